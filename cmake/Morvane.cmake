@@ -1,0 +1,45 @@
+# Shared build settings and helpers.
+
+find_program(CCACHE_PROGRAM ccache)
+if(CCACHE_PROGRAM)
+  set(CMAKE_C_COMPILER_LAUNCHER ${CCACHE_PROGRAM})
+  set(CMAKE_CXX_COMPILER_LAUNCHER ${CCACHE_PROGRAM})
+endif()
+
+add_compile_options(-Wall -Wextra)
+
+if(MORVANE_SANITIZE)
+  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+
+# The build tree mirrors the installed program folder.
+set(MORVANE_PROGRAM_DIR ${CMAKE_BINARY_DIR}/bin)
+set(MORVANE_TEST_BIN_DIR ${CMAKE_BINARY_DIR}/test-bin)
+set(MORVANE_FIXTURE_DIR ${CMAKE_BINARY_DIR}/fixtures)
+set(CMAKE_RUNTIME_OUTPUT_DIRECTORY ${MORVANE_PROGRAM_DIR})
+set(CMAKE_LIBRARY_OUTPUT_DIRECTORY ${MORVANE_PROGRAM_DIR})
+set(CMAKE_ARCHIVE_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/lib)
+# Programs find libVPlayer.so and plug-ins in their own folder or two levels up (tools/x/).
+set(CMAKE_BUILD_RPATH "\$ORIGIN;\$ORIGIN/../..")
+set(CMAKE_INSTALL_RPATH "\$ORIGIN;\$ORIGIN/../..")
+
+find_package(GTest REQUIRED)
+include(GoogleTest)
+
+# morvane_add_gtest(NAME <name> SOURCES <files...> [LIBS <libs...>] [LABELS unit|integration|ui] [ENV <VAR=value...>])
+function(morvane_add_gtest)
+  cmake_parse_arguments(T "" "NAME" "SOURCES;LIBS;LABELS;ENV" ${ARGN})
+  if(NOT T_LABELS)
+    set(T_LABELS unit)
+  endif()
+  add_executable(${T_NAME} ${T_SOURCES})
+  target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
+  set_target_properties(${T_NAME} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${MORVANE_TEST_BIN_DIR}
+    BUILD_RPATH "${MORVANE_PROGRAM_DIR}")
+  set(env MORVANE_FIXTURES=${MORVANE_FIXTURE_DIR} MORVANE_PROGRAM_DIR=${MORVANE_PROGRAM_DIR}
+      MORVANE_AUDIO=null QT_QPA_PLATFORM=offscreen ${T_ENV})
+  gtest_discover_tests(${T_NAME}
+    DISCOVERY_MODE PRE_TEST
+    PROPERTIES LABELS "${T_LABELS}" ENVIRONMENT "${env}")
+endfunction()

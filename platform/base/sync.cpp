@@ -1,0 +1,69 @@
+#include "platform/base/sync.h"
+
+namespace {
+template <typename Predicate>
+bool WaitFor(std::condition_variable& cv, std::unique_lock<std::mutex>& lock, DWORD timeoutMs,
+             Predicate ready) {
+  if (timeoutMs == INFINITE) {
+    cv.wait(lock, ready);
+    return true;
+  }
+  return cv.wait_for(lock, std::chrono::milliseconds(timeoutMs), ready);
+}
+}  // namespace
+
+void CEvent::Set() {
+  {
+    std::lock_guard lock(mutex_);
+    set_ = true;
+  }
+  if (manualReset_)
+    cv_.notify_all();
+  else
+    cv_.notify_one();
+}
+
+void CEvent::Reset() {
+  std::lock_guard lock(mutex_);
+  set_ = false;
+}
+
+bool CEvent::IsSet() const {
+  std::lock_guard lock(mutex_);
+  return set_;
+}
+
+DWORD CEvent::Wait(DWORD timeoutMs) {
+  std::unique_lock lock(mutex_);
+  if (!WaitFor(cv_, lock, timeoutMs, [this] { return set_; })) return WAIT_TIMEOUT;
+  if (!manualReset_) set_ = false;
+  return WAIT_OBJECT_0;
+}
+
+bool CSemaphore::Release(LONG count, LONG* previous) {
+  {
+    std::lock_guard lock(mutex_);
+    if (count <= 0 || count_ > maximum_ - count) return false;
+    if (previous) *previous = count_;
+    count_ += count;
+  }
+  cv_.notify_all();
+  return true;
+}
+
+DWORD CSemaphore::Wait(DWORD timeoutMs) {
+  std::unique_lock lock(mutex_);
+  if (!WaitFor(cv_, lock, timeoutMs, [this] { return count_ > 0; })) return WAIT_TIMEOUT;
+  --count_;
+  return WAIT_OBJECT_0;
+}
+
+DWORD CMutex::Wait(DWORD timeoutMs) {
+  if (timeoutMs == INFINITE) {
+    mutex_.lock();
+    return WAIT_OBJECT_0;
+  }
+  return mutex_.try_lock_for(std::chrono::milliseconds(timeoutMs)) ? WAIT_OBJECT_0 : WAIT_TIMEOUT;
+}
+
+void CMutex::Release() { mutex_.unlock(); }

@@ -1,0 +1,92 @@
+// Synchronisation objects with Win32 semantics for code that waits with time-outs.
+#pragma once
+
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+
+#include "platform/base/win_types.h"
+
+constexpr DWORD INFINITE = 0xFFFFFFFFu;
+constexpr DWORD WAIT_OBJECT_0 = 0;
+constexpr DWORD WAIT_TIMEOUT = 258;
+
+// Manual- or auto-reset event.
+class CEvent {
+ public:
+  explicit CEvent(bool manualReset = false, bool initiallySet = false)
+      : manualReset_(manualReset), set_(initiallySet) {}
+  CEvent(const CEvent&) = delete;
+  CEvent& operator=(const CEvent&) = delete;
+
+  void Set();
+  void Reset();
+  bool IsSet() const;
+  // WAIT_OBJECT_0 when signalled within the time-out, WAIT_TIMEOUT otherwise.
+  DWORD Wait(DWORD timeoutMs = INFINITE);
+
+ private:
+  const bool manualReset_;
+  mutable std::mutex mutex_;
+  std::condition_variable cv_;
+  bool set_;
+};
+
+// Counting semaphore with a maximum.
+class CSemaphore {
+ public:
+  CSemaphore(LONG initial, LONG maximum) : count_(initial), maximum_(maximum) {}
+  CSemaphore(const CSemaphore&) = delete;
+  CSemaphore& operator=(const CSemaphore&) = delete;
+
+  // False (and no change) when the release would pass the maximum.
+  bool Release(LONG count = 1, LONG* previous = nullptr);
+  DWORD Wait(DWORD timeoutMs = INFINITE);
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable cv_;
+  LONG count_;
+  const LONG maximum_;
+};
+
+// Recursive mutex that can be waited for with a time-out (a Win32 mutex within a process).
+class CMutex {
+ public:
+  CMutex() = default;
+  CMutex(const CMutex&) = delete;
+  CMutex& operator=(const CMutex&) = delete;
+  DWORD Wait(DWORD timeoutMs = INFINITE);
+  void Release();
+
+ private:
+  std::recursive_timed_mutex mutex_;
+};
+
+// Recursive critical section.
+class CCritSec {
+ public:
+  CCritSec() = default;
+  CCritSec(const CCritSec&) = delete;
+  CCritSec& operator=(const CCritSec&) = delete;
+  void Lock() { mutex_.lock(); }
+  void Unlock() { mutex_.unlock(); }
+  bool TryLock() { return mutex_.try_lock(); }
+  // BasicLockable, for std::lock_guard / std::scoped_lock.
+  void lock() { Lock(); }
+  void unlock() { Unlock(); }
+
+ private:
+  std::recursive_mutex mutex_;
+};
+
+class CAutoLock {
+ public:
+  explicit CAutoLock(CCritSec* cs) : cs_(cs) { cs_->Lock(); }
+  ~CAutoLock() { cs_->Unlock(); }
+  CAutoLock(const CAutoLock&) = delete;
+  CAutoLock& operator=(const CAutoLock&) = delete;
+
+ private:
+  CCritSec* cs_;
+};
