@@ -1,0 +1,99 @@
+#include "platform/base/messages.h"
+
+#include <atomic>
+#include <chrono>
+#include <unordered_map>
+
+namespace platform {
+namespace {
+struct Registry {
+  std::mutex mutex;
+  std::unordered_map<std::uintptr_t, std::shared_ptr<IMessageTarget>> targets;
+  std::uintptr_t next = 0x10000;
+};
+
+Registry& TheRegistry() {
+  static Registry registry;
+  return registry;
+}
+}  // namespace
+
+HWND RegisterWindowTarget(std::shared_ptr<IMessageTarget> target) {
+  Registry& r = TheRegistry();
+  std::lock_guard lock(r.mutex);
+  const std::uintptr_t id = (r.next += 4);
+  r.targets.emplace(id, std::move(target));
+  return reinterpret_cast<HWND>(id);
+}
+
+void UnregisterWindowTarget(HWND hwnd) {
+  Registry& r = TheRegistry();
+  std::shared_ptr<IMessageTarget> released;
+  std::lock_guard lock(r.mutex);
+  auto it = r.targets.find(reinterpret_cast<std::uintptr_t>(hwnd));
+  if (it == r.targets.end()) return;
+  released = std::move(it->second);
+  r.targets.erase(it);
+}
+
+std::shared_ptr<IMessageTarget> FindWindowTarget(HWND hwnd) {
+  Registry& r = TheRegistry();
+  std::lock_guard lock(r.mutex);
+  auto it = r.targets.find(reinterpret_cast<std::uintptr_t>(hwnd));
+  return it == r.targets.end() ? nullptr : it->second;
+}
+
+bool MessageQueueTarget::Post(const Message& message) {
+  {
+    std::lock_guard lock(mutex_);
+    queue_.push_back(message);
+  }
+  cv_.notify_one();
+  return true;
+}
+
+LRESULT MessageQueueTarget::Send(const Message& message) {
+  return handler_ ? handler_(message) : 0;
+}
+
+bool MessageQueueTarget::Take(Message* out, DWORD timeoutMs) {
+  std::unique_lock lock(mutex_);
+  auto ready = [this] { return !queue_.empty(); };
+  if (timeoutMs == INFINITE)
+    cv_.wait(lock, ready);
+  else if (!cv_.wait_for(lock, std::chrono::milliseconds(timeoutMs), ready))
+    return false;
+  *out = queue_.front();
+  queue_.pop_front();
+  return true;
+}
+
+int MessageQueueTarget::DispatchPending() {
+  int count = 0;
+  Message m;
+  while (Take(&m, 0)) {
+    if (handler_) handler_(m);
+    ++count;
+  }
+  return count;
+}
+
+std::size_t MessageQueueTarget::Pending() const {
+  std::lock_guard lock(mutex_);
+  return queue_.size();
+}
+
+}  // namespace platform
+
+BOOL PostMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  auto target = platform::FindWindowTarget(hwnd);
+  if (!target) return FALSE;
+  return target->Post({hwnd, message, wParam, lParam}) ? TRUE : FALSE;
+}
+
+LRESULT SendMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  auto target = platform::FindWindowTarget(hwnd);
+  return target ? target->Send({hwnd, message, wParam, lParam}) : 0;
+}
+
+BOOL IsWindow(HWND hwnd) { return platform::FindWindowTarget(hwnd) ? TRUE : FALSE; }
