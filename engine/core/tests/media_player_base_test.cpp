@@ -1,4 +1,4 @@
-#include "engine/core/media_player_base.h"
+#include "engine/core/MediaPlayerBase.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "engine/core/player_event_queue.h"
+#include "engine/core/PlayerEventQueue.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <cstring>
 #include <memory>
 
-#include "engine/core/player_types.h"
+#include "engine/core/PlayerTypes.h"
 #include "platform/base/messages.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "engine/helpers/node_list.h"
+#include "engine/helpers/NodeList.h"
 
 #include <gtest/gtest.h>
 

@@ -5,8 +5,8 @@
 #include <new>
 #include <utility>
 
-#include "engine/core/ivmplayer.h"
-#include "engine/core/player_event_queue.h"
+#include "engine/core/IVMPlayer.h"
+#include "engine/core/PlayerEventQueue.h"
 #include "platform/base/com.h"
 
 class CMediaPlayerBase : public IVMPlayer {

@@ -1,4 +1,4 @@
-#include "engine/core/media_player_base.h"
+#include "engine/core/MediaPlayerBase.h"
 
 HRESULT CMediaPlayerBase::QueryInterface(REFIID iid, void** out) {
   return QueryInterfaceFor<IVMPlayer>(this, iid, out, IID_IVMPlayer);

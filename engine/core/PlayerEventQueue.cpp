@@ -1,4 +1,4 @@
-#include "engine/core/player_event_queue.h"
+#include "engine/core/PlayerEventQueue.h"
 
 #include <cstdlib>
 #include <cstring>

@@ -1,8 +1,8 @@
-#include "engine/helpers/wildcard.h"
+#include "platform/disc/wildcard.h"
 
 #include <cctype>
 
-namespace engine_helpers {
+namespace platform::disc {
 namespace {
 bool SameChar(char a, char b, bool ignoreCase) {
   if (!ignoreCase) return a == b;
@@ -34,4 +34,4 @@ bool WildcardMatch(std::string_view pattern, std::string_view name, bool ignoreC
   while (p < pattern.size() && pattern[p] == '*') ++p;
   return p == pattern.size();
 }
-}  // namespace engine_helpers
+}  // namespace platform::disc

@@ -4,8 +4,8 @@
 
 #include <cstdint>
 
-#include "engine/core/ivmframe.h"
-#include "engine/core/player_types.h"
+#include "engine/core/IVMFrame.h"
+#include "engine/core/PlayerTypes.h"
 #include "platform/base/com.h"
 
 struct IVMPlayer : IUnknown {

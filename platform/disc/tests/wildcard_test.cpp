@@ -1,4 +1,4 @@
-#include "engine/helpers/wildcard.h"
+#include "platform/disc/wildcard.h"
 
 #include <gtest/gtest.h>
 
@@ -27,13 +27,13 @@ TEST(Wildcard, Table) {
       {"track*.cda", "Track01.cda", true, true},
   };
   for (const Case& c : cases)
-    EXPECT_EQ(engine_helpers::WildcardMatch(c.pattern, c.name, c.ignoreCase), c.matches)
+    EXPECT_EQ(platform::disc::WildcardMatch(c.pattern, c.name, c.ignoreCase), c.matches)
         << c.pattern << " vs " << c.name;
 }
 
 TEST(Wildcard, HasWildcard) {
-  EXPECT_TRUE(engine_helpers::HasWildcard("E:\\*.*"));
-  EXPECT_TRUE(engine_helpers::HasWildcard("a?b"));
-  EXPECT_FALSE(engine_helpers::HasWildcard("E:\\MPEGAV"));
+  EXPECT_TRUE(platform::disc::HasWildcard("E:\\*.*"));
+  EXPECT_TRUE(platform::disc::HasWildcard("a?b"));
+  EXPECT_FALSE(platform::disc::HasWildcard("E:\\MPEGAV"));
 }
 }  // namespace
