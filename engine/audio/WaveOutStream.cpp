@@ -116,6 +116,14 @@ int CWaveOutStream::WriteRaw(const char* buf, int count) {
   return taken;
 }
 
+std::uint64_t CWaveOutStream::UnheardBytes() const {
+  if (device_ == nullptr) return 0;
+  std::uint64_t heardFrames = 0;
+  waveOutGetPositionFrames(device_, &heardFrames);
+  const std::uint64_t heardBytes = heardFrames * format_.nBlockAlign;
+  return queuedBytes_ - std::min(queuedBytes_, heardBytes) + fill_;
+}
+
 bool CWaveOutStream::AnyQueued() const {
   return std::any_of(headers_.begin(), headers_.end(), [](const WAVEHDR& h) { return IsPrepared(h) && !IsDone(h); });
 }

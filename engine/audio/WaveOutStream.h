@@ -30,6 +30,9 @@ class CWaveOutStream : public CByteStream {
 
   int64_t Control(int code, void* ptr = nullptr, int64_t arg = 0) override;
 
+  // Bytes written but not yet heard (queued, and in the buffer being filled).
+  std::uint64_t UnheardBytes() const;
+
   // The open device (null when closed), for callers that pause it or read its position.
   HWAVEOUT Device() const { return device_; }
   // Longest the close waits for queued audio beyond its own length.

@@ -83,6 +83,20 @@ TEST_F(WaveOutStreamTest, AFullQueueBlocksTheWriterUnlessToldNotToWait) {
   stream.Control(vplayer::kCtlSetDrain, nullptr, 0);
 }
 
+TEST_F(WaveOutStreamTest, UnheardBytesShrinkAsTheAudioIsHeard) {
+  CWaveOutStream stream;
+  ASSERT_EQ(stream.OpenWaveOut(8000, false, true, 2000, 4), 0);  // 250 ms per buffer
+  const auto samples = Ramp(7000);
+  ASSERT_EQ(stream.Write(samples.data(), 14000), 14000);  // three buffers and a half
+  const auto written = std::chrono::steady_clock::now();
+  EXPECT_NEAR(static_cast<double>(stream.UnheardBytes()), 14000.0, 400.0);
+  std::this_thread::sleep_until(written + 500ms);
+  EXPECT_NEAR(static_cast<double>(stream.UnheardBytes()), 14000.0 - 8000.0, 900.0);
+  stream.Control(vplayer::kCtlSetDrain, nullptr, 0);
+  stream.Close();
+  EXPECT_EQ(stream.UnheardBytes(), 0u);
+}
+
 TEST_F(WaveOutStreamTest, TheDrainAtCloseIsBounded) {
   CWaveOutStream stream;
   ASSERT_EQ(stream.OpenWaveOut(8000, false, true, 800, 4), 0);
