@@ -98,6 +98,7 @@ bool CDialog::Build(QWidget* parentWidget, bool modal) {
   dialog->resize(DluToPixelsX(template_.cx), DluToPixelsY(template_.cy));
   Attach(dialog, static_cast<UINT>(template_.id));
   ownsWidget_ = true;
+  ownerPaints_ = true;
   keyFilter_ = std::make_unique<DialogKeyFilter>(this);
   dialog->installEventFilter(keyFilter_.get());
   for (const DialogControl& control : template_.controls) {

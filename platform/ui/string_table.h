@@ -11,3 +11,9 @@ void RegisterStrings(const std::map<int, std::string>& entries);
 // The text of string `id`; nullopt when the table has none.
 std::optional<std::string> LoadStringText(int id);
 }  // namespace platform::ui
+
+namespace platform::ui {
+// Adds entries that the table does not have yet (a library's defaults; the program's own
+// table, registered before or after, wins).
+void RegisterDefaultStrings(const std::map<int, std::string>& entries);
+}  // namespace platform::ui

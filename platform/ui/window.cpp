@@ -279,7 +279,8 @@ void CWnd::SetWindowText(const std::string& text) {
   const QString s = QString::fromStdString(text);
   if (widget_->isWindow()) widget_->setWindowTitle(s);
   else if (widget_->metaObject()->indexOfProperty("text") >= 0) widget_->setProperty("text", s);
-  else if (widget_->metaObject()->indexOfProperty("plainText") >= 0) widget_->setProperty("plainText", s);
+  else if (widget_->metaObject()->indexOfProperty("plainText") >= 0)
+    widget_->setProperty("plainText", QString(s).replace(QLatin1String("\r\n"), QLatin1String("\n")));
   else widget_->setWindowTitle(s);  // plain framework windows keep their text here
   widget_->update();
 }
