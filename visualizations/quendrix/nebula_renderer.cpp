@@ -8,7 +8,7 @@ namespace quendrix {
 namespace {
 constexpr double kTwoPi = 6.283185307179586;
 constexpr int kSpectrumDecayRate = 66000;
-constexpr WarpType kSceneWarps[4] = {WarpType::ZoomOut, WarpType::ZoomIn, WarpType::Rise, WarpType::SpinOut};
+constexpr WarpType kSceneWarps[4] = {WarpType::Expand, WarpType::Shrink, WarpType::Rise, WarpType::SpinExpand};
 
 EmitterSpec BassSpec(int mode) { return {"Bass", 3, 36, 1000, 500, 2, mode == 0 ? 200 : 100, 600}; }
 EmitterSpec MidRangeSpec() { return {"MidRange", 23, 53, 1000, 500, 2, 100, 400}; }

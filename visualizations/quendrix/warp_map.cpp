@@ -8,8 +8,8 @@
 namespace quendrix {
 int FadeForWarp(WarpType type) {
   switch (type) {
-    case WarpType::ZoomOut: return 20;
-    case WarpType::ZoomIn: return 1;
+    case WarpType::Expand: return 20;
+    case WarpType::Shrink: return 1;
     default: return 10;
   }
 }
@@ -121,19 +121,19 @@ void CWarpMap::Construct(CNebulaRandom& random) {
     return Centre{a, b};
   };
   switch (type_) {
-    case WarpType::ZoomOut: {
+    case WarpType::Expand: {
       const Centre c = randomCentre();
       Turn(c, 0.03f);
       Zoom(c, 1.13f);
       break;
     }
-    case WarpType::ZoomIn: {
+    case WarpType::Shrink: {
       const Centre c = randomCentre();
       Turn(c, 0.03f);
       Zoom(c, 0.92f);
       break;
     }
-    case WarpType::SpinOut: {
+    case WarpType::SpinExpand: {
       const Centre c = randomCentre();
       Turn(c, static_cast<float>(random.Next()) / 32767.0f * 0.1f);
       Zoom(c, 1.06f);

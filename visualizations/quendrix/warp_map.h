@@ -9,7 +9,9 @@
 
 namespace quendrix {
 // The four warps a scene can pick, and the fade that goes with each.
-enum class WarpType : int { ZoomOut = 1, ZoomIn = 2, SpinOut = 4, Rise = 6 };
+// Expand and SpinExpand take each pixel from nearer the centre (trails spread outward),
+// Shrink from farther out (trails shrink towards the centre), Rise from below.
+enum class WarpType : int { Expand = 1, Shrink = 2, SpinExpand = 4, Rise = 6 };
 int FadeForWarp(WarpType type);
 
 class CWarpMap {
@@ -52,7 +54,7 @@ class CWarpMap {
   void Shift(float sx, float sy);
   Offset FieldAt(float u, float v) const;
 
-  WarpType type_ = WarpType::ZoomOut;
+  WarpType type_ = WarpType::Expand;
   int width_ = 0;
   int height_ = 0;
   std::unique_ptr<Offset[]> current_;  // D
