@@ -1,5 +1,7 @@
 #include "platform/media/core/media_types.h"
 
+#include <cstring>
+
 bool CMediaType::MatchesPartial(const CMediaType& other) const {
   auto same = [](const GUID& a, const GUID& b) { return a == GUID{} || b == GUID{} || a == b; };
   return same(majortype, other.majortype) && same(subtype, other.subtype);
@@ -13,6 +15,7 @@ bool operator==(const CMediaType& a, const CMediaType& b) {
 CMediaType MakePcmType(int channels, int sampleRate, int bitsPerSample) {
   CMediaType mt(MEDIATYPE_Audio, MEDIASUBTYPE_PCM);
   WAVEFORMATEX wf;
+  std::memset(&wf, 0, sizeof wf);  // the block is compared byte for byte, padding included
   wf.wFormatTag = WAVE_FORMAT_PCM;
   wf.nChannels = static_cast<WORD>(channels);
   wf.nSamplesPerSec = static_cast<DWORD>(sampleRate);

@@ -7,6 +7,8 @@
 
 #include "platform/base/guid.h"
 #include "platform/base/win_types.h"
+// WAVEFORMATEX and WAVE_FORMAT_PCM come from wave output (8-bit PCM is unsigned).
+#include "platform/audio/wave_out.h"
 
 // Major types.
 inline constexpr GUID MEDIATYPE_Video = MakeGuid("{73646976-0000-0010-8000-00AA00389B71}");
@@ -28,19 +30,9 @@ inline constexpr GUID FORMAT_WaveFormatEx = MakeGuid("{05589F81-C356-11CE-BF01-0
 inline constexpr GUID FORMAT_VideoInfo = MakeGuid("{05589F80-C356-11CE-BF01-00AA0055595A}");
 inline constexpr GUID FORMAT_FFmpegCodec = MakeGuid("{A3E1F27C-95B4-4E0B-8C2F-71D9C05E6A48}");
 
-inline constexpr WORD WAVE_FORMAT_PCM = 1;
 inline constexpr DWORD BI_RGB = 0;
 
 #pragma pack(push, 1)
-struct WAVEFORMATEX {
-  WORD wFormatTag = 0;
-  WORD nChannels = 0;
-  DWORD nSamplesPerSec = 0;
-  DWORD nAvgBytesPerSec = 0;
-  WORD nBlockAlign = 0;
-  WORD wBitsPerSample = 0;  // 8-bit PCM is unsigned, wider PCM signed little-endian
-  WORD cbSize = 0;
-};
 
 struct BITMAPINFOHEADER {
   DWORD biSize = 40;
@@ -64,7 +56,6 @@ struct BITMAPFILEHEADER {
   DWORD bfOffBits = 54;
 };
 #pragma pack(pop)
-static_assert(sizeof(WAVEFORMATEX) == 18);
 static_assert(sizeof(BITMAPINFOHEADER) == 40);
 static_assert(sizeof(BITMAPFILEHEADER) == 14);
 
