@@ -38,7 +38,9 @@ class PluginContract : public ::testing::TestWithParam<PluginCase> {
     ASSERT_EQ(object_->Init(0), S_OK);
   }
   void TearDown() override {
-    if (object_) EXPECT_EQ(object_->Release(), 0u);
+    if (object_) {
+      EXPECT_EQ(object_->Release(), 0u);
+    }
   }
   IVisualization* object_ = nullptr;
 };
@@ -112,7 +114,9 @@ TEST_P(PluginContract, TinyAndEmptyFramesSucceedAndStayInside) {
     FrameBuffer f(w, h);
     for (int i = 0; i < 20; ++i) ASSERT_EQ(object_->Render(f.Pointer(), w, h, f.Pitch(), 32, &loud), S_OK);
     EXPECT_TRUE(f.GuardsIntact()) << w << "x" << h;
-    if (w == 1) EXPECT_EQ(f.At(0, 0), 0u) << "a 1 x 1 buffer draws nothing";
+    if (w == 1) {
+      EXPECT_EQ(f.At(0, 0), 0u) << "a 1 x 1 buffer draws nothing";
+    }
   }
   std::uint32_t pixel = 0x123456;
   EXPECT_EQ(object_->Render(&pixel, 0, 1, 0, 32, &loud), S_OK);
