@@ -101,7 +101,9 @@ int main(int argc, char** argv) {
       return 1;
     }
     if (options.window) {
-      QApplication app(argc, argv);
+      // Qt sees only the program name: its own options (-plugin among them) are not ours.
+      int qtArgc = 1;
+      QApplication app(qtArgc, argv);
       CVisWindow window(host, options.framesPerSecond);
       window.show();
       result = app.exec();
