@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <new>
 
 namespace zirkalon {
@@ -22,7 +24,10 @@ void CZirkalonEffect::Start() {
 }
 
 void CZirkalonEffect::SaveDefaults() const {
-  if (scene_ && iniFile_) WriteZirkalonDefaults(*iniFile_, settings_);
+  if (!scene_ || !iniFile_) return;
+  // A plug-in has no window to report in; say so on stderr when asked to.
+  if (!WriteZirkalonDefaults(*iniFile_, settings_) && std::getenv("MORVANE_DEBUG") != nullptr)
+    std::fprintf(stderr, "Zirkalon: cannot write settings to %s\n", iniFile_->c_str());
 }
 
 HRESULT CZirkalonEffect::RenderFrame(const vis::PixelTarget& target, const VisData& data) {
