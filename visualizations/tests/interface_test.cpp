@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/base/com.h"
+#include "platform/base/crt_rand.h"
 #include "visualizations/quendrix/nebula_vis.h"
 #include "visualizations/tests/audio_blocks.h"
 #include "visualizations/tests/frame_buffer.h"
@@ -123,6 +124,33 @@ TEST_P(PluginContract, TinyAndEmptyFramesSucceedAndStayInside) {
   EXPECT_EQ(object_->Render(&pixel, 1, 0, 4, 32, &loud), S_OK);
   EXPECT_EQ(object_->Render(nullptr, 10, 10, 40, 32, &loud), S_OK);
   EXPECT_EQ(pixel, 0x123456u);
+}
+
+TEST_P(PluginContract, PaddedRowsAndOddSizesWithRandomAudioStayInsideTheirPixels) {
+  platform::CrtRand rand(2024);
+  for (int round = 0; round < 12; ++round) {
+    const int w = 1 + rand.Next() % 140, h = 1 + rand.Next() % 100;
+    const int padding = 4 * (rand.Next() % 4);
+    const int stride = w * 4 + padding;
+    const bool bottomUp = round % 2 == 1;
+    constexpr std::uint8_t kUntouched = 0xC7;
+    std::vector<std::uint8_t> memory(static_cast<std::size_t>(stride) * h + 64, kUntouched);
+    std::uint8_t* base = memory.data() + 32;
+    VisData data;
+    for (int frame = 0; frame < 15; ++frame) {
+      auto* raw = reinterpret_cast<std::uint8_t*>(&data);
+      for (std::size_t i = 0; i < sizeof data; ++i) raw[i] = static_cast<std::uint8_t>(rand.Next());
+      ASSERT_EQ(object_->Render(reinterpret_cast<std::uint32_t*>(base), w, h, bottomUp ? -stride : stride, 32, &data),
+                S_OK);
+    }
+    for (int i = 0; i < 32; ++i) {
+      ASSERT_EQ(memory[i], kUntouched);
+      ASSERT_EQ(memory[memory.size() - 1 - i], kUntouched);
+    }
+    for (int y = 0; y < h; ++y)
+      for (int p = w * 4; p < stride; ++p)
+        ASSERT_EQ(base[static_cast<std::size_t>(y) * stride + p], kUntouched) << w << "x" << h << " row " << y;
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(BothPlugins, PluginContract, ::testing::ValuesIn(kPlugins),
