@@ -3,9 +3,12 @@
 // property VPLAYER_SOURCE_LIBRARIES in its CMakeLists.txt so the engine links it.
 #include "engine/core/SourceRegistry.h"
 
+#include "engine/sources/dshow/DShowPlayer.h"
+
 SourceFactory FindSourceFactory(SourceKind kind) {
   switch (kind) {
     // case SourceKind::Mp3: return &CreateMp3Player;
+    case SourceKind::DirectShow: return &CreateDShowPlayer;
     default: return nullptr;
   }
 }
