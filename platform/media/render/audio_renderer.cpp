@@ -1,6 +1,7 @@
 #include "platform/media/render/audio_renderer.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 
@@ -62,14 +63,14 @@ void CAudioRenderer::OnStartStreaming() {
 }
 
 void CAudioRenderer::OnStopStreaming() {
-  abort_ = true;
+  Abort();
   std::lock_guard lock(sinkMutex_);
   if (sink_) sink_->Drop();
   sink_.reset();
 }
 
 void CAudioRenderer::OnFlush() {
-  abort_ = true;
+  Abort();
   std::lock_guard lock(sinkMutex_);
   if (sink_) sink_->Drop();
 }
@@ -118,18 +119,30 @@ HRESULT CAudioRenderer::DoRenderSample(IMediaSample* sample) {
 
 void CAudioRenderer::Write(const BYTE* data, std::size_t frames) {
   const std::size_t frameBytes = format_.FrameBytes();
+  // Wait for room in steps of about 20 ms of sound rather than waking for every scrap.
+  const std::size_t step = std::max<std::size_t>(format_.rate / 50, 1);
   while (frames > 0 && !abort_) {
-    std::lock_guard lock(sinkMutex_);
+    std::unique_lock lock(sinkMutex_);
     if (!sink_) return;
     const std::size_t room = sink_->WritableFrames();
-    if (room == 0) {
-      sink_->Wait(10);
+    if (room < std::min(frames, step)) {
+      lock.unlock();
+      std::unique_lock wait(abortMutex_);
+      abortCv_.wait_for(wait, std::chrono::milliseconds(15), [this] { return abort_.load(); });
       continue;
     }
     const std::size_t n = sink_->Write(data, std::min(room, frames));
     data += n * frameBytes;
     frames -= n;
   }
+}
+
+void CAudioRenderer::Abort() {
+  {
+    std::lock_guard lock(abortMutex_);
+    abort_ = true;
+  }
+  abortCv_.notify_all();
 }
 
 HRESULT CAudioRenderer::put_Volume(LONG volume) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <atomic>
+#include <condition_variable>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -45,11 +46,14 @@ class CAudioRenderer final : public CBaseRenderer, public IBasicAudio {
 
  private:
   void Write(const BYTE* data, std::size_t frames);
+  void Abort();  // wakes a writer waiting for room
 
   std::mutex sinkMutex_;
   std::unique_ptr<platform::audio::IPcmSink> sink_;
   platform::audio::PcmFormat format_;
   std::atomic<bool> abort_{false};
+  std::mutex abortMutex_;
+  std::condition_variable abortCv_;
   std::atomic<LONG> volume_{0};
   std::atomic<LONG> balance_{0};
   std::vector<BYTE> scratch_;
