@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "platform/audio/volume.h"
+#include "platform/media/graph/system_clock.h"
 
 DWORD VolumeWordsFor(LONG volume, LONG balance) {
   volume = std::clamp<LONG>(volume, -10000, 0);
@@ -25,6 +26,11 @@ CAudioRenderer::~CAudioRenderer() { OnStopStreaming(); }
 HRESULT CAudioRenderer::QueryOther(REFIID iid, void** out) {
   if (iid == IID_IBasicAudio) {
     *out = static_cast<IBasicAudio*>(this);
+    AddRef();
+    return S_OK;
+  }
+  if (iid == IID_IReferenceClock) {
+    *out = static_cast<IReferenceClock*>(this);
     AddRef();
     return S_OK;
   }
@@ -60,6 +66,8 @@ void CAudioRenderer::OnStartStreaming() {
   sink_ = std::move(sink);
   if (sink_) sink_->SetPaused(true);
   abort_ = false;
+  std::lock_guard clock(clockMutex_);
+  firstWritten_ = -1;
 }
 
 void CAudioRenderer::OnStopStreaming() {
@@ -73,6 +81,34 @@ void CAudioRenderer::OnFlush() {
   Abort();
   std::lock_guard lock(sinkMutex_);
   if (sink_) sink_->Drop();
+  std::lock_guard clock(clockMutex_);
+  firstWritten_ = -1;
+}
+
+HRESULT CAudioRenderer::GetTime(REFERENCE_TIME* time) {
+  if (!time) return E_POINTER;
+  std::lock_guard lock(clockMutex_);
+  const REFERENCE_TIME now = MonotonicReferenceTime() + clockOffset_;
+  lastClockTime_ = std::max(lastClockTime_, now);
+  *time = lastClockTime_;
+  return S_OK;
+}
+
+void CAudioRenderer::SteerClock() {
+  if (CurrentState() != State_Running) return;
+  std::uint64_t played = 0;
+  {
+    std::lock_guard lock(sinkMutex_);
+    if (!sink_) return;
+    played = sink_->PlayedFrames();
+  }
+  std::lock_guard lock(clockMutex_);
+  if (firstWritten_ < 0 || played < format_.rate / 5) return;  // let the output settle first
+  const REFERENCE_TIME heard = firstWritten_ + static_cast<REFERENCE_TIME>(played * 10'000'000 / format_.rate);
+  const REFERENCE_TIME clockStream = MonotonicReferenceTime() + clockOffset_ - StartTime();
+  const REFERENCE_TIME error = heard - clockStream;
+  // Small, smoothed corrections; a jump (an underrun, a stall) is not followed.
+  if (error > -5'000'000 && error < 5'000'000) clockOffset_ += error / 32;
 }
 
 HRESULT CAudioRenderer::Pause() {
@@ -113,7 +149,13 @@ HRESULT CAudioRenderer::DoRenderSample(IMediaSample* sample) {
   const DWORD words = VolumeWordsFor(volume_, balance_);
   if (words != platform::audio::kFullVolume)
     platform::audio::ApplyVolume(scratch_.data(), frames, format_, words);
+  {
+    // The output plays what it gets at once: the first sound is heard from now on.
+    std::lock_guard clock(clockMutex_);
+    if (firstWritten_ < 0) firstWritten_ = MonotonicReferenceTime() + clockOffset_ - StartTime();
+  }
   Write(scratch_.data(), frames);
+  SteerClock();
   return S_OK;
 }
 
