@@ -1,25 +1,20 @@
 #include "ripper/cdaccess/drive_catalog.h"
 
-#include <algorithm>
 #include <mutex>
 
-#include <cdio/cdio.h>
+#include "platform/disc/drive_table.h"
 
 namespace varnrip {
 
-std::vector<CatalogDrive> RealDriveCatalog::Drives() {
-  std::vector<std::string> nodes;
-  if (char** devices = cdio_get_devices(DRIVER_DEVICE)) {
-    for (char** device = devices; *device; ++device) nodes.emplace_back(*device);
-    cdio_free_device_list(devices);
-  }
-  std::sort(nodes.begin(), nodes.end());
-  nodes.erase(std::unique(nodes.begin(), nodes.end()), nodes.end());
+std::vector<CatalogDrive> DriveTableCatalog::Drives() {
+  using platform::disc::MediumKind;
   std::vector<CatalogDrive> drives;
-  char letter = 'D';
-  for (auto& node : nodes) {
-    if (letter > 'Z') break;
-    drives.push_back({letter++, std::move(node), false});
+  for (const auto& drive : platform::disc::LoadDriveTable()) {
+    CatalogDrive entry{drive.letter, {}, drive.isVirtual};
+    // A folder stands for a disc without audio tracks: the drive shows, with no CD in it.
+    if (drive.kind != MediumKind::None && drive.kind != MediumKind::Folder)
+      entry.source = drive.source.string();
+    drives.push_back(std::move(entry));
   }
   return drives;
 }
@@ -36,7 +31,7 @@ void UseDriveCatalog(std::shared_ptr<DriveCatalog> catalog) {
 
 std::shared_ptr<DriveCatalog> CurrentDriveCatalog() {
   std::lock_guard lock(catalogMutex);
-  if (!currentCatalog) currentCatalog = std::make_shared<RealDriveCatalog>();
+  if (!currentCatalog) currentCatalog = std::make_shared<DriveTableCatalog>();
   return currentCatalog;
 }
 
