@@ -56,7 +56,8 @@ void TEncodeThread::Execute() {
   savedControlWord_ = ReadFpuControlWord();
   while (!terminated_) {
     platform::Message message;
-    while (!terminated_ && queue_.Take(&message, 0)) Handle(message);
+    // Pending() first: an empty queue costs no wait call between frames.
+    while (!terminated_ && queue_.Pending() > 0 && queue_.Take(&message, 0)) Handle(message);
     if (terminated_) break;
     if (encoding_) {
       ProcessOneFrame();

@@ -71,7 +71,16 @@ void TGogoTea::Reset() {
   msSetting_ = {};
 }
 
-int TGogoTea::DispatchMessages() { return ownQueue_ ? ownQueue_->DispatchPending() : 0; }
+int TGogoTea::DispatchMessages(DWORD waitMs) {
+  if (!ownQueue_) return 0;
+  int count = 0;
+  platform::Message first;
+  if (waitMs > 0 && ownQueue_->Take(&first, waitMs)) {
+    ownQueue_->Send(first);
+    ++count;
+  }
+  return count + ownQueue_->DispatchPending();
+}
 
 // ---- library questions ----
 
