@@ -1,5 +1,6 @@
 // The six C entry points over the drive catalog and opened devices.
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -25,6 +26,21 @@ struct HandleTable {
   std::set<int32_t> failingSectors;
 };
 
+// Sectors listed in $MORVANE_CD_FAIL_SECTORS ("400,401,...") join the failing sectors
+// whenever a handle is opened, so a test can make another process's reads fail.
+std::set<int32_t> FailingSectorsFromEnvironment() {
+  std::set<int32_t> sectors;
+  const char* text = std::getenv("MORVANE_CD_FAIL_SECTORS");
+  while (text && *text) {
+    char* end = nullptr;
+    const long sector = std::strtol(text, &end, 10);
+    if (end == text) break;
+    sectors.insert(static_cast<int32_t>(sector));
+    text = *end == ',' ? end + 1 : end;
+  }
+  return sectors;
+}
+
 HandleTable& Table() {
   static HandleTable table;
   return table;
@@ -40,7 +56,7 @@ std::shared_ptr<CdDevice> Find(CdHandle handle) {
 bool HitsFailingSector(int64_t start, int64_t count) {
   auto& table = Table();
   std::lock_guard lock(table.mutex);
-  auto it = table.failingSectors.lower_bound(static_cast<int32_t>(std::max<int64_t>(start, INT32_MIN)));
+  auto it = table.failingSectors.lower_bound(static_cast<int32_t>(start));
   return it != table.failingSectors.end() && *it < start + count;
 }
 
@@ -74,6 +90,7 @@ CdHandle GetCDHandle(const CdHandleRequest* request) {
     if (!device) return 0;
     auto& table = Table();
     std::lock_guard lock(table.mutex);
+    table.failingSectors.merge(FailingSectorsFromEnvironment());
     const CdHandle handle = table.next++;
     if (table.next == 0) table.next = 1;
     table.devices[handle] = std::move(device);

@@ -239,6 +239,19 @@ TEST_F(CdAccess, InjectedFaultFailsOnlyReadsTouchingTheSector) {
   CloseCDHandle(handle);
 }
 
+TEST_F(CdAccess, FaultsCanComeFromTheEnvironment) {
+  setenv("MORVANE_CD_FAIL_SECTORS", "10,420", 1);
+  const CdHandle handle = Open('E');
+  unsetenv("MORVANE_CD_FAIL_SECTORS");
+  for (uint32_t start : {0u, 400u}) {
+    auto read = Request(start, 27);
+    EXPECT_EQ(ReadCDAudioLBA(handle, read.record()), 0) << start;
+  }
+  auto clean = Request(100, 27);
+  EXPECT_EQ(ReadCDAudioLBA(handle, clean.record()), 1);
+  CloseCDHandle(handle);
+}
+
 TEST_F(CdAccess, UnknownParametersAndHandlesAreRefused) {
   const CdHandle handle = Open('E');
   EXPECT_EQ(ModifyCDParms(handle, 35, 1), 0);
