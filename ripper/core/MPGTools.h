@@ -64,11 +64,11 @@ class TMPEGAudio {
   std::string LayerText() const { return MpegLayerText(data_.Layer); }
   std::string ModeText() const { return MpegModeText(data_.Mode); }
   std::string GenreText() const;
-  const std::string& IsValidText(const std::string& yes, const std::string& no) const { return IsValid() ? yes : no; }
-  const std::string& CopyrightText(const std::string& yes, const std::string& no) const { return data_.Copyright ? yes : no; }
-  const std::string& OriginalText(const std::string& yes, const std::string& no) const { return data_.Original ? yes : no; }
-  const std::string& ErrorProtectionText(const std::string& yes, const std::string& no) const { return data_.ErrorProtection ? yes : no; }
-  const std::string& SelectedText(const std::string& yes, const std::string& no) const { return selected_ ? yes : no; }
+  std::string IsValidText(const std::string& yes, const std::string& no) const { return IsValid() ? yes : no; }
+  std::string CopyrightText(const std::string& yes, const std::string& no) const { return data_.Copyright ? yes : no; }
+  std::string OriginalText(const std::string& yes, const std::string& no) const { return data_.Original ? yes : no; }
+  std::string ErrorProtectionText(const std::string& yes, const std::string& no) const { return data_.ErrorProtection ? yes : no; }
+  std::string SelectedText(const std::string& yes, const std::string& no) const { return selected_ ? yes : no; }
 
   const std::string& FormatString() const { return format_; }
   void SetFormatString(const std::string& format);
