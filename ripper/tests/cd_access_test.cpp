@@ -270,7 +270,8 @@ TEST(CdAccessDriveTable, VirtualDrivesAndDiscChanges) {
   const fs::path folder = fs::temp_directory_path() / ("cd_drives_" + std::to_string(::getpid()));
   fs::create_directories(folder / "disc");
   const fs::path ini = folder / "drives.ini";
-  std::ofstream(ini) << "[Drives]\nX=" << Fixture("tones.cue") << "\nY=" << (folder / "disc").string() << "\nZ=\n";
+  std::ofstream(ini) << "[Drives]\nW=" << Fixture("disc.toc") << "\nX=" << Fixture("tones.cue")
+                      << "\nY=" << (folder / "disc").string() << "\nZ=\n";
   setenv("MORVANE_DRIVES", ini.c_str(), 1);
   varnrip::UseDriveCatalog(nullptr);
 
@@ -279,10 +280,18 @@ TEST(CdAccessDriveTable, VirtualDrivesAndDiscChanges) {
   GetCDList(&list);
   std::vector<std::string> texts;
   for (int i = 0; i < list.numEntries; ++i) texts.emplace_back(list.entries[i].idText);
-  ASSERT_GE(texts.size(), 3u);
+  ASSERT_GE(texts.size(), 4u);
+  EXPECT_EQ(texts[texts.size() - 4], "W: Virtual disc.toc");
   EXPECT_EQ(texts[texts.size() - 3], "X: Virtual tones.cue");
   EXPECT_EQ(texts[texts.size() - 2], "Y: Virtual drive");
   EXPECT_EQ(texts[texts.size() - 1], "Z: Virtual drive");
+
+  CdHandleRequest tocRequest{12, 1, 0, 'W' - 'A', 0, {}};
+  const CdHandle tocDrive = GetCDHandle(&tocRequest);
+  CdTableOfContents tocOfImage;
+  ASSERT_EQ(ReadTOC(tocDrive, &tocOfImage), 1);
+  EXPECT_EQ(tocOfImage.lastTrack, 2);
+  CloseCDHandle(tocDrive);
 
   CdHandleRequest request{12, 1, 0, 'Z' - 'A', 0, {}};
   const CdHandle empty = GetCDHandle(&request);
