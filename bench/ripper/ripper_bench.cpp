@@ -76,18 +76,18 @@ double RunLame(const std::string& wav, const std::string& mp3) {
   return Seconds(start);
 }
 
-double RunComponent(ripper::TGogoTea& gogo, const std::string& wav, const std::string& mp3) {
+double RunComponent(ripper::TGogoTea& component, const std::string& wav, const std::string& mp3) {
   bool done = false;
   bool aborted = false;
-  gogo.OnFinish = [&](ripper::TGogoTea*, bool isAborted) {
+  component.OnFinish = [&](ripper::TGogoTea*, bool isAborted) {
     done = true;
     aborted = isAborted;
   };
-  gogo.SetSourceFile(wav);
-  gogo.SetDestinationFile(mp3);
+  component.SetSourceFile(wav);
+  component.SetDestinationFile(mp3);
   const auto start = Clock::now();
-  gogo.Start();
-  while (!done) gogo.DispatchMessages(100);
+  component.Start();
+  while (!done) component.DispatchMessages(100);
   return aborted ? -1 : Seconds(start);
 }
 
@@ -99,20 +99,20 @@ int EncodeBench(const fs::path& folder) {
     WaveHeader(out, static_cast<uint32_t>(pcm.size() * 2));
     out.write(reinterpret_cast<const char*>(pcm.data()), pcm.size() * 2);
   }
-  ripper::TGogoTea gogo;
-  gogo.SetPriority(ripper::TThreadPriority::tpNormal);
-  gogo.SetBitRate(128);
-  gogo.SetEncodeType(ripper::_JOINT);
+  ripper::TGogoTea component;
+  component.SetPriority(ripper::TThreadPriority::tpNormal);
+  component.SetBitRate(128);
+  component.SetEncodeType(ripper::_JOINT);
   double bestLame = 1e9, bestComponent = 1e9;
   for (int round = 0; round < 3; ++round) {
     const double lame = RunLame(wav, (folder / "cli.mp3").string());
-    const double component = RunComponent(gogo, wav, (folder / "component.mp3").string());
-    if (lame < 0 || component < 0) {
-      std::fprintf(stderr, "encode failed (lame %.3f, component %.3f)\n", lame, component);
+    const double componentTime = RunComponent(component, wav, (folder / "component.mp3").string());
+    if (lame < 0 || componentTime < 0) {
+      std::fprintf(stderr, "encode failed (lame %.3f, component %.3f)\n", lame, componentTime);
       return 1;
     }
     bestLame = std::min(bestLame, lame);
-    bestComponent = std::min(bestComponent, component);
+    bestComponent = std::min(bestComponent, componentTime);
   }
   std::printf("encode 60 s WAVE: lame command line %.3f s, component %.3f s, component speed %.2fx of lame\n",
               bestLame, bestComponent, bestLame / bestComponent);

@@ -16,7 +16,7 @@ constexpr WPARAM kFinishCompleted = 0;
 constexpr WPARAM kFinishAborted = static_cast<WPARAM>(-1);
 }  // namespace
 
-TEncodeThread::TEncodeThread(GogoEntryPoints library, HWND window)
+TEncodeThread::TEncodeThread(EncoderEntryPoints library, HWND window)
     : library_(library), window_(window) {}
 
 TEncodeThread::~TEncodeThread() {
@@ -69,7 +69,7 @@ void TEncodeThread::Execute() {
     // Cut short: the file is incomplete, so the owner hears of an abort.
     CloseCoder();
     encoding_ = false;
-    Post(kGogoFinish, kFinishAborted, 0);
+    Post(kEncoderFinish, kFinishAborted, 0);
   }
 }
 
@@ -82,7 +82,7 @@ void TEncodeThread::Handle(const platform::Message& message) {
       count_ = 0;
       encoding_ = true;
       WriteFpuControlWord(kEncodeFpuControlWord);
-      Post(kGogoProgress, 0, allFrames_);
+      Post(kEncoderProgress, 0, allFrames_);
       return;
     case kEncodeAbort:
     case kEncodeQuit: {
@@ -93,7 +93,7 @@ void TEncodeThread::Handle(const platform::Message& message) {
       if (message.message == kEncodeQuit) {
         terminated_ = true;
       } else if (wasEncoding) {
-        Post(kGogoFinish, kFinishAborted, 0);
+        Post(kEncoderFinish, kFinishAborted, 0);
       }
       return;
     }
@@ -111,20 +111,20 @@ void TEncodeThread::ProcessOneFrame() {
   }
   ++count_;
   if (result == kMpgeOk) {
-    if (count_ % step_ == 0) Post(kGogoProgress, count_, allFrames_);
+    if (count_ % step_ == 0) Post(kEncoderProgress, count_, allFrames_);
     return;
   }
   if (result == kMpgeFinished) {
-    Post(kGogoDone, 0, 0);
-    Post(kGogoProgress, allFrames_, allFrames_);
+    Post(kEncoderDone, 0, 0);
+    Post(kEncoderProgress, allFrames_, allFrames_);
   } else {
-    Post(kGogoError, static_cast<WPARAM>(result), 0);
+    Post(kEncoderError, static_cast<WPARAM>(result), 0);
   }
   std::this_thread::sleep_for(kAfterLastFrame);
   CloseCoder();
   WriteFpuControlWord(savedControlWord_);
   encoding_ = false;
-  Post(kGogoFinish, result == kMpgeFinished ? kFinishCompleted : kFinishAborted, 0);
+  Post(kEncoderFinish, result == kMpgeFinished ? kFinishCompleted : kFinishAborted, 0);
   count_ = 0;
 }
 

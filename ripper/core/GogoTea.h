@@ -146,7 +146,7 @@ class TGogoTea {
   LRESULT WindowProc(const platform::Message& message);
   static int ReadMemory(void* context, void* buffer, unsigned long length);
 
-  GogoEntryPoints library_;
+  EncoderEntryPoints library_;
   std::shared_ptr<std::atomic<bool>> liveToken_;  // false once destroyed: late messages are dropped
   std::shared_ptr<platform::MessageQueueTarget> ownQueue_;
   HWND window_ = nullptr;
