@@ -34,7 +34,9 @@ void TEncodeThread::PostThreadMessage(UINT message, WPARAM wParam, LPARAM lParam
 
 void TEncodeThread::SetPriority(TThreadPriority priority) {
   priority_ = priority;
-  ApplyThreadPriority(threadId_, priority);
+  // Applied now only during an encode; an idle worker takes it when the next encode starts
+  // (lowering a waiting thread would keep an unprivileged process from raising it again).
+  if (encodingNow_) ApplyThreadPriority(threadId_, priority);
 }
 
 void TEncodeThread::Terminate() {
@@ -52,7 +54,6 @@ void TEncodeThread::Post(UINT message, WPARAM wParam, LPARAM lParam) {
 
 void TEncodeThread::Execute() {
   threadId_ = static_cast<pid_t>(::syscall(SYS_gettid));
-  ApplyThreadPriority(threadId_, priority_);
   savedControlWord_ = ReadFpuControlWord();
   while (!terminated_) {
     platform::Message message;
@@ -69,6 +70,7 @@ void TEncodeThread::Execute() {
     // Cut short: the file is incomplete, so the owner hears of an abort.
     CloseCoder();
     encoding_ = false;
+    encodingNow_ = false;
     Post(kEncoderFinish, kFinishAborted, 0);
   }
 }
@@ -81,6 +83,8 @@ void TEncodeThread::Handle(const platform::Message& message) {
       step_ = message.lParam > 0 ? static_cast<int>(message.lParam) : 1;
       count_ = 0;
       encoding_ = true;
+      encodingNow_ = true;
+      ApplyThreadPriority(threadId_, priority_);
       WriteFpuControlWord(kEncodeFpuControlWord);
       Post(kEncoderProgress, 0, allFrames_);
       return;
@@ -90,6 +94,7 @@ void TEncodeThread::Handle(const platform::Message& message) {
       if (encoding_) CloseCoder();
       WriteFpuControlWord(savedControlWord_);
       encoding_ = false;
+      encodingNow_ = false;
       if (message.message == kEncodeQuit) {
         terminated_ = true;
       } else if (wasEncoding) {
@@ -124,6 +129,7 @@ void TEncodeThread::ProcessOneFrame() {
   CloseCoder();
   WriteFpuControlWord(savedControlWord_);
   encoding_ = false;
+  encodingNow_ = false;
   Post(kEncoderFinish, result == kMpgeFinished ? kFinishCompleted : kFinishAborted, 0);
   count_ = 0;
 }

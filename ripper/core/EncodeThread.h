@@ -52,6 +52,7 @@ class TEncodeThread {
   std::atomic<bool> terminated_{false};
   std::atomic<pid_t> threadId_{0};
   std::atomic<TThreadPriority> priority_{TThreadPriority::tpIdle};
+  std::atomic<bool> encodingNow_{false};  // encoding_, readable from other threads
   // Worker-only state.
   bool encoding_ = false;
   int allFrames_ = 0;
