@@ -7,7 +7,10 @@
 #include <cstdlib>
 #include <filesystem>
 #include <thread>
+#include <algorithm>
+#include <fstream>
 #include <map>
+#include <sstream>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -208,6 +211,46 @@ TEST_F(GogoTeaConfig, ValuesFollowThePropertiesAndTheProcessorsUnits) {
   EXPECT_EQ(values[10], 1u);  // MMX kept
   for (unsigned item : {11u, 12u, 13u, 14u, 15u}) EXPECT_EQ(values[item], 0u) << item;
   EXPECT_EQ(values.count(18), 0u);  // no VBR level without UseVBR
+}
+
+// Nice values of this process's threads, from /proc.
+std::vector<int> ThreadNiceValues() {
+  std::vector<int> values;
+  for (const auto& task : fs::directory_iterator("/proc/self/task")) {
+    std::ifstream stat(task.path() / "stat");
+    std::string line;
+    std::getline(stat, line);
+    std::istringstream fields(line.substr(line.rfind(')') + 2));
+    std::string field;
+    for (int i = 3; i <= 19 && fields >> field; ++i) {
+      if (i == 19) values.push_back(std::stoi(field));
+    }
+  }
+  return values;
+}
+
+TEST_F(GogoTeaConfig, ThePriorityIsTakenWhenAnEncodeStarts) {
+  TGogoTea component;
+  const auto contains = [](const std::vector<int>& values, int nice) {
+    return std::find(values.begin(), values.end(), nice) != values.end();
+  };
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  EXPECT_FALSE(contains(ThreadNiceValues(), 19));  // the reset value tpIdle waits unapplied
+  component.SetPriority(TThreadPriority::tpLower);
+  bool finished = false;
+  component.OnFinish = [&](TGogoTea*, bool) { finished = true; };
+  component.Start();
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (!contains(ThreadNiceValues(), 5) && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  EXPECT_TRUE(contains(ThreadNiceValues(), 5));
+  component.SetPriority(TThreadPriority::tpLowest);  // applied at once during an encode
+  while (!contains(ThreadNiceValues(), 10) && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  EXPECT_TRUE(contains(ThreadNiceValues(), 10));
+  component.Abort();
+  while (!finished && std::chrono::steady_clock::now() < deadline) component.DispatchMessages(10);
+  EXPECT_TRUE(finished);
 }
 
 TEST_F(GogoTeaConfig, RefusedSettingsAndRepeatedConfiguration) {
