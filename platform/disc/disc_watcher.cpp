@@ -54,7 +54,7 @@ MediaChanges CompareSnapshots(const MediaSnapshot& before, const MediaSnapshot& 
 }
 
 DiscWatcher::DiscWatcher(HWND window, std::chrono::milliseconds interval)
-    : window_(window), interval_(interval) {
+    : window_(window), interval_(interval), known_(TakeMediaSnapshot()) {
   stopFd_ = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
   thread_ = std::thread([this] { Run(); });
 }
@@ -88,7 +88,6 @@ void DiscWatcher::Run() {
     monitor = nullptr;
   }
 
-  MediaSnapshot known = TakeMediaSnapshot();
   while (true) {
     pollfd fds[2] = {{stopFd_, POLLIN, 0}, {monitor ? udev_monitor_get_fd(monitor) : -1, POLLIN, 0}};
     const int ready = ::poll(fds, monitor ? 2 : 1, static_cast<int>(interval_.count()));
@@ -97,8 +96,8 @@ void DiscWatcher::Run() {
       while (udev_device* device = udev_monitor_receive_device(monitor)) udev_device_unref(device);
     }
     MediaSnapshot now = TakeMediaSnapshot();
-    const MediaChanges changes = CompareSnapshots(known, now);
-    known = std::move(now);
+    const MediaChanges changes = CompareSnapshots(known_, now);
+    known_ = std::move(now);
     Broadcast(DBT_DEVICEREMOVECOMPLETE, changes.removed);
     Broadcast(DBT_DEVICEARRIVAL, changes.arrived);
   }

@@ -40,6 +40,7 @@ class DiscWatcher {
 
   HWND window_;
   std::chrono::milliseconds interval_;
+  MediaSnapshot known_;  // taken before the thread starts: later changes are all reported
   int stopFd_ = -1;
   std::thread thread_;
 };
