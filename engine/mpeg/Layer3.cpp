@@ -243,11 +243,27 @@ int Layer3Decoder::DecodeSpectrum(const GranuleInfo& g, BitReader& bits, size_t 
         return i;
       }
       const int v = lut.Decode(bits);
-      int x = v / size, y = v % size;
-      if (x == 15 && linbits) x += static_cast<int>(bits.Get(linbits));
-      if (x && bits.Get1()) x = -x;
-      if (y == 15 && linbits) y += static_cast<int>(bits.Get(linbits));
-      if (y && bits.Get1()) y = -y;
+      int x = v >> 4, y = v & 15;
+      if (linbits == 0) {
+        // Both sign bits from one look at the stream.
+        uint32_t w = bits.Peek32();
+        int used = 0;
+        if (x) {
+          if (w & 0x80000000u) x = -x;
+          w <<= 1;
+          ++used;
+        }
+        if (y) {
+          if (w & 0x80000000u) y = -y;
+          ++used;
+        }
+        bits.Skip(static_cast<size_t>(used));
+      } else {
+        if (x == 15) x += static_cast<int>(bits.Get(linbits));
+        if (x && bits.Get1()) x = -x;
+        if (y == 15) y += static_cast<int>(bits.Get(linbits));
+        if (y && bits.Get1()) y = -y;
+      }
       values[i] = x;
       values[i + 1] = y;
     }
@@ -305,7 +321,11 @@ int Layer3Decoder::Requantize(const FrameHeader& h, const GranuleInfo& g, int ch
     const int pre = g.preflag ? kPretab[sfb] : 0;
     const float gain = gainOf(base - sfShift * (sfLong_[ch][sfb] + pre));
     const int end = std::min({lb[sfb + 1], count, longEnd});
-    for (int i = lb[sfb]; i < end; ++i) xr[i] = values[i] != 0 ? value(values[i]) * gain : 0.0f;
+    for (int i = lb[sfb]; i < end; ++i) {
+      const int v = values[i];
+      const float m = t.pow43[static_cast<size_t>(v < 0 ? -v : v)];  // |v| <= 8206 by construction
+      xr[i] = (v < 0 ? -gain : gain) * m;
+    }
     bound = end;
   }
   for (int s = shortStart; s < 13; ++s) {
@@ -460,28 +480,34 @@ void Layer3Decoder::Hybrid(const GranuleInfo& g, int ch, int bound, SubbandBlock
     }
     const float* x = xr + 18 * sb;
     if (sb < longSubbands) {
+      // The 36 IMDCT outputs are an 18-point DCT-IV, unfolded with signs.
       const int type = g.blockType == 2 ? 0 : g.blockType;
-      float y[36] = {};
+      float c[18] = {};
       for (int k = 0; k < 18; ++k) {
         const float xk = x[k];
         if (xk == 0.0f) continue;
-        const float* c = t.imdctLong[k];
-        for (int i = 0; i < 36; ++i) y[i] += xk * c[i];
+        const float* d = t.dct4Long[k];
+        for (int j = 0; j < 18; ++j) c[j] += xk * d[j];
       }
       const float* win = t.imdctWindow[type];
-      for (int i = 0; i < 36; ++i) z[i] = y[i] * win[i];
+      for (int i = 0; i < 9; ++i) z[i] = c[i + 9] * win[i];
+      for (int i = 9; i < 27; ++i) z[i] = -c[26 - i] * win[i];
+      for (int i = 27; i < 36; ++i) z[i] = -c[i - 27] * win[i];
     } else {
       std::memset(z, 0, sizeof z);
       const float* win = t.imdctWindow[2];
       for (int w = 0; w < 3; ++w) {
-        float y[12] = {};
+        float c[6] = {};
         for (int k = 0; k < 6; ++k) {
           const float xk = x[3 * k + w];
           if (xk == 0.0f) continue;
-          const float* c = t.imdctShort[k];
-          for (int i = 0; i < 12; ++i) y[i] += xk * c[i];
+          const float* d = t.dct4Short[k];
+          for (int j = 0; j < 6; ++j) c[j] += xk * d[j];
         }
-        for (int i = 0; i < 12; ++i) z[6 + 6 * w + i] += y[i] * win[i];
+        float* zw = z + 6 + 6 * w;
+        for (int i = 0; i < 3; ++i) zw[i] += c[i + 3] * win[i];
+        for (int i = 3; i < 9; ++i) zw[i] -= c[8 - i] * win[i];
+        for (int i = 9; i < 12; ++i) zw[i] -= c[i - 9] * win[i];
       }
     }
     for (int i = 0; i < 18; ++i) {

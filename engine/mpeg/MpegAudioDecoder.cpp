@@ -15,6 +15,12 @@ namespace {
 
 constexpr int kMaxJunkBeforeHeader = 64;
 
+// Truncates toward zero and clips to the 16-bit range.
+inline int16_t ToSample16(float v) {
+  v = v > 32767.0f ? 32767.0f : (v < -32768.0f ? -32768.0f : v);
+  return static_cast<int16_t>(static_cast<int>(v));
+}
+
 // Fills a header from four peeked bytes; false when the probe must fail.
 bool ProbeHeader(const uint8_t* b, FrameHeader* h) { return ParseFrameHeader(b, h); }
 
@@ -372,25 +378,38 @@ void CMpegAudioDecoder::Synthesize(char* out) {
     }
     for (int c = 0; c < synthChannels_; ++c) synthesis_[c].Run(work[c], rateShift_, pcm[c]);
     if (!out) continue;
-    for (int j = 0; j < n; ++j) {
-      float left, right;
-      if (upmix_) {
-        left = pcm[0][j] * (mixOn_ ? mix_.MonoToLeft : 1.0f);
-        right = pcm[0][j] * (mixOn_ ? mix_.MonoToRight : 1.0f);
-      } else {
-        left = pcm[0][j];
-        right = synthChannels_ == 2 ? pcm[1][j] : pcm[0][j];
+    float* left = pcm[0];
+    float* right = synthChannels_ == 2 ? pcm[1] : pcm[0];
+    if (upmix_ && mixOn_) {
+      for (int j = 0; j < n; ++j) {
+        work[0][j] = pcm[0][j] * mix_.MonoToLeft;
+        work[1][j] = pcm[0][j] * mix_.MonoToRight;
       }
-      const float values[2] = {left, right};
-      for (int c = 0; c < outputChannels_; ++c) {
-        const float v = values[c];
-        if (sampleSize_ == 2) {
-          out16[k++] = static_cast<int16_t>(v >= 32767.0f ? 32767 : (v <= -32768.0f ? -32768 : static_cast<int>(v)));
-        } else {
-          outF[k++] = v;
+      left = work[0];
+      right = work[1];
+    }
+    if (sampleSize_ == 2) {
+      int16_t* o = out16 + k;
+      if (outputChannels_ == 2) {
+        for (int j = 0; j < n; ++j) {
+          o[2 * j] = ToSample16(left[j]);
+          o[2 * j + 1] = ToSample16(right[j]);
         }
+      } else {
+        for (int j = 0; j < n; ++j) o[j] = ToSample16(left[j]);
+      }
+    } else {
+      float* o = outF + k;
+      if (outputChannels_ == 2) {
+        for (int j = 0; j < n; ++j) {
+          o[2 * j] = left[j];
+          o[2 * j + 1] = right[j];
+        }
+      } else {
+        for (int j = 0; j < n; ++j) o[j] = left[j];
       }
     }
+    k += static_cast<size_t>(n * outputChannels_);
   }
 }
 
