@@ -69,7 +69,9 @@ bool Layer3Decoder::ReadSideInfo(const FrameHeader& h, const uint8_t* body, int 
         if (g.blockType == 2 && !g.mixed) {
           g.region1Start = t.shortBands[rate][3] * 3;
         } else {
-          g.region1Start = t.longBands[rate][8];
+          // MPEG-2 mixed blocks switch tables at line 36, as the reference decoder reads them
+          // (band 8 would be line 54 there); MPEG 2.5 keeps band 8.
+          g.region1Start = (h.version == kMpeg2 && g.blockType == 2) ? 36 : t.longBands[rate][8];
         }
         g.region2Start = 576;
         if (g.blockType == 0) g.blockType = 1;  // forbidden combination: play it as a start block
@@ -180,19 +182,17 @@ void Layer3Decoder::ReadScaleFactors(const FrameHeader& h, const SideInfo& side,
   const int kind = g.blockType == 2 ? (g.mixed ? 2 : 1) : 0;
   // Destinations in reading order.
   int* dest[39];
-  int* maxDest[39];
   int n = 0;
-  int dummyMax[39];
   if (kind == 0) {
-    for (int sfb = 0; sfb < 21; ++sfb, ++n) { dest[n] = &sfl[sfb]; maxDest[n] = &isMaxLong_[sfb]; }
+    for (int sfb = 0; sfb < 21; ++sfb, ++n) dest[n] = &sfl[sfb];
   } else {
     int s = 0;
     if (kind == 2) {
-      for (int sfb = 0; sfb < 6; ++sfb, ++n) { dest[n] = &sfl[sfb]; maxDest[n] = &isMaxLong_[sfb]; }
+      for (int sfb = 0; sfb < 6; ++sfb, ++n) dest[n] = &sfl[sfb];
       s = 3;
     }
     for (; s < 12; ++s) {
-      for (int w = 0; w < 3; ++w, ++n) { dest[n] = &sfs[s][w]; maxDest[n] = &isMaxShort_[s]; }
+      for (int w = 0; w < 3; ++w, ++n) dest[n] = &sfs[s][w];
     }
   }
   int k = 0;
@@ -200,25 +200,12 @@ void Layer3Decoder::ReadScaleFactors(const FrameHeader& h, const SideInfo& side,
     const int count = kLsfPartitions[table][kind][part];
     for (int i = 0; i < count; ++i, ++k) {
       const int value = static_cast<int>(bits.Get(slen[part]));
-      if (k < n) {
-        *dest[k] = value;
-        if (intensity) *maxDest[k] = (1 << slen[part]) - 1;
-      } else {
-        dummyMax[k % 39] = value;
-      }
+      if (k < n) *dest[k] = value;
     }
   }
-  for (; k < n; ++k) {
-    *dest[k] = 0;
-    if (intensity) *maxDest[k] = 0;
-  }
-  (void)dummyMax;
+  for (; k < n; ++k) *dest[k] = 0;
   sfl[21] = 0;
   sfs[12][0] = sfs[12][1] = sfs[12][2] = 0;
-  if (intensity) {
-    isMaxLong_[21] = isMaxLong_[20];
-    isMaxShort_[12] = isMaxShort_[11];
-  }
 }
 
 int Layer3Decoder::DecodeSpectrum(const GranuleInfo& g, BitReader& bits, size_t endBit, int* values) {
@@ -359,14 +346,15 @@ void Layer3Decoder::JointStereo(const FrameHeader& h, const GranuleInfo& g, int*
     const int* sb = t.shortBands[rateIndex_];
     const bool mpeg1 = h.version == kMpeg1;
     const int scale = g.scalefacCompress & 1;
-    auto apply = [&](int pos, int maxPos, int line) {
+    auto apply = [&](int pos, int line) {
       float kl, kr;
       if (mpeg1) {
         if (pos >= 7) return false;
         kl = t.isRatioLeft[pos];
         kr = t.isRatioRight[pos];
       } else {
-        if (pos == maxPos) return false;
+        // Position 7 means "no intensity" here too, as the reference decoder reads it.
+        if (pos == 7) return false;
         if (pos == 0) {
           kl = kr = 1.0f;
         } else if (pos & 1) {
@@ -386,9 +374,8 @@ void Layer3Decoder::JointStereo(const FrameHeader& h, const GranuleInfo& g, int*
     auto longIntensity = [&](int fromSfb, int toLine) {
       for (int sfb = fromSfb; sfb < 22 && lb[sfb] < toLine; ++sfb) {
         const int pos = sfLong_[1][sfb < 21 ? sfb : 20];
-        const int maxPos = isMaxLong_[sfb < 21 ? sfb : 20];
         for (int i = lb[sfb]; i < std::min(lb[sfb + 1], toLine); ++i) {
-          if (!apply(pos, maxPos, i)) break;
+          if (!apply(pos, i)) break;
         }
       }
     };
@@ -413,9 +400,8 @@ void Layer3Decoder::JointStereo(const FrameHeader& h, const GranuleInfo& g, int*
         if (lastSfb >= firstShort) anyShortNonzero = true;
         for (int s = lastSfb + 1; s < 13; ++s) {
           const int pos = sfShort_[1][s < 12 ? s : 11][w];
-          const int maxPos = isMaxShort_[s < 12 ? s : 11];
           for (int f = sb[s]; f < sb[s + 1]; ++f) {
-            if (!apply(pos, maxPos, 3 * f + w)) break;
+            if (!apply(pos, 3 * f + w)) break;
           }
         }
       }

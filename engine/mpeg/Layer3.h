@@ -73,11 +73,9 @@ class Layer3Decoder {
   alignas(32) float overlap_[2][32][18] = {};
   alignas(32) float xr_[2][576] = {};
   int values_[576] = {};
-  // scale factors: long [22], short [13][3]; for MPEG-2 intensity stereo also the illegal positions
+  // scale factors: long [22], short [13][3]
   int sfLong_[2][22] = {};
   int sfShort_[2][13][3] = {};
-  int isMaxLong_[22] = {};
-  int isMaxShort_[13] = {};
   int rateIndex_ = 0;
 };
 

@@ -140,15 +140,20 @@ bool CMpegAudioDecoder::SyncToFrame() {
     int p = static_cast<int>(bitPos_ >> 3);
     if (fill_ - p < 4) return false;
     while (p + 1 < fill_ && !(bitBuffer_[p] == 0xFF && bitBuffer_[p + 1] >= 0xE0)) ++p;
-    while (p + 1 < fill_ && bitBuffer_[p] == 0xFF && bitBuffer_[p + 1] >= 0xE0) ++p;
+    // In a run of 0xFF bytes take the first position that holds a usable header; a plain
+    // "last 0xFF of the run" would step past a Layer I header whose second byte is 0xFF.
+    FrameHeader probe;
+    while (p + 2 < fill_ && bitBuffer_[p + 1] == 0xFF && bitBuffer_[p + 2] >= 0xE0 &&
+           !ParseFrameHeader(bitBuffer_ + p, &probe)) {
+      ++p;
+    }
+    if (p + 1 < fill_ && bitBuffer_[p] == 0xFF && bitBuffer_[p + 1] >= 0xE0) ++p;
     if (p + 1 >= fill_ && !(p > 0 && bitBuffer_[p - 1] == 0xFF && bitBuffer_[p] >= 0xE0)) {
       // Nothing here: keep the last byte (it may start a header) and read more.
       const int before = fill_;
       bitPos_ = int64_t{std::max(p, fill_ - 1)} * 8;
       RefillBitBuffer();
-      if (fill_ - static_cast<int>(bitPos_ >> 3) <= 1 || fill_ == before) {
-        if (fill_ == before) return false;
-      }
+      if (fill_ == before) return false;
       continue;
     }
     bitPos_ = int64_t{p} * 8 + 3;
