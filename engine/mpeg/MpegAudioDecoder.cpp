@@ -319,6 +319,7 @@ int CMpegAudioDecoder::DecodeBlock(bool opening, char* out) {
     ConfigureOutput();
     readOffset_ = 0;
     blockNumber_ = 1;
+    bufferedBlock_ = 0;
     blockSize_ = (sampleSize_ * outputChannels_ * 1152) >> rateShift_;
   }
   Synthesize(out);
@@ -453,7 +454,7 @@ int CMpegAudioDecoder::ReadRaw(char* buf, int count) {
         continue;
       }
       if (!DecodeBlock(false, block_)) break;
-      ++blockNumber_;
+      bufferedBlock_ = blockNumber_++;
       readOffset_ = 0;
     }
     const int n = std::min(blockSize_ - readOffset_, count - done);
@@ -467,7 +468,7 @@ int CMpegAudioDecoder::ReadRaw(char* buf, int count) {
 int CMpegAudioDecoder::PeekRaw(char* buf, int count) {
   if (readOffset_ >= blockSize_) {
     if (!DecodeBlock(false, block_)) return 0;
-    ++blockNumber_;
+    bufferedBlock_ = blockNumber_++;
     readOffset_ = 0;
   }
   const int n = std::min(blockSize_ - readOffset_, count);
@@ -503,7 +504,9 @@ int64_t CMpegAudioDecoder::SeekRaw(int64_t position) {
   position = std::clamp<int64_t>(position, 0, int64_t{blockSize_} * blockCount_);
   const int64_t k = position / blockSize_;
   const int r = static_cast<int>(position % blockSize_);
-  if (k == blockNumber_ - 1 && readOffset_ <= blockSize_) {
+  // Inside the block held in the buffer: only the offset moves. (A block that was decoded
+  // straight into a caller's buffer is not held, so it is decoded again.)
+  if (k == blockNumber_ - 1 && k == bufferedBlock_) {
     readOffset_ = r;
     return position;
   }
@@ -512,7 +515,12 @@ int64_t CMpegAudioDecoder::SeekRaw(int64_t position) {
   const int64_t g = s < 0 ? -s : 0;
   const int64_t first = s + g;
   const int64_t rate = sampleRate_;
-  source_->Seek(slotSize_ * (first * bytesRemainder_ / rate + first * bytesPerBlock_));
+  // Start half a frame early: the mean frame length can put the computed offset a byte or two
+  // past the frame's real start, and the sync would then skip to the following frame.
+  const int64_t framesPerBlock = ref_.layer == kLayer1 ? 3 : (ref_.layer == kLayer3 && ref_.version != kMpeg1 ? 2 : 1);
+  const int64_t offset = slotSize_ * (first * bytesRemainder_ / rate + first * bytesPerBlock_);
+  const int64_t margin = first > 0 ? slotSize_ * bytesPerBlock_ / framesPerBlock / 2 : 0;
+  source_->Seek(std::max<int64_t>(0, offset - margin));
   ResetBitBuffer();
   end_ = false;
   if (ref_.layer == kLayer3) PrerollLayer3(g);
@@ -527,6 +535,7 @@ int64_t CMpegAudioDecoder::SeekRaw(int64_t position) {
   readOffset_ = blockSize_;
   if (r != 0 && DecodeBlock(false, block_)) {
     blockNumber_ = k + 1;
+    bufferedBlock_ = k;
     readOffset_ = r;
   }
   return readOffset_ + (blockNumber_ - 1) * blockSize_;
