@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <thread>
@@ -265,4 +266,62 @@ TEST(MpegDecoder, XingFrameCountFromLameVbrFile) {
   EXPECT_EQ(o.decoder.BlockCount(), o.decoder.xing().frames + 1);
   Opened cbr(LoadFixture("l3_44100_128_joint.mp3"), true);
   EXPECT_FALSE(cbr.decoder.xing().seen);
+}
+
+namespace {
+
+// A seekable stream of `size` bytes that repeats one pattern: a very long file without the disk.
+class RepeatingStream : public CByteStream {
+ public:
+  RepeatingStream(std::vector<char> pattern, int64_t size) : pattern_(std::move(pattern)) {
+    Open(kReadable | kSeekable, 0, size);
+    size_ = size;
+  }
+  ~RepeatingStream() override { Close(); }
+
+ protected:
+  int ReadRaw(char* buf, int count) override {
+    const int got = PeekRaw(buf, count);
+    pos_ += got;
+    return got;
+  }
+  int PeekRaw(char* buf, int count) override {
+    const int64_t n = std::min<int64_t>(count, size_ - pos_);
+    for (int64_t i = 0; i < n; ++i) buf[i] = pattern_[static_cast<size_t>((pos_ + i) % static_cast<int64_t>(pattern_.size()))];
+    return static_cast<int>(std::max<int64_t>(n, 0));
+  }
+  int64_t SeekRaw(int64_t p) override { return pos_ = std::clamp<int64_t>(p, 0, size_); }
+
+ private:
+  std::vector<char> pattern_;
+  int64_t size_ = 0;
+  int64_t pos_ = 0;
+};
+
+}  // namespace
+
+TEST(MpegDecoder, PositionsBeyondFourGigabytesUse64Bits) {
+  // One unpadded 128 kbit/s frame, repeated to a 6 GB stream (about 66 GB of PCM).
+  const auto file = LoadFixture("l3_44100_128_joint.mp3");
+  size_t at = 0;
+  for (size_t i = 2000; i + 4 < file.size(); ++i) {
+    const auto* b = reinterpret_cast<const unsigned char*>(file.data() + i);
+    if (b[0] == 0xFF && b[1] == 0xFB && b[2] == 0x90) { at = i; break; }  // 128 kbit/s, no padding
+  }
+  ASSERT_GT(at, 0u);
+  RepeatingStream source(std::vector<char>(file.begin() + static_cast<long>(at), file.begin() + static_cast<long>(at) + 417),
+                         int64_t{6} << 30);
+  CMpegAudioDecoder decoder;
+  int rate = 0, stereo = 0;
+  ASSERT_EQ(decoder.Open(&source, &rate, &stereo, 1, 0, 0), 0);
+  const int64_t size = decoder.Control(kCtlSize);
+  EXPECT_GT(size, int64_t{60} << 30);
+  EXPECT_EQ(size % decoder.BlockBytes(), 0);
+  const int64_t target = (int64_t{50} << 30) + 4 * 1234;
+  EXPECT_EQ(decoder.Seek(target), target);
+  EXPECT_EQ(decoder.Control(kCtlPosition), target);
+  std::vector<char> pcm(static_cast<size_t>(3 * decoder.BlockBytes()));
+  EXPECT_EQ(decoder.Read(pcm.data(), static_cast<int>(pcm.size())), static_cast<int>(pcm.size()));
+  EXPECT_EQ(decoder.Control(kCtlPosition), target + static_cast<int64_t>(pcm.size()));
+  EXPECT_EQ(decoder.Seek(size + 5), size);
 }
