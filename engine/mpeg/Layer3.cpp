@@ -278,7 +278,7 @@ int Layer3Decoder::DecodeSpectrum(const GranuleInfo& g, BitReader& bits, size_t 
   return i;
 }
 
-int Layer3Decoder::Requantize(const FrameHeader& h, const GranuleInfo& g, int ch, const int* values, int count,
+int Layer3Decoder::Requantize(const GranuleInfo& g, int ch, const int* values, int count,
                               float* xr) {
   const MpegTables& t = Tables();
   const int* lb = t.longBands[rateIndex_];
@@ -290,7 +290,6 @@ int Layer3Decoder::Requantize(const FrameHeader& h, const GranuleInfo& g, int ch
     const float m = t.pow43[static_cast<size_t>(std::min(v < 0 ? -v : v, MpegTables::kPow43Size - 1))];
     return v < 0 ? -m : m;
   };
-  (void)h;
   std::memset(xr, 0, sizeof(float) * 576);
   if (count == 0) return 0;
   int longEnd = 0;  // lines handled as long bands
@@ -532,14 +531,11 @@ void Layer3Decoder::DecodeFrame(const FrameHeader& h, const uint8_t* body, int b
       GranuleInfo adjusted = g;
       if (h.version != kMpeg1 && !IntensityRight(h, ch)) adjusted.preflag = g.scalefacCompress >= 500;
       const int count = DecodeSpectrum(adjusted, bits, std::min(end, bits.size_bits()), values_);
-      bounds[ch] = Requantize(h, adjusted, ch, values_, count, xr_[ch]);
+      bounds[ch] = Requantize(adjusted, ch, values_, count, xr_[ch]);
       start = end;
     }
-    const GranuleInfo& g0 = side.gr[gr][0];
     if (complete && channels == 2 && h.mode == kJointStereo && h.modeExtension != 0) {
-      GranuleInfo right = side.gr[gr][1];
-      JointStereo(h, right, bounds);
-      (void)g0;
+      JointStereo(h, side.gr[gr][1], bounds);
     }
     for (int ch = 0; ch < channels; ++ch) {
       Hybrid(side.gr[gr][ch], ch, complete ? bounds[ch] : 0, out, slotBase + 18 * gr, shift, eq);

@@ -63,7 +63,7 @@ class Layer3Decoder {
   bool AppendMainData(const FrameHeader& h, const SideInfo& side, const uint8_t* body, int bodyBytes);
   void ReadScaleFactors(const FrameHeader& h, const SideInfo& side, int gr, int ch, class BitReader& bits);
   int DecodeSpectrum(const GranuleInfo& g, class BitReader& bits, size_t endBit, int* values);
-  int Requantize(const FrameHeader& h, const GranuleInfo& g, int ch, const int* values, int count, float* xr);
+  int Requantize(const GranuleInfo& g, int ch, const int* values, int count, float* xr);
   void JointStereo(const FrameHeader& h, const GranuleInfo& g, int* bounds);
   void Hybrid(const GranuleInfo& g, int ch, int bound, SubbandBlock& out, int slotBase, int shift,
               const Layer3Equalizer& eq);

@@ -21,9 +21,6 @@ inline int16_t ToSample16(float v) {
   return static_cast<int16_t>(static_cast<int>(v));
 }
 
-// Fills a header from four peeked bytes; false when the probe must fail.
-bool ProbeHeader(const uint8_t* b, FrameHeader* h) { return ParseFrameHeader(b, h); }
-
 }  // namespace
 
 int ProbeMpegAudio(CByteStream* source, int* layer, int* version, int* sampleRate, int* stereo, int* bitRate,
@@ -51,7 +48,7 @@ int ProbeMpegAudio(CByteStream* source, int* layer, int* version, int* sampleRat
       if (source->Peek(b, 4) < 4) return 0;
     }
     FrameHeader h;
-    if (!ProbeHeader(b, &h)) return 0;
+    if (!ParseFrameHeader(b, &h)) return 0;
     *layer = h.layer;
     *version = h.version;
     *sampleRate = h.SampleRate();
