@@ -30,6 +30,9 @@ class CWaveOutStream : public CByteStream {
 
   int64_t Control(int code, void* ptr = nullptr, int64_t arg = 0) override;
 
+  // Holds or resumes the sound at once; rows of the spectrum not yet shown are dropped.
+  void SetPaused(bool paused);
+
   // Bytes written but not yet heard (queued, and in the buffer being filled).
   std::uint64_t UnheardBytes() const;
 
