@@ -1,0 +1,11 @@
+// Registration point of the source players. A source library adds its factory here with
+// one line in the switch (and its header include), and appends its target to the global
+// property VPLAYER_SOURCE_LIBRARIES in its CMakeLists.txt so the engine links it.
+#include "engine/core/SourceRegistry.h"
+
+SourceFactory FindSourceFactory(SourceKind kind) {
+  switch (kind) {
+    // case SourceKind::Mp3: return &CreateMp3Player;
+    default: return nullptr;
+  }
+}

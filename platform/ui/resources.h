@@ -1,0 +1,23 @@
+// Bitmap, icon and cursor resources by number. Each program registers what it ships
+// (images drawn by us or generated at start); tests register generated images.
+#pragma once
+
+#include <optional>
+
+#include <QCursor>
+#include <QIcon>
+#include <QImage>
+
+namespace platform::ui {
+void RegisterBitmapResource(int id, QImage image);
+// Null image when the program has no such bitmap.
+QImage LoadBitmapResource(int id);
+void RegisterIconResource(int id, QIcon icon);
+QIcon LoadIconResource(int id);
+void RegisterCursorResource(int id, QCursor cursor);
+std::optional<QCursor> LoadCursorResource(int id);
+
+// The message icons by the MB_ICON* style bits (0x10, 0x20, 0x30, 0x40), drawn by us in
+// the classic manner at 32 x 32; a null image for any other value.
+QImage SystemMessageIcon(unsigned style);
+}  // namespace platform::ui

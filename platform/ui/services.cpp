@@ -1,0 +1,102 @@
+#include "platform/ui/services.h"
+
+#include <QColorDialog>
+#include <QDesktopServices>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QUrl>
+
+#include "platform/ui/gdi.h"
+#include "platform/ui/window.h"
+
+namespace platform::ui {
+namespace {
+QWidget* OwnerWidget(HWND owner) {
+  CWnd* wnd = FindFrameworkWindow(owner);
+  return wnd ? wnd->Widget() : nullptr;
+}
+
+int QtMessageBox(HWND owner, const std::string& text, const std::string& caption, UINT type) {
+  EnsureApplication();
+  QMessageBox box(OwnerWidget(owner));
+  box.setText(QString::fromStdString(text));
+  box.setWindowTitle(QString::fromStdString(caption));
+  switch (type & 0xF0) {
+    case MB_ICONHAND: box.setIcon(QMessageBox::Critical); break;
+    case MB_ICONQUESTION: box.setIcon(QMessageBox::Question); break;
+    case MB_ICONEXCLAMATION: box.setIcon(QMessageBox::Warning); break;
+    case MB_ICONINFORMATION: box.setIcon(QMessageBox::Information); break;
+    default: break;
+  }
+  switch (type & 0x0F) {
+    case MB_YESNO: box.setStandardButtons(QMessageBox::Yes | QMessageBox::No); break;
+    case MB_YESNOCANCEL: box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel); break;
+    case MB_OKCANCEL: box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel); break;
+    default: box.setStandardButtons(QMessageBox::Ok); break;
+  }
+  switch (box.exec()) {
+    case QMessageBox::Yes: return IDYES;
+    case QMessageBox::No: return IDNO;
+    case QMessageBox::Cancel: return IDCANCEL;
+    default: return IDOK;
+  }
+}
+
+UiServices QtServices() {
+  UiServices s;
+  s.messageBox = QtMessageBox;
+  s.openFiles = [](const FileDialogRequest& r) {
+    EnsureApplication();
+    std::vector<std::string> out;
+    const QString title = QString::fromStdString(r.title), start = QString::fromStdString(r.initialPath),
+                  filter = QString::fromStdString(r.filter);
+    if (r.multiple) {
+      for (const QString& f : QFileDialog::getOpenFileNames(OwnerWidget(r.owner), title, start, filter))
+        out.push_back(f.toStdString());
+    } else {
+      const QString f = QFileDialog::getOpenFileName(OwnerWidget(r.owner), title, start, filter);
+      if (!f.isEmpty()) out.push_back(f.toStdString());
+    }
+    return out;
+  };
+  s.saveFile = [](const FileDialogRequest& r) -> std::optional<std::string> {
+    EnsureApplication();
+    const QString f = QFileDialog::getSaveFileName(OwnerWidget(r.owner), QString::fromStdString(r.title),
+                                                   QString::fromStdString(r.initialPath),
+                                                   QString::fromStdString(r.filter));
+    if (f.isEmpty()) return std::nullopt;
+    return f.toStdString();
+  };
+  s.pickFolder = [](HWND owner, const std::string& title, const std::string& start) -> std::optional<std::string> {
+    EnsureApplication();
+    const QString f = QFileDialog::getExistingDirectory(OwnerWidget(owner), QString::fromStdString(title),
+                                                        QString::fromStdString(start));
+    if (f.isEmpty()) return std::nullopt;
+    return f.toStdString();
+  };
+  s.pickColour = [](HWND owner, COLORREF initial) -> std::optional<COLORREF> {
+    EnsureApplication();
+    const QColor c = QColorDialog::getColor(ToQColor(initial), OwnerWidget(owner));
+    if (!c.isValid()) return std::nullopt;
+    return FromQColor(c);
+  };
+  s.openUrl = [](const std::string& target) {
+    EnsureApplication();
+    return QDesktopServices::openUrl(QUrl(QString::fromStdString(target)));
+  };
+  return s;
+}
+}  // namespace
+
+UiServices& Services() {
+  static UiServices services = QtServices();
+  return services;
+}
+
+void ResetServices() { Services() = QtServices(); }
+
+}  // namespace platform::ui
+
+int MessageBox(HWND owner, const std::string& text, const std::string& caption, UINT type) {
+  return platform::ui::Services().messageBox(owner, text, caption, type);
+}

@@ -1,0 +1,41 @@
+// Modal questions and outside actions as replaceable services. Programs use the Qt
+// implementations; tests swap single entries so nothing blocks under the offscreen platform.
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/ui/win_defs.h"
+
+namespace platform::ui {
+
+struct FileDialogRequest {
+  HWND owner = nullptr;
+  std::string title;
+  std::string initialPath;
+  std::string filter;  // "Name (*.a *.b);;Other (*)"
+  bool multiple = false;
+};
+
+struct UiServices {
+  // Returns IDOK, IDYES, IDNO, IDCANCEL... as the classic message box does.
+  std::function<int(HWND owner, const std::string& text, const std::string& caption, UINT type)> messageBox;
+  std::function<std::vector<std::string>(const FileDialogRequest&)> openFiles;
+  std::function<std::optional<std::string>(const FileDialogRequest&)> saveFile;
+  std::function<std::optional<std::string>(HWND owner, const std::string& title, const std::string& start)> pickFolder;
+  std::function<std::optional<COLORREF>(HWND owner, COLORREF initial)> pickColour;
+  // Opens a web address or mail target; false when nothing could open it.
+  std::function<bool(const std::string& target)> openUrl;
+};
+
+// The process-wide services (Qt implementations until replaced).
+UiServices& Services();
+// Puts back the Qt implementations.
+void ResetServices();
+
+}  // namespace platform::ui
+
+// The classic call, through the service.
+int MessageBox(HWND owner, const std::string& text, const std::string& caption, UINT type);

@@ -1,0 +1,183 @@
+#include <atomic>
+#include <thread>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include "platform/ui/dialog.h"
+#include "platform/ui/services.h"
+#include "platform/ui/window.h"
+
+namespace {
+
+class Recorder : public CWnd {
+ public:
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+    if (message >= WM_USER) {
+      seen.push_back(message);
+      onUiThread = onUiThread && QThread::currentThread() == qApp->thread();
+      return static_cast<LRESULT>(wParam) + 1;
+    }
+    return CWnd::WindowProc(message, wParam, lParam);
+  }
+  void OnTimer(UINT id) override { timerIds.push_back(id); }
+  std::vector<UINT> seen;
+  std::vector<UINT> timerIds;
+  bool onUiThread = true;
+};
+
+void PumpUntil(const std::function<bool()>& done, int ms = 2000) {
+  QElapsedTimer timer;
+  timer.start();
+  while (!done() && timer.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+}
+
+class WindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override { platform::ui::EnsureApplication(); }
+};
+
+TEST_F(WindowTest, PostFromOtherThreadArrivesOnUiThreadInOrder) {
+  Recorder wnd;
+  ASSERT_TRUE(wnd.CreateWnd(nullptr, RECT{0, 0, 50, 50}, 0, false));
+  HWND hwnd = wnd.GetSafeHwnd();
+  ASSERT_TRUE(IsWindow(hwnd));
+  std::thread poster([hwnd] {
+    for (UINT i = 0; i < 5; ++i) PostMessage(hwnd, WM_USER + i, 0, 0);
+  });
+  poster.join();
+  EXPECT_TRUE(wnd.seen.empty());  // posted, not yet delivered
+  PumpUntil([&] { return wnd.seen.size() == 5; });
+  ASSERT_EQ(wnd.seen.size(), 5u);
+  for (UINT i = 0; i < 5; ++i) EXPECT_EQ(wnd.seen[i], WM_USER + i);
+  EXPECT_TRUE(wnd.onUiThread);
+}
+
+TEST_F(WindowTest, SendIsDirectAndReturnsResult) {
+  Recorder wnd;
+  wnd.CreateWnd(nullptr, RECT{0, 0, 10, 10}, 0, false);
+  EXPECT_EQ(SendMessage(wnd.GetSafeHwnd(), WM_USER + 7, 41, 0), 42);
+  EXPECT_EQ(wnd.seen, std::vector<UINT>{WM_USER + 7});
+}
+
+TEST_F(WindowTest, HandleDiesWithWindow) {
+  HWND hwnd = nullptr;
+  {
+    Recorder wnd;
+    wnd.CreateWnd(nullptr, RECT{0, 0, 10, 10}, 0, false);
+    hwnd = wnd.GetSafeHwnd();
+    PostMessage(hwnd, WM_USER, 0, 0);  // pending when the window goes
+  }
+  EXPECT_FALSE(IsWindow(hwnd));
+  EXPECT_FALSE(PostMessage(hwnd, WM_USER, 0, 0));
+  QCoreApplication::processEvents();  // the pending message must not reach a dead object
+}
+
+TEST_F(WindowTest, TimerDeliversOurId) {
+  Recorder wnd;
+  wnd.CreateWnd(nullptr, RECT{0, 0, 10, 10}, 0, false);
+  ASSERT_EQ(wnd.SetTimer(77, 5), 77u);
+  PumpUntil([&] { return wnd.timerIds.size() >= 2; });
+  EXPECT_TRUE(wnd.KillTimer(77));
+  ASSERT_GE(wnd.timerIds.size(), 2u);
+  EXPECT_EQ(wnd.timerIds[0], 77u);
+  EXPECT_FALSE(wnd.KillTimer(77));
+}
+
+TEST_F(WindowTest, EmptyRegionIsKeptAndReported) {
+  CWnd wnd;
+  wnd.CreateWnd(nullptr, RECT{0, 0, 20, 20}, 0, false);
+  EXPECT_EQ(wnd.GetWindowRgn(nullptr), RGN_ERROR);
+  EXPECT_FALSE(wnd.SetWindowRgn(CRgn()));
+  CRgn whole;
+  whole.CreateRectRgn(0, 0, 20, 20);
+  EXPECT_TRUE(wnd.SetWindowRgn(whole));
+  EXPECT_EQ(wnd.GetWindowRgn(nullptr), SIMPLEREGION);
+  EXPECT_TRUE(wnd.SetWindowRgn(CRgn(QRegion())));
+  CRgn back;
+  EXPECT_EQ(wnd.GetWindowRgn(&back), NULLREGION);
+  EXPECT_TRUE(back.Region().isEmpty());
+}
+
+// --- dialogs --------------------------------------------------------------------------
+
+DialogTemplate SmallTemplate() {
+  return DialogTemplate{300, "测试", 120, 60,
+                        {{ControlKind::DefPushButton, IDOK, "确定", 10, 40, 40, 14},
+                         {ControlKind::PushButton, IDCANCEL, "取消", 60, 40, 40, 14},
+                         {ControlKind::Edit, 1000, "", 10, 10, 60, 12},
+                         {ControlKind::MultiLineEdit, 1001, "", 10, 24, 60, 12, CS_WANTRETURN}}};
+}
+
+class NumberDialog : public CDialog {
+ public:
+  NumberDialog() : CDialog(SmallTemplate()) {}
+  void DoDataExchange(CDataExchange& dx) override {
+    DDX_Text(dx, 1000, value);
+    DDV_MinMaxInt(dx, 1000, value, 1, 10);
+  }
+  int value = 5;
+};
+
+TEST_F(WindowTest, DialogUnitsUseFixedBaseUnits) {
+  EXPECT_EQ(DialogUnitsToPixels(41, 59, 50, 14), (RECT{61, 88, 136, 109}));
+}
+
+TEST_F(WindowTest, ModalDialogAnsweredByHookAndEscapeCancels) {
+  NumberDialog dlg;
+  CDialog::SetModalHook([](CDialog& d) {
+    EXPECT_TRUE(d.IsModalRunning());
+    QTest::keyClick(d.Widget(), Qt::Key_Escape);
+  });
+  EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+  CDialog::SetModalHook(nullptr);
+}
+
+TEST_F(WindowTest, DataExchangeValidatesAndKeepsDialogOpen) {
+  NumberDialog dlg;
+  int boxes = 0;
+  platform::ui::Services().messageBox = [&](HWND, const std::string&, const std::string&, UINT) {
+    ++boxes;
+    return IDOK;
+  };
+  std::vector<int> results;
+  CDialog::SetModalHook([&](CDialog& d) {
+    auto* edit = qobject_cast<QLineEdit*>(d.GetDlgItem(1000)->Widget());
+    EXPECT_EQ(edit->text(), "5");  // OnInitDialog filled it
+    edit->setText("abc");
+    d.SendMessage(WM_COMMAND, MAKELONG(IDOK, BN_CLICKED), 0);
+    results.push_back(d.IsModalRunning() ? 1 : 0);
+    edit->setText("42");
+    d.SendMessage(WM_COMMAND, MAKELONG(IDOK, BN_CLICKED), 0);
+    edit->setText("7");
+    d.SendMessage(WM_COMMAND, MAKELONG(IDOK, BN_CLICKED), 0);
+  });
+  EXPECT_EQ(dlg.DoModal(), IDOK);
+  EXPECT_EQ(dlg.value, 7);
+  EXPECT_EQ(boxes, 2);  // not a number, then out of range
+  EXPECT_EQ(results, std::vector<int>{1});
+  CDialog::SetModalHook(nullptr);
+  platform::ui::ResetServices();
+}
+
+TEST_F(WindowTest, ParentIsDisabledWhileItsModalRuns) {
+  CWnd owner;
+  owner.CreateWnd(nullptr, RECT{0, 0, 100, 100}, 0, false);
+  NumberDialog dlg;
+  CDialog child(SmallTemplate(), &owner);
+  bool disabledDuring = false;
+  CDialog::SetModalHook([&](CDialog& d) {
+    disabledDuring = !owner.IsWindowEnabled();
+    d.EndDialog(IDOK);
+  });
+  EXPECT_EQ(child.DoModal(), IDOK);
+  EXPECT_TRUE(disabledDuring);
+  EXPECT_TRUE(owner.IsWindowEnabled());
+  CDialog::SetModalHook(nullptr);
+}
+
+}  // namespace

@@ -1,0 +1,466 @@
+#include "platform/ui/window.h"
+
+#include <unordered_map>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFocusEvent>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QThread>
+#include <QTimerEvent>
+
+#include "platform/ui/dialog_template.h"
+#include "platform/ui/window_bridge.h"
+
+namespace platform::ui {
+namespace {
+std::unordered_map<const QWidget*, CWnd*>& WidgetMap() {
+  static std::unordered_map<const QWidget*, CWnd*> map;
+  return map;
+}
+CWnd* g_capture = nullptr;
+}  // namespace
+
+void EnsureApplication() {
+  if (QCoreApplication::instance()) return;
+  // Without a display (CI, tests) the offscreen platform stands in.
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY") &&
+      qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+  static int argc = 1;
+  static char name[] = "morvane";
+  static char* argv[] = {name, nullptr};
+  new QApplication(argc, argv);  // lives for the rest of the process
+}
+
+QEvent::Type MessageEvent::TypeId() {
+  static const auto type = static_cast<QEvent::Type>(QEvent::registerEventType());
+  return type;
+}
+
+bool WindowBridge::eventFilter(QObject*, QEvent* event) { return owner_->Dispatch(event); }
+
+bool WindowBridge::event(QEvent* event) {
+  if (event->type() == MessageEvent::TypeId()) {
+    const Message& m = static_cast<MessageEvent*>(event)->message;
+    owner_->WindowProc(m.message, m.wParam, m.lParam);
+    return true;
+  }
+  if (event->type() == QEvent::Timer) {
+    owner_->WindowProc(WM_TIMER, owner_->TimerIdOf(static_cast<QTimerEvent*>(event)->timerId()), 0);
+    return true;
+  }
+  return QObject::event(event);
+}
+
+bool QtMessageTarget::Post(const Message& message) {
+  std::lock_guard lock(mutex_);
+  if (!bridge_) return false;
+  QCoreApplication::postEvent(bridge_, new MessageEvent(message));
+  return true;
+}
+
+LRESULT QtMessageTarget::Send(const Message& message) {
+  WindowBridge* bridge = nullptr;
+  CWnd* owner = nullptr;
+  {
+    std::lock_guard lock(mutex_);
+    bridge = bridge_;
+    owner = owner_;
+  }
+  if (!bridge || !owner) return 0;
+  if (QThread::currentThread() == bridge->thread()) return owner->WindowProc(message.message, message.wParam, message.lParam);
+  LRESULT result = 0;
+  QMetaObject::invokeMethod(
+      bridge, [&] { result = owner->WindowProc(message.message, message.wParam, message.lParam); },
+      Qt::BlockingQueuedConnection);
+  return result;
+}
+
+void QtMessageTarget::Forget() {
+  std::lock_guard lock(mutex_);
+  bridge_ = nullptr;
+  owner_ = nullptr;
+}
+
+}  // namespace platform::ui
+
+using platform::ui::WidgetMap;
+
+namespace {
+struct TargetRecord {
+  std::shared_ptr<platform::ui::QtMessageTarget> target;
+};
+std::unordered_map<const CWnd*, TargetRecord>& Targets() {
+  static std::unordered_map<const CWnd*, TargetRecord> targets;
+  return targets;
+}
+
+POINT PointOf(const QPointF& p) { return POINT{static_cast<LONG>(p.x()), static_cast<LONG>(p.y())}; }
+
+UINT FlagsOf(const QMouseEvent* e) {
+  UINT flags = 0;
+  if (e->buttons() & Qt::LeftButton) flags |= MK_LBUTTON;
+  if (e->buttons() & Qt::RightButton) flags |= MK_RBUTTON;
+  if (e->modifiers() & Qt::ShiftModifier) flags |= MK_SHIFT;
+  if (e->modifiers() & Qt::ControlModifier) flags |= MK_CONTROL;
+  return flags;
+}
+}  // namespace
+
+CWnd::CWnd() = default;
+
+CWnd::~CWnd() {
+  if (platform::ui::g_capture == this) platform::ui::g_capture = nullptr;
+  Unregister();
+  if (widget_) {
+    widget_->removeEventFilter(bridge_.get());
+    WidgetMap().erase(widget_.data());
+    if (ownsWidget_) delete widget_.data();
+  }
+}
+
+void CWnd::Register() {
+  platform::ui::EnsureApplication();
+  if (!bridge_) bridge_ = std::make_unique<platform::ui::WindowBridge>(this);
+  if (hwnd_) return;
+  auto target = std::make_shared<platform::ui::QtMessageTarget>(bridge_.get());
+  target->owner_ = this;
+  hwnd_ = platform::RegisterWindowTarget(target);
+  Targets()[this] = TargetRecord{std::move(target)};
+}
+
+void CWnd::Unregister() {
+  if (hwnd_) platform::UnregisterWindowTarget(hwnd_);
+  hwnd_ = nullptr;
+  auto it = Targets().find(this);
+  if (it != Targets().end()) {
+    it->second.target->Forget();
+    Targets().erase(it);
+  }
+}
+
+bool CWnd::CreateWnd(CWnd* parent, const RECT& rect, UINT id, bool visible) {
+  platform::ui::EnsureApplication();
+  auto* widget = new QWidget(parent ? parent->Widget() : nullptr);
+  widget->setGeometry(platform::ui::ToQRect(rect));
+  Attach(widget, id);
+  ownerPaints_ = true;
+  ownsWidget_ = true;
+  if (visible) widget->show();
+  return true;
+}
+
+QWidget* CWnd::CreateFromTemplate(const DialogControl& control, QWidget* parent) {
+  return platform::ui::MakeTemplateWidget(control, parent);
+}
+
+void CWnd::Attach(QWidget* widget, UINT id) {
+  Register();
+  widget_ = widget;
+  if (id) id_ = id;
+  WidgetMap()[widget] = this;
+  widget->setMouseTracking(true);
+  widget->installEventFilter(bridge_.get());
+  QObject::connect(widget, &QObject::destroyed, bridge_.get(), [this, widget] { WidgetDestroyed(widget); });
+  PreSubclassWindow();
+}
+
+bool CWnd::SubclassDlgItem(UINT id, CWnd* parent) {
+  CWnd* existing = parent ? parent->GetDlgItem(id) : nullptr;
+  if (!existing || !existing->Widget()) return false;
+  QWidget* widget = existing->Widget();
+  existing->widget_->removeEventFilter(existing->bridge_.get());
+  WidgetMap().erase(widget);
+  existing->widget_ = nullptr;
+  Attach(widget, id);
+  return true;
+}
+
+void CWnd::WidgetDestroyed(QWidget* widget) {
+  if (platform::ui::g_capture == this) platform::ui::g_capture = nullptr;
+  WidgetMap().erase(widget);
+  OnDestroy();
+  Unregister();
+}
+
+void CWnd::DestroyWindow() {
+  if (!widget_) return;
+  QWidget* widget = widget_;
+  widget->removeEventFilter(bridge_.get());
+  WidgetMap().erase(widget);
+  widget_ = nullptr;
+  OnDestroy();
+  Unregister();
+  delete widget;
+}
+
+CWnd* CWnd::FromHandle(HWND hwnd) { return FindFrameworkWindow(hwnd); }
+
+CWnd* FindFrameworkWindow(HWND hwnd) {
+  for (auto& [wnd, record] : Targets())
+    if (wnd->GetSafeHwnd() == hwnd) return const_cast<CWnd*>(wnd);
+  return nullptr;
+}
+
+CWnd* CWnd::FromWidget(const QWidget* widget) {
+  auto it = WidgetMap().find(widget);
+  return it == WidgetMap().end() ? nullptr : it->second;
+}
+
+CWnd* CWnd::GetParent() const {
+  for (QWidget* w = widget_ ? widget_->parentWidget() : nullptr; w; w = w->parentWidget())
+    if (CWnd* wnd = FromWidget(w)) return wnd;
+  return nullptr;
+}
+
+CWnd* CWnd::GetDlgItem(UINT id) const {
+  if (!widget_) return nullptr;
+  for (QWidget* child : widget_->findChildren<QWidget*>()) {
+    CWnd* wnd = FromWidget(child);
+    if (wnd && wnd->id_ == id && wnd != this) return wnd;
+  }
+  return nullptr;
+}
+
+void CWnd::GetClientRect(RECT* rect) const {
+  *rect = widget_ ? RECT{0, 0, widget_->width(), widget_->height()} : RECT{};
+}
+
+void CWnd::GetWindowRect(RECT* rect) const {
+  if (!widget_) { *rect = RECT{}; return; }
+  const QPoint origin = widget_->mapToGlobal(QPoint(0, 0));
+  const QWidget* frameOf = widget_->isWindow() ? widget_.data() : nullptr;
+  if (frameOf) {
+    const QRect frame = frameOf->frameGeometry();
+    *rect = platform::ui::FromQRect(frame);
+    return;
+  }
+  *rect = RECT{origin.x(), origin.y(), origin.x() + widget_->width(), origin.y() + widget_->height()};
+}
+
+void CWnd::ScreenToClient(RECT* rect) const {
+  POINT tl{rect->left, rect->top}, br{rect->right, rect->bottom};
+  ScreenToClient(&tl);
+  ScreenToClient(&br);
+  *rect = RECT{tl.x, tl.y, br.x, br.y};
+}
+
+void CWnd::ScreenToClient(POINT* point) const {
+  if (!widget_) return;
+  const QPoint p = widget_->mapFromGlobal(QPoint(point->x, point->y));
+  *point = POINT{p.x(), p.y()};
+}
+
+void CWnd::ClientToScreen(POINT* point) const {
+  if (!widget_) return;
+  const QPoint p = widget_->mapToGlobal(QPoint(point->x, point->y));
+  *point = POINT{p.x(), p.y()};
+}
+
+void CWnd::MoveWindow(int x, int y, int cx, int cy, bool repaint) {
+  if (!widget_) return;
+  widget_->setGeometry(x, y, cx, cy);
+  if (repaint) widget_->update();
+}
+
+void CWnd::ShowWindow(bool show) { if (widget_) widget_->setVisible(show); }
+bool CWnd::IsWindowVisible() const { return widget_ && widget_->isVisible(); }
+void CWnd::EnableWindow(bool enable) { if (widget_) widget_->setEnabled(enable); }
+bool CWnd::IsWindowEnabled() const { return widget_ && widget_->isEnabled() && modalDepth_ == 0; }
+void CWnd::Invalidate() { if (widget_) widget_->update(); }
+void CWnd::UpdateWindow() { if (widget_ && widget_->isVisible()) widget_->repaint(); }
+
+void CWnd::SetWindowText(const std::string& text) {
+  if (!widget_) return;
+  const QString s = QString::fromStdString(text);
+  if (widget_->isWindow()) widget_->setWindowTitle(s);
+  else if (widget_->metaObject()->indexOfProperty("text") >= 0) widget_->setProperty("text", s);
+  else if (widget_->metaObject()->indexOfProperty("plainText") >= 0)
+    widget_->setProperty("plainText", QString(s).replace(QLatin1String("\r\n"), QLatin1String("\n")));
+  else widget_->setWindowTitle(s);  // plain framework windows keep their text here
+  widget_->update();
+}
+
+std::string CWnd::GetWindowText() const {
+  if (!widget_) return {};
+  if (widget_->isWindow()) return widget_->windowTitle().toStdString();
+  if (widget_->metaObject()->indexOfProperty("text") >= 0) return widget_->property("text").toString().toStdString();
+  if (widget_->metaObject()->indexOfProperty("plainText") >= 0)
+    return widget_->property("plainText").toString().toStdString();
+  if (auto* combo = qobject_cast<QComboBox*>(widget_.data())) return combo->currentText().toStdString();
+  return widget_->windowTitle().toStdString();
+}
+
+void CWnd::SetFont(const QFont& font) { if (widget_) widget_->setFont(font); }
+void CWnd::SetFocus() { if (widget_) widget_->setFocus(Qt::OtherFocusReason); }
+bool CWnd::HasFocus() const { return widget_ && widget_->hasFocus(); }
+
+bool CWnd::SetWindowRgn(const CRgn& region, bool redraw) {
+  if (!widget_ || !region.IsValid()) return false;
+  if (region.Region().isEmpty()) {
+    // An empty region hides the whole window; Qt treats an empty mask as "no mask".
+    widget_->setMask(QRegion(-1, -1, 1, 1));
+  } else {
+    widget_->setMask(region.Region());
+  }
+  widget_->setProperty("morvaneRegion", true);
+  if (redraw) widget_->update();
+  return true;
+}
+
+int CWnd::GetWindowRgn(CRgn* region) const {
+  if (!widget_ || !widget_->property("morvaneRegion").toBool()) return RGN_ERROR;
+  QRegion mask = widget_->mask();
+  if (mask == QRegion(-1, -1, 1, 1)) mask = QRegion();
+  if (region) region->SetRegion(mask);
+  return CRgn(mask).Kind();
+}
+
+CWnd* CWnd::SetCapture() {
+  CWnd* previous = std::exchange(platform::ui::g_capture, this);
+  if (widget_ && widget_->isVisible()) widget_->grabMouse();
+  if (previous && previous != this) previous->OnCaptureChanged(this);
+  return previous;
+}
+
+CWnd* CWnd::GetCapture() { return platform::ui::g_capture; }
+
+bool CWnd::ReleaseCapture() {
+  CWnd* previous = std::exchange(platform::ui::g_capture, nullptr);
+  if (!previous) return true;
+  if (previous->widget_) previous->widget_->releaseMouse();
+  previous->OnCaptureChanged(nullptr);
+  return true;
+}
+
+CWnd* CWnd::WindowFromPoint(POINT screen) {
+  for (QWidget* w = QApplication::widgetAt(QPoint(screen.x, screen.y)); w; w = w->parentWidget())
+    if (CWnd* wnd = FromWidget(w)) return wnd;
+  return nullptr;
+}
+
+bool CWnd::HasActiveWindow() { return QApplication::activeWindow() != nullptr; }
+
+UINT CWnd::SetTimer(UINT id, UINT elapseMs) {
+  if (!bridge_) return 0;
+  KillTimer(id);
+  const int qtId = bridge_->startTimer(static_cast<int>(elapseMs));
+  if (qtId == 0) return 0;
+  timers_[id] = qtId;
+  return id;
+}
+
+UINT CWnd::TimerIdOf(int qtId) const {
+  for (const auto& [id, running] : timers_)
+    if (running == qtId) return id;
+  return 0;
+}
+
+bool CWnd::KillTimer(UINT id) {
+  auto it = timers_.find(id);
+  if (it == timers_.end()) return false;
+  bridge_->killTimer(it->second);
+  timers_.erase(it);
+  return true;
+}
+
+LRESULT CWnd::SendMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+  return ::SendMessage(hwnd_, message, wParam, lParam);
+}
+
+bool CWnd::PostMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+  return ::PostMessage(hwnd_, message, wParam, lParam) != FALSE;
+}
+
+LRESULT CWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_COMMAND:
+      return OnCommand(wParam, lParam);
+    case WM_TIMER:
+      OnTimer(static_cast<UINT>(wParam));
+      return 0;
+    default:
+      return 0;
+  }
+}
+
+void CWnd::OnPaint(CDC&) { Default(); }
+BOOL CWnd::OnEraseBkgnd(CDC& dc) {
+  RECT rc;
+  GetClientRect(&rc);
+  dc.FillSolidRect(rc, GetSysColor(COLOR_BTNFACE));
+  return TRUE;
+}
+void CWnd::OnLButtonDown(UINT, POINT) { Default(); }
+void CWnd::OnLButtonUp(UINT, POINT) { Default(); }
+void CWnd::OnLButtonDblClk(UINT, POINT) { Default(); }
+void CWnd::OnRButtonUp(UINT, POINT) { Default(); }
+void CWnd::OnMouseMove(UINT, POINT) { Default(); }
+void CWnd::OnCaptureChanged(CWnd*) {}
+void CWnd::OnKillFocus(CWnd*) { Default(); }
+void CWnd::OnSetFocus() { Default(); }
+void CWnd::OnSize(UINT, int, int) {}
+void CWnd::OnTimer(UINT) {}
+BOOL CWnd::OnCommand(WPARAM, LPARAM) { return FALSE; }
+BOOL CWnd::OnKeyDown(UINT) { return FALSE; }
+
+void CWnd::NotifyParent(WORD code) {
+  if (CWnd* parent = GetParent())
+    parent->SendMessage(WM_COMMAND, MAKELONG(static_cast<WORD>(id_), code), reinterpret_cast<LPARAM>(hwnd_));
+}
+
+bool CWnd::Dispatch(QEvent* event) {
+  passToWidget_ = false;
+  switch (event->type()) {
+    case QEvent::Paint: {
+      if (!ownerPaints_) return false;
+      QPainter painter(widget_);
+      CDC dc(&painter);
+      OnEraseBkgnd(dc);
+      OnPaint(dc);
+      return true;
+    }
+    case QEvent::MouseButtonPress: {
+      auto* e = static_cast<QMouseEvent*>(event);
+      if (e->button() == Qt::LeftButton) OnLButtonDown(FlagsOf(e), PointOf(e->position()));
+      else passToWidget_ = true;
+      break;
+    }
+    case QEvent::MouseButtonRelease: {
+      auto* e = static_cast<QMouseEvent*>(event);
+      if (e->button() == Qt::LeftButton) OnLButtonUp(FlagsOf(e), PointOf(e->position()));
+      else if (e->button() == Qt::RightButton) OnRButtonUp(FlagsOf(e), PointOf(e->position()));
+      else passToWidget_ = true;
+      break;
+    }
+    case QEvent::MouseButtonDblClick: {
+      auto* e = static_cast<QMouseEvent*>(event);
+      if (e->button() == Qt::LeftButton) OnLButtonDblClk(FlagsOf(e), PointOf(e->position()));
+      else passToWidget_ = true;
+      break;
+    }
+    case QEvent::MouseMove: {
+      auto* e = static_cast<QMouseEvent*>(event);
+      OnMouseMove(FlagsOf(e), PointOf(e->position()));
+      break;
+    }
+    case QEvent::FocusOut:
+      OnKillFocus(nullptr);
+      break;
+    case QEvent::FocusIn:
+      OnSetFocus();
+      break;
+    case QEvent::Resize:
+      OnSize(0, widget_->width(), widget_->height());
+      return false;
+    case QEvent::KeyPress:
+      return OnKeyDown(static_cast<UINT>(static_cast<QKeyEvent*>(event)->key())) != FALSE;
+    default:
+      return false;
+  }
+  return !passToWidget_;
+}

@@ -1,0 +1,143 @@
+#include <filesystem>
+
+#include <QDir>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include "test_images.h"
+#include "toolkit/ui/bitmap_helpers.h"
+#include "toolkit/ui/error_dialog.h"
+#include "toolkit/ui/skin_button.h"
+
+namespace {
+
+class BitmapHelpersTest : public ::testing::Test {
+ protected:
+  void SetUp() override { platform::ui::EnsureApplication(); }
+};
+
+QRegion PixelByPixel(const QImage& image, QRgb key, bool keepOther) {
+  QRegion region;
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x)
+      if (((image.pixel(x, y) & 0xFFFFFF) != (key & 0xFFFFFF)) == keepOther) region += QRect(x, y, 1, 1);
+  return region;
+}
+
+TEST_F(BitmapHelpersTest, AllWhiteGivesEmptyRegionNullGivesNone) {
+  const CRgn empty = RegionFromBitmap(SolidBitmap(30, 20, Qt::white), static_cast<COLORREF>(-1), true);
+  EXPECT_TRUE(empty.IsValid());
+  EXPECT_TRUE(empty.Region().isEmpty());
+  EXPECT_FALSE(RegionFromBitmap(CBitmap(), static_cast<COLORREF>(-1), true).IsValid());
+}
+
+TEST_F(BitmapHelpersTest, ManyRunsMatchRegionBuiltAtOnce) {
+  // A checkerboard-like pattern: 100 rows x 50 runs = 5000 runs, over two batches.
+  QImage image(200, 100, QImage::Format_RGB32);
+  image.fill(Qt::white);
+  for (int y = 0; y < 100; ++y)
+    for (int x = (y % 3); x < 200; x += 4) image.setPixel(x, y, qRgb(10, 20, 30));
+  const CRgn batched = RegionFromBitmap(CBitmap(image), static_cast<COLORREF>(-1), true);
+  EXPECT_GT(batched.Region().rectCount(), toolkit::kRegionBatch);
+  EXPECT_EQ(batched.Region(), PixelByPixel(image, qRgb(255, 255, 255), true));
+  const CRgn keyed = RegionFromBitmap(CBitmap(image), RGB(10, 20, 30), false);
+  EXPECT_EQ(keyed.Region(), PixelByPixel(image, qRgb(10, 20, 30), false));
+}
+
+TEST_F(BitmapHelpersTest, PixelMaskHoldsExactlyTheColour) {
+  QImage image(10, 10, QImage::Format_RGB32);
+  image.fill(Qt::black);
+  image.setPixel(3, 4, qRgb(255, 0, 255));
+  image.setPixel(4, 4, qRgb(255, 0, 255));
+  CRgn region;
+  const CBitmap bitmap(image);
+  EXPECT_TRUE(RegionFromBitmapPixels(2, 2, 8, 8, &region, &bitmap, RGB(255, 0, 255)));
+  EXPECT_EQ(region.Region(), QRegion(1, 2, 2, 1));  // relative to the rectangle's corner
+  EXPECT_FALSE(RegionFromBitmapPixels(0, 0, 2, 2, nullptr, &bitmap, 0));
+  CRgn whole;
+  EXPECT_FALSE(RegionFromBitmapPixels(0, 0, 3, 3, &whole, &bitmap, RGB(0, 0, 0)));  // nothing differs
+  EXPECT_EQ(whole.Region(), QRegion(0, 0, 3, 3));
+}
+
+class MaskTest : public BitmapHelpersTest {
+ protected:
+  void SetUp() override {
+    BitmapHelpersTest::SetUp();
+    toolkit::SetErrorDialogRunner([this](const toolkit::ErrorDialogRequest& r) {
+      errors.push_back(r.message);
+      return 1;
+    });
+    owner.CreateWnd(nullptr, RECT{0, 0, 100, 100}, 0, true);
+    button.Create("", &owner, RECT{0, 0, 8, 8}, 1);
+  }
+  void TearDown() override { toolkit::SetErrorDialogRunner(nullptr); }
+  std::string Write(const QImage& image) {
+    const QString path = dir.filePath("mask.bmp");
+    image.save(path);
+    return path.toStdString();
+  }
+  QTemporaryDir dir;
+  std::vector<std::string> errors;
+  CWnd owner;
+  CSkinButton button;
+};
+
+TEST_F(MaskTest, MaskKeepingWholeRectangleIsNoError) {
+  QImage image(8, 8, QImage::Format_RGB32);
+  image.fill(qRgb(255, 0, 255));
+  EXPECT_TRUE(button.SetMaskRegion(Write(image), 0, 0, 8, 8, RGB(255, 0, 255)));
+  EXPECT_TRUE(errors.empty());
+  EXPECT_EQ(button.GetWindowRgn(nullptr), SIMPLEREGION);
+}
+
+TEST_F(MaskTest, MaskWithoutTheColourGivesEmptyRegion) {
+  QImage image(8, 8, QImage::Format_RGB32);
+  image.fill(Qt::black);
+  EXPECT_TRUE(button.SetMaskRegion(Write(image), 0, 0, 8, 8, RGB(255, 0, 255)));
+  EXPECT_EQ(button.GetWindowRgn(nullptr), NULLREGION);
+}
+
+TEST_F(MaskTest, MissingPictureShowsFileErrorAndLeavesNoRegion) {
+  EXPECT_FALSE(button.SetMaskRegion(dir.filePath("none.bmp").toStdString(), 0, 0, 8, 8, 0));
+  EXPECT_EQ(errors, std::vector<std::string>{"文件操作失败！"});
+  EXPECT_EQ(button.GetWindowRgn(nullptr), RGN_ERROR);
+}
+
+TEST_F(BitmapHelpersTest, UndecodableFileFailsQuietly) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath("bad.bmp");
+  QFile f(path);
+  f.open(QIODevice::WriteOnly);
+  f.write("not a picture");
+  f.close();
+  int dialogs = 0;
+  toolkit::SetErrorDialogRunner([&](const toolkit::ErrorDialogRequest&) { return ++dialogs; });
+  CBitmap bitmap;
+  EXPECT_FALSE(LoadBitmapFile(path.toStdString(), &bitmap, nullptr));
+  EXPECT_EQ(dialogs, 0);
+  toolkit::SetErrorDialogRunner(nullptr);
+}
+
+TEST_F(BitmapHelpersTest, ResourceCellKeepsTargetUnderTransparentIndex) {
+  // Two cells of 4x2; palette index 0 (bottom-left pixel) is transparent.
+  QImage strip(8, 2, QImage::Format_Indexed8);
+  strip.setColorTable({qRgb(255, 0, 255), qRgb(0, 128, 0), qRgb(0, 0, 200)});
+  strip.fill(0);
+  strip.setPixel(5, 0, 1);
+  strip.setPixel(6, 1, 2);
+  QImage target(4, 2, QImage::Format_RGB32);
+  target.fill(qRgb(50, 60, 70));
+  {
+    CDC dc(&target);
+    ASSERT_TRUE(DrawBitmapCell(dc, strip, 0, 0, 2, 1, 1, 0));
+  }
+  EXPECT_EQ(target.pixel(1, 0), qRgb(0, 128, 0));
+  EXPECT_EQ(target.pixel(2, 1), qRgb(0, 0, 200));
+  EXPECT_EQ(target.pixel(0, 0), qRgb(50, 60, 70));
+  EXPECT_EQ(target.pixel(3, 1), qRgb(50, 60, 70));
+  CDC dc(&target);
+  EXPECT_FALSE(DrawResourceBitmapCell(dc, 987654, 0, 0, 1, 0, 1, 0));
+}
+
+}  // namespace
