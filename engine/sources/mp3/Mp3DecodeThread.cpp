@@ -10,12 +10,13 @@
 #include "engine/sources/mp3/Mp3AudioLocator.h"
 #include "engine/stream/FileStream.h"
 #include "engine/stream/WindowStream.h"
+#include "platform/base/clock.h"
 
 namespace vplayer {
 namespace {
 
 constexpr int kIdlePollMs = 2;
-constexpr int kPausedPollMs = 5;
+constexpr int kPollMs = 5;
 constexpr int kWaveBuffers = 4;
 constexpr int kFramesPerBufferPerChannel = 2304;
 
@@ -98,6 +99,7 @@ class Mp3Playback {
   bool stopped_ = false;
   int64_t seekTargetMs_ = -1;
   int64_t durationMs_ = 0;
+  int pendingBytes_ = 0;  // decoded, not yet taken by the output
 };
 
 bool Mp3Playback::Start() {
@@ -123,6 +125,7 @@ bool Mp3Playback::Start() {
     block.SetErrorReply(kMp3WaveOutNotOpened);
     return false;
   }
+  output_->Control(kCtlSetWaitWhenFull, nullptr, 0);
   decoder_->SetNeutralMix();
   blockAlign_ = 2 * channels;
   bytesPerSecond_ = int64_t{rate_} * blockAlign_;
@@ -196,8 +199,8 @@ void Mp3Playback::PublishStatus() {
   s.state = paused_ ? kMp3Paused : kMp3Playing;
   s.layer = facts_.layer;
   // What is heard, not what is decoded: the wave output still holds the difference.
-  const int64_t heardBytes =
-      std::max<int64_t>(0, decoder_->Position() - static_cast<int64_t>(output_->UnheardBytes()));
+  const int64_t heardBytes = std::max<int64_t>(
+      0, decoder_->Position() - pendingBytes_ - static_cast<int64_t>(output_->UnheardBytes()));
   int64_t positionMs = heardBytes * 1000 / bytesPerSecond_;
   if (seekTargetMs_ >= 0) {
     if (positionMs < seekTargetMs_) {
@@ -220,8 +223,10 @@ void Mp3Playback::PublishStatus() {
 void Mp3Playback::Run() {
   Mp3ThreadBlock& block = context_.block;
   std::vector<char> pcm(kMp3PcmBlockBytes);
+  int offset = 0;
   Mp3CommandSlot slot;
-  while (!decoder_->AtEnd() && !stopped_) {
+  uint64_t lastProgressMs = platform::MonotonicMilliseconds();
+  while (!stopped_) {
     if (context_.abandon.load()) {
       stopped_ = true;
       break;
@@ -229,22 +234,36 @@ void Mp3Playback::Run() {
     if (block.PeekCommand(&slot)) {
       HandleCommand(slot);
       block.ClearCommand();
+      if (slot.command == kMp3Seek) pendingBytes_ = 0;  // decoded before the seek: never heard
       if (stopped_) break;
     }
     ApplyControls();
     if (paused_) {  // the output holds its sound; nothing is decoded meanwhile
       PublishStatus();
-      std::this_thread::sleep_for(std::chrono::milliseconds(kPausedPollMs));
+      std::this_thread::sleep_for(std::chrono::milliseconds(kPollMs));
+      lastProgressMs = platform::MonotonicMilliseconds();
       continue;
     }
-    const int got = decoder_->Read(pcm.data(), kMp3PcmBlockBytes);
-    if (got <= 0) break;
-    if (output_->Write(pcm.data(), got) < got) {
-      // The device stopped taking sound: give up rather than hang.
-      stopped_ = true;
+    if (pendingBytes_ == 0) {
+      if (decoder_->AtEnd()) break;
+      const int got = decoder_->Read(pcm.data(), kMp3PcmBlockBytes);
+      if (got <= 0) break;
+      pendingBytes_ = got;
+      offset = 0;
+    }
+    // The output does not block, so commands are seen while its buffers are all queued.
+    const int taken = std::max(0, output_->Write(pcm.data() + offset, pendingBytes_));
+    offset += taken;
+    pendingBytes_ -= taken;
+    const uint64_t now = platform::MonotonicMilliseconds();
+    if (taken > 0) {
+      lastProgressMs = now;
+    } else if (now - lastProgressMs > CWaveOutStream::kStallLimitMs) {
+      stopped_ = true;  // the device stopped taking sound: give up rather than hang
       break;
     }
     PublishStatus();
+    if (pendingBytes_ > 0) std::this_thread::sleep_for(std::chrono::milliseconds(kPollMs));
   }
 }
 

@@ -298,6 +298,39 @@ TEST_F(Mp3EndToEnd, SpectrumRowsArriveWhenTheirSoundIsHeard) {
   EXPECT_GE(matched, log.rows.size() - 1) << "rows matched within 20 ms: " << matched << " of " << log.rows.size();
 }
 
+TEST_F(Mp3EndToEnd, VolumeTurnsTheLeftChannelDown) {
+  ASSERT_EQ(player_->Open(("file:" + Fixture("sweep.mp3")).c_str()), 0);
+  ASSERT_EQ(player_->SetVolume(0, 10400), 0);  // step 20: the left channel times (1 - 1.0)
+  ASSERT_EQ(player_->Play(0), 0);
+  int volume = 0;
+  ASSERT_EQ(player_->GetVolume(&volume), 0);
+  EXPECT_EQ(volume, 10000);
+  EventsUntil(0x20007, 10000ms);
+  const Pcm heard = HeardPcm();
+  ASSERT_EQ(heard.channels, 2);
+  double left = 0, right = 0;
+  for (std::size_t i = 0; i + 1 < heard.samples.size(); i += 2) {
+    left += std::fabs(heard.samples[i]);
+    right += std::fabs(heard.samples[i + 1]);
+  }
+  EXPECT_EQ(left, 0.0);
+  EXPECT_GT(right, 1e6);
+}
+
+TEST_F(Mp3EndToEnd, PauseBeforePlayChangesNothing) {
+  ASSERT_EQ(player_->Open(("file:" + Fixture("sweep.mp3")).c_str()), 0);
+  EXPECT_EQ(player_->Pause(0), 0);
+  int state = 0;
+  player_->GetState(&state);
+  EXPECT_EQ(state, 2);
+  const int twelve[12] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
+  EXPECT_EQ(player_->SetEqualizer(0, 0, twelve, 12), 0);  // the eleventh and twelfth are ignored
+  EXPECT_EQ(player_->SetEqualizer(0, 0, nullptr, 5), 4);
+  ASSERT_EQ(player_->Play(0), 0);
+  player_->GetState(&state);
+  EXPECT_EQ(state, 3);
+}
+
 TEST_F(Mp3EndToEnd, ReleasingAPlayingEngineStopsAtOnce) {
   ASSERT_EQ(player_->Open(("file:" + Fixture("long.mp3")).c_str()), 0);
   ASSERT_EQ(player_->Play(0), 0);
