@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "engine/audio/spectrum.h"
+#include "engine/audio/thread_priority.h"
 #include "platform/base/clock.h"
 
 namespace {
@@ -151,6 +152,7 @@ void CPcmTap::Feed(DWORD playTime, const void* pcm, std::size_t length) {
 }
 
 void CPcmTap::DeliveryThread() {
+  engine::audio::RaiseCurrentThreadPriority();
   DWORD timeout = INFINITE;
   for (;;) {
     wake_.Wait(timeout);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/audio/WaveOutStream.h"
+#include "engine/audio/thread_priority.h"
 #include "engine/sources/mp3/Mp3AudioLocator.h"
 #include "engine/stream/FileStream.h"
 #include "engine/stream/WindowStream.h"
@@ -125,6 +126,7 @@ bool Mp3Playback::Start() {
     block.SetErrorReply(kMp3WaveOutNotOpened);
     return false;
   }
+  engine::audio::RaiseCurrentThreadPriority();
   output_->Control(kCtlSetWaitWhenFull, nullptr, 0);
   decoder_->SetNeutralMix();
   blockAlign_ = 2 * channels;
