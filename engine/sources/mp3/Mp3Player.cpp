@@ -108,7 +108,7 @@ int CMp3Player::StartThread(const char* path) {
 
 int CMp3Player::Open(const char* address) {
   if (address == nullptr || std::strlen(address) <= 5 || !StartsWithFileScheme(address)) return kPlayerBadArgument;
-  if (ThreadExists()) Close(0);
+  if (ThreadExists() || state_ != kStateNoMedia) Close(0);
   const int started = StartThread(address + 5);
   if (started != kPlayerOk) return started;
   cachedDurationMs_ = cachedPositionMs_ = 0;

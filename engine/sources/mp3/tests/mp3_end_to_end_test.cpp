@@ -332,6 +332,20 @@ TEST_F(Mp3EndToEnd, PauseBeforePlayChangesNothing) {
   EXPECT_EQ(state, 3);
 }
 
+TEST_F(Mp3EndToEnd, OpeningAgainAfterTheEndPlaysTheNewFile) {
+  ASSERT_EQ(player_->Open(("file:" + Fixture("short.mp3")).c_str()), 0);
+  ASSERT_EQ(player_->Play(0), 0);
+  std::this_thread::sleep_for(1200ms);  // over, but nobody asked for events
+  ASSERT_EQ(player_->Open(("file:" + Fixture("short.mp3")).c_str()), 0);
+  ASSERT_EQ(player_->Play(0), 0);
+  const auto events = EventsUntil(0x20007, 3000ms);
+  EXPECT_EQ(Count(events, 0x20007), 1);
+  EXPECT_TRUE(DrainEvents().empty());
+  const auto streams = platform::audio::SnapshotPcmCapture();
+  ASSERT_EQ(streams.size(), 2u);
+  EXPECT_EQ(streams[0].pcm.size(), streams[1].pcm.size());
+}
+
 TEST_F(Mp3EndToEnd, ReleasingAPlayingEngineStopsAtOnce) {
   ASSERT_EQ(player_->Open(("file:" + Fixture("long.mp3")).c_str()), 0);
   ASSERT_EQ(player_->Play(0), 0);
