@@ -39,6 +39,9 @@ function(morvane_add_gtest)
     BUILD_RPATH "${MORVANE_PROGRAM_DIR}")
   set(env MORVANE_FIXTURES=${MORVANE_FIXTURE_DIR} MORVANE_PROGRAM_DIR=${MORVANE_PROGRAM_DIR}
       MORVANE_AUDIO=null QT_QPA_PLATFORM=offscreen ${T_ENV})
+  if(MORVANE_SANITIZE)
+    list(APPEND env LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/lsan.supp:print_suppressions=0)
+  endif()
   gtest_discover_tests(${T_NAME}
     DISCOVERY_MODE PRE_TEST
     PROPERTIES LABELS "${T_LABELS}" ENVIRONMENT "${env}")

@@ -8,6 +8,7 @@
 #include "toolkit/core/PathHelpers.h"
 #include "toolkit/core/SkinTokens.h"
 #include "toolkit/core/TimeText.h"
+#include "toolkit/core/VolumeSerial.h"
 
 namespace fs = std::filesystem;
 
@@ -165,4 +166,17 @@ TEST(TimeText, FormatSeconds) {
   EXPECT_EQ(FormatSeconds(256u * 3600000u), "00:00:00");
   EXPECT_EQ(FormatSeconds(999), "00:00:00");
   EXPECT_EQ(FormatSeconds(0xFFFFFFFFu), "169:02:47");
+}
+
+TEST(VolumeSerial, StablePerDiscAndZeroWithoutMedium) {
+  const char* fixtures = std::getenv("MORVANE_FIXTURES");
+  ASSERT_NE(fixtures, nullptr);
+  const std::string data = std::string(fixtures) + "/disc/data.iso";
+  const std::string dvd = std::string(fixtures) + "/disc/dvd.iso";
+  const DWORD first = GetVolumeSerial(data);
+  EXPECT_NE(first, 0u);
+  EXPECT_EQ(GetVolumeSerial(data), first);
+  EXPECT_NE(GetVolumeSerial(dvd), first);
+  EXPECT_EQ(GetVolumeSerial(""), 0u);
+  EXPECT_EQ(GetVolumeSerial("/nonexistent/image.iso"), 0u);
 }
