@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/audio/pcm_capture.h"
+#include "platform/audio/wav_file_writer.h"
 #include "platform/base/clock.h"
 
 namespace {
@@ -257,6 +258,12 @@ TEST_F(WaveOutTest, AnUnknownBackEndFailsToOpen) {
   const WAVEFORMATEX f = Format(8000, 1, 16);
   HWAVEOUT h = nullptr;
   EXPECT_EQ(waveOutOpen(&h, WAVE_MAPPER, &f, 0, 0, 0), MMSYSERR_NODRIVER);
+}
+
+TEST(WavFileWriter, LaterOutputsOfAProcessGetNumberedFiles) {
+  EXPECT_EQ(platform::audio::NumberedWavPath("/tmp/out.wav", 1), "/tmp/out.wav");
+  EXPECT_EQ(platform::audio::NumberedWavPath("/tmp/out.wav", 3), "/tmp/out-3.wav");
+  EXPECT_EQ(platform::audio::NumberedWavPath("heard", 2), "heard-2");
 }
 
 TEST_F(WaveOutTest, WavBackEndWritesWhatWasHeard) {

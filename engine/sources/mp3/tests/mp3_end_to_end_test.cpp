@@ -242,6 +242,22 @@ TEST_F(Mp3EndToEnd, MediaInformationComesFromTheTags) {
   EXPECT_NEAR(info.durationMs, 3000, 150);
 }
 
+TEST_F(Mp3EndToEnd, OlderTagTextsAreConvertedToUtf8) {
+  MediaInfo info;
+  ASSERT_EQ(player_->GetMediaInfo(("file:" + Fixture("gbk-tag.mp3")).c_str(), &info), 0);
+  EXPECT_STREQ(info.title, "歌曲名");
+  EXPECT_STREQ(info.author, "歌手");
+}
+
+TEST_F(Mp3EndToEnd, AFileCutInAFrameEndsNormally) {
+  ASSERT_EQ(player_->Open(("file:" + Fixture("truncated.mp3")).c_str()), 0);
+  ASSERT_EQ(player_->Play(0), 0);
+  const auto events = EventsUntil(0x20007, 5000ms);
+  EXPECT_EQ(Count(events, 0x20007), 1);
+  const Pcm heard = HeardPcm();
+  EXPECT_GT(heard.samples.size(), 2u * 44100);  // about 1.25 s of the 3 s
+}
+
 TEST_F(Mp3EndToEnd, TheEqualizerChangesWhatIsHeard) {
   ASSERT_EQ(player_->Open(("file:" + Fixture("sweep.mp3")).c_str()), 0);
   const int cut[10] = {-20, -20, -20, -20, -20, -20, -20, -20, -20, -20};
