@@ -16,7 +16,7 @@
 namespace vplayer {
 namespace {
 
-constexpr int kIdlePollMs = 2;
+constexpr DWORD kIdleWaitMs = 50;  // between looks at the abandon flag
 constexpr int kPollMs = 5;
 constexpr int kWaveBuffers = 4;
 constexpr int kFramesPerBufferPerChannel = 2304;
@@ -57,7 +57,7 @@ bool IdleUntilPlay(Mp3ThreadContext& context, Mp3Controls& controls) {
   for (;;) {
     if (context.abandon.load()) return false;
     if (!block.PeekCommand(&slot)) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(kIdlePollMs));
+      block.WaitForCommand(kIdleWaitMs);
       continue;
     }
     ApplySettingCommand(slot, controls, block);
