@@ -235,8 +235,20 @@ TEST_F(WaveOutTest, MisuseIsRefused) {
   bad.nBlockAlign = 3;
   HWAVEOUT h = nullptr;
   EXPECT_EQ(waveOutOpen(&h, WAVE_MAPPER, &bad, 0, 0, 0), WAVERR_BADFORMAT);
-  WAVEFORMATEX threeChannels = Format(44100, 3, 16);
-  EXPECT_EQ(waveOutOpen(&h, WAVE_MAPPER, &threeChannels, 0, 0, 0), WAVERR_BADFORMAT);
+  WAVEFORMATEX nineChannels = Format(44100, 9, 16);
+  EXPECT_EQ(waveOutOpen(&h, WAVE_MAPPER, &nineChannels, 0, 0, 0), WAVERR_BADFORMAT);
+  WAVEFORMATEX twelveBits = Format(44100, 2, 12);
+  EXPECT_EQ(waveOutOpen(&h, WAVE_MAPPER, &twelveBits, 0, 0, 0), WAVERR_BADFORMAT);
+  WAVEFORMATEX float16 = Format(44100, 2, 16);
+  float16.wFormatTag = WAVE_FORMAT_IEEE_FLOAT;
+  EXPECT_EQ(waveOutOpen(&h, WAVE_MAPPER, &float16, 0, 0, 0), WAVERR_BADFORMAT);
+  for (unsigned bits : {8u, 16u, 24u, 32u}) {
+    const WAVEFORMATEX f = Format(48000, 6, bits);
+    EXPECT_EQ(waveOutOpen(nullptr, WAVE_MAPPER, &f, 0, 0, WAVE_FORMAT_QUERY), MMSYSERR_NOERROR) << bits;
+  }
+  WAVEFORMATEX float32 = Format(48000, 2, 32);
+  float32.wFormatTag = WAVE_FORMAT_IEEE_FLOAT;
+  EXPECT_EQ(waveOutOpen(nullptr, WAVE_MAPPER, &float32, 0, 0, WAVE_FORMAT_QUERY), MMSYSERR_NOERROR);
   const WAVEFORMATEX good = Format(44100, 2, 16);
   EXPECT_EQ(waveOutOpen(nullptr, WAVE_MAPPER, &good, 0, 0, WAVE_FORMAT_QUERY), MMSYSERR_NOERROR);
   EXPECT_EQ(waveOutOpen(&h, 7, &good, 0, 0, 0), MMSYSERR_BADDEVICEID);
@@ -317,5 +329,24 @@ TEST(WaveOutAlsa, PlaysThroughAnAlsaDevice) {
   EXPECT_TRUE(WaitUntil([&] { return b.Done(); }, 3000ms));
   EXPECT_TRUE(a.Done());
   EXPECT_EQ(waveOutClose(h), MMSYSERR_NOERROR);
+}
+
+TEST(WaveOutAlsa, OpensWideAndManyChannelFormats) {
+  setenv("MORVANE_AUDIO", "alsa:null", 1);
+  for (unsigned bits : {8u, 24u, 32u}) {
+    for (unsigned channels : {1u, 6u}) {
+      const WAVEFORMATEX f = Format(48000, channels, bits);
+      HWAVEOUT h = nullptr;
+      ASSERT_EQ(waveOutOpen(&h, WAVE_MAPPER, &f, 0, 0, CALLBACK_NULL), MMSYSERR_NOERROR) << bits << "/" << channels;
+      std::vector<char> data(480 * f.nBlockAlign, 0);
+      WAVEHDR hdr;
+      hdr.lpData = data.data();
+      hdr.dwBufferLength = static_cast<DWORD>(data.size());
+      ASSERT_EQ(waveOutPrepareHeader(h, &hdr, sizeof hdr), MMSYSERR_NOERROR);
+      ASSERT_EQ(waveOutWrite(h, &hdr, sizeof hdr), MMSYSERR_NOERROR);
+      EXPECT_TRUE(WaitUntil([&] { return (WaveHeaderFlags(&hdr) & WHDR_DONE) != 0; }, 3000ms));
+      EXPECT_EQ(waveOutClose(h), MMSYSERR_NOERROR);
+    }
+  }
 }
 }  // namespace
