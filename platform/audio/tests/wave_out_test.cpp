@@ -13,6 +13,7 @@
 #include "platform/audio/pcm_capture.h"
 #include "platform/audio/wav_file_writer.h"
 #include "platform/base/clock.h"
+#include "platform/base/messages.h"
 
 namespace {
 
@@ -228,6 +229,36 @@ TEST_F(WaveOutTest, CallbacksReportOpenEachDoneBufferAndClose) {
   EXPECT_EQ(log.messages[1], std::make_pair(WOM_DONE, reinterpret_cast<DWORD_PTR>(&a.header)));
   EXPECT_EQ(log.messages[2], std::make_pair(WOM_DONE, reinterpret_cast<DWORD_PTR>(&b.header)));
   EXPECT_EQ(log.messages[3].first, WOM_CLOSE);
+}
+
+TEST_F(WaveOutTest, EventAndWindowNotificationsArrive) {
+  const WAVEFORMATEX f = Format(8000, 1, 16);
+  CEvent event(false, false);
+  HWAVEOUT h = nullptr;
+  ASSERT_EQ(waveOutOpen(&h, WAVE_MAPPER, &f, reinterpret_cast<DWORD_PTR>(&event), 0, CALLBACK_EVENT), MMSYSERR_NOERROR);
+  EXPECT_EQ(event.Wait(0), WAIT_OBJECT_0) << "WOM_OPEN";
+  Buffer a(80, 0);
+  Queue(h, a);
+  EXPECT_EQ(event.Wait(2000), WAIT_OBJECT_0);
+  EXPECT_TRUE(a.Done());
+  waveOutClose(h);
+
+  auto target = std::make_shared<platform::MessageQueueTarget>();
+  HWND window = platform::RegisterWindowTarget(target);
+  ASSERT_EQ(waveOutOpen(&h, WAVE_MAPPER, &f, reinterpret_cast<DWORD_PTR>(window), 0, CALLBACK_WINDOW), MMSYSERR_NOERROR);
+  Buffer b(80, 0);
+  Queue(h, b);
+  platform::Message m;
+  ASSERT_TRUE(target->Take(&m, 2000));
+  EXPECT_EQ(m.message, MM_WOM_OPEN);
+  ASSERT_TRUE(target->Take(&m, 2000));
+  EXPECT_EQ(m.message, MM_WOM_DONE);
+  EXPECT_EQ(m.wParam, reinterpret_cast<WPARAM>(h));
+  EXPECT_EQ(m.lParam, reinterpret_cast<LPARAM>(&b.header));
+  waveOutClose(h);
+  ASSERT_TRUE(target->Take(&m, 2000));
+  EXPECT_EQ(m.message, MM_WOM_CLOSE);
+  platform::UnregisterWindowTarget(window);
 }
 
 TEST_F(WaveOutTest, MisuseIsRefused) {
