@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "engine/audio/pcm_tap.h"
+#include "engine/audio/PcmTap.h"
 #include "engine/stream/ByteStream.h"
 #include "platform/audio/wave_out.h"
 

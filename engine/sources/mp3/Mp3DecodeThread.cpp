@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "engine/audio/WaveOutStream.h"
-#include "engine/audio/thread_priority.h"
+#include "engine/audio/ThreadPriority.h"
 #include "engine/sources/mp3/Mp3AudioLocator.h"
 #include "engine/stream/FileStream.h"
 #include "engine/stream/WindowStream.h"

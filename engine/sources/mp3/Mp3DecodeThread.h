@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "engine/audio/pcm_tap.h"
+#include "engine/audio/PcmTap.h"
 #include "engine/sources/mp3/Mp3Decoding.h"
 #include "engine/sources/mp3/Mp3ThreadBlock.h"
 

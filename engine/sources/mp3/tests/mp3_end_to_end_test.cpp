@@ -11,7 +11,7 @@
 #include <thread>
 #include <vector>
 
-#include "engine/audio/spectrum.h"
+#include "engine/audio/Spectrum.h"
 #include "engine/core/IVMPlayer.h"
 #include "engine/sources/mp3/Mp3Player.h"
 #include "engine/mpeg/tests/reference_decoder.h"

@@ -1,4 +1,4 @@
-#include "engine/audio/thread_priority.h"
+#include "engine/audio/ThreadPriority.h"
 
 #include <sys/resource.h>
 #include <sys/syscall.h>

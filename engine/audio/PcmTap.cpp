@@ -1,10 +1,10 @@
-#include "engine/audio/pcm_tap.h"
+#include "engine/audio/PcmTap.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "engine/audio/spectrum.h"
-#include "engine/audio/thread_priority.h"
+#include "engine/audio/Spectrum.h"
+#include "engine/audio/ThreadPriority.h"
 #include "platform/base/clock.h"
 
 namespace {
