@@ -154,9 +154,9 @@ int CMp3Player::Pause(int q) {
   if (q) return kPlayerOk;
   if (state_ != kStatePlaying && state_ != kStatePaused) return kPlayerOk;  // nothing plays: no action
   const DWORD start = timeGetTime();
-  const int before = context_ ? context_->block.ReadStatus().state : kMp3Idle;
+  // The player's own state, not the thread's status, which may not yet show the last toggle.
+  const bool nowPlaying = state_ == kStatePaused;
   if (!PostWithin(start, kMp3PauseToggle, 0)) return kPlayerFailed;
-  const bool nowPlaying = before == kMp3Paused;
   SetState(nowPlaying ? kStatePlaying : kStatePaused);
   SetRate(nowPlaying ? kRateNormal : kRatePaused);
   return kPlayerOk;

@@ -334,6 +334,21 @@ TEST_F(Mp3EndToEnd, VolumeTurnsTheLeftChannelDown) {
   EXPECT_GT(right, 1e6);
 }
 
+TEST_F(Mp3EndToEnd, QuickPauseTogglesStayInStep) {
+  ASSERT_EQ(player_->Open(("file:" + Fixture("long.mp3")).c_str()), 0);
+  ASSERT_EQ(player_->Play(0), 0);
+  int state = 0;
+  for (int i = 0; i < 9; ++i) ASSERT_EQ(player_->Pause(0), 0);  // odd: paused
+  player_->GetState(&state);
+  EXPECT_EQ(state, 4);
+  std::this_thread::sleep_for(100ms);
+  int p1 = 0, p2 = 0;
+  player_->GetPosition(&p1);
+  std::this_thread::sleep_for(300ms);
+  player_->GetPosition(&p2);
+  EXPECT_EQ(p1, p2) << "the sound is really paused";
+}
+
 TEST_F(Mp3EndToEnd, PauseBeforePlayChangesNothing) {
   ASSERT_EQ(player_->Open(("file:" + Fixture("sweep.mp3")).c_str()), 0);
   EXPECT_EQ(player_->Pause(0), 0);
