@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <iostream>
 
 #include <QCoreApplication>
@@ -56,6 +57,20 @@ TEST(InstanceHelper, Serve) {
   while (!window.done && timer.elapsed() < 20000) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
 }
 
+// Signals arrive asynchronously: wait until the process shows the stopped state.
+bool WaitStopped(pid_t pid) {
+  QElapsedTimer timer;
+  timer.start();
+  while (timer.elapsed() < 5000) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string all((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    const auto close = all.rfind(')');
+    if (close != std::string::npos && close + 2 < all.size() && all[close + 2] == 'T') return true;
+    usleep(5000);
+  }
+  return false;
+}
+
 class InstanceRegistryTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -79,6 +94,9 @@ class InstanceRegistryTest : public ::testing::Test {
     env.insert("XDG_RUNTIME_DIR", runtime.path());
     env.insert("QT_QPA_PLATFORM", "offscreen");
     p->setProcessEnvironment(env);
+    // A session of its own: a stopped peer is not woken when the test runner's process
+    // group changes around it.
+    p->setChildProcessModifier([] { setsid(); });
     p->start(QStringLiteral("/proc/self/exe"), {QStringLiteral("--gtest_filter=InstanceHelper.Serve")});
     EXPECT_TRUE(WaitFor(p, "ready"));
     return p;
@@ -141,6 +159,7 @@ TEST_F(InstanceRegistryTest, HungPeerTimesOutAndIsEnded) {
   const auto peer = FindInstanceWindow("DiscSprite");
   ASSERT_TRUE(peer.has_value());
   ASSERT_EQ(kill(peer->pid, SIGSTOP), 0);
+  ASSERT_TRUE(WaitStopped(peer->pid));
   QElapsedTimer timer;
   timer.start();
   EXPECT_FALSE(ProbeInstance(*peer, 300));
