@@ -94,7 +94,9 @@ void CDialog::BindControl(int id, CWnd& control) { bound_[id] = &control; }
 
 bool CDialog::Build(QWidget* parentWidget, bool modal) {
   platform::ui::EnsureApplication();
-  auto* dialog = new QDialog(parentWidget, modal || !parentWidget ? Qt::Dialog : Qt::Widget);
+  auto* dialog = new QDialog(parentWidget);
+  // A modeless dialog with a parent is a child window inside it (a page), not a window.
+  if (!modal && parentWidget) dialog->setWindowFlags(Qt::Widget);
   dialog->setFont(DefaultGuiFont());
   dialog->setWindowTitle(QString::fromStdString(template_.caption));
   dialog->resize(DluToPixelsX(template_.cx), DluToPixelsY(template_.cy));

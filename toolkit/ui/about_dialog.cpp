@@ -30,8 +30,8 @@ DialogTemplate Template100(const std::string& caption) {
                         196,
                         {
                             {ControlKind::Picture, CAboutDialog::kPicture, "", 0, 0, 264, 144},
-                            {ControlKind::Text, CAboutDialog::kVersionLabel, "版本号：", 170, 150, 34, 9},
-                            {ControlKind::Text, CAboutDialog::kVersionText, "3.0.0.0", 206, 150, 50, 9},
+                            {ControlKind::Text, CAboutDialog::kVersionLabel, "版本号：", 196, 150, 34, 9},
+                            {ControlKind::Text, CAboutDialog::kVersionText, "3.0.0.0", 228, 150, 34, 9},
                             {ControlKind::Text, CAboutDialog::kMailLabel, "技术支持：", 8, 150, 44, 9},
                             {ControlKind::Text, CAboutDialog::kMailLink, "support@morvanelumora.example", 52, 150, 110, 9},
                             {ControlKind::Text, CAboutDialog::kWebLabel, "网站：", 8, 162, 44, 9},
