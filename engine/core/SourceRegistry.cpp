@@ -4,10 +4,11 @@
 #include "engine/core/SourceRegistry.h"
 
 #include "engine/sources/dshow/DShowPlayer.h"
+#include "engine/sources/mp3/Mp3Player.h"
 
 SourceFactory FindSourceFactory(SourceKind kind) {
   switch (kind) {
-    // case SourceKind::Mp3: return &CreateMp3Player;
+    case SourceKind::Mp3: return &vplayer::CreateMp3Player;
     case SourceKind::DirectShow: return &CreateDShowPlayer;
     default: return nullptr;
   }

@@ -3,7 +3,7 @@
 // stamped with the wall-clock time at which it plays, to the spectrum tap.
 #pragma once
 
-#include "engine/audio/pcm_tap.h"
+#include "engine/audio/PcmTap.h"
 #include "engine/core/PlayerTypes.h"
 #include "platform/base/sync.h"
 #include "platform/media/base/transform_filter.h"
