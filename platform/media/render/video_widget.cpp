@@ -32,6 +32,8 @@ void VideoWidget::paintEvent(QPaintEvent*) {
     painter.fillRect(rect(), Qt::black);
     return;
   }
+  // The picture is opaque: a plain copy, no blending.
+  painter.setCompositionMode(QPainter::CompositionMode_Source);
   painter.drawImage(rect(), image);
 }
 
