@@ -102,13 +102,14 @@ HRESULT CFFmpegAudioDecoder::Receive(IMediaSample* sample) {
   sample->GetPointer(&data);
   REFERENCE_TIME start = 0, stop = 0;
   const bool timed = SUCCEEDED(sample->GetTime(&start, &stop));
+  // Decoders read a little past the end of a packet: give them a zero-padded copy.
   av_packet_unref(packet_);
-  packet_->data = data;
-  packet_->size = sample->GetActualDataLength();
+  const int size = sample->GetActualDataLength();
+  if (av_new_packet(packet_, size) < 0) return E_OUTOFMEMORY;
+  if (size > 0) std::memcpy(packet_->data, data, static_cast<std::size_t>(size));
   packet_->pts = timed ? start : AV_NOPTS_VALUE;
   const int err = avcodec_send_packet(codec_, packet_);
-  packet_->data = nullptr;
-  packet_->size = 0;
+  av_packet_unref(packet_);
   if (err < 0 && err != AVERROR(EAGAIN)) return S_OK;  // damaged packet: skipped
   return DrainFrames();
 }
