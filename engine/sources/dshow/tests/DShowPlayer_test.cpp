@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "platform/audio/pcm_capture.h"
+#include "platform/base/messages.h"
 #include "platform/base/text_encoding.h"
 
 namespace {
@@ -390,4 +391,55 @@ TEST(DShowPlayer, EndOfMediaIsDeliveredOnce) {
   ASSERT_TRUE(p.WaitFor(kEventEndOfMedia, 4000));
   std::this_thread::sleep_for(std::chrono::milliseconds(200));
   for (const Event& e : p.Drain()) EXPECT_NE(e.code, kEventEndOfMedia);
+}
+
+namespace {
+struct SpectrumRows {
+  std::atomic<int> rows{0};
+  std::atomic<int> tooHigh{0};
+};
+void CountRow(std::uint8_t kind, std::uint8_t barCount, std::uint8_t maxHeight, const std::uint8_t* bars, void* user) {
+  auto* rows = static_cast<SpectrumRows*>(user);
+  ++rows->rows;
+  for (int i = 0; i < kind * barCount; ++i)
+    if (bars[i] > maxHeight) ++rows->tooHigh;
+}
+}  // namespace
+
+TEST(DShowPlayer, SpectrumRowsFollowThePlayedSound) {
+  Player p;
+  ASSERT_EQ(p->Open(Address("stereo16.wav").c_str()), 0);
+  SpectrumRows rows;
+  ASSERT_EQ(p->SetSpectrumCallback(1, 20, 50, 1, 19, 18, &CountRow, &rows), 0);
+  ASSERT_EQ(p->SetSpectrumCallback(0, 20, 50, 1, 19, 18, &CountRow, &rows), 0);
+  EXPECT_EQ(p->SetEqualizer(0, 0, nullptr, 0), 0);
+  ASSERT_EQ(p->Play(0), 0);
+  ASSERT_TRUE(p.WaitFor(kEventEndOfMedia, 5000));
+  // One second of sound, one row every 50 ms of it.
+  EXPECT_GE(rows.rows.load(), 12);
+  EXPECT_LE(rows.rows.load(), 21);
+  EXPECT_EQ(rows.tooHigh.load(), 0);
+}
+
+TEST(DShowPlayer, EventsAreAnnouncedToTheNotifyWindow) {
+  auto target = std::make_shared<platform::MessageQueueTarget>();
+  HWND hwnd = platform::RegisterWindowTarget(target);
+  Player p;
+  ASSERT_EQ(p->SetNotifyWindow(hwnd, 0x465, 7), 0);
+  p.Drain();
+  platform::Message m;
+  while (target->Take(&m, 0)) {
+  }
+  ASSERT_EQ(p->Open(Address("mono8.wav").c_str()), 0);
+  ASSERT_TRUE(target->Take(&m, 0));
+  EXPECT_EQ(m.message, 0x465u);
+  EXPECT_EQ(m.lParam, 7);
+  ASSERT_EQ(p->Play(0), 0);
+  // The graph announces its end too; the client then finds EndOfMedia in the queue.
+  bool ended = false;
+  for (int i = 0; i < 50 && !ended; ++i)
+    if (target->Take(&m, 100)) ended = p.WaitFor(kEventEndOfMedia, 10);
+  EXPECT_TRUE(ended);
+  p->Close(0);
+  platform::UnregisterWindowTarget(hwnd);
 }
