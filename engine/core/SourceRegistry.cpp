@@ -3,9 +3,11 @@
 // property VPLAYER_SOURCE_LIBRARIES in its CMakeLists.txt so the engine links it.
 #include "engine/core/SourceRegistry.h"
 
+#include "engine/sources/mp3/Mp3Player.h"
+
 SourceFactory FindSourceFactory(SourceKind kind) {
   switch (kind) {
-    // case SourceKind::Mp3: return &CreateMp3Player;
+    case SourceKind::Mp3: return &vplayer::CreateMp3Player;
     default: return nullptr;
   }
 }

@@ -4,7 +4,8 @@
 
 namespace vplayer::mpeg {
 
-void HuffmanLut::Build(const uint16_t* codes, const uint8_t* lengths, int count) {
+void HuffmanLut::Build(const uint16_t* codes, const uint8_t* lengths, int count, int rowSize) {
+  rowSize_ = rowSize;
   codes_ = codes;
   lengths_ = lengths;
   entries_.assign(size_t{1} << kRootBits, 0);
@@ -24,8 +25,10 @@ void HuffmanLut::BuildLevel(const std::vector<int>& symbols, int prefixLength, i
     if (rest <= levelBits) {
       const uint32_t first = restCode << (levelBits - rest);
       const uint32_t span = 1u << (levelBits - rest);
+      const uint32_t value = rowSize_ > 0 ? static_cast<uint32_t>((s / rowSize_) << 4 | (s % rowSize_))
+                                          : static_cast<uint32_t>(s);
       for (uint32_t k = 0; k < span; ++k) {
-        entries_[base + first + k] = (static_cast<uint32_t>(rest) << 16) | static_cast<uint32_t>(s);
+        entries_[base + first + k] = (static_cast<uint32_t>(rest) << 16) | value;
       }
     } else {
       longer[restCode >> (rest - levelBits)].push_back(s);

@@ -10,8 +10,9 @@ namespace vplayer::mpeg {
 
 class HuffmanLut {
  public:
-  // codes/lengths for `count` symbols; symbol i decodes to value i.
-  void Build(const uint16_t* codes, const uint8_t* lengths, int count);
+  // codes/lengths for `count` symbols; symbol i decodes to value i, or with rowSize > 0 to
+  // (i / rowSize) << 4 | (i % rowSize), the x and y of a pair table.
+  void Build(const uint16_t* codes, const uint8_t* lengths, int count, int rowSize = 0);
 
   // Decodes one symbol; returns its value.
   int Decode(BitReader& bits) const {
@@ -38,6 +39,7 @@ class HuffmanLut {
 
   const uint16_t* codes_ = nullptr;
   const uint8_t* lengths_ = nullptr;
+  int rowSize_ = 0;
   std::vector<uint32_t> entries_;
 };
 

@@ -69,7 +69,9 @@ bool Layer3Decoder::ReadSideInfo(const FrameHeader& h, const uint8_t* body, int 
         if (g.blockType == 2 && !g.mixed) {
           g.region1Start = t.shortBands[rate][3] * 3;
         } else {
-          g.region1Start = t.longBands[rate][8];
+          // MPEG-2 mixed blocks switch tables at line 36, as the reference decoder reads them
+          // (band 8 would be line 54 there); MPEG 2.5 keeps band 8.
+          g.region1Start = (h.version == kMpeg2 && g.blockType == 2) ? 36 : t.longBands[rate][8];
         }
         g.region2Start = 576;
         if (g.blockType == 0) g.blockType = 1;  // forbidden combination: play it as a start block
@@ -180,19 +182,17 @@ void Layer3Decoder::ReadScaleFactors(const FrameHeader& h, const SideInfo& side,
   const int kind = g.blockType == 2 ? (g.mixed ? 2 : 1) : 0;
   // Destinations in reading order.
   int* dest[39];
-  int* maxDest[39];
   int n = 0;
-  int dummyMax[39];
   if (kind == 0) {
-    for (int sfb = 0; sfb < 21; ++sfb, ++n) { dest[n] = &sfl[sfb]; maxDest[n] = &isMaxLong_[sfb]; }
+    for (int sfb = 0; sfb < 21; ++sfb, ++n) dest[n] = &sfl[sfb];
   } else {
     int s = 0;
     if (kind == 2) {
-      for (int sfb = 0; sfb < 6; ++sfb, ++n) { dest[n] = &sfl[sfb]; maxDest[n] = &isMaxLong_[sfb]; }
+      for (int sfb = 0; sfb < 6; ++sfb, ++n) dest[n] = &sfl[sfb];
       s = 3;
     }
     for (; s < 12; ++s) {
-      for (int w = 0; w < 3; ++w, ++n) { dest[n] = &sfs[s][w]; maxDest[n] = &isMaxShort_[s]; }
+      for (int w = 0; w < 3; ++w, ++n) dest[n] = &sfs[s][w];
     }
   }
   int k = 0;
@@ -200,25 +200,12 @@ void Layer3Decoder::ReadScaleFactors(const FrameHeader& h, const SideInfo& side,
     const int count = kLsfPartitions[table][kind][part];
     for (int i = 0; i < count; ++i, ++k) {
       const int value = static_cast<int>(bits.Get(slen[part]));
-      if (k < n) {
-        *dest[k] = value;
-        if (intensity) *maxDest[k] = (1 << slen[part]) - 1;
-      } else {
-        dummyMax[k % 39] = value;
-      }
+      if (k < n) *dest[k] = value;
     }
   }
-  for (; k < n; ++k) {
-    *dest[k] = 0;
-    if (intensity) *maxDest[k] = 0;
-  }
-  (void)dummyMax;
+  for (; k < n; ++k) *dest[k] = 0;
   sfl[21] = 0;
   sfs[12][0] = sfs[12][1] = sfs[12][2] = 0;
-  if (intensity) {
-    isMaxLong_[21] = isMaxLong_[20];
-    isMaxShort_[12] = isMaxShort_[11];
-  }
 }
 
 int Layer3Decoder::DecodeSpectrum(const GranuleInfo& g, BitReader& bits, size_t endBit, int* values) {
@@ -243,11 +230,27 @@ int Layer3Decoder::DecodeSpectrum(const GranuleInfo& g, BitReader& bits, size_t 
         return i;
       }
       const int v = lut.Decode(bits);
-      int x = v / size, y = v % size;
-      if (x == 15 && linbits) x += static_cast<int>(bits.Get(linbits));
-      if (x && bits.Get1()) x = -x;
-      if (y == 15 && linbits) y += static_cast<int>(bits.Get(linbits));
-      if (y && bits.Get1()) y = -y;
+      int x = v >> 4, y = v & 15;
+      if (linbits == 0) {
+        // Both sign bits from one look at the stream.
+        uint32_t w = bits.Peek32();
+        int used = 0;
+        if (x) {
+          if (w & 0x80000000u) x = -x;
+          w <<= 1;
+          ++used;
+        }
+        if (y) {
+          if (w & 0x80000000u) y = -y;
+          ++used;
+        }
+        bits.Skip(static_cast<size_t>(used));
+      } else {
+        if (x == 15) x += static_cast<int>(bits.Get(linbits));
+        if (x && bits.Get1()) x = -x;
+        if (y == 15) y += static_cast<int>(bits.Get(linbits));
+        if (y && bits.Get1()) y = -y;
+      }
       values[i] = x;
       values[i + 1] = y;
     }
@@ -275,7 +278,7 @@ int Layer3Decoder::DecodeSpectrum(const GranuleInfo& g, BitReader& bits, size_t 
   return i;
 }
 
-int Layer3Decoder::Requantize(const FrameHeader& h, const GranuleInfo& g, int ch, const int* values, int count,
+int Layer3Decoder::Requantize(const GranuleInfo& g, int ch, const int* values, int count,
                               float* xr) {
   const MpegTables& t = Tables();
   const int* lb = t.longBands[rateIndex_];
@@ -287,7 +290,6 @@ int Layer3Decoder::Requantize(const FrameHeader& h, const GranuleInfo& g, int ch
     const float m = t.pow43[static_cast<size_t>(std::min(v < 0 ? -v : v, MpegTables::kPow43Size - 1))];
     return v < 0 ? -m : m;
   };
-  (void)h;
   std::memset(xr, 0, sizeof(float) * 576);
   if (count == 0) return 0;
   int longEnd = 0;  // lines handled as long bands
@@ -305,7 +307,11 @@ int Layer3Decoder::Requantize(const FrameHeader& h, const GranuleInfo& g, int ch
     const int pre = g.preflag ? kPretab[sfb] : 0;
     const float gain = gainOf(base - sfShift * (sfLong_[ch][sfb] + pre));
     const int end = std::min({lb[sfb + 1], count, longEnd});
-    for (int i = lb[sfb]; i < end; ++i) xr[i] = values[i] != 0 ? value(values[i]) * gain : 0.0f;
+    for (int i = lb[sfb]; i < end; ++i) {
+      const int v = values[i];
+      const float m = t.pow43[static_cast<size_t>(v < 0 ? -v : v)];  // |v| <= 8206 by construction
+      xr[i] = (v < 0 ? -gain : gain) * m;
+    }
     bound = end;
   }
   for (int s = shortStart; s < 13; ++s) {
@@ -339,14 +345,15 @@ void Layer3Decoder::JointStereo(const FrameHeader& h, const GranuleInfo& g, int*
     const int* sb = t.shortBands[rateIndex_];
     const bool mpeg1 = h.version == kMpeg1;
     const int scale = g.scalefacCompress & 1;
-    auto apply = [&](int pos, int maxPos, int line) {
+    auto apply = [&](int pos, int line) {
       float kl, kr;
       if (mpeg1) {
         if (pos >= 7) return false;
         kl = t.isRatioLeft[pos];
         kr = t.isRatioRight[pos];
       } else {
-        if (pos == maxPos) return false;
+        // Position 7 means "no intensity" here too, as the reference decoder reads it.
+        if (pos == 7) return false;
         if (pos == 0) {
           kl = kr = 1.0f;
         } else if (pos & 1) {
@@ -366,9 +373,8 @@ void Layer3Decoder::JointStereo(const FrameHeader& h, const GranuleInfo& g, int*
     auto longIntensity = [&](int fromSfb, int toLine) {
       for (int sfb = fromSfb; sfb < 22 && lb[sfb] < toLine; ++sfb) {
         const int pos = sfLong_[1][sfb < 21 ? sfb : 20];
-        const int maxPos = isMaxLong_[sfb < 21 ? sfb : 20];
         for (int i = lb[sfb]; i < std::min(lb[sfb + 1], toLine); ++i) {
-          if (!apply(pos, maxPos, i)) break;
+          if (!apply(pos, i)) break;
         }
       }
     };
@@ -393,9 +399,8 @@ void Layer3Decoder::JointStereo(const FrameHeader& h, const GranuleInfo& g, int*
         if (lastSfb >= firstShort) anyShortNonzero = true;
         for (int s = lastSfb + 1; s < 13; ++s) {
           const int pos = sfShort_[1][s < 12 ? s : 11][w];
-          const int maxPos = isMaxShort_[s < 12 ? s : 11];
           for (int f = sb[s]; f < sb[s + 1]; ++f) {
-            if (!apply(pos, maxPos, 3 * f + w)) break;
+            if (!apply(pos, 3 * f + w)) break;
           }
         }
       }
@@ -460,28 +465,34 @@ void Layer3Decoder::Hybrid(const GranuleInfo& g, int ch, int bound, SubbandBlock
     }
     const float* x = xr + 18 * sb;
     if (sb < longSubbands) {
+      // The 36 IMDCT outputs are an 18-point DCT-IV, unfolded with signs.
       const int type = g.blockType == 2 ? 0 : g.blockType;
-      float y[36] = {};
+      float c[18] = {};
       for (int k = 0; k < 18; ++k) {
         const float xk = x[k];
         if (xk == 0.0f) continue;
-        const float* c = t.imdctLong[k];
-        for (int i = 0; i < 36; ++i) y[i] += xk * c[i];
+        const float* d = t.dct4Long[k];
+        for (int j = 0; j < 18; ++j) c[j] += xk * d[j];
       }
       const float* win = t.imdctWindow[type];
-      for (int i = 0; i < 36; ++i) z[i] = y[i] * win[i];
+      for (int i = 0; i < 9; ++i) z[i] = c[i + 9] * win[i];
+      for (int i = 9; i < 27; ++i) z[i] = -c[26 - i] * win[i];
+      for (int i = 27; i < 36; ++i) z[i] = -c[i - 27] * win[i];
     } else {
       std::memset(z, 0, sizeof z);
       const float* win = t.imdctWindow[2];
       for (int w = 0; w < 3; ++w) {
-        float y[12] = {};
+        float c[6] = {};
         for (int k = 0; k < 6; ++k) {
           const float xk = x[3 * k + w];
           if (xk == 0.0f) continue;
-          const float* c = t.imdctShort[k];
-          for (int i = 0; i < 12; ++i) y[i] += xk * c[i];
+          const float* d = t.dct4Short[k];
+          for (int j = 0; j < 6; ++j) c[j] += xk * d[j];
         }
-        for (int i = 0; i < 12; ++i) z[6 + 6 * w + i] += y[i] * win[i];
+        float* zw = z + 6 + 6 * w;
+        for (int i = 0; i < 3; ++i) zw[i] += c[i + 3] * win[i];
+        for (int i = 3; i < 9; ++i) zw[i] -= c[8 - i] * win[i];
+        for (int i = 9; i < 12; ++i) zw[i] -= c[i - 9] * win[i];
       }
     }
     for (int i = 0; i < 18; ++i) {
@@ -520,14 +531,11 @@ void Layer3Decoder::DecodeFrame(const FrameHeader& h, const uint8_t* body, int b
       GranuleInfo adjusted = g;
       if (h.version != kMpeg1 && !IntensityRight(h, ch)) adjusted.preflag = g.scalefacCompress >= 500;
       const int count = DecodeSpectrum(adjusted, bits, std::min(end, bits.size_bits()), values_);
-      bounds[ch] = Requantize(h, adjusted, ch, values_, count, xr_[ch]);
+      bounds[ch] = Requantize(adjusted, ch, values_, count, xr_[ch]);
       start = end;
     }
-    const GranuleInfo& g0 = side.gr[gr][0];
     if (complete && channels == 2 && h.mode == kJointStereo && h.modeExtension != 0) {
-      GranuleInfo right = side.gr[gr][1];
-      JointStereo(h, right, bounds);
-      (void)g0;
+      JointStereo(h, side.gr[gr][1], bounds);
     }
     for (int ch = 0; ch < channels; ++ch) {
       Hybrid(side.gr[gr][ch], ch, complete ? bounds[ch] : 0, out, slotBase + 18 * gr, shift, eq);

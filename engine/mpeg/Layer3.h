@@ -63,7 +63,7 @@ class Layer3Decoder {
   bool AppendMainData(const FrameHeader& h, const SideInfo& side, const uint8_t* body, int bodyBytes);
   void ReadScaleFactors(const FrameHeader& h, const SideInfo& side, int gr, int ch, class BitReader& bits);
   int DecodeSpectrum(const GranuleInfo& g, class BitReader& bits, size_t endBit, int* values);
-  int Requantize(const FrameHeader& h, const GranuleInfo& g, int ch, const int* values, int count, float* xr);
+  int Requantize(const GranuleInfo& g, int ch, const int* values, int count, float* xr);
   void JointStereo(const FrameHeader& h, const GranuleInfo& g, int* bounds);
   void Hybrid(const GranuleInfo& g, int ch, int bound, SubbandBlock& out, int slotBase, int shift,
               const Layer3Equalizer& eq);
@@ -73,11 +73,9 @@ class Layer3Decoder {
   alignas(32) float overlap_[2][32][18] = {};
   alignas(32) float xr_[2][576] = {};
   int values_[576] = {};
-  // scale factors: long [22], short [13][3]; for MPEG-2 intensity stereo also the illegal positions
+  // scale factors: long [22], short [13][3]
   int sfLong_[2][22] = {};
   int sfShort_[2][13][3] = {};
-  int isMaxLong_[22] = {};
-  int isMaxShort_[13] = {};
   int rateIndex_ = 0;
 };
 

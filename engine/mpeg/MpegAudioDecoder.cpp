@@ -15,8 +15,11 @@ namespace {
 
 constexpr int kMaxJunkBeforeHeader = 64;
 
-// Fills a header from four peeked bytes; false when the probe must fail.
-bool ProbeHeader(const uint8_t* b, FrameHeader* h) { return ParseFrameHeader(b, h); }
+// Truncates toward zero and clips to the 16-bit range.
+inline int16_t ToSample16(float v) {
+  v = v > 32767.0f ? 32767.0f : (v < -32768.0f ? -32768.0f : v);
+  return static_cast<int16_t>(static_cast<int>(v));
+}
 
 }  // namespace
 
@@ -45,7 +48,7 @@ int ProbeMpegAudio(CByteStream* source, int* layer, int* version, int* sampleRat
       if (source->Peek(b, 4) < 4) return 0;
     }
     FrameHeader h;
-    if (!ProbeHeader(b, &h)) return 0;
+    if (!ParseFrameHeader(b, &h)) return 0;
     *layer = h.layer;
     *version = h.version;
     *sampleRate = h.SampleRate();
@@ -134,15 +137,20 @@ bool CMpegAudioDecoder::SyncToFrame() {
     int p = static_cast<int>(bitPos_ >> 3);
     if (fill_ - p < 4) return false;
     while (p + 1 < fill_ && !(bitBuffer_[p] == 0xFF && bitBuffer_[p + 1] >= 0xE0)) ++p;
-    while (p + 1 < fill_ && bitBuffer_[p] == 0xFF && bitBuffer_[p + 1] >= 0xE0) ++p;
+    // In a run of 0xFF bytes take the first position that holds a usable header; a plain
+    // "last 0xFF of the run" would step past a Layer I header whose second byte is 0xFF.
+    FrameHeader probe;
+    while (p + 2 < fill_ && bitBuffer_[p + 1] == 0xFF && bitBuffer_[p + 2] >= 0xE0 &&
+           !ParseFrameHeader(bitBuffer_ + p, &probe)) {
+      ++p;
+    }
+    if (p + 1 < fill_ && bitBuffer_[p] == 0xFF && bitBuffer_[p + 1] >= 0xE0) ++p;
     if (p + 1 >= fill_ && !(p > 0 && bitBuffer_[p - 1] == 0xFF && bitBuffer_[p] >= 0xE0)) {
       // Nothing here: keep the last byte (it may start a header) and read more.
       const int before = fill_;
       bitPos_ = int64_t{std::max(p, fill_ - 1)} * 8;
       RefillBitBuffer();
-      if (fill_ - static_cast<int>(bitPos_ >> 3) <= 1 || fill_ == before) {
-        if (fill_ == before) return false;
-      }
+      if (fill_ == before) return false;
       continue;
     }
     bitPos_ = int64_t{p} * 8 + 3;
@@ -308,6 +316,7 @@ int CMpegAudioDecoder::DecodeBlock(bool opening, char* out) {
     ConfigureOutput();
     readOffset_ = 0;
     blockNumber_ = 1;
+    bufferedBlock_ = 0;
     blockSize_ = (sampleSize_ * outputChannels_ * 1152) >> rateShift_;
   }
   Synthesize(out);
@@ -372,25 +381,38 @@ void CMpegAudioDecoder::Synthesize(char* out) {
     }
     for (int c = 0; c < synthChannels_; ++c) synthesis_[c].Run(work[c], rateShift_, pcm[c]);
     if (!out) continue;
-    for (int j = 0; j < n; ++j) {
-      float left, right;
-      if (upmix_) {
-        left = pcm[0][j] * (mixOn_ ? mix_.MonoToLeft : 1.0f);
-        right = pcm[0][j] * (mixOn_ ? mix_.MonoToRight : 1.0f);
-      } else {
-        left = pcm[0][j];
-        right = synthChannels_ == 2 ? pcm[1][j] : pcm[0][j];
+    float* left = pcm[0];
+    float* right = synthChannels_ == 2 ? pcm[1] : pcm[0];
+    if (upmix_ && mixOn_) {
+      for (int j = 0; j < n; ++j) {
+        work[0][j] = pcm[0][j] * mix_.MonoToLeft;
+        work[1][j] = pcm[0][j] * mix_.MonoToRight;
       }
-      const float values[2] = {left, right};
-      for (int c = 0; c < outputChannels_; ++c) {
-        const float v = values[c];
-        if (sampleSize_ == 2) {
-          out16[k++] = static_cast<int16_t>(v >= 32767.0f ? 32767 : (v <= -32768.0f ? -32768 : static_cast<int>(v)));
-        } else {
-          outF[k++] = v;
+      left = work[0];
+      right = work[1];
+    }
+    if (sampleSize_ == 2) {
+      int16_t* o = out16 + k;
+      if (outputChannels_ == 2) {
+        for (int j = 0; j < n; ++j) {
+          o[2 * j] = ToSample16(left[j]);
+          o[2 * j + 1] = ToSample16(right[j]);
         }
+      } else {
+        for (int j = 0; j < n; ++j) o[j] = ToSample16(left[j]);
+      }
+    } else {
+      float* o = outF + k;
+      if (outputChannels_ == 2) {
+        for (int j = 0; j < n; ++j) {
+          o[2 * j] = left[j];
+          o[2 * j + 1] = right[j];
+        }
+      } else {
+        for (int j = 0; j < n; ++j) o[j] = left[j];
       }
     }
+    k += static_cast<size_t>(n * outputChannels_);
   }
 }
 
@@ -429,7 +451,7 @@ int CMpegAudioDecoder::ReadRaw(char* buf, int count) {
         continue;
       }
       if (!DecodeBlock(false, block_)) break;
-      ++blockNumber_;
+      bufferedBlock_ = blockNumber_++;
       readOffset_ = 0;
     }
     const int n = std::min(blockSize_ - readOffset_, count - done);
@@ -443,7 +465,7 @@ int CMpegAudioDecoder::ReadRaw(char* buf, int count) {
 int CMpegAudioDecoder::PeekRaw(char* buf, int count) {
   if (readOffset_ >= blockSize_) {
     if (!DecodeBlock(false, block_)) return 0;
-    ++blockNumber_;
+    bufferedBlock_ = blockNumber_++;
     readOffset_ = 0;
   }
   const int n = std::min(blockSize_ - readOffset_, count);
@@ -479,7 +501,9 @@ int64_t CMpegAudioDecoder::SeekRaw(int64_t position) {
   position = std::clamp<int64_t>(position, 0, int64_t{blockSize_} * blockCount_);
   const int64_t k = position / blockSize_;
   const int r = static_cast<int>(position % blockSize_);
-  if (k == blockNumber_ - 1 && readOffset_ <= blockSize_) {
+  // Inside the block held in the buffer: only the offset moves. (A block that was decoded
+  // straight into a caller's buffer is not held, so it is decoded again.)
+  if (k == blockNumber_ - 1 && k == bufferedBlock_) {
     readOffset_ = r;
     return position;
   }
@@ -488,7 +512,12 @@ int64_t CMpegAudioDecoder::SeekRaw(int64_t position) {
   const int64_t g = s < 0 ? -s : 0;
   const int64_t first = s + g;
   const int64_t rate = sampleRate_;
-  source_->Seek(slotSize_ * (first * bytesRemainder_ / rate + first * bytesPerBlock_));
+  // Start half a frame early: the mean frame length can put the computed offset a byte or two
+  // past the frame's real start, and the sync would then skip to the following frame.
+  const int64_t framesPerBlock = ref_.layer == kLayer1 ? 3 : (ref_.layer == kLayer3 && ref_.version != kMpeg1 ? 2 : 1);
+  const int64_t offset = slotSize_ * (first * bytesRemainder_ / rate + first * bytesPerBlock_);
+  const int64_t margin = first > 0 ? slotSize_ * bytesPerBlock_ / framesPerBlock / 2 : 0;
+  source_->Seek(std::max<int64_t>(0, offset - margin));
   ResetBitBuffer();
   end_ = false;
   if (ref_.layer == kLayer3) PrerollLayer3(g);
@@ -503,6 +532,7 @@ int64_t CMpegAudioDecoder::SeekRaw(int64_t position) {
   readOffset_ = blockSize_;
   if (r != 0 && DecodeBlock(false, block_)) {
     blockNumber_ = k + 1;
+    bufferedBlock_ = k;
     readOffset_ = r;
   }
   return readOffset_ + (blockNumber_ - 1) * blockSize_;

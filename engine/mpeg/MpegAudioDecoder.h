@@ -116,6 +116,7 @@ class CMpegAudioDecoder : public CByteStream {
   int blockSize_ = 0;
   int readOffset_ = 0;
   int64_t blockNumber_ = 0;
+  int64_t bufferedBlock_ = -1;  // the block whose PCM is in block_ (-1: none)
   int64_t blockCount_ = 0;
   bool end_ = false;
   bool sequential_ = false;

@@ -104,7 +104,7 @@ void BuildHuffman(MpegTables& t) {
     if (!codes) continue;
     t.pairSize[i] = codes->size;
     if (source == i) {
-      t.pairs[i].Build(codes->codes, codes->lengths, codes->size * codes->size);
+      t.pairs[i].Build(codes->codes, codes->lengths, codes->size * codes->size, codes->size);
     }
   }
   for (int i = 17; i < 24; ++i) t.pairs[i] = t.pairs[16];
@@ -134,13 +134,13 @@ void BuildImdct(MpegTables& t) {
     t.imdctWindow[2][i] = i < 12 ? static_cast<float>(std::sin(kPi / 12 * (i + 0.5))) : 0.0f;
   }
   for (int k = 0; k < 18; ++k) {
-    for (int i = 0; i < 36; ++i) {
-      t.imdctLong[k][i] = static_cast<float>(std::cos(kPi / 72 * (2 * i + 1 + 18) * (2 * k + 1)));
+    for (int j = 0; j < 18; ++j) {
+      t.dct4Long[k][j] = static_cast<float>(std::cos(kPi / 72 * (2 * j + 1) * (2 * k + 1)));
     }
   }
   for (int k = 0; k < 6; ++k) {
-    for (int i = 0; i < 12; ++i) {
-      t.imdctShort[k][i] = static_cast<float>(std::cos(kPi / 24 * (2 * i + 1 + 6) * (2 * k + 1)));
+    for (int j = 0; j < 6; ++j) {
+      t.dct4Short[k][j] = static_cast<float>(std::cos(kPi / 24 * (2 * j + 1) * (2 * k + 1)));
     }
   }
 }

@@ -29,7 +29,7 @@ const DctFactors& Factors() {
 }
 
 template <int N>
-void Dct(const float* in, float* out, const DctFactors& f) {
+[[gnu::always_inline]] inline void Dct(const float* in, float* out, const DctFactors& f) {
   if constexpr (N == 1) {
     out[0] = in[0];
   } else {

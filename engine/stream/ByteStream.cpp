@@ -173,7 +173,6 @@ int CByteStream::Read(void* out, int count) {
     position_ += got;
   }
   total_ += got;
-  if (Seekable()) size_ = std::max(size_, position_);
   PadShortRead(buf, got, count);
   if (tee_ && got > 0) tee_->Write(buf, got);
   return got;

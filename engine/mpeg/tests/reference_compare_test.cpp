@@ -48,3 +48,23 @@ INSTANTIATE_TEST_SUITE_P(
       }
       return name;
     });
+
+TEST(ReferenceCompareReducedRate, HalfAndQuarterRateMatchTheReferenceDownSampling) {
+  // The reference has no output rates below 8 kHz, hence no quarter rate of 22.05 kHz.
+  const std::pair<const char*, int> cases[] = {{"l3_44100_128_joint.mp3", 1}, {"l3_44100_128_joint.mp3", 2},
+                                               {"l3_22050_64.mp3", 1}, {"l2_44100_192_tableb.mp2", 1},
+                                               {"l2_44100_192_tableb.mp2", 2}};
+  for (const auto& [file, shift] : cases) {
+    const auto bytes = ReadFileBytes(Fixture(file));
+    {
+      Pcm reference, ours;
+      ASSERT_TRUE(DecodeWithReference(bytes, &reference, nullptr, shift)) << file;
+      ASSERT_TRUE(DecodeWithOurs(bytes, &ours, shift, 0)) << file;
+      EXPECT_EQ(ours.rate, reference.rate) << file;
+      const SnrReport snr = CompareSnr(reference, ours);
+      EXPECT_GT(snr.comparedFrames, static_cast<size_t>(reference.rate)) << file;
+      EXPECT_GE(snr.overallDb, 60.0) << file << " shift " << shift;
+      EXPECT_GE(snr.worstBlockDb, 45.0) << file << " shift " << shift;
+    }
+  }
+}

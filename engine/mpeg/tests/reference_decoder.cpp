@@ -17,13 +17,17 @@ std::vector<char> ReadFileBytes(const std::string& path) {
   return {std::istreambuf_iterator<char>(in), {}};
 }
 
-bool DecodeWithReference(const std::vector<char>& bytes, Pcm* out, const char* decoderName) {
+bool DecodeWithReference(const std::vector<char>& bytes, Pcm* out, const char* decoderName, int downSample) {
   *out = Pcm{};
   int err = 0;
   mpg123_handle* mh = mpg123_new(decoderName, &err);
   if (!mh) return false;
   mpg123_param(mh, MPG123_REMOVE_FLAGS, MPG123_GAPLESS, 0);
   mpg123_param(mh, MPG123_ADD_FLAGS, MPG123_IGNORE_INFOFRAME | MPG123_QUIET | MPG123_FORCE_FLOAT, 0);
+  if (downSample > 0 && mpg123_param(mh, MPG123_DOWN_SAMPLE, downSample, 0) != MPG123_OK) {
+    mpg123_delete(mh);
+    return false;
+  }
   mpg123_format_all(mh);
   mpg123_open_feed(mh);
   mpg123_feed(mh, reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());

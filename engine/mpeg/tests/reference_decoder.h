@@ -16,8 +16,10 @@ struct Pcm {
 
 std::vector<char> ReadFileBytes(const std::string& path);
 
-// decoderName: nullptr for libmpg123's default, or e.g. "generic".
-bool DecodeWithReference(const std::vector<char>& bytes, Pcm* out, const char* decoderName = nullptr);
+// decoderName: nullptr for libmpg123's default, or e.g. "generic"; downSample 1 or 2 gives
+// half or quarter rate.
+bool DecodeWithReference(const std::vector<char>& bytes, Pcm* out, const char* decoderName = nullptr,
+                         int downSample = 0);
 bool DecodeWithOurs(const std::vector<char>& bytes, Pcm* out, int rateShift = 0, int channels = 0);
 
 struct SnrReport {

@@ -83,7 +83,7 @@ TEST(ByteStream, BufferedSeekableReadMatchesUnbuffered) {
     s.OpenMemory(data, true);
     ASSERT_EQ(s.Control(vplayer::kCtlSetBufferCapacity, nullptr, capacity), 1);
     std::vector<char> out;
-    char chunk[300];
+    char chunk[400];  // steps run up to 326 bytes
     int step = 1;
     while (true) {
       const int got = s.Read(chunk, step);
