@@ -26,6 +26,7 @@
 #include "toolkit/ui/owner_draw_menu.h"
 #include "toolkit/ui/round_slider.h"
 #include "toolkit/ui/skin_button.h"
+#include "toolkit/ui/skin_slider.h"
 #include "toolkit/ui/small_controls.h"
 #include "toolkit/ui/time_display.h"
 
@@ -122,6 +123,17 @@ class GalleryWindow : public CWnd {
                           Bmp(gallery::BarFull(14, 90, QColor(40, 200, 90), QColor(240, 220, 40))));
     volume_.SetThumb(Bmp(gallery::Thumb(14, false)), Bmp(gallery::Thumb(14, true)));
     volume_.SetPos(70);
+    slider_.Create(this, RECT{230, 96, 414, 124}, 123);
+    slider_.SetBitmap(CSkinSlider::kChannel, Bmp(gallery::BarEmpty(190, 12)));
+    slider_.SetBitmap(CSkinSlider::kChannelSelection,
+                      Bmp(gallery::BarFull(190, 12, QColor(240, 160, 30), QColor(250, 220, 90))));
+    slider_.SetBitmap(CSkinSlider::kChannelDisabled, Bmp(gallery::BarEmpty(190, 12)));
+    slider_.SetBitmap(CSkinSlider::kThumb, Bmp(gallery::ButtonFace("", QColor(40, 110, 190), Face::Normal, 10, 20)));
+    slider_.SetBitmap(CSkinSlider::kThumbPressed, Bmp(gallery::ButtonFace("", QColor(40, 110, 190), Face::Down, 10, 20)));
+    slider_.SetBitmap(CSkinSlider::kThumbDisabled, Bmp(gallery::ButtonFace("", QColor(40, 110, 190), Face::Disabled, 10, 20)));
+    slider_.SetRange(0, 100);
+    slider_.SetSelection(20, 65);
+    slider_.SetPos(65);
     knob_.Create("", this, RECT{460, 38, 508, 86}, 130);
     knob_.SetStrip(Bmp(gallery::KnobStrip(48)));
     knob_.SetDefaultPos(8);
@@ -188,6 +200,7 @@ class GalleryWindow : public CWnd {
   ShowcaseButton buttons_[4];
   CSkinButton twoState_;
   CSkinProgressBar progress_, balance_, volume_;
+  CSkinSlider slider_;
   CRoundSlider knob_;
   CTimeDisplay time_;
   CHyperLink link_, visited_;
