@@ -33,13 +33,19 @@ function(morvane_add_gtest)
   if(NOT T_LABELS)
     set(T_LABELS unit)
   endif()
-  add_executable(${T_NAME} ${T_SOURCES})
-  target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
+  add_executable(${T_NAME} ${T_SOURCES} ${CMAKE_SOURCE_DIR}/tests/support/test_main.cpp)
+  target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock)
   set_target_properties(${T_NAME} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${MORVANE_TEST_BIN_DIR}
     BUILD_RPATH "${MORVANE_PROGRAM_DIR}")
+  # The test program sets these itself (test discovery cannot carry a list of variables).
   set(env MORVANE_FIXTURES=${MORVANE_FIXTURE_DIR} MORVANE_PROGRAM_DIR=${MORVANE_PROGRAM_DIR}
       MORVANE_AUDIO=null QT_QPA_PLATFORM=offscreen ${T_ENV})
+  set(entries)
+  foreach(entry IN LISTS env)
+    string(APPEND entries "\"${entry}\",")
+  endforeach()
+  target_compile_definitions(${T_NAME} PRIVATE "MORVANE_TEST_ENVIRONMENT=${entries}")
   gtest_discover_tests(${T_NAME}
     DISCOVERY_MODE PRE_TEST
-    PROPERTIES LABELS "${T_LABELS}" ENVIRONMENT "${env}")
+    PROPERTIES LABELS "${T_LABELS}")
 endfunction()

@@ -1,0 +1,15 @@
+// Registration point of the source players. A source library adds its factory here with
+// one line in the switch (and its header include), and appends its target to the global
+// property VPLAYER_SOURCE_LIBRARIES in its CMakeLists.txt so the engine links it.
+#include "engine/core/SourceRegistry.h"
+
+#include "engine/sources/dshow/DShowPlayer.h"
+#include "engine/sources/mp3/Mp3Player.h"
+
+SourceFactory FindSourceFactory(SourceKind kind) {
+  switch (kind) {
+    case SourceKind::Mp3: return &vplayer::CreateMp3Player;
+    case SourceKind::DirectShow: return &CreateDShowPlayer;
+    default: return nullptr;
+  }
+}

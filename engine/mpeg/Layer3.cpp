@@ -1,0 +1,557 @@
+#include "engine/mpeg/Layer3.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "engine/mpeg/BitReader.h"
+#include "engine/mpeg/MpegTables.h"
+
+namespace vplayer::mpeg {
+namespace {
+
+constexpr int kSlen[2][16] = {{0, 0, 0, 0, 3, 1, 1, 1, 2, 2, 2, 3, 3, 3, 4, 4},
+                              {0, 1, 2, 3, 0, 1, 2, 3, 1, 2, 3, 1, 2, 3, 2, 3}};
+constexpr int kPretab[22] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 3, 3, 3, 2, 0};
+// Scale factors per partition for the low sampling frequencies: [table][long, short, mixed][4].
+constexpr int kLsfPartitions[6][3][4] = {
+    {{6, 5, 5, 5}, {9, 9, 9, 9}, {6, 9, 9, 9}},   {{6, 5, 7, 3}, {9, 9, 12, 6}, {6, 9, 12, 6}},
+    {{11, 10, 0, 0}, {18, 18, 0, 0}, {15, 18, 0, 0}}, {{7, 7, 7, 0}, {12, 12, 12, 0}, {6, 15, 12, 0}},
+    {{6, 6, 6, 3}, {12, 9, 9, 6}, {6, 12, 9, 6}}, {{8, 8, 5, 0}, {15, 12, 9, 0}, {6, 18, 9, 0}}};
+constexpr float kInvSqrt2 = 0.70710678118654752f;
+
+int RateIndex(const FrameHeader& h) { return h.version * 3 + h.sampleRateIndex; }
+
+bool IntensityRight(const FrameHeader& h, int ch) {
+  return ch == 1 && h.mode == kJointStereo && (h.modeExtension & 1);
+}
+
+}  // namespace
+
+void Layer3Decoder::Reset() {
+  reservoirFill_ = 0;
+  ZeroOverlap();
+}
+
+void Layer3Decoder::ZeroOverlap() { std::memset(overlap_, 0, sizeof overlap_); }
+
+bool Layer3Decoder::ReadSideInfo(const FrameHeader& h, const uint8_t* body, int bodyBytes, SideInfo* side) {
+  const int sideBytes = h.SideInfoBytes();
+  if (bodyBytes < sideBytes) return false;
+  uint8_t padded[32 + kBitReaderPadding] = {};
+  std::memcpy(padded, body, static_cast<size_t>(sideBytes));
+  BitReader bits(padded, static_cast<size_t>(sideBytes));
+  const MpegTables& t = Tables();
+  const int rate = RateIndex(h);
+  const int channels = h.Channels();
+  const bool mpeg1 = h.version == kMpeg1;
+  SideInfo s;
+  s.mainDataBegin = static_cast<int>(bits.Get(mpeg1 ? 9 : 8));
+  bits.Skip(mpeg1 ? (channels == 1 ? 5 : 3) : (channels == 1 ? 1 : 2));
+  if (mpeg1) {
+    for (int ch = 0; ch < channels; ++ch) s.scfsi[ch] = static_cast<int>(bits.Get(4));
+  }
+  const int granules = mpeg1 ? 2 : 1;
+  for (int gr = 0; gr < granules; ++gr) {
+    for (int ch = 0; ch < channels; ++ch) {
+      GranuleInfo& g = s.gr[gr][ch];
+      g.part23Length = static_cast<int>(bits.Get(12));
+      g.bigValues = static_cast<int>(bits.Get(9));
+      g.globalGain = static_cast<int>(bits.Get(8));
+      g.scalefacCompress = static_cast<int>(bits.Get(mpeg1 ? 4 : 9));
+      if (bits.Get1()) {
+        g.blockType = static_cast<int>(bits.Get(2));
+        g.mixed = bits.Get1() != 0;
+        g.tableSelect[0] = static_cast<int>(bits.Get(5));
+        g.tableSelect[1] = static_cast<int>(bits.Get(5));
+        g.tableSelect[2] = 0;
+        for (int w = 0; w < 3; ++w) g.subblockGain[w] = static_cast<int>(bits.Get(3));
+        if (g.blockType == 2 && !g.mixed) {
+          g.region1Start = t.shortBands[rate][3] * 3;
+        } else {
+          // MPEG-2 mixed blocks switch tables at line 36, as the reference decoder reads them
+          // (band 8 would be line 54 there); MPEG 2.5 keeps band 8.
+          g.region1Start = (h.version == kMpeg2 && g.blockType == 2) ? 36 : t.longBands[rate][8];
+        }
+        g.region2Start = 576;
+        if (g.blockType == 0) g.blockType = 1;  // forbidden combination: play it as a start block
+      } else {
+        for (int i = 0; i < 3; ++i) g.tableSelect[i] = static_cast<int>(bits.Get(5));
+        const int r0 = static_cast<int>(bits.Get(4));
+        const int r1 = static_cast<int>(bits.Get(3));
+        g.region1Start = t.longBands[rate][std::min(r0 + 1, 22)];
+        g.region2Start = t.longBands[rate][std::min(r0 + r1 + 2, 22)];
+      }
+      if (mpeg1) g.preflag = bits.Get1() != 0;
+      g.scalefacScale = bits.Get1() != 0;
+      g.count1Table = static_cast<int>(bits.Get1());
+    }
+  }
+  *side = s;
+  return true;
+}
+
+bool Layer3Decoder::AppendMainData(const FrameHeader& h, const SideInfo& side, const uint8_t* body,
+                                   int bodyBytes) {
+  const int sideBytes = h.SideInfoBytes();
+  const int crcBytes = h.protection ? 2 : 0;
+  int mainBytes = h.FrameBytes() - 4 - crcBytes - sideBytes;
+  mainBytes = std::clamp(mainBytes, 0, std::max(0, bodyBytes - sideBytes));
+  const bool complete = side.mainDataBegin <= reservoirFill_;
+  // Keep what later frames may still reach back to (at most 511 bytes).
+  const int keep = complete ? side.mainDataBegin : std::min(reservoirFill_, 511);
+  std::memmove(reservoir_, reservoir_ + (reservoirFill_ - keep), static_cast<size_t>(keep));
+  reservoirFill_ = keep;
+  mainBytes = std::min(mainBytes, kReservoirCapacity - reservoirFill_);
+  std::memcpy(reservoir_ + reservoirFill_, body + sideBytes, static_cast<size_t>(mainBytes));
+  reservoirFill_ += mainBytes;
+  std::memset(reservoir_ + reservoirFill_, 0, sizeof reservoir_ - static_cast<size_t>(reservoirFill_));
+  return complete;
+}
+
+void Layer3Decoder::StoreMainData(const FrameHeader& h, const uint8_t* body, int bodyBytes) {
+  SideInfo side;
+  if (!ReadSideInfo(h, body, bodyBytes, &side)) return;
+  AppendMainData(h, side, body, bodyBytes);
+}
+
+void Layer3Decoder::ReadScaleFactors(const FrameHeader& h, const SideInfo& side, int gr, int ch,
+                                     BitReader& bits) {
+  const GranuleInfo& g = side.gr[gr][ch];
+  int* sfl = sfLong_[ch];
+  int (*sfs)[3] = sfShort_[ch];
+  if (h.version == kMpeg1) {
+    const int slen1 = kSlen[0][g.scalefacCompress & 15];
+    const int slen2 = kSlen[1][g.scalefacCompress & 15];
+    if (g.blockType == 2) {
+      int s = 0;
+      if (g.mixed) {
+        for (int sfb = 0; sfb < 8; ++sfb) sfl[sfb] = static_cast<int>(bits.Get(slen1));
+        s = 3;
+      }
+      for (; s < 12; ++s) {
+        const int len = s < 6 ? slen1 : slen2;
+        for (int w = 0; w < 3; ++w) sfs[s][w] = static_cast<int>(bits.Get(len));
+      }
+      sfs[12][0] = sfs[12][1] = sfs[12][2] = 0;
+    } else {
+      static constexpr int kGroups[5] = {0, 6, 11, 16, 21};
+      for (int grp = 0; grp < 4; ++grp) {
+        const bool reuse = gr == 1 && ((side.scfsi[ch] >> (3 - grp)) & 1);
+        if (reuse) continue;
+        const int len = grp < 2 ? slen1 : slen2;
+        for (int sfb = kGroups[grp]; sfb < kGroups[grp + 1]; ++sfb) sfl[sfb] = static_cast<int>(bits.Get(len));
+      }
+      sfl[21] = 0;
+    }
+    return;
+  }
+  // Low sampling frequencies: scalefac_compress splits into up to four lengths.
+  int slen[4] = {};
+  int table;
+  const bool intensity = IntensityRight(h, ch);
+  if (!intensity) {
+    const int sfc = g.scalefacCompress;
+    if (sfc < 400) {
+      slen[0] = (sfc >> 4) / 5; slen[1] = (sfc >> 4) % 5; slen[2] = (sfc & 15) >> 2; slen[3] = sfc & 3;
+      table = 0;
+    } else if (sfc < 500) {
+      const int v = sfc - 400;
+      slen[0] = (v >> 2) / 5; slen[1] = (v >> 2) % 5; slen[2] = v & 3;
+      table = 1;
+    } else {
+      const int v = sfc - 500;
+      slen[0] = v / 3; slen[1] = v % 3;
+      table = 2;
+    }
+  } else {
+    const int isc = g.scalefacCompress >> 1;
+    if (isc < 180) {
+      slen[0] = isc / 36; slen[1] = (isc % 36) / 6; slen[2] = (isc % 36) % 6;
+      table = 3;
+    } else if (isc < 244) {
+      const int v = isc - 180;
+      slen[0] = (v & 63) >> 4; slen[1] = (v & 15) >> 2; slen[2] = v & 3;
+      table = 4;
+    } else {
+      const int v = isc - 244;
+      slen[0] = v / 3; slen[1] = v % 3;
+      table = 5;
+    }
+  }
+  const int kind = g.blockType == 2 ? (g.mixed ? 2 : 1) : 0;
+  // Destinations in reading order.
+  int* dest[39];
+  int n = 0;
+  if (kind == 0) {
+    for (int sfb = 0; sfb < 21; ++sfb, ++n) dest[n] = &sfl[sfb];
+  } else {
+    int s = 0;
+    if (kind == 2) {
+      for (int sfb = 0; sfb < 6; ++sfb, ++n) dest[n] = &sfl[sfb];
+      s = 3;
+    }
+    for (; s < 12; ++s) {
+      for (int w = 0; w < 3; ++w, ++n) dest[n] = &sfs[s][w];
+    }
+  }
+  int k = 0;
+  for (int part = 0; part < 4; ++part) {
+    const int count = kLsfPartitions[table][kind][part];
+    for (int i = 0; i < count; ++i, ++k) {
+      const int value = static_cast<int>(bits.Get(slen[part]));
+      if (k < n) *dest[k] = value;
+    }
+  }
+  for (; k < n; ++k) *dest[k] = 0;
+  sfl[21] = 0;
+  sfs[12][0] = sfs[12][1] = sfs[12][2] = 0;
+}
+
+int Layer3Decoder::DecodeSpectrum(const GranuleInfo& g, BitReader& bits, size_t endBit, int* values) {
+  const MpegTables& t = Tables();
+  const int bigEnd = std::min(g.bigValues, 287) * 2;
+  const int r1 = std::min(g.region1Start, bigEnd);
+  const int r2 = std::min(g.region2Start, bigEnd);
+  int i = 0;
+  for (int region = 0; region < 3; ++region) {
+    const int stop = region == 0 ? r1 : (region == 1 ? std::max(r1, r2) : bigEnd);
+    const int table = g.tableSelect[region];
+    const int size = t.pairSize[table];
+    if (size == 0) {
+      for (; i < stop; ++i) values[i] = 0;
+      continue;
+    }
+    const HuffmanLut& lut = t.pairs[table];
+    const int linbits = t.linbits[table];
+    for (; i < stop; i += 2) {
+      if (bits.position() > endBit) {
+        std::fill(values + i, values + 576, 0);
+        return i;
+      }
+      const int v = lut.Decode(bits);
+      int x = v >> 4, y = v & 15;
+      if (linbits == 0) {
+        // Both sign bits from one look at the stream.
+        uint32_t w = bits.Peek32();
+        int used = 0;
+        if (x) {
+          if (w & 0x80000000u) x = -x;
+          w <<= 1;
+          ++used;
+        }
+        if (y) {
+          if (w & 0x80000000u) y = -y;
+          ++used;
+        }
+        bits.Skip(static_cast<size_t>(used));
+      } else {
+        if (x == 15) x += static_cast<int>(bits.Get(linbits));
+        if (x && bits.Get1()) x = -x;
+        if (y == 15) y += static_cast<int>(bits.Get(linbits));
+        if (y && bits.Get1()) y = -y;
+      }
+      values[i] = x;
+      values[i + 1] = y;
+    }
+  }
+  i = bigEnd;
+  while (i + 4 <= 576 && bits.position() < endBit) {
+    int q;
+    if (g.count1Table == 0) {
+      q = t.quadA.Decode(bits);
+    } else {
+      q = 15 - static_cast<int>(bits.Get(4));
+    }
+    int quad[4] = {(q >> 3) & 1, (q >> 2) & 1, (q >> 1) & 1, q & 1};
+    for (int& v : quad) {
+      if (v && bits.Get1()) v = -v;
+    }
+    if (bits.position() > endBit) break;  // the quadruple overran the granule: dropped
+    values[i] = quad[0];
+    values[i + 1] = quad[1];
+    values[i + 2] = quad[2];
+    values[i + 3] = quad[3];
+    i += 4;
+  }
+  std::fill(values + i, values + 576, 0);
+  return i;
+}
+
+int Layer3Decoder::Requantize(const GranuleInfo& g, int ch, const int* values, int count,
+                              float* xr) {
+  const MpegTables& t = Tables();
+  const int* lb = t.longBands[rateIndex_];
+  const int* sb = t.shortBands[rateIndex_];
+  const int sfShift = g.scalefacScale ? 4 : 2;
+  const int base = g.globalGain - 210 + MpegTables::kGainOffset;
+  auto gainOf = [&](int q) { return t.gain[static_cast<size_t>(std::clamp(q, 0, MpegTables::kGainOffset + 127))]; };
+  auto value = [&](int v) {
+    const float m = t.pow43[static_cast<size_t>(std::min(v < 0 ? -v : v, MpegTables::kPow43Size - 1))];
+    return v < 0 ? -m : m;
+  };
+  std::memset(xr, 0, sizeof(float) * 576);
+  if (count == 0) return 0;
+  int longEnd = 0;  // lines handled as long bands
+  int shortStart = 13;
+  if (g.blockType != 2) {
+    longEnd = 576;
+  } else if (g.mixed) {
+    longEnd = 36;
+    shortStart = 3;
+  } else {
+    shortStart = 0;
+  }
+  int bound = 0;
+  for (int sfb = 0; sfb < 22 && lb[sfb] < longEnd && lb[sfb] < count; ++sfb) {
+    const int pre = g.preflag ? kPretab[sfb] : 0;
+    const float gain = gainOf(base - sfShift * (sfLong_[ch][sfb] + pre));
+    const int end = std::min({lb[sfb + 1], count, longEnd});
+    for (int i = lb[sfb]; i < end; ++i) {
+      const int v = values[i];
+      const float m = t.pow43[static_cast<size_t>(v < 0 ? -v : v)];  // |v| <= 8206 by construction
+      xr[i] = (v < 0 ? -gain : gain) * m;
+    }
+    bound = end;
+  }
+  for (int s = shortStart; s < 13; ++s) {
+    const int width = sb[s + 1] - sb[s];
+    const int start = 3 * sb[s];
+    if (start >= count) break;
+    for (int w = 0; w < 3; ++w) {
+      const float gain = gainOf(base - 8 * g.subblockGain[w] - sfShift * sfShort_[ch][s][w]);
+      const int* src = values + start + w * width;
+      for (int i = 0; i < width; ++i) {
+        if (src[i] != 0) xr[3 * (sb[s] + i) + w] = value(src[i]) * gain;
+      }
+    }
+    bound = 3 * sb[s + 1];
+  }
+  return std::min(bound, 576);
+}
+
+void Layer3Decoder::JointStereo(const FrameHeader& h, const GranuleInfo& g, int* bounds) {
+  const MpegTables& t = Tables();
+  float* left = xr_[0];
+  float* right = xr_[1];
+  const bool ms = (h.modeExtension & 2) != 0;
+  const bool intensity = (h.modeExtension & 1) != 0;
+  const int limit = std::max(bounds[0], bounds[1]);
+  bool isLine[576];
+  std::memset(isLine, 0, sizeof isLine);
+  if (intensity) {
+    bounds[1] = limit;
+    const int* lb = t.longBands[rateIndex_];
+    const int* sb = t.shortBands[rateIndex_];
+    const bool mpeg1 = h.version == kMpeg1;
+    const int scale = g.scalefacCompress & 1;
+    auto apply = [&](int pos, int line) {
+      float kl, kr;
+      if (mpeg1) {
+        if (pos >= 7) return false;
+        kl = t.isRatioLeft[pos];
+        kr = t.isRatioRight[pos];
+      } else {
+        // Position 7 means "no intensity" here too, as the reference decoder reads it.
+        if (pos == 7) return false;
+        if (pos == 0) {
+          kl = kr = 1.0f;
+        } else if (pos & 1) {
+          kl = t.isLsf[scale][std::min((pos + 1) / 2, 31)];
+          kr = 1.0f;
+        } else {
+          kl = 1.0f;
+          kr = t.isLsf[scale][std::min(pos / 2, 31)];
+        }
+      }
+      const float v = left[line];
+      left[line] = v * kl;
+      right[line] = v * kr;
+      isLine[line] = true;
+      return true;
+    };
+    auto longIntensity = [&](int fromSfb, int toLine) {
+      for (int sfb = fromSfb; sfb < 22 && lb[sfb] < toLine; ++sfb) {
+        const int pos = sfLong_[1][sfb < 21 ? sfb : 20];
+        for (int i = lb[sfb]; i < std::min(lb[sfb + 1], toLine); ++i) {
+          if (!apply(pos, i)) break;
+        }
+      }
+    };
+    if (g.blockType != 2) {
+      int last = -1;
+      for (int i = 575; i >= 0; --i) {
+        if (right[i] != 0.0f) { last = i; break; }
+      }
+      int sfb = 0;
+      while (sfb < 22 && lb[sfb + 1] <= last) ++sfb;
+      longIntensity(last < 0 ? 0 : sfb + 1, 576);
+    } else {
+      const int firstShort = g.mixed ? 3 : 0;
+      bool anyShortNonzero = false;
+      for (int w = 0; w < 3; ++w) {
+        int lastSfb = firstShort - 1;
+        for (int s = 12; s >= firstShort; --s) {
+          bool nonzero = false;
+          for (int f = sb[s]; f < sb[s + 1] && !nonzero; ++f) nonzero = right[3 * f + w] != 0.0f;
+          if (nonzero) { lastSfb = s; break; }
+        }
+        if (lastSfb >= firstShort) anyShortNonzero = true;
+        for (int s = lastSfb + 1; s < 13; ++s) {
+          const int pos = sfShort_[1][s < 12 ? s : 11][w];
+          for (int f = sb[s]; f < sb[s + 1]; ++f) {
+            if (!apply(pos, 3 * f + w)) break;
+          }
+        }
+      }
+      if (g.mixed && !anyShortNonzero) {
+        int last = -1;
+        for (int i = 35; i >= 0; --i) {
+          if (right[i] != 0.0f) { last = i; break; }
+        }
+        int sfb = 0;
+        while (sfb < 22 && lb[sfb + 1] <= last) ++sfb;
+        longIntensity(last < 0 ? 0 : sfb + 1, 36);
+      }
+    }
+  }
+  if (ms) {
+    for (int i = 0; i < limit; ++i) {
+      if (isLine[i]) continue;
+      const float m = left[i], s = right[i];
+      left[i] = (m + s) * kInvSqrt2;
+      right[i] = (m - s) * kInvSqrt2;
+    }
+    bounds[0] = bounds[1] = limit;
+  }
+  if (intensity) bounds[0] = bounds[1] = limit;
+}
+
+void Layer3Decoder::Hybrid(const GranuleInfo& g, int ch, int bound, SubbandBlock& out, int slotBase, int shift,
+                           const Layer3Equalizer& eq) {
+  const MpegTables& t = Tables();
+  float* xr = xr_[ch];
+  const int subbands = 32 >> shift;
+  const int longSubbands = g.blockType != 2 ? 32 : (g.mixed ? 2 : 0);
+  const int active = std::min(subbands, (bound + 17) / 18);
+  // Alias reduction between long subbands.
+  const int aliasLimit = std::min({active + 1, longSubbands, subbands});
+  for (int sb = 1; sb < aliasLimit; ++sb) {
+    float* a = xr + 18 * sb;
+    for (int i = 0; i < 8; ++i) {
+      const float up = a[-1 - i], down = a[i];
+      a[-1 - i] = up * t.aliasCs[i] - down * t.aliasCa[i];
+      a[i] = down * t.aliasCs[i] + up * t.aliasCa[i];
+    }
+  }
+  const int processed = std::min(subbands, std::max(active, aliasLimit));
+  if (eq.lineGains) {
+    for (int sb = 0; sb < processed; ++sb) {
+      float* a = xr + 18 * sb;
+      if (sb < longSubbands) {
+        for (int i = 0; i < 18; ++i) a[i] *= eq.tripleMeans[(18 * sb + i) / 3];
+      } else {
+        for (int i = 0; i < 18; ++i) a[i] *= eq.lineGains[18 * sb + i];
+      }
+    }
+  }
+  for (int sb = 0; sb < subbands; ++sb) {
+    float* ov = overlap_[ch][sb];
+    float z[36];
+    if (sb >= processed) {
+      for (int i = 0; i < 18; ++i) out[ch][slotBase + i][sb] = (sb & 1) && (i & 1) ? -ov[i] : ov[i];
+      std::memset(ov, 0, sizeof(float) * 18);
+      continue;
+    }
+    const float* x = xr + 18 * sb;
+    if (sb < longSubbands) {
+      // The 36 IMDCT outputs are an 18-point DCT-IV, unfolded with signs.
+      const int type = g.blockType == 2 ? 0 : g.blockType;
+      float c[18] = {};
+      for (int k = 0; k < 18; ++k) {
+        const float xk = x[k];
+        if (xk == 0.0f) continue;
+        const float* d = t.dct4Long[k];
+        for (int j = 0; j < 18; ++j) c[j] += xk * d[j];
+      }
+      const float* win = t.imdctWindow[type];
+      for (int i = 0; i < 9; ++i) z[i] = c[i + 9] * win[i];
+      for (int i = 9; i < 27; ++i) z[i] = -c[26 - i] * win[i];
+      for (int i = 27; i < 36; ++i) z[i] = -c[i - 27] * win[i];
+    } else {
+      std::memset(z, 0, sizeof z);
+      const float* win = t.imdctWindow[2];
+      for (int w = 0; w < 3; ++w) {
+        float c[6] = {};
+        for (int k = 0; k < 6; ++k) {
+          const float xk = x[3 * k + w];
+          if (xk == 0.0f) continue;
+          const float* d = t.dct4Short[k];
+          for (int j = 0; j < 6; ++j) c[j] += xk * d[j];
+        }
+        float* zw = z + 6 + 6 * w;
+        for (int i = 0; i < 3; ++i) zw[i] += c[i + 3] * win[i];
+        for (int i = 3; i < 9; ++i) zw[i] -= c[8 - i] * win[i];
+        for (int i = 9; i < 12; ++i) zw[i] -= c[i - 9] * win[i];
+      }
+    }
+    for (int i = 0; i < 18; ++i) {
+      const float v = z[i] + ov[i];
+      out[ch][slotBase + i][sb] = (sb & 1) && (i & 1) ? -v : v;
+      ov[i] = z[18 + i];
+    }
+  }
+}
+
+void Layer3Decoder::DecodeFrame(const FrameHeader& h, const uint8_t* body, int bodyBytes, SubbandBlock& out,
+                                int slotBase, int shift, const Layer3Equalizer& eq) {
+  const int channels = h.Channels();
+  const int granules = h.version == kMpeg1 ? 2 : 1;
+  SideInfo side;
+  if (!ReadSideInfo(h, body, bodyBytes, &side)) {
+    MissingFrame(channels, granules, out, slotBase, shift);
+    return;
+  }
+  rateIndex_ = RateIndex(h);
+  const bool complete = AppendMainData(h, side, body, bodyBytes);
+  BitReader bits(reservoir_, static_cast<size_t>(reservoirFill_));
+  size_t start = 0;
+  for (int gr = 0; gr < granules; ++gr) {
+    int bounds[2] = {0, 0};
+    for (int ch = 0; ch < channels; ++ch) {
+      const GranuleInfo& g = side.gr[gr][ch];
+      if (!complete) {
+        // The reservoir does not reach back far enough: this granule is silent.
+        std::memset(xr_[ch], 0, sizeof xr_[ch]);
+        continue;
+      }
+      bits.set_position(start);
+      const size_t end = start + static_cast<size_t>(g.part23Length);
+      ReadScaleFactors(h, side, gr, ch, bits);
+      GranuleInfo adjusted = g;
+      if (h.version != kMpeg1 && !IntensityRight(h, ch)) adjusted.preflag = g.scalefacCompress >= 500;
+      const int count = DecodeSpectrum(adjusted, bits, std::min(end, bits.size_bits()), values_);
+      bounds[ch] = Requantize(adjusted, ch, values_, count, xr_[ch]);
+      start = end;
+    }
+    if (complete && channels == 2 && h.mode == kJointStereo && h.modeExtension != 0) {
+      JointStereo(h, side.gr[gr][1], bounds);
+    }
+    for (int ch = 0; ch < channels; ++ch) {
+      Hybrid(side.gr[gr][ch], ch, complete ? bounds[ch] : 0, out, slotBase + 18 * gr, shift, eq);
+    }
+  }
+}
+
+void Layer3Decoder::MissingFrame(int channels, int granules, SubbandBlock& out, int slotBase, int shift) {
+  const GranuleInfo silent;
+  const Layer3Equalizer none;
+  for (int gr = 0; gr < granules; ++gr) {
+    for (int ch = 0; ch < channels; ++ch) {
+      std::memset(xr_[ch], 0, sizeof xr_[ch]);
+      Hybrid(silent, ch, 0, out, slotBase + 18 * gr, shift, none);
+    }
+  }
+}
+
+}  // namespace vplayer::mpeg

@@ -1,0 +1,148 @@
+#include "engine/mpeg/Mp3Info.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "engine/mpeg/MpegHeader.h"
+
+namespace vplayer {
+namespace {
+
+constexpr int kMaxResyncAttempts = 127;
+
+class ReadOnlyFile {
+ public:
+  explicit ReadOnlyFile(const char* path) : fd_(::open(path, O_RDONLY | O_CLOEXEC)) {}
+  ~ReadOnlyFile() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  ReadOnlyFile(const ReadOnlyFile&) = delete;
+  ReadOnlyFile& operator=(const ReadOnlyFile&) = delete;
+
+  bool ok() const { return fd_ >= 0; }
+  int64_t Size() const {
+    struct stat st {};
+    return ::fstat(fd_, &st) == 0 && S_ISREG(st.st_mode) ? static_cast<int64_t>(st.st_size) : -1;
+  }
+  bool SeekTo(int64_t pos) { return ::lseek(fd_, static_cast<off_t>(pos), SEEK_SET) >= 0; }
+  bool SeekBy(int64_t delta) { return ::lseek(fd_, static_cast<off_t>(delta), SEEK_CUR) >= 0; }
+  int64_t Tell() const { return ::lseek(fd_, 0, SEEK_CUR); }
+  // Reads exactly n bytes; false when fewer were there.
+  bool ReadAll(void* buf, size_t n) {
+    size_t done = 0;
+    while (done < n) {
+      const ssize_t r = ::read(fd_, static_cast<char*>(buf) + done, n - done);
+      if (r < 0 && errno == EINTR) continue;
+      if (r <= 0) return false;
+      done += static_cast<size_t>(r);
+    }
+    return true;
+  }
+
+ private:
+  int fd_;
+};
+
+bool IsSync(const uint8_t* b) { return b[0] == 0xFF && b[1] >= 0xE0; }
+
+void ReadId3v1(ReadOnlyFile& file, int64_t size, Mp3FileInfo* info) {
+  if (size < 128 || !file.SeekTo(size - 128)) return;
+  uint8_t tag[128];
+  if (!file.ReadAll(tag, sizeof tag) || std::memcmp(tag, "TAG", 3) != 0) return;
+  info->flags |= kMp3HasId3v1;
+  std::memcpy(info->title, tag + 3, 30);
+  std::memcpy(info->artist, tag + 33, 30);
+  std::memcpy(info->album, tag + 63, 30);
+  std::memcpy(info->year, tag + 93, 4);
+  std::memcpy(info->comment, tag + 97, 30);
+  info->genre = tag[127];
+  if (tag[97 + 28] == 0 && tag[97 + 29] != 0) info->track = tag[97 + 29];
+}
+
+}  // namespace
+
+int ReadMp3Info(const char* path, Mp3FileInfo* info) {
+  if (!path || !info) return 0;
+  std::memset(info, 0, sizeof *info);
+  ReadOnlyFile file(path);
+  if (!file.ok()) return 0;
+  const int64_t fileSize = file.Size();
+  if (fileSize < 0) return 0;
+  ReadId3v1(file, fileSize, info);
+
+  uint8_t head[10];
+  if (!file.SeekTo(0) || !file.ReadAll(head, sizeof head)) return 0;
+  int64_t id3v2Size = 0;
+  if (std::memcmp(head, "ID3", 3) == 0) {
+    info->flags |= kMp3HasId3v2;
+    id3v2Size = (int64_t{head[6] & 0x7F} << 21) | (int64_t{head[7] & 0x7F} << 14) | (int64_t{head[8] & 0x7F} << 7) |
+                (head[9] & 0x7F);
+    if (!file.SeekTo(10 + id3v2Size)) return 0;
+  } else if (!file.SeekTo(0)) {
+    return 0;
+  }
+  int64_t audioBytes = fileSize - ((info->flags & kMp3HasId3v1) ? 128 : 0) -
+                       ((info->flags & kMp3HasId3v2) ? id3v2Size + 10 : 0);
+  if (audioBytes < 0) audioBytes = 0;
+
+  int64_t bitrateSum = 0;
+  mpeg::FrameHeader first;
+  bool xing = false;
+  uint32_t xingFrames = 0;
+  for (int frame = 0; frame < 8; ++frame) {
+    uint8_t b[4];
+    if (!file.ReadAll(b, 4)) return 0;
+    if (!IsSync(b)) {
+      int attempts = 0;
+      while (true) {
+        if (++attempts >= kMaxResyncAttempts + 1) return 0;
+        if (!file.SeekBy(-3) || !file.ReadAll(b, 4)) return 0;
+        if (IsSync(b)) break;
+      }
+    }
+    mpeg::FrameHeader h;
+    h.version = mpeg::VersionFromBits(b[1] >> 3);
+    h.layer = 3 - ((b[1] >> 1) & 3);
+    h.protection = (b[1] & 1) == 0;
+    if (h.version == mpeg::kVersionReserved || h.layer == 3) return 0;
+    if (h.version == mpeg::kMpeg25 && h.layer != mpeg::kLayer3) return 0;
+    h.sampleRateIndex = (b[2] >> 2) & 3;
+    h.bitrateIndex = b[2] >> 4;
+    h.padding = (b[2] >> 1) & 1;
+    h.mode = b[3] >> 6;
+    if (h.SampleRate() == 0 || h.BitrateKbps() == 0) return 0;
+    bitrateSum += h.BitrateKbps();
+    const int64_t dataStart = file.Tell();
+    if (frame == 0) {
+      first = h;
+      // A Xing header sits right after the side information (and the CRC, when there is one).
+      if (!file.SeekBy((h.protection ? 2 : 0) + h.SideInfoBytes())) return 0;
+      uint8_t x[16];
+      if (file.ReadAll(x, sizeof x) && std::memcmp(x, "Xing", 4) == 0 && (x[7] & 1)) {
+        xingFrames = (uint32_t{x[8]} << 24) | (uint32_t{x[9]} << 16) | (uint32_t{x[10]} << 8) | x[11];
+        xing = xingFrames != 0;
+      }
+      if (!file.SeekTo(dataStart)) return 0;
+    }
+    if (!file.SeekTo(dataStart + h.FrameBytes() - 4)) return 0;
+  }
+  const int64_t meanKbps = bitrateSum / 8;
+  const int samplesPerFrame = first.SamplesPerFrame();
+  const int rate = first.SampleRate();
+  if (xing) {
+    const int64_t seconds = int64_t{samplesPerFrame} * xingFrames / rate;
+    info->durationMs = static_cast<uint32_t>(seconds * 1000);
+  } else {
+    // A frame holds C x bit rate / rate bytes and N samples, so the time is bytes x N / (C x bit rate).
+    const int c = first.layer == mpeg::kLayer1 ? 48 : (first.layer == mpeg::kLayer3 && first.version != mpeg::kMpeg1 ? 72 : 144);
+    const double seconds = static_cast<double>(audioBytes) * samplesPerFrame / (static_cast<double>(c) * meanKbps * 1000.0);
+    info->durationMs = static_cast<uint32_t>(seconds * 1000.0);
+  }
+  return 1;
+}
+
+}  // namespace vplayer

@@ -1,0 +1,209 @@
+#include "engine/mpeg/MpegTables.h"
+
+#include <cmath>
+#include <mutex>
+#include <numbers>
+
+#include "engine/mpeg/HuffmanCodes.h"
+
+namespace vplayer::mpeg {
+namespace {
+
+constexpr double kPi = std::numbers::pi;
+
+constexpr int kLongBands[9][23] = {
+    {0, 4, 8, 12, 16, 20, 24, 30, 36, 44, 52, 62, 74, 90, 110, 134, 162, 196, 238, 288, 342, 418, 576},
+    {0, 4, 8, 12, 16, 20, 24, 30, 36, 42, 50, 60, 72, 88, 106, 128, 156, 190, 230, 276, 330, 384, 576},
+    {0, 4, 8, 12, 16, 20, 24, 30, 36, 44, 54, 66, 82, 102, 126, 156, 194, 240, 296, 364, 448, 550, 576},
+    {0, 6, 12, 18, 24, 30, 36, 44, 54, 66, 80, 96, 116, 140, 168, 200, 238, 284, 336, 396, 464, 522, 576},
+    {0, 6, 12, 18, 24, 30, 36, 44, 54, 66, 80, 96, 114, 136, 162, 194, 232, 278, 332, 394, 464, 540, 576},
+    {0, 6, 12, 18, 24, 30, 36, 44, 54, 66, 80, 96, 116, 140, 168, 200, 238, 284, 336, 396, 464, 522, 576},
+    {0, 6, 12, 18, 24, 30, 36, 44, 54, 66, 80, 96, 116, 140, 168, 200, 238, 284, 336, 396, 464, 522, 576},
+    {0, 6, 12, 18, 24, 30, 36, 44, 54, 66, 80, 96, 116, 140, 168, 200, 238, 284, 336, 396, 464, 522, 576},
+    {0, 12, 24, 36, 48, 60, 72, 88, 108, 132, 160, 192, 232, 280, 336, 400, 476, 566, 568, 570, 572, 574, 576},
+};
+
+constexpr int kShortBands[9][14] = {
+    {0, 4, 8, 12, 16, 22, 30, 40, 52, 66, 84, 106, 136, 192},
+    {0, 4, 8, 12, 16, 22, 28, 38, 50, 64, 80, 100, 126, 192},
+    {0, 4, 8, 12, 16, 22, 30, 42, 58, 78, 104, 138, 180, 192},
+    {0, 4, 8, 12, 18, 24, 32, 42, 56, 74, 100, 132, 174, 192},
+    {0, 4, 8, 12, 18, 26, 36, 48, 62, 80, 104, 136, 180, 192},
+    {0, 4, 8, 12, 18, 26, 36, 48, 62, 80, 104, 134, 174, 192},
+    {0, 4, 8, 12, 18, 26, 36, 48, 62, 80, 104, 134, 174, 192},
+    {0, 4, 8, 12, 18, 26, 36, 48, 62, 80, 104, 134, 174, 192},
+    {0, 8, 16, 24, 36, 52, 72, 96, 124, 160, 162, 164, 166, 192},
+};
+
+constexpr double kAliasCi[8] = {-0.6, -0.535, -0.33, -0.185, -0.095, -0.041, -0.0142, -0.0037};
+
+// Layer II quantisation levels per allocation index.
+constexpr int kLevelsA0[16] = {0, 3, 7, 15, 31, 63, 127, 255, 511, 1023, 2047, 4095, 8191, 16383, 32767, 65535};
+constexpr int kLevelsA1[16] = {0, 3, 5, 7, 9, 15, 31, 63, 127, 255, 511, 1023, 2047, 4095, 8191, 65535};
+constexpr int kLevelsA2[8] = {0, 3, 5, 7, 9, 15, 31, 65535};
+constexpr int kLevelsA3[4] = {0, 3, 5, 65535};
+constexpr int kLevelsC0[16] = {0, 3, 5, 9, 15, 31, 63, 127, 255, 511, 1023, 2047, 4095, 8191, 16383, 32767};
+constexpr int kLevelsC1[8] = {0, 3, 5, 9, 15, 31, 63, 127};
+constexpr int kLevelsL0[16] = {0, 3, 5, 7, 9, 15, 31, 63, 127, 255, 511, 1023, 2047, 4095, 8191, 16383};
+constexpr int kLevelsL1[8] = {0, 3, 5, 9, 15, 31, 63, 127};
+constexpr int kLevelsL2[4] = {0, 3, 5, 9};
+
+void SetRange(Layer2Allocation& a, int from, int to, int nbal, const int* levels) {
+  for (int sb = from; sb <= to; ++sb) {
+    a.nbal[sb] = nbal;
+    a.levels[sb] = levels;
+  }
+}
+
+void BuildLayer2(MpegTables& t) {
+  for (auto& a : t.layer2) {
+    a.sbLimit = 0;
+    for (int sb = 0; sb < 32; ++sb) {
+      a.nbal[sb] = 0;
+      a.levels[sb] = nullptr;
+    }
+  }
+  for (int i = 0; i < 2; ++i) {
+    auto& a = t.layer2[i];
+    a.sbLimit = i == 0 ? 27 : 30;
+    SetRange(a, 0, 2, 4, kLevelsA0);
+    SetRange(a, 3, 10, 4, kLevelsA1);
+    SetRange(a, 11, 22, 3, kLevelsA2);
+    SetRange(a, 23, a.sbLimit - 1, 2, kLevelsA3);
+  }
+  for (int i = 2; i < 4; ++i) {
+    auto& a = t.layer2[i];
+    a.sbLimit = i == 2 ? 8 : 12;
+    SetRange(a, 0, 1, 4, kLevelsC0);
+    SetRange(a, 2, a.sbLimit - 1, 3, kLevelsC1);
+  }
+  auto& l = t.layer2[4];
+  l.sbLimit = 30;
+  SetRange(l, 0, 3, 4, kLevelsL0);
+  SetRange(l, 4, 10, 3, kLevelsL1);
+  SetRange(l, 11, 29, 2, kLevelsL2);
+}
+
+void BuildHuffman(MpegTables& t) {
+  for (int i = 0; i < 32; ++i) {
+    t.pairSize[i] = 0;
+    t.linbits[i] = 0;
+  }
+  constexpr int kLin16[8] = {1, 2, 3, 4, 6, 8, 10, 13};
+  constexpr int kLin24[8] = {4, 5, 6, 7, 8, 9, 11, 13};
+  for (int i = 1; i < 32; ++i) {
+    int source = i;
+    if (i >= 16 && i < 24) {
+      source = 16;
+      t.linbits[i] = kLin16[i - 16];
+    } else if (i >= 24) {
+      source = 24;
+      t.linbits[i] = kLin24[i - 24];
+    }
+    const HuffmanCodeTable* codes = PairCodeTable(source);
+    if (!codes) continue;
+    t.pairSize[i] = codes->size;
+    if (source == i) {
+      t.pairs[i].Build(codes->codes, codes->lengths, codes->size * codes->size, codes->size);
+    }
+  }
+  for (int i = 17; i < 24; ++i) t.pairs[i] = t.pairs[16];
+  for (int i = 25; i < 32; ++i) t.pairs[i] = t.pairs[24];
+  const HuffmanCodeTable& quad = QuadCodeTableA();
+  t.quadA.Build(quad.codes, quad.lengths, 16);
+}
+
+void BuildImdct(MpegTables& t) {
+  for (int i = 0; i < 36; ++i) {
+    const double longWin = std::sin(kPi / 36 * (i + 0.5));
+    t.imdctWindow[0][i] = static_cast<float>(longWin);
+    // start block
+    double start;
+    if (i < 18) start = longWin;
+    else if (i < 24) start = 1.0;
+    else if (i < 30) start = std::sin(kPi / 12 * (i - 18 + 0.5));
+    else start = 0.0;
+    t.imdctWindow[1][i] = static_cast<float>(start);
+    // stop block
+    double stop;
+    if (i < 6) stop = 0.0;
+    else if (i < 12) stop = std::sin(kPi / 12 * (i - 6 + 0.5));
+    else if (i < 18) stop = 1.0;
+    else stop = longWin;
+    t.imdctWindow[3][i] = static_cast<float>(stop);
+    t.imdctWindow[2][i] = i < 12 ? static_cast<float>(std::sin(kPi / 12 * (i + 0.5))) : 0.0f;
+  }
+  for (int k = 0; k < 18; ++k) {
+    for (int j = 0; j < 18; ++j) {
+      t.dct4Long[k][j] = static_cast<float>(std::cos(kPi / 72 * (2 * j + 1) * (2 * k + 1)));
+    }
+  }
+  for (int k = 0; k < 6; ++k) {
+    for (int j = 0; j < 6; ++j) {
+      t.dct4Short[k][j] = static_cast<float>(std::cos(kPi / 24 * (2 * j + 1) * (2 * k + 1)));
+    }
+  }
+}
+
+void BuildSynthesisWindow(MpegTables& t) {
+  const double c[8] = {0.5,
+                       -std::sqrt(0.9999277960573325),
+                       std::sqrt(0.9924951124314516),
+                       -std::sqrt(0.8832327678591261),
+                       std::sqrt(0.5),
+                       static_cast<double>(-0.3417122f),
+                       static_cast<double>(0.086630754f),
+                       static_cast<double>(-0.00849729f)};
+  for (int m = 0; m < 16; ++m) {
+    for (int r = 0; r < 32; ++r) {
+      const int n = 32 * m + r;
+      double h = 0;
+      for (int k = 0; k < 8; ++k) h += c[k] * std::cos(k * n * kPi / 256);
+      h *= 8192.0;
+      if (m & 2) h = -h;
+      t.synthesisWindow[m][r] = static_cast<float>(h);
+    }
+  }
+}
+
+void Build(MpegTables& t) {
+  for (int i = 0; i < MpegTables::kPow43Size; ++i) t.pow43[i] = static_cast<float>(std::pow(i, 4.0 / 3.0));
+  for (size_t i = 0; i < t.gain.size(); ++i) {
+    t.gain[i] = static_cast<float>(std::exp2((static_cast<double>(i) - MpegTables::kGainOffset) / 4.0));
+  }
+  for (int r = 0; r < 9; ++r) {
+    for (int i = 0; i < 23; ++i) t.longBands[r][i] = kLongBands[r][i];
+    for (int i = 0; i < 14; ++i) t.shortBands[r][i] = kShortBands[r][i] * 1;
+  }
+  for (int i = 0; i < 8; ++i) {
+    const double sq = std::sqrt(1.0 + kAliasCi[i] * kAliasCi[i]);
+    t.aliasCs[i] = static_cast<float>(1.0 / sq);
+    t.aliasCa[i] = static_cast<float>(kAliasCi[i] / sq);
+  }
+  for (int p = 0; p < 7; ++p) {
+    const double ratio = std::tan(p * kPi / 12);
+    t.isRatioLeft[p] = static_cast<float>(ratio / (1 + ratio));
+    t.isRatioRight[p] = static_cast<float>(1 / (1 + ratio));
+  }
+  for (int scale = 0; scale < 2; ++scale) {
+    const double io = scale == 0 ? std::pow(2.0, -0.25) : std::pow(2.0, -0.5);
+    for (int n = 0; n < 32; ++n) t.isLsf[scale][n] = static_cast<float>(std::pow(io, n));
+  }
+  BuildHuffman(t);
+  BuildImdct(t);
+  for (int n = 0; n < 63; ++n) t.scaleFactor[n] = static_cast<float>(std::exp2((3 - n) / 3.0));
+  t.scaleFactor[63] = 0.0f;
+  BuildLayer2(t);
+  BuildSynthesisWindow(t);
+}
+
+}  // namespace
+
+const MpegTables& Tables() {
+  static std::once_flag once;
+  static MpegTables tables;
+  std::call_once(once, [] { Build(tables); });
+  return tables;
+}
+
+}  // namespace vplayer::mpeg

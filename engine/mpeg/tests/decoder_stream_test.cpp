@@ -1,0 +1,327 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <thread>
+
+#include "engine/mpeg/tests/decoder_test_util.h"
+
+using namespace vplayer;
+using namespace vplayer::testing;
+
+namespace {
+
+struct Opened {
+  CMemoryStream source;
+  CMpegAudioDecoder decoder;
+  int rate = 0, stereo = 0;
+  int result = -1;
+  Opened(const std::vector<char>& bytes, bool seekable, int sixteenBit = 1, int shift = 0, int channels = 0) {
+    source.OpenMemory(bytes, seekable);
+    result = decoder.Open(&source, &rate, &stereo, sixteenBit, shift, channels);
+  }
+};
+
+std::vector<char> WithJunk(const std::vector<char>& file, size_t junk) {
+  std::vector<char> out(junk, 0x11);
+  out.insert(out.end(), file.begin(), file.end());
+  return out;
+}
+
+}  // namespace
+
+TEST(MpegDecoder, OpensAfterAtMost64BytesOfJunk) {
+  const auto file = LoadFixture("l3_44100_128_joint.mp3");
+  ASSERT_FALSE(file.empty());
+  struct Case { size_t junk; bool seekable; int result; };
+  for (const Case c : {Case{0, true, 0}, Case{64, true, 0}, Case{65, true, -1}, Case{64, false, 0},
+                       Case{300, false, -1}}) {
+    Opened o(WithJunk(file, c.junk), c.seekable);
+    EXPECT_EQ(o.result, c.result) << c.junk << " seekable " << c.seekable;
+  }
+}
+
+TEST(MpegDecoder, ProbeRefusesBadFirstHeaders) {
+  int layer, version, rate, stereo, bitRate;
+  const std::vector<std::vector<unsigned char>> cases = {
+      {0xFF, 0xE5, 0x90, 0x44, 0, 0, 0, 0},  // MPEG 2.5 Layer II
+      {0xFF, 0x12, 0xFF, 0xFB, 0x90, 0x44},  // 0xFF then a byte below 0xE0: no search
+      {0xFF, 0xFB, 0x00, 0x44, 0, 0, 0, 0},  // free format
+  };
+  for (const auto& bytes : cases) {
+    CMemoryStream s;
+    s.OpenMemory(std::vector<char>(bytes.begin(), bytes.end()), true);
+    EXPECT_EQ(ProbeMpegAudio(&s, &layer, &version, &rate, &stereo, &bitRate), 0) << int(bytes[1]);
+  }
+}
+
+TEST(MpegDecoder, ReportsFormatAndBlockSize) {
+  struct Case { const char* file; int shift; int channels; int rate; int stereo; int blockBytes; };
+  const Case cases[] = {
+      {"l3_44100_128_joint.mp3", 0, 0, 44100, 1, 1152 * 4},
+      {"l3_44100_128_joint.mp3", 1, 0, 22050, 1, 576 * 4},
+      {"l3_44100_128_joint.mp3", 2, 1, 11025, 0, 288 * 2},
+      {"l3_44100_64_mono.mp3", 0, 2, 44100, 1, 1152 * 4},
+      {"l3_22050_64.mp3", 0, 0, 22050, 1, 1152 * 4},
+      {"l2_44100_96_mono.mp2", 0, 0, 44100, 0, 1152 * 2},
+  };
+  for (const auto& c : cases) {
+    Opened o(LoadFixture(c.file), true, 1, c.shift, c.channels);
+    ASSERT_EQ(o.result, 0) << c.file;
+    EXPECT_EQ(o.rate, c.rate) << c.file;
+    EXPECT_EQ(o.stereo, c.stereo) << c.file;
+    EXPECT_EQ(o.decoder.BlockBytes(), c.blockBytes) << c.file;
+    EXPECT_EQ(o.decoder.Control(kCtlSize), int64_t{c.blockBytes} * o.decoder.BlockCount());
+  }
+}
+
+TEST(MpegDecoder, MonoSourceOnTwoChannelsIsIdentical) {
+  Opened mono(LoadFixture("l3_44100_64_mono.mp3"), true, 1, 0, 0);
+  Opened both(LoadFixture("l3_44100_64_mono.mp3"), true, 1, 0, 2);
+  const auto m = AsSamples(ReadAll(mono.decoder));
+  const auto b = AsSamples(ReadAll(both.decoder));
+  ASSERT_EQ(b.size(), 2 * m.size());
+  int64_t energy = 0;
+  for (size_t i = 0; i < m.size(); ++i) {
+    ASSERT_EQ(b[2 * i], m[i]) << i;
+    ASSERT_EQ(b[2 * i + 1], m[i]) << i;
+    energy += std::abs(m[i]);
+  }
+  EXPECT_GT(energy, 1000000);
+}
+
+TEST(MpegDecoder, BothOutputsCarryTheMeanOnRequestMinusTwo) {
+  Opened stereo(LoadFixture("l3_44100_160_stereo.mp3"), true, 0, 0, 0);
+  Opened mean(LoadFixture("l3_44100_160_stereo.mp3"), true, 0, 0, -2);
+  EXPECT_EQ(mean.stereo, 1);
+  const auto s = ReadAll(stereo.decoder);
+  const auto m = ReadAll(mean.decoder);
+  ASSERT_EQ(s.size(), m.size());
+  const float* sf = reinterpret_cast<const float*>(s.data());
+  const float* mf = reinterpret_cast<const float*>(m.data());
+  double worst = 0, energy = 0;
+  for (size_t i = 0; i + 1 < s.size() / 4; i += 2) {
+    const double expected = (sf[i] + sf[i + 1]) * 0.5;
+    ASSERT_EQ(mf[i], mf[i + 1]);
+    worst = std::max(worst, std::abs(mf[i] - expected));
+    energy += std::abs(sf[i] - sf[i + 1]);
+  }
+  EXPECT_LT(worst, 0.05);   // the same synthesis on the mixed subbands
+  EXPECT_GT(energy, 1e5);   // the channels do differ
+}
+
+TEST(MpegDecoder, NeutralEqualiserAndMixChangeNothing) {
+  const auto file = LoadFixture("l3_44100_128_joint.mp3");
+  Opened plain(file, true);
+  Opened neutral(file, true);
+  float gains[576];
+  for (float& g : gains) g = 1.0f;
+  const DecoderMixRecord mix;
+  float balance = 0;
+  neutral.decoder.Control(kCtlDecoderLineEq, gains);
+  neutral.decoder.Control(kCtlDecoderSubbandEq, gains);
+  neutral.decoder.Control(kCtlDecoderMix, const_cast<DecoderMixRecord*>(&mix));
+  neutral.decoder.Control(kCtlDecoderBalance, &balance);
+  // The first block was decoded at open; compare everything after it.
+  EXPECT_EQ(ReadAll(neutral.decoder), ReadAll(plain.decoder));
+}
+
+TEST(MpegDecoder, EqualiserAndBalanceChangeTheOutput) {
+  const auto file = LoadFixture("l3_44100_128_joint.mp3");
+  Opened plain(file, true);
+  Opened quiet(file, true);
+  float gains[576];
+  for (float& g : gains) g = 0.25f;
+  quiet.decoder.Control(kCtlDecoderLineEq, gains);
+  float balance = 1.0f;  // silences channel 0
+  quiet.decoder.Control(kCtlDecoderBalance, &balance);
+  const auto p = AsSamples(ReadAll(plain.decoder));
+  const auto q = AsSamples(ReadAll(quiet.decoder));
+  ASSERT_EQ(p.size(), q.size());
+  double pl = 0, pr = 0, ql = 0, qr = 0;
+  for (size_t i = 4 * 1152; i + 1 < p.size(); i += 2) {
+    pl += std::abs(p[i]); pr += std::abs(p[i + 1]);
+    ql += std::abs(q[i]); qr += std::abs(q[i + 1]);
+  }
+  EXPECT_LT(ql, pl * 0.01);
+  EXPECT_NEAR(qr / pr, 0.25, 0.05);
+}
+
+TEST(MpegDecoder, SeekLandsOnBlocksAndMatchesContinuousDecoding) {
+  const auto file = LoadFixture("l3_44100_128_long.mp3");
+  Opened whole(file, true);
+  const auto all = ReadAll(whole.decoder);
+  const int block = whole.decoder.BlockBytes();
+  const int64_t size = whole.decoder.Control(kCtlSize);
+  ASSERT_GT(size, 100 * block);
+
+  Opened o(file, true);
+  EXPECT_EQ(o.decoder.Seek(size + 12345), size);
+  for (int64_t target : {int64_t{150} * block, int64_t{40} * block + 1000, int64_t{0}, int64_t{3} * block + 8}) {
+    EXPECT_EQ(o.decoder.Seek(target), target);
+    std::vector<char> got(static_cast<size_t>(4 * block));
+    ASSERT_EQ(o.decoder.Read(got.data(), 4 * block), 4 * block);
+    const auto want = std::vector<char>(all.begin() + target, all.begin() + target + 4 * block);
+    // After the pre-roll the samples equal the continuous decode up to rounding.
+    const auto g = AsSamples(got), w = AsSamples(want);
+    int worst = 0;
+    for (size_t i = 0; i < g.size(); ++i) worst = std::max(worst, std::abs(g[i] - w[i]));
+    EXPECT_LE(worst, 2) << "seek to " << target;
+  }
+}
+
+TEST(MpegDecoder, SeekInsideTheCurrentBlockOnlyMovesTheOffset) {
+  Opened o(LoadFixture("l3_44100_128_joint.mp3"), true);
+  const int block = o.decoder.BlockBytes();
+  std::vector<char> first(static_cast<size_t>(block));
+  ASSERT_EQ(o.decoder.Peek(first.data(), block), block);
+  const int64_t sourceBefore = o.source.Control(kCtlPosition);
+  EXPECT_EQ(o.decoder.Seek(100), 100);
+  EXPECT_EQ(o.source.Control(kCtlPosition), sourceBefore);  // nothing decoded
+  std::vector<char> rest(static_cast<size_t>(block - 100));
+  ASSERT_EQ(o.decoder.Read(rest.data(), block - 100), block - 100);
+  EXPECT_EQ(0, std::memcmp(rest.data(), first.data() + 100, rest.size()));
+}
+
+TEST(MpegDecoder, SequentialSourceDecodesButDoesNotSeek) {
+  const auto file = LoadFixture("l3_44100_128_joint.mp3");
+  Opened seq(file, false);
+  Opened ran(file, true);
+  ASSERT_EQ(seq.result, 0);
+  EXPECT_EQ(seq.decoder.GetFlags() & CByteStream::kSeekable, 0);
+  EXPECT_EQ(seq.decoder.Seek(50000), 0);
+  EXPECT_EQ(ReadAll(seq.decoder), ReadAll(ran.decoder));
+}
+
+TEST(MpegDecoder, EndOfStreamPlaysTheTailThenReportsEnd) {
+  // Cut a file after 30 whole frames, in the middle of the music.
+  const auto file = LoadFixture("l3_44100_128_long.mp3");
+  size_t end = 0;
+  for (int frame = 0; frame < 30; ++frame) {
+    mpeg::FrameHeader h;
+    ASSERT_TRUE(mpeg::ParseFrameHeader(reinterpret_cast<const uint8_t*>(file.data()) + end, &h));
+    end += static_cast<size_t>(h.FrameBytes());
+  }
+  Opened o(std::vector<char>(file.begin(), file.begin() + static_cast<long>(end)), true);
+  const auto all = ReadAll(o.decoder);
+  // 30 frames and one more block that carries the overlap tail.
+  EXPECT_EQ(all.size(), 31u * static_cast<size_t>(o.decoder.BlockBytes()));
+  EXPECT_EQ(o.decoder.Control(kCtlAtEndOfInput), 1);
+  char b[16];
+  EXPECT_EQ(o.decoder.Read(b, sizeof b), 0);
+  const auto s = AsSamples(all);
+  const size_t tail = s.size() - static_cast<size_t>(o.decoder.BlockBytes()) / 2;
+  int64_t head = 0, rest = 0;
+  for (size_t i = tail; i < tail + 400; ++i) head += std::abs(s[i]);
+  for (size_t i = tail + 2 * 1090; i < s.size(); ++i) rest += std::abs(s[i]);  // past the synthesis tail
+  EXPECT_GT(head, 10000);  // the filters' tail is heard...
+  EXPECT_EQ(rest, 0);      // ...and then silence
+}
+
+TEST(MpegDecoder, MissingReservoirBytesGiveSilenceNotStaleData) {
+  // Cut the stream at a frame whose main data begins in the frame before it.
+  const auto file = LoadFixture("l3_44100_128_long.mp3");
+  size_t cut = 0;
+  int frames = 0;
+  for (size_t i = 0; i + 6 < file.size(); ++i) {
+    const auto* b = reinterpret_cast<const unsigned char*>(file.data() + i);
+    if (b[0] == 0xFF && b[1] == 0xFB && (b[4] << 1 | b[5] >> 7) > 100 && ++frames > 30) {
+      cut = i;
+      break;
+    }
+  }
+  ASSERT_GT(cut, 0u);
+  Opened o(std::vector<char>(file.begin() + static_cast<long>(cut), file.end()), true);
+  ASSERT_EQ(o.result, 0);
+  const auto s = AsSamples(ReadAll(o.decoder));
+  // The first granule has nothing it can decode: exact silence, and sound right after.
+  for (size_t i = 0; i < 2 * 576; ++i) ASSERT_EQ(s[i], 0) << i;
+  int64_t later = 0;
+  for (size_t i = 4 * 2304; i < 8 * 2304; ++i) later += std::abs(s[i]);
+  EXPECT_GT(later, 100000);
+}
+
+TEST(MpegDecoder, DecodersInThreadsDoNotShareState) {
+  const auto a = LoadFixture("l3_44100_128_joint.mp3");
+  const auto b = LoadFixture("l3_22050_64.mp3");
+  Opened refA(a, true), refB(b, true);
+  const auto wantA = ReadAll(refA.decoder), wantB = ReadAll(refB.decoder);
+  std::vector<char> gotA, gotB;
+  std::thread ta([&] { Opened o(a, true); gotA = ReadAll(o.decoder, 333); });
+  std::thread tb([&] { Opened o(b, true); gotB = ReadAll(o.decoder, 777); });
+  ta.join();
+  tb.join();
+  EXPECT_EQ(gotA, wantA);
+  EXPECT_EQ(gotB, wantB);
+}
+
+TEST(MpegDecoder, XingFrameCountFromLameVbrFile) {
+  Opened o(LoadFixture("l3_44100_vbr.mp3"), true);
+  ASSERT_EQ(o.result, 0);
+  EXPECT_TRUE(o.decoder.xing().seen);
+  // 2 s at 44.1 kHz: about 77 frames of 1152 samples.
+  EXPECT_NEAR(static_cast<double>(o.decoder.xing().frames), 2.0 * 44100 / 1152, 3.0);
+  // The block count follows the frame count (plus the Xing frame itself).
+  EXPECT_EQ(o.decoder.BlockCount(), o.decoder.xing().frames + 1);
+  Opened cbr(LoadFixture("l3_44100_128_joint.mp3"), true);
+  EXPECT_FALSE(cbr.decoder.xing().seen);
+}
+
+namespace {
+
+// A seekable stream of `size` bytes that repeats one pattern: a very long file without the disk.
+class RepeatingStream : public CByteStream {
+ public:
+  RepeatingStream(std::vector<char> pattern, int64_t size) : pattern_(std::move(pattern)) {
+    Open(kReadable | kSeekable, 0, size);
+    size_ = size;
+  }
+  ~RepeatingStream() override { Close(); }
+
+ protected:
+  int ReadRaw(char* buf, int count) override {
+    const int got = PeekRaw(buf, count);
+    pos_ += got;
+    return got;
+  }
+  int PeekRaw(char* buf, int count) override {
+    const int64_t n = std::min<int64_t>(count, size_ - pos_);
+    for (int64_t i = 0; i < n; ++i) buf[i] = pattern_[static_cast<size_t>((pos_ + i) % static_cast<int64_t>(pattern_.size()))];
+    return static_cast<int>(std::max<int64_t>(n, 0));
+  }
+  int64_t SeekRaw(int64_t p) override { return pos_ = std::clamp<int64_t>(p, 0, size_); }
+
+ private:
+  std::vector<char> pattern_;
+  int64_t size_ = 0;
+  int64_t pos_ = 0;
+};
+
+}  // namespace
+
+TEST(MpegDecoder, PositionsBeyondFourGigabytesUse64Bits) {
+  // One unpadded 128 kbit/s frame, repeated to a 6 GB stream (about 66 GB of PCM).
+  const auto file = LoadFixture("l3_44100_128_joint.mp3");
+  size_t at = 0;
+  for (size_t i = 2000; i + 4 < file.size(); ++i) {
+    const auto* b = reinterpret_cast<const unsigned char*>(file.data() + i);
+    if (b[0] == 0xFF && b[1] == 0xFB && b[2] == 0x90) { at = i; break; }  // 128 kbit/s, no padding
+  }
+  ASSERT_GT(at, 0u);
+  RepeatingStream source(std::vector<char>(file.begin() + static_cast<long>(at), file.begin() + static_cast<long>(at) + 417),
+                         int64_t{6} << 30);
+  CMpegAudioDecoder decoder;
+  int rate = 0, stereo = 0;
+  ASSERT_EQ(decoder.Open(&source, &rate, &stereo, 1, 0, 0), 0);
+  const int64_t size = decoder.Control(kCtlSize);
+  EXPECT_GT(size, int64_t{60} << 30);
+  EXPECT_EQ(size % decoder.BlockBytes(), 0);
+  const int64_t target = (int64_t{50} << 30) + 4 * 1234;
+  EXPECT_EQ(decoder.Seek(target), target);
+  EXPECT_EQ(decoder.Control(kCtlPosition), target);
+  std::vector<char> pcm(static_cast<size_t>(3 * decoder.BlockBytes()));
+  EXPECT_EQ(decoder.Read(pcm.data(), static_cast<int>(pcm.size())), static_cast<int>(pcm.size()));
+  EXPECT_EQ(decoder.Control(kCtlPosition), target + static_cast<int64_t>(pcm.size()));
+  EXPECT_EQ(decoder.Seek(size + 5), size);
+}

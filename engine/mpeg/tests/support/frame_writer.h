@@ -1,0 +1,21 @@
+// Test-only writer of random but valid MPEG audio frames, for the coding tools no Debian encoder
+// produces: Layer I, Layer III mixed blocks and intensity stereo, and every block type.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+namespace vplayer::testing {
+
+struct RandomStreamOptions {
+  int version = 0;          // 0 MPEG-1, 1 MPEG-2, 2 MPEG 2.5
+  int layer = 2;            // 0 Layer I, 1 Layer II, 2 Layer III
+  int sampleRateIndex = 0;  // 0..2
+  int mode = 1;             // 0 stereo, 1 joint stereo (random mode extension per frame), 2 dual, 3 mono
+  int frames = 40;
+  uint32_t seed = 1;
+};
+
+std::vector<char> WriteRandomStream(const RandomStreamOptions& options);
+
+}  // namespace vplayer::testing

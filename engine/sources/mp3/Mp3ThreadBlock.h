@@ -1,0 +1,91 @@
+// What the MP3 player's client thread and its decoder thread share: a one-slot command
+// mailbox, two replies and the status record. The command is published after its argument
+// (release/acquire), so the thread never sees a command with a stale argument; the status
+// is read and written whole under a lock.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <mutex>
+
+#include "engine/sources/mp3/Mp3Equalizer.h"
+#include "platform/base/sync.h"
+
+namespace vplayer {
+
+enum Mp3Command : int {
+  kMp3NoCommand = 0,
+  kMp3Play = 1,
+  kMp3PauseToggle = 2,
+  kMp3Stop = 3,
+  kMp3Seek = 4,
+  kMp3Equalizer = 5,
+  kMp3Volume = 6,
+};
+
+enum Mp3ErrorReply : int {
+  kMp3FileNotOpened = 1,
+  kMp3DecoderNotOpened = 2,
+  kMp3WaveOutNotOpened = 3,
+};
+
+enum Mp3ThreadState : int {
+  kMp3Idle = 0,
+  kMp3Playing = 1,
+  kMp3Paused = 2,
+  kMp3Finished = 3,
+};
+
+struct Mp3Status {
+  int32_t state = kMp3Idle;
+  int32_t layer = 0;  // 0 Layer I, 1 Layer II, 2 Layer III
+  int32_t durationMs = 0;
+  int32_t positionMs = 0;
+  int32_t sampleRate = 0;
+  int32_t stereo = 0;
+  int32_t bitRate = 0;
+  int32_t volumeStep = 0;
+  int32_t equalizer[11] = {};  // preamp, then the ten bands in use
+};
+static_assert(sizeof(Mp3Status) == 76);
+
+struct Mp3CommandSlot {
+  int command = kMp3NoCommand;
+  int argument = 0;
+  Mp3EqualizerRecord equalizer;
+};
+
+class Mp3ThreadBlock {
+ public:
+  enum Reply { kLastCommandReply = 1, kErrorReply = 2 };
+
+  // Client side. False when a command is still pending.
+  bool PostCommand(int command, int argument, const Mp3EqualizerRecord* equalizer = nullptr);
+  bool CommandPending() const { return command_.load(std::memory_order_acquire) != kMp3NoCommand; }
+  // Reads and clears one reply.
+  int TakeReply(Reply which);
+  Mp3Status ReadStatus() const;
+  void SetStatusPosition(int32_t positionMs);
+
+  // Decoder-thread side.
+  bool PeekCommand(Mp3CommandSlot* slot) const;
+  // Waits up to timeoutMs for a command to be posted (returns at once when one is pending).
+  void WaitForCommand(DWORD timeoutMs);
+  void ClearCommand() { command_.store(kMp3NoCommand, std::memory_order_release); }
+  void SetReply(int value) { lastReply_.store(value, std::memory_order_release); }
+  void SetErrorReply(int value) { errorReply_.store(value, std::memory_order_release); }
+  void PublishStatus(const Mp3Status& status);
+  void SetStatusState(int32_t state);
+
+ private:
+  std::atomic<int> command_{kMp3NoCommand};
+  CEvent posted_{false, false};
+  int argument_ = 0;  // written before command_ is published, read after it is seen
+  Mp3EqualizerRecord equalizer_;
+  std::atomic<int> lastReply_{0};
+  std::atomic<int> errorReply_{0};
+  mutable std::mutex statusMutex_;
+  Mp3Status status_;
+};
+
+}  // namespace vplayer

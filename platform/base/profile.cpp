@@ -1,0 +1,155 @@
+#include "platform/base/profile.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <fstream>
+#include <memory>
+#include <sstream>
+
+#include "platform/base/profile_document.h"
+
+namespace fs = std::filesystem;
+
+namespace platform {
+namespace {
+
+std::optional<std::string> ReadAll(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  if (!in) return std::nullopt;
+  std::ostringstream buffer;
+  buffer << in.rdbuf();
+  return buffer.str();
+}
+
+bool ReadFd(int fd, std::string* out) {
+  out->clear();
+  char chunk[8192];
+  for (;;) {
+    const ssize_t n = read(fd, chunk, sizeof chunk);
+    if (n == 0) return true;
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    out->append(chunk, static_cast<std::size_t>(n));
+  }
+}
+
+bool WriteFd(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t n = write(fd, bytes.data(), bytes.size());
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    bytes.remove_prefix(static_cast<std::size_t>(n));
+  }
+  return true;
+}
+
+class Fd {
+ public:
+  explicit Fd(int fd = -1) : fd_(fd) {}
+  ~Fd() {
+    if (fd_ >= 0) close(fd_);
+  }
+  Fd(const Fd&) = delete;
+  Fd& operator=(const Fd&) = delete;
+  int get() const { return fd_; }
+
+ private:
+  int fd_;
+};
+
+// Opens the file and holds an exclusive lock on the inode that the path names right now
+// (a writer that renamed a new file over it in the meantime makes us try again).
+bool OpenLocked(const fs::path& file, std::unique_ptr<Fd>* out) {
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    auto fd = std::make_unique<Fd>(open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666));
+    if (fd->get() < 0) return false;
+    if (flock(fd->get(), LOCK_EX) != 0) return false;
+    struct stat held {}, named {};
+    if (fstat(fd->get(), &held) != 0) return false;
+    if (stat(file.c_str(), &named) == 0 && held.st_ino == named.st_ino && held.st_dev == named.st_dev) {
+      *out = std::move(fd);
+      return true;
+    }
+  }
+  return false;
+}
+
+bool ContainsLineBreak(std::string_view s) { return s.find_first_of("\r\n", 0) != std::string_view::npos || s.find('\0') != std::string_view::npos; }
+
+// Read-modify-write of one file under its lock; the new content goes to a temporary file in
+// the same folder that is renamed over the old one.
+template <typename Edit>
+bool EditFile(const fs::path& file, Edit edit) {
+  std::error_code ec;
+  if (!fs::exists(file, ec) && !edit(nullptr)) return true;  // nothing to remove from a missing file
+  std::unique_ptr<Fd> locked;
+  if (!OpenLocked(file, &locked)) return false;
+  std::string bytes;
+  if (!ReadFd(locked->get(), &bytes)) return false;
+  ProfileDocument doc = ProfileDocument::Parse(bytes);
+  if (!edit(&doc)) return true;
+  const std::string updated = doc.Serialize();
+
+  std::string temp = file.string() + ".XXXXXX";
+  Fd out(mkostemp(temp.data(), O_CLOEXEC));
+  if (out.get() < 0) return false;
+  struct stat st {};
+  fstat(locked->get(), &st);
+  fchmod(out.get(), st.st_mode & 07777);
+  if (!WriteFd(out.get(), updated) || rename(temp.c_str(), file.c_str()) != 0) {
+    unlink(temp.c_str());
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+std::optional<std::string> ReadProfileString(const fs::path& file, std::string_view section,
+                                             std::string_view key) {
+  const auto bytes = ReadAll(file);
+  if (!bytes) return std::nullopt;
+  return ProfileDocument::Parse(*bytes).Get(section, key);
+}
+
+std::vector<std::string> ReadProfileSectionKeys(const fs::path& file, std::string_view section) {
+  const auto bytes = ReadAll(file);
+  if (!bytes) return {};
+  return ProfileDocument::Parse(*bytes).Keys(section);
+}
+
+std::vector<std::string> ReadProfileSections(const fs::path& file) {
+  const auto bytes = ReadAll(file);
+  if (!bytes) return {};
+  return ProfileDocument::Parse(*bytes).Sections();
+}
+
+bool WriteProfileString(const fs::path& file, std::string_view section, std::string_view key,
+                        const std::optional<std::string_view>& value) {
+  // A line break would split the entry and could plant other keys in the file.
+  if (section.empty() || key.empty() || ContainsLineBreak(section) || ContainsLineBreak(key) ||
+      (value && ContainsLineBreak(*value)) || key.find('=') != std::string_view::npos ||
+      section.find(']') != std::string_view::npos)
+    return false;
+  return EditFile(file, [&](ProfileDocument* doc) {
+    if (doc == nullptr) return value.has_value();
+    return doc->Set(section, key, value);
+  });
+}
+
+bool DeleteProfileSection(const fs::path& file, std::string_view section) {
+  return EditFile(file, [&](ProfileDocument* doc) {
+    if (doc == nullptr) return false;
+    return doc->RemoveSection(section);
+  });
+}
+
+}  // namespace platform

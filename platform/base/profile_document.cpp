@@ -1,0 +1,206 @@
+#include "platform/base/profile_document.h"
+
+#include <strings.h>
+
+namespace platform {
+namespace {
+
+constexpr std::string_view kBom = "\xEF\xBB\xBF";
+
+bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\v' || c == '\f'; }
+
+std::string_view Trim(std::string_view s) {
+  while (!s.empty() && IsBlank(s.front())) s.remove_prefix(1);
+  while (!s.empty() && IsBlank(s.back())) s.remove_suffix(1);
+  return s;
+}
+
+bool SameName(std::string_view a, std::string_view b) {
+  a = Trim(a);
+  b = Trim(b);
+  return a.size() == b.size() && strncasecmp(a.data(), b.data(), a.size()) == 0;
+}
+
+enum class Kind { Other, Comment, Section, Key };
+
+struct Parsed {
+  Kind kind = Kind::Other;
+  std::string_view name;   // section or key name, trimmed
+  std::string_view value;  // key value, trimmed and unquoted
+};
+
+Parsed Classify(std::string_view line) {
+  Parsed p;
+  const std::string_view t = Trim(line);
+  if (t.empty()) return p;
+  if (t.front() == ';') {
+    p.kind = Kind::Comment;
+    return p;
+  }
+  if (t.front() == '[') {
+    const std::size_t close = t.find(']');
+    p.kind = Kind::Section;
+    p.name = Trim(t.substr(1, close == std::string_view::npos ? std::string_view::npos : close - 1));
+    return p;
+  }
+  const std::size_t eq = t.find('=');
+  if (eq == std::string_view::npos) return p;
+  p.kind = Kind::Key;
+  p.name = Trim(t.substr(0, eq));
+  std::string_view value = Trim(t.substr(eq + 1));
+  if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front())
+    value = value.substr(1, value.size() - 2);
+  p.value = value;
+  return p;
+}
+
+}  // namespace
+
+ProfileDocument ProfileDocument::Parse(std::string_view bytes) {
+  ProfileDocument doc;
+  if (bytes.substr(0, kBom.size()) == kBom) {
+    doc.bom_ = true;
+    bytes.remove_prefix(kBom.size());
+  }
+  const std::string text = DecodeLegacyText(bytes, &doc.encoding_);
+  bool newlineSeen = false;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t end = text.find_first_of("\r\n", start);
+    Line line;
+    if (end == std::string::npos) {
+      line.text = text.substr(start);
+      start = text.size();
+    } else {
+      line.text = text.substr(start, end - start);
+      const std::size_t eolLength = (text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n') ? 2 : 1;
+      line.eol = text.substr(end, eolLength);
+      start = end + eolLength;
+      if (!newlineSeen) {
+        doc.newline_ = line.eol;
+        newlineSeen = true;
+      }
+    }
+    doc.lines_.push_back(std::move(line));
+  }
+  return doc;
+}
+
+std::string ProfileDocument::Serialize() const {
+  std::string text;
+  for (const Line& line : lines_) {
+    text += line.text;
+    text += line.eol;
+  }
+  std::string out = bom_ ? std::string(kBom) : std::string();
+  if (encoding_ == TextEncoding::Gb18030) {
+    if (auto encoded = Utf8ToGb18030(text)) return out + *encoded;
+  }
+  return out + text;
+}
+
+std::size_t ProfileDocument::FindSection(std::string_view section) const {
+  for (std::size_t i = 0; i < lines_.size(); ++i) {
+    const Parsed p = Classify(lines_[i].text);
+    if (p.kind == Kind::Section && SameName(p.name, section)) return i;
+  }
+  return std::string::npos;
+}
+
+std::size_t ProfileDocument::SectionEnd(std::size_t header) const {
+  std::size_t i = header + 1;
+  while (i < lines_.size() && Classify(lines_[i].text).kind != Kind::Section) ++i;
+  return i;
+}
+
+std::size_t ProfileDocument::FindKey(std::size_t header, std::string_view key) const {
+  const std::size_t end = SectionEnd(header);
+  for (std::size_t i = header + 1; i < end; ++i) {
+    const Parsed p = Classify(lines_[i].text);
+    if (p.kind == Kind::Key && SameName(p.name, key)) return i;
+  }
+  return std::string::npos;
+}
+
+std::optional<std::string> ProfileDocument::Get(std::string_view section, std::string_view key) const {
+  const std::size_t header = FindSection(section);
+  if (header == std::string::npos) return std::nullopt;
+  const std::size_t line = FindKey(header, key);
+  if (line == std::string::npos) return std::nullopt;
+  return std::string(Classify(lines_[line].text).value);
+}
+
+std::vector<std::string> ProfileDocument::Keys(std::string_view section) const {
+  std::vector<std::string> keys;
+  const std::size_t header = FindSection(section);
+  if (header == std::string::npos) return keys;
+  const std::size_t end = SectionEnd(header);
+  for (std::size_t i = header + 1; i < end; ++i) {
+    const Parsed p = Classify(lines_[i].text);
+    if (p.kind != Kind::Key) continue;
+    bool duplicate = false;
+    for (const std::string& k : keys) duplicate = duplicate || SameName(k, p.name);
+    if (!duplicate) keys.emplace_back(p.name);
+  }
+  return keys;
+}
+
+std::vector<std::string> ProfileDocument::Sections() const {
+  std::vector<std::string> sections;
+  for (const Line& line : lines_) {
+    const Parsed p = Classify(line.text);
+    if (p.kind != Kind::Section) continue;
+    bool duplicate = false;
+    for (const std::string& s : sections) duplicate = duplicate || SameName(s, p.name);
+    if (!duplicate) sections.emplace_back(p.name);
+  }
+  return sections;
+}
+
+void ProfileDocument::EnsureLastLineEnded() {
+  if (!lines_.empty() && lines_.back().eol.empty()) lines_.back().eol = newline_;
+}
+
+bool ProfileDocument::Set(std::string_view section, std::string_view key,
+                          const std::optional<std::string_view>& value) {
+  const std::string keyName(Trim(key));
+  std::size_t header = FindSection(section);
+  if (header == std::string::npos) {
+    if (!value) return false;
+    EnsureLastLineEnded();
+    lines_.push_back({"[" + std::string(Trim(section)) + "]", newline_});
+    lines_.push_back({keyName + "=" + std::string(*value), newline_});
+    return true;
+  }
+  const std::size_t line = FindKey(header, key);
+  if (line != std::string::npos) {
+    if (!value) {
+      lines_.erase(lines_.begin() + static_cast<std::ptrdiff_t>(line));
+      return true;
+    }
+    // Keep the key as spelled in the file.
+    const std::string& old = lines_[line].text;
+    const std::size_t eq = old.find('=');
+    std::string updated = std::string(Trim(std::string_view(old).substr(0, eq))) + "=" + std::string(*value);
+    if (updated == old) return false;
+    lines_[line].text = std::move(updated);
+    return true;
+  }
+  if (!value) return false;
+  // After the section's last non-blank line, so blank lines before the next section stay.
+  std::size_t insertAt = SectionEnd(header);
+  while (insertAt > header + 1 && Trim(lines_[insertAt - 1].text).empty()) --insertAt;
+  if (insertAt == lines_.size()) EnsureLastLineEnded();
+  lines_.insert(lines_.begin() + static_cast<std::ptrdiff_t>(insertAt), {keyName + "=" + std::string(*value), newline_});
+  return true;
+}
+
+bool ProfileDocument::RemoveSection(std::string_view section) {
+  const std::size_t header = FindSection(section);
+  if (header == std::string::npos) return false;
+  lines_.erase(lines_.begin() + static_cast<std::ptrdiff_t>(header),
+               lines_.begin() + static_cast<std::ptrdiff_t>(SectionEnd(header)));
+  return true;
+}
+
+}  // namespace platform

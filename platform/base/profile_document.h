@@ -1,0 +1,46 @@
+// An INI file held as its lines, for reading and for edits that keep the rest unchanged.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/base/text_encoding.h"
+
+namespace platform {
+
+class ProfileDocument {
+ public:
+  // Parses raw file bytes (UTF-8, with or without BOM, or GB18030; any line endings).
+  static ProfileDocument Parse(std::string_view bytes);
+  // The file's bytes in its original encoding, BOM and line endings.
+  std::string Serialize() const;
+
+  std::optional<std::string> Get(std::string_view section, std::string_view key) const;
+  std::vector<std::string> Keys(std::string_view section) const;
+  std::vector<std::string> Sections() const;
+
+  // Sets (or with nullopt removes) a key. Returns whether anything changed.
+  bool Set(std::string_view section, std::string_view key, const std::optional<std::string_view>& value);
+  bool RemoveSection(std::string_view section);
+
+ private:
+  struct Line {
+    std::string text;  // UTF-8, without the line ending
+    std::string eol;   // "\r\n", "\n", "\r" or "" (last line without one)
+  };
+  // Index of the first header line of the section, or npos.
+  std::size_t FindSection(std::string_view section) const;
+  // One past the last line belonging to the section that starts at `header`.
+  std::size_t SectionEnd(std::size_t header) const;
+  std::size_t FindKey(std::size_t header, std::string_view key) const;
+  void EnsureLastLineEnded();
+
+  std::vector<Line> lines_;
+  std::string newline_ = "\n";
+  TextEncoding encoding_ = TextEncoding::Utf8;
+  bool bom_ = false;
+};
+
+}  // namespace platform

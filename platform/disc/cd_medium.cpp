@@ -1,0 +1,180 @@
+// A CD read with libcdio: the ISO 9660 file system of its first (data) track, or for a
+// disc without one a root of TrackNN.cda entries, one per audio track.
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <cstring>
+
+#include "platform/disc/cd_access.h"
+#include "platform/disc/iso_tree.h"
+
+#include <cdio/bytesex.h>
+#include <cdio/xa.h>
+
+namespace platform::disc {
+namespace {
+constexpr std::size_t kForm2Payload = 2324;
+constexpr std::size_t kForm2Header = 8;  // the XA subheader in front of the payload
+constexpr std::size_t kCdaFileSize = 44;
+
+class MemoryFile : public DiscFile {
+ public:
+  explicit MemoryFile(std::vector<std::uint8_t> bytes) : bytes_(std::move(bytes)) {}
+  std::uint64_t Size() const override { return bytes_.size(); }
+  std::int64_t ReadAt(std::uint64_t offset, void* buffer, std::size_t length) override {
+    if (offset >= bytes_.size()) return 0;
+    length = std::min<std::size_t>(length, bytes_.size() - offset);
+    std::memcpy(buffer, bytes_.data() + offset, length);
+    return static_cast<std::int64_t>(length);
+  }
+
+ private:
+  std::vector<std::uint8_t> bytes_;
+};
+
+// Reads fixed-size payloads of consecutive sectors (Form 1: 2048 bytes; Form 2: 2324).
+class SectorFile : public DiscFile {
+ public:
+  SectorFile(CdPtr cd, lsn_t start, std::uint64_t size, bool form2)
+      : cd_(std::move(cd)), start_(start), size_(size), form2_(form2) {}
+  std::uint64_t Size() const override { return size_; }
+  std::int64_t ReadAt(std::uint64_t offset, void* buffer, std::size_t length) override {
+    if (offset >= size_) return 0;
+    length = static_cast<std::size_t>(std::min<std::uint64_t>(length, size_ - offset));
+    const std::size_t payload = form2_ ? kForm2Payload : std::size_t{ISO_BLOCKSIZE};
+    auto* out = static_cast<std::uint8_t*>(buffer);
+    std::array<std::uint8_t, M2RAW_SECTOR_SIZE> sector{};
+    std::size_t done = 0;
+    while (done < length) {
+      const std::uint64_t position = offset + done;
+      const lsn_t lsn = start_ + static_cast<lsn_t>(position / payload);
+      const std::uint8_t* data;
+      if (form2_) {
+        if (cdio_read_mode2_sectors(cd_.get(), sector.data(), lsn, true, 1) != DRIVER_OP_SUCCESS) return -1;
+        data = sector.data() + kForm2Header;
+      } else {
+        if (cdio_read_data_sectors(cd_.get(), sector.data(), lsn, ISO_BLOCKSIZE, 1) != DRIVER_OP_SUCCESS) return -1;
+        data = sector.data();
+      }
+      const std::size_t within = position % payload;
+      const std::size_t take = std::min(length - done, payload - within);
+      std::memcpy(out + done, data + within, take);
+      done += take;
+    }
+    return static_cast<std::int64_t>(done);
+  }
+
+ private:
+  CdPtr cd_;
+  lsn_t start_;
+  std::uint64_t size_;
+  bool form2_;
+};
+
+void PutLe32(std::vector<std::uint8_t>& out, std::uint32_t v) {
+  for (int i = 0; i < 4; ++i) out.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+}
+void PutLe16(std::vector<std::uint8_t>& out, std::uint16_t v) {
+  out.push_back(static_cast<std::uint8_t>(v));
+  out.push_back(static_cast<std::uint8_t>(v >> 8));
+}
+void PutMsf(std::vector<std::uint8_t>& out, std::uint32_t frames) {
+  out.push_back(static_cast<std::uint8_t>(frames % 75));
+  out.push_back(static_cast<std::uint8_t>(frames / 75 % 60));
+  out.push_back(static_cast<std::uint8_t>(frames / 75 / 60));
+  out.push_back(0);
+}
+
+// The RIFF "CDDA" record a track entry reads as.
+std::vector<std::uint8_t> CdaRecord(const TocTrack& track, std::uint32_t serial) {
+  std::vector<std::uint8_t> out;
+  for (char c : std::string("RIFF")) out.push_back(static_cast<std::uint8_t>(c));
+  PutLe32(out, kCdaFileSize - 8);
+  for (char c : std::string("CDDAfmt ")) out.push_back(static_cast<std::uint8_t>(c));
+  PutLe32(out, 24);
+  PutLe16(out, 1);
+  PutLe16(out, static_cast<std::uint16_t>(track.number));
+  PutLe32(out, serial);
+  PutLe32(out, static_cast<std::uint32_t>(track.startLsn));
+  PutLe32(out, static_cast<std::uint32_t>(track.sectors));
+  PutMsf(out, static_cast<std::uint32_t>(track.startLsn) + CDIO_PREGAP_SECTORS);
+  PutMsf(out, static_cast<std::uint32_t>(track.sectors));
+  return out;
+}
+
+std::string CdaName(int track) {
+  char name[16];
+  std::snprintf(name, sizeof name, "Track%02d.cda", track);
+  return name;
+}
+
+class CdMedium : public DiscMedium {
+ public:
+  CdMedium(CdPtr cd, Toc toc, bool hasIso) : cd_(std::move(cd)), toc_(std::move(toc)), hasIso_(hasIso) {}
+
+  std::optional<std::vector<DiscEntry>> List(const std::vector<std::string>& folder) override {
+    if (!hasIso_) {
+      if (!folder.empty()) return std::nullopt;
+      std::vector<DiscEntry> entries;
+      for (const TocTrack& track : toc_.tracks)
+        if (track.audio) entries.push_back({CdaName(track.number), false, kCdaFileSize});
+      return entries;
+    }
+    auto readDir = ReadDirFunction();
+    auto resolved = iso_tree::Resolve(readDir, folder);
+    if (!resolved || (resolved->second && resolved->second->type != iso9660_stat_s::_STAT_DIR))
+      return std::nullopt;
+    std::vector<DiscEntry> entries;
+    for (const auto& stat : readDir(resolved->first)) {
+      const bool isFolder = stat->type == iso9660_stat_s::_STAT_DIR;
+      entries.push_back({iso_tree::DisplayName(*stat), isFolder, isFolder ? 0 : ReadableSize(*stat)});
+    }
+    return entries;
+  }
+
+  std::unique_ptr<DiscFile> Open(const std::vector<std::string>& path) override {
+    if (path.empty()) return nullptr;
+    if (!hasIso_) {
+      if (path.size() != 1) return nullptr;
+      for (const TocTrack& track : toc_.tracks)
+        if (track.audio && SameNameIgnoringCase(CdaName(track.number), path[0]))
+          return std::make_unique<MemoryFile>(CdaRecord(track, TocSerial(toc_)));
+      return nullptr;
+    }
+    auto resolved = iso_tree::Resolve(ReadDirFunction(), path);
+    if (!resolved || resolved->second->type != iso9660_stat_s::_STAT_FILE) return nullptr;
+    const iso9660_stat_t& stat = *resolved->second;
+    return std::make_unique<SectorFile>(cd_, stat.lsn, ReadableSize(stat), IsForm2(stat));
+  }
+
+ private:
+  static bool IsForm2(const iso9660_stat_t& stat) {
+    return stat.b_xa && (uint16_from_be(stat.xa.attributes) & XA_ATTR_MODE2FORM2) != 0;
+  }
+  // Form 2 files (Video CD .DAT) read as 2324-byte payloads of their sectors.
+  static std::uint64_t ReadableSize(const iso9660_stat_t& stat) {
+    return IsForm2(stat) ? std::uint64_t{stat.secsize} * kForm2Payload : stat.size;
+  }
+
+  iso_tree::ReadDir ReadDirFunction() {
+    return [cd = cd_](const std::string& isoPath) {
+      return iso_tree::TakeList(iso9660_fs_readdir(cd.get(), isoPath.c_str()));
+    };
+  }
+
+  CdPtr cd_;
+  Toc toc_;
+  bool hasIso_;
+};
+}  // namespace
+
+std::unique_ptr<DiscMedium> OpenCdMedium(const std::filesystem::path& deviceOrCue) {
+  CdPtr cd = OpenCd(deviceOrCue);
+  if (!cd) return nullptr;
+  Toc toc = ReadToc(cd);
+  if (toc.tracks.empty()) return nullptr;
+  const bool hasIso = !toc.tracks.front().audio && iso9660_fs_read_superblock(cd.get(), ISO_EXTENSION_ALL);
+  return std::make_unique<CdMedium>(std::move(cd), std::move(toc), hasIso);
+}
+
+}  // namespace platform::disc

@@ -1,0 +1,148 @@
+#include "platform/disc/drive_table.h"
+
+#include <libudev.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
+#include <memory>
+#include <set>
+#include <system_error>
+
+#include "platform/base/folders.h"
+#include "platform/base/profile.h"
+
+namespace platform::disc {
+namespace fs = std::filesystem;
+
+namespace {
+struct UdevDeleter {
+  void operator()(udev* u) const { udev_unref(u); }
+  void operator()(udev_enumerate* e) const { udev_enumerate_unref(e); }
+};
+
+std::vector<std::string> RealDriveNodes() {
+  std::vector<std::string> nodes;
+  std::unique_ptr<udev, UdevDeleter> context(udev_new());
+  if (!context) return nodes;
+  std::unique_ptr<udev_enumerate, UdevDeleter> enumerate(udev_enumerate_new(context.get()));
+  if (!enumerate) return nodes;
+  udev_enumerate_add_match_subsystem(enumerate.get(), "block");
+  udev_enumerate_add_match_property(enumerate.get(), "ID_CDROM", "1");
+  if (udev_enumerate_scan_devices(enumerate.get()) < 0) return nodes;
+  udev_list_entry* entry;
+  udev_list_entry_foreach(entry, udev_enumerate_get_list_entry(enumerate.get())) {
+    udev_device* device = udev_device_new_from_syspath(context.get(), udev_list_entry_get_name(entry));
+    if (device == nullptr) continue;
+    if (const char* node = udev_device_get_devnode(device)) nodes.emplace_back(node);
+    udev_device_unref(device);
+  }
+  // /dev/sr2 before /dev/sr10.
+  std::sort(nodes.begin(), nodes.end(), [](const std::string& a, const std::string& b) {
+    return a.size() != b.size() ? a.size() < b.size() : a < b;
+  });
+  return nodes;
+}
+
+std::string Lower(std::string text) {
+  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return text;
+}
+}  // namespace
+
+fs::path DrivesIniPath() {
+  if (const char* env = std::getenv("MORVANE_DRIVES"); env != nullptr && *env != '\0') return env;
+  return platform::SettingsFolder() / "drives.ini";
+}
+
+std::optional<char> DriveLetterOf(std::string_view text) {
+  if (text.size() < 2 || text[1] != ':') return std::nullopt;
+  const char letter = static_cast<char>(std::toupper(static_cast<unsigned char>(text[0])));
+  if (letter < 'A' || letter > 'Z') return std::nullopt;
+  return letter;
+}
+
+MediumKind ClassifySource(const fs::path& source) {
+  if (source.empty()) return MediumKind::None;
+  std::error_code error;
+  const auto status = fs::status(source, error);
+  if (error) return MediumKind::None;
+  if (fs::is_directory(status)) return MediumKind::Folder;
+  if (fs::is_block_file(status)) return MediumKind::Device;
+  if (!fs::is_regular_file(status)) return MediumKind::None;
+  const std::string ext = Lower(source.extension().string());
+  if (ext == ".iso") return MediumKind::IsoImage;
+  if (ext == ".cue" || ext == ".bin") return MediumKind::CueImage;
+  return MediumKind::None;
+}
+
+std::vector<Drive> LoadDriveTable() {
+  std::vector<Drive> drives;
+  std::set<char> taken;
+  char next = 'D';
+  for (const std::string& node : RealDriveNodes()) {
+    if (next > 'Z') break;
+    Drive drive;
+    drive.letter = next++;
+    drive.source = node;
+    drive.kind = MediumKind::Device;
+    taken.insert(drive.letter);
+    drives.push_back(std::move(drive));
+  }
+
+  const fs::path ini = DrivesIniPath();
+  for (const std::string& key : platform::ReadProfileSectionKeys(ini, kDrivesSection)) {
+    const std::optional<char> letter = DriveLetterOf(key.size() == 1 ? key + ":" : key);
+    if (!letter || *letter < 'D' || taken.count(*letter)) continue;
+    if (key.size() > 3 || (key.size() == 3 && key[2] != '\\')) continue;
+    const std::string value = platform::ReadProfileString(ini, kDrivesSection, key).value_or("");
+    Drive drive;
+    drive.letter = *letter;
+    drive.isVirtual = true;
+    drive.kind = ClassifySource(value);
+    if (drive.kind != MediumKind::None) drive.source = value;
+    taken.insert(drive.letter);
+    drives.push_back(std::move(drive));
+  }
+  std::sort(drives.begin(), drives.end(), [](const Drive& a, const Drive& b) { return a.letter < b.letter; });
+  return drives;
+}
+
+std::optional<Drive> FindDrive(char letter) {
+  letter = static_cast<char>(std::toupper(static_cast<unsigned char>(letter)));
+  for (Drive& drive : LoadDriveTable())
+    if (drive.letter == letter) return std::move(drive);
+  return std::nullopt;
+}
+
+namespace {
+// The key naming `letter` as written in drives.ini ("E", "E:" or "e"), or the plain letter.
+std::string KeyOf(const fs::path& ini, char letter) {
+  for (const std::string& key : platform::ReadProfileSectionKeys(ini, kDrivesSection)) {
+    const std::optional<char> keyLetter = DriveLetterOf(key.size() == 1 ? key + ":" : key);
+    if (keyLetter == letter) return key;
+  }
+  return std::string(1, letter);
+}
+}  // namespace
+
+bool InsertVirtualDisc(char letter, const fs::path& source) {
+  letter = static_cast<char>(std::toupper(static_cast<unsigned char>(letter)));
+  if (letter < 'D' || letter > 'Z') return false;
+  std::error_code error;
+  const fs::path absolute = fs::absolute(source, error);
+  if (error) return false;
+  const fs::path ini = DrivesIniPath();
+  const std::string value = absolute.string();
+  return platform::WriteProfileString(ini, kDrivesSection, KeyOf(ini, letter), value);
+}
+
+bool EjectVirtualDisc(char letter) {
+  letter = static_cast<char>(std::toupper(static_cast<unsigned char>(letter)));
+  const fs::path ini = DrivesIniPath();
+  const std::string key = KeyOf(ini, letter);
+  if (!platform::ReadProfileString(ini, kDrivesSection, key)) return false;
+  return platform::WriteProfileString(ini, kDrivesSection, key, std::string_view{});
+}
+
+}  // namespace platform::disc

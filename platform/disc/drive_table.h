@@ -1,0 +1,55 @@
+// The drive table: optical drives named "X:\" the same way in every process.
+//
+// Real drives (/dev/sr*, from libudev, sorted) get D:, E:, ... Virtual drives come from
+// drives.ini ($MORVANE_DRIVES, else the settings folder): section [Drives], one key per
+// letter whose value is a folder, an .iso, or a .cue/.bin image; an empty value is a drive
+// with no disc. A virtual drive whose letter a real drive has is ignored.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace platform::disc {
+
+enum class MediumKind {
+  None,      // no disc
+  Device,    // a real drive's block device
+  Folder,    // a folder standing for a disc
+  IsoImage,  // an ISO 9660 image of 2048-byte sectors
+  CueImage,  // a .cue sheet (or its .bin) with raw sectors, audio and data tracks
+};
+
+struct Drive {
+  char letter = 'D';
+  bool isVirtual = false;
+  std::filesystem::path source;  // device node, folder or image; empty when no disc
+  MediumKind kind = MediumKind::None;
+
+  std::string Root() const { return std::string{letter, ':', '\\'}; }
+};
+
+inline constexpr const char* kDrivesSection = "Drives";
+
+std::filesystem::path DrivesIniPath();
+
+// Every drive, sorted by letter.
+std::vector<Drive> LoadDriveTable();
+std::optional<Drive> FindDrive(char letter);
+
+// The drive letter (upper case) of a text that begins "X:" (a root "X:\", or a path below it).
+std::optional<char> DriveLetterOf(std::string_view text);
+
+// What a virtual drive's value stands for; None when it is empty or names nothing usable.
+MediumKind ClassifySource(const std::filesystem::path& source);
+
+// Puts a disc (folder or image) into a virtual drive, creating the drive when needed.
+// False when the letter is not D-Z or drives.ini cannot be written.
+bool InsertVirtualDisc(char letter, const std::filesystem::path& source);
+// Leaves the virtual drive without a disc. False when there is no such virtual drive or
+// drives.ini cannot be written.
+bool EjectVirtualDisc(char letter);
+
+}  // namespace platform::disc

@@ -1,0 +1,81 @@
+// An ISO 9660 image of 2048-byte sectors, read with libiso9660.
+#include <algorithm>
+#include <cstring>
+
+#include "platform/disc/iso_tree.h"
+
+namespace platform::disc {
+namespace {
+struct IsoDeleter {
+  void operator()(iso9660_t* iso) const { iso9660_close(iso); }
+};
+using IsoPtr = std::shared_ptr<iso9660_t>;
+
+class IsoImageFile : public DiscFile {
+ public:
+  IsoImageFile(IsoPtr iso, lsn_t start, std::uint64_t size) : iso_(std::move(iso)), start_(start), size_(size) {}
+  std::uint64_t Size() const override { return size_; }
+  std::int64_t ReadAt(std::uint64_t offset, void* buffer, std::size_t length) override {
+    if (offset >= size_) return 0;
+    length = static_cast<std::size_t>(std::min<std::uint64_t>(length, size_ - offset));
+    auto* out = static_cast<char*>(buffer);
+    std::size_t done = 0;
+    char sector[ISO_BLOCKSIZE];
+    while (done < length) {
+      const std::uint64_t position = offset + done;
+      const lsn_t lsn = start_ + static_cast<lsn_t>(position / ISO_BLOCKSIZE);
+      if (iso9660_iso_seek_read(iso_.get(), sector, lsn, 1) != ISO_BLOCKSIZE) return -1;
+      const std::size_t within = position % ISO_BLOCKSIZE;
+      const std::size_t take = std::min(length - done, ISO_BLOCKSIZE - within);
+      std::memcpy(out + done, sector + within, take);
+      done += take;
+    }
+    return static_cast<std::int64_t>(done);
+  }
+
+ private:
+  IsoPtr iso_;
+  lsn_t start_;
+  std::uint64_t size_;
+};
+
+class IsoImageMedium : public DiscMedium {
+ public:
+  explicit IsoImageMedium(IsoPtr iso) : iso_(std::move(iso)) {}
+
+  std::optional<std::vector<DiscEntry>> List(const std::vector<std::string>& folder) override {
+    auto readDir = ReadDirFunction();
+    auto resolved = iso_tree::Resolve(readDir, folder);
+    if (!resolved || (resolved->second && resolved->second->type != iso9660_stat_s::_STAT_DIR))
+      return std::nullopt;
+    std::vector<DiscEntry> entries;
+    for (const auto& stat : readDir(resolved->first))
+      entries.push_back({iso_tree::DisplayName(*stat), stat->type == iso9660_stat_s::_STAT_DIR, stat->size});
+    return entries;
+  }
+
+  std::unique_ptr<DiscFile> Open(const std::vector<std::string>& path) override {
+    if (path.empty()) return nullptr;
+    auto resolved = iso_tree::Resolve(ReadDirFunction(), path);
+    if (!resolved || resolved->second->type != iso9660_stat_s::_STAT_FILE) return nullptr;
+    return std::make_unique<IsoImageFile>(iso_, resolved->second->lsn, resolved->second->size);
+  }
+
+ private:
+  iso_tree::ReadDir ReadDirFunction() {
+    return [iso = iso_](const std::string& isoPath) {
+      return iso_tree::TakeList(iso9660_ifs_readdir(iso.get(), isoPath.c_str()));
+    };
+  }
+
+  IsoPtr iso_;
+};
+}  // namespace
+
+std::unique_ptr<DiscMedium> OpenIsoImageMedium(const std::filesystem::path& image) {
+  iso9660_t* iso = iso9660_open_ext(image.c_str(), ISO_EXTENSION_ALL);
+  if (iso == nullptr) return nullptr;
+  return std::make_unique<IsoImageMedium>(IsoPtr(iso, IsoDeleter{}));
+}
+
+}  // namespace platform::disc
