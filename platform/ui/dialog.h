@@ -41,7 +41,7 @@ class CDialog : public CWnd {
   explicit CDialog(DialogTemplate dialogTemplate, CWnd* parent = nullptr);
   ~CDialog() override;
 
-  // A Part's control object takes over the template's control `id` when the window is made.
+  // A control object takes over the template's control `id` when the window is made.
   void BindControl(int id, CWnd& control);
   // Runs the dialog modally; returns the EndDialog value (-1 when it cannot be made).
   int DoModal();

@@ -113,7 +113,7 @@ void CSliderCtrl::OnPaint(CDC& dc) {
   draw.rc = client;
   const DWORD wants = OnCustomDraw(draw);
   const auto g = Geometry();
-  // Parts in painting order: channel, tick marks, thumb.
+  // Painting order: channel, tick marks, thumb.
   const std::pair<DWORD, RECT> parts[] = {{TBCD_CHANNEL, g.channel}, {TBCD_TICS, client}, {TBCD_THUMB, g.thumb}};
   for (const auto& [part, rc] : parts) {
     DWORD result = CDRF_DODEFAULT;
