@@ -5,6 +5,9 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QMimeData>
 #include <QFocusEvent>
 #include <QLabel>
 #include <QMouseEvent>
@@ -13,6 +16,7 @@
 #include <QTimerEvent>
 
 #include "platform/ui/dialog_template.h"
+#include "platform/ui/shell.h"
 #include "platform/ui/window_bridge.h"
 
 namespace platform::ui {
@@ -348,6 +352,11 @@ CWnd* CWnd::WindowFromPoint(POINT screen) {
 
 bool CWnd::HasActiveWindow() { return QApplication::activeWindow() != nullptr; }
 
+void CWnd::DragAcceptFiles(bool accept) {
+  acceptsFiles_ = accept;
+  if (widget_) widget_->setAcceptDrops(accept);
+}
+
 UINT CWnd::SetTimer(UINT id, UINT elapseMs) {
   if (!bridge_) return 0;
   KillTimer(id);
@@ -460,6 +469,21 @@ bool CWnd::Dispatch(QEvent* event) {
     case QEvent::Resize:
       OnSize(0, widget_->width(), widget_->height());
       return false;
+    case QEvent::DragEnter: {
+      auto* e = static_cast<QDragEnterEvent*>(event);
+      if (!acceptsFiles_ || !e->mimeData() || platform::ui::DroppedLocalFiles(*e->mimeData()).empty()) return false;
+      e->acceptProposedAction();
+      return true;
+    }
+    case QEvent::Drop: {
+      auto* e = static_cast<QDropEvent*>(event);
+      if (!acceptsFiles_ || !e->mimeData()) return false;
+      const auto files = platform::ui::DroppedLocalFiles(*e->mimeData());
+      if (files.empty()) return false;
+      e->acceptProposedAction();
+      OnDropFiles(files, POINT{static_cast<LONG>(e->position().x()), static_cast<LONG>(e->position().y())});
+      return true;
+    }
     case QEvent::KeyPress:
       return OnKeyDown(static_cast<UINT>(static_cast<QKeyEvent*>(event)->key())) != FALSE;
     default:
