@@ -1,0 +1,122 @@
+#include <QApplication>
+#include <QListWidget>
+#include <QTreeWidget>
+
+#include <gtest/gtest.h>
+
+#include "platform/ui/controls.h"
+#include "platform/ui/dialog.h"
+
+namespace {
+
+class Page : public CDialog {
+ public:
+  Page()
+      : CDialog(DialogTemplate{400, "", 200, 120,
+                               {{ControlKind::ListBox, 10, "", 5, 5, 80, 60},
+                                {ControlKind::DropList, 11, "", 90, 5, 80, 12},
+                                {ControlKind::TreeView, 12, "", 90, 20, 80, 60}}}) {
+    BindControl(10, list);
+    BindControl(11, combo);
+    BindControl(12, tree);
+  }
+  LRESULT WindowProc(UINT m, WPARAM w, LPARAM l) override {
+    if (m == WM_COMMAND) commands.push_back({LOWORD(w), HIWORD(w)});
+    if (m == WM_NOTIFY) notifies.push_back(reinterpret_cast<NMHDR*>(l)->code);
+    return CDialog::WindowProc(m, w, l);
+  }
+  CListBox list;
+  CComboBox combo;
+  CTreeCtrl tree;
+  std::vector<std::pair<int, int>> commands;
+  std::vector<UINT> notifies;
+};
+
+TEST(Controls, TemplateControlsKeepClassicCallsAndNotify) {
+  platform::ui::EnsureApplication();
+  Page page;
+  ASSERT_TRUE(page.Create(nullptr));
+  EXPECT_EQ(page.list.AddString("甲"), 0);
+  EXPECT_EQ(page.list.AddString("丙"), 1);
+  EXPECT_EQ(page.list.InsertString(1, "乙"), 1);
+  EXPECT_EQ(page.list.GetText(2), "丙");
+  EXPECT_EQ(page.list.GetCurSel(), LB_ERR);
+  page.list.SetItemData(2, 77);
+  EXPECT_EQ(page.list.GetItemData(2), 77u);
+  EXPECT_EQ(page.list.SetCurSel(5), LB_ERR);
+  qobject_cast<QListWidget*>(page.list.Widget())->setCurrentRow(1);  // as a user click does
+  EXPECT_EQ(page.list.GetCurSel(), 1);
+  ASSERT_FALSE(page.commands.empty());
+  EXPECT_EQ(page.commands.back(), (std::pair<int, int>{10, LBN_SELCHANGE}));
+  EXPECT_EQ(page.list.DeleteString(0), 2);
+  EXPECT_EQ(page.list.GetText(0), "乙");
+
+  page.combo.AddString("720x576");
+  page.combo.AddString("352x288");
+  page.combo.SetItemData(1, 5);
+  EXPECT_EQ(page.combo.SetCurSel(1), 1);
+  EXPECT_EQ(page.combo.GetLBText(page.combo.GetCurSel()), "352x288");
+  EXPECT_EQ(page.combo.GetItemData(1), 5u);
+  EXPECT_EQ(page.combo.GetLBText(9), "");
+
+  HTREEITEM root = page.tree.InsertItem("视频");
+  HTREEITEM child = page.tree.InsertItem("捕获", root);
+  page.tree.SetItemData(child, 3);
+  page.tree.SelectItem(child);
+  EXPECT_EQ(page.tree.GetSelectedItem(), child);
+  EXPECT_EQ(page.tree.GetParentItem(child), root);
+  EXPECT_EQ(page.tree.GetItemData(child), 3u);
+  EXPECT_EQ(page.tree.GetCount(), 2);
+  EXPECT_EQ(page.notifies.back(), TVN_SELCHANGED);
+}
+
+TEST(Controls, ListViewProgressSpinImagesTips) {
+  platform::ui::EnsureApplication();
+  CWnd owner;
+  owner.CreateWnd(nullptr, RECT{0, 0, 300, 200}, 0, false);
+  CListCtrl view;
+  view.Create(&owner, RECT{0, 0, 200, 100}, 20);
+  EXPECT_EQ(view.InsertColumn(0, "文件", 100), 0);
+  EXPECT_EQ(view.InsertColumn(1, "长度", 50), 1);
+  EXPECT_EQ(view.InsertItem(0, "a.mpg"), 0);
+  EXPECT_EQ(view.InsertItem(5, "b.mpg"), 1);
+  EXPECT_TRUE(view.SetItemText(1, 1, "00:03:00"));
+  EXPECT_FALSE(view.SetItemText(2, 0, "x"));
+  EXPECT_EQ(view.GetItemText(1, 1), "00:03:00");
+  EXPECT_EQ(view.GetNextSelected(), -1);
+  view.SetSelected(1);
+  EXPECT_EQ(view.GetNextSelected(), 1);
+  EXPECT_TRUE(view.DeleteItem(0));
+  EXPECT_EQ(view.GetItemCount(), 1);
+
+  CProgressCtrl progress;
+  progress.Create(&owner, RECT{0, 110, 200, 125}, 21);
+  progress.SetRange(0, 50);
+  EXPECT_EQ(progress.SetPos(80), 0);
+  EXPECT_EQ(progress.GetPos(), 50);
+  CSpinButtonCtrl spin;
+  spin.Create(&owner, RECT{0, 130, 60, 150}, 22);
+  spin.SetRange(10, 1);
+  spin.SetPos(30);
+  EXPECT_EQ(spin.GetPos(), 10);
+
+  CImageList images;
+  ASSERT_TRUE(images.Create(16, 16));
+  QImage right(16, 16, QImage::Format_RGB32), wrong(8, 8, QImage::Format_RGB32);
+  right.fill(qRgb(0, 0, 255));
+  EXPECT_EQ(images.Add(right), 0);
+  EXPECT_EQ(images.Add(wrong), -1);
+  QImage target(20, 20, QImage::Format_RGB32);
+  target.fill(Qt::white);
+  {
+    CDC dc(&target);
+    EXPECT_TRUE(images.Draw(dc, 0, POINT{2, 2}));
+    EXPECT_FALSE(images.Draw(dc, 1, POINT{0, 0}));
+  }
+  EXPECT_EQ(target.pixel(5, 5), qRgb(0, 0, 255));
+  EXPECT_EQ(target.pixel(0, 0), qRgb(255, 255, 255));
+  CToolTipCtrl::AddTool(view, "播放列表");
+  EXPECT_EQ(CToolTipCtrl::GetText(view), "播放列表");
+}
+
+}  // namespace
