@@ -38,6 +38,7 @@ void EnsureApplication() {
   static char name[] = "morvane";
   static char* argv[] = {name, nullptr};
   new QApplication(argc, argv);  // lives for the rest of the process
+  QApplication::setFont(DefaultGuiFont());
 }
 
 QEvent::Type MessageEvent::TypeId() {
