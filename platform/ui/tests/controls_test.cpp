@@ -120,3 +120,45 @@ TEST(Controls, ListViewProgressSpinImagesTips) {
 }
 
 }  // namespace
+
+#include <QAction>
+#include <QElapsedTimer>
+
+#include "platform/ui/toolbar.h"
+
+namespace {
+class CommandOwner : public CWnd {
+ public:
+  BOOL OnCommand(WPARAM w, LPARAM) override {
+    got.push_back(LOWORD(w));
+    return TRUE;
+  }
+  std::vector<int> got;
+};
+
+TEST(Controls, ToolBarPostsCommandsOfEnabledButtons) {
+  platform::ui::EnsureApplication();
+  CommandOwner owner;
+  owner.CreateWnd(nullptr, RECT{0, 0, 300, 60}, 0, false);
+  CImageList images;
+  images.Create(16, 16);
+  QImage icon(16, 16, QImage::Format_RGB32);
+  icon.fill(Qt::green);
+  images.Add(icon);
+  CToolBar bar;
+  ASSERT_TRUE(bar.Create(&owner, RECT{0, 0, 300, 30}, 50, images,
+                         {{1001, 0, "添加文件"}, {0, -1, ""}, {1002, 0, "全部转换", true}}));
+  EXPECT_EQ(bar.GetButtonCount(), 3);
+  bar.ButtonAction(1001)->trigger();
+  EXPECT_TRUE(bar.CheckButton(1002, true));
+  EXPECT_FALSE(bar.CheckButton(1001, true));  // not a check button
+  EXPECT_TRUE(bar.IsButtonChecked(1002));
+  bar.EnableButton(1001, false);
+  bar.ButtonAction(1001)->trigger();  // a disabled button does nothing
+  EXPECT_FALSE(bar.IsButtonEnabled(1001));
+  QElapsedTimer t;
+  t.start();
+  while (t.elapsed() < 100) QCoreApplication::processEvents();
+  EXPECT_EQ(owner.got, std::vector<int>{1001});
+}
+}  // namespace
