@@ -190,6 +190,7 @@ class GalleryWindow : public CWnd {
 
   BOOL OnCommand(WPARAM wParam, LPARAM) override;
   std::function<void(int)> onOpen;
+  const CBitmapComboBox& Combo() const { return combo_; }
 
  private:
   class ShowcaseButton : public CSkinButton {
@@ -303,6 +304,29 @@ void MenuShots(const Shot& save, CWnd* owner) {
   CMenu::SetTrackHook(nullptr);
 }
 
+void PictureListShot(const Shot& save, const CBitmapComboBox& combo) {
+  QImage list(200, combo.ItemHeight() * combo.GetCount(), QImage::Format_RGB32);
+  {
+    CDC dc(&list);
+    for (int i = 0; i < combo.GetCount(); ++i) {
+      const int top = i * combo.ItemHeight();
+      combo.DrawListItem(dc, i, RECT{0, top, 200, top + combo.ItemHeight()}, i == 0, i == 0, true);
+    }
+  }
+  save(list, "picture-list");
+}
+
+void TitleTipShot(const Shot& save, CWnd* owner) {
+  QApplication::setActiveWindow(owner->Widget());
+  owner->Widget()->setFocusPolicy(Qt::StrongFocus);
+  owner->Widget()->setFocus();
+  QCoreApplication::processEvents();
+  TitleTipEx tip;
+  tip.Create(owner);
+  if (tip.Show(RECT{14, 330, 94, 348}, "一段被截断的很长的文件名称.mpg", 0)) save(tip.Widget()->grab().toImage(), "title-tip");
+  tip.Hide();
+}
+
 void FolderShots(const Shot& save) {
   platform::ui::RegisterStrings({{5001, "请选择保存捕获图片的文件夹"}});
   CFolderBrowseDialog::SetTestHook([&](CFolderBrowseDialog& b) {
@@ -382,5 +406,7 @@ int main(int argc, char** argv) {
   AboutShots(save);
   MenuShots(save, &window);
   FolderShots(save);
-  return written == 8 ? 0 : 1;
+  PictureListShot(save, window.Combo());
+  TitleTipShot(save, &window);
+  return written == 10 ? 0 : 1;
 }
