@@ -27,9 +27,11 @@ set(CMAKE_INSTALL_RPATH "\$ORIGIN;\$ORIGIN/../..")
 find_package(GTest REQUIRED)
 include(GoogleTest)
 
-# morvane_add_gtest(NAME <name> SOURCES <files...> [LIBS <libs...>] [LABELS unit|integration|ui] [ENV <VAR=value...>])
+# morvane_add_gtest(NAME <name> SOURCES <files...> [LIBS <libs...>] [LABELS unit|integration|ui]
+#                   [ENV <VAR=value...>] [SERIAL])
+# SERIAL: the tests measure real-time behaviour and run alone, not beside other tests.
 function(morvane_add_gtest)
-  cmake_parse_arguments(T "" "NAME" "SOURCES;LIBS;LABELS;ENV" ${ARGN})
+  cmake_parse_arguments(T "SERIAL" "NAME" "SOURCES;LIBS;LABELS;ENV" ${ARGN})
   if(NOT T_LABELS)
     set(T_LABELS unit)
   endif()
@@ -45,7 +47,11 @@ function(morvane_add_gtest)
     string(APPEND entries "\"${entry}\",")
   endforeach()
   target_compile_definitions(${T_NAME} PRIVATE "MORVANE_TEST_ENVIRONMENT=${entries}")
+  set(serial FALSE)
+  if(T_SERIAL)
+    set(serial TRUE)
+  endif()
   gtest_discover_tests(${T_NAME}
     DISCOVERY_MODE PRE_TEST
-    PROPERTIES LABELS "${T_LABELS}")
+    PROPERTIES LABELS "${T_LABELS}" RUN_SERIAL ${serial})
 endfunction()
