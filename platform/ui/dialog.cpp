@@ -172,6 +172,17 @@ bool CDialog::UpdateData(bool saveAndValidate) {
   return !dx.Failed();
 }
 
+void CDialog::CheckDlgButton(int id, bool checked) {
+  CWnd* control = GetDlgItem(static_cast<UINT>(id));
+  if (auto* button = control ? qobject_cast<QAbstractButton*>(control->Widget()) : nullptr) button->setChecked(checked);
+}
+
+bool CDialog::IsDlgButtonChecked(int id) const {
+  CWnd* control = GetDlgItem(static_cast<UINT>(id));
+  auto* button = control ? qobject_cast<QAbstractButton*>(control->Widget()) : nullptr;
+  return button && button->isChecked();
+}
+
 RECT CDialog::ControlScreenRect(int id) const {
   RECT r{};
   if (CWnd* control = GetDlgItem(static_cast<UINT>(id))) control->GetWindowRect(&r);

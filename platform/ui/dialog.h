@@ -49,6 +49,9 @@ class CDialog : public CWnd {
   bool Create(CWnd* parent);
   void EndDialog(int result);
   bool UpdateData(bool saveAndValidate = true);
+  // Check boxes and radio buttons of the template by id.
+  void CheckDlgButton(int id, bool checked);
+  bool IsDlgButtonChecked(int id) const;
   bool IsModalRunning() const { return running_; }
   const DialogTemplate& Template() const { return template_; }
   // The screen rectangle of a template control (pixels).

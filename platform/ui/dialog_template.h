@@ -41,6 +41,7 @@ constexpr UINT CS_DISABLED = 0x2;
 constexpr UINT CS_READONLY = 0x4;
 constexpr UINT CS_WANTRETURN = 0x8;
 constexpr UINT CS_TABSTOP = 0x10;
+constexpr UINT CS_VERTICAL = 0x20;  // a vertical track bar
 
 struct DialogControl {
   ControlKind kind = ControlKind::Text;

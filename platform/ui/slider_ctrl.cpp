@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/ui/dialog_template.h"
+
 namespace platform::ui {
 namespace {
 constexpr int kMargin = 8;       // channel ends inset from the client edges
@@ -43,6 +45,11 @@ int SliderPosFromPoint(int width, int height, bool vertical, int minimum, int ma
 bool CSliderCtrl::Create(CWnd* parent, const RECT& rect, UINT id, bool vertical) {
   vertical_ = vertical;
   return CreateWnd(parent, rect, id, true);
+}
+
+QWidget* CSliderCtrl::CreateFromTemplate(const DialogControl& control, QWidget* parent) {
+  vertical_ = (control.style & CS_VERTICAL) != 0;
+  return CWnd::CreateFromTemplate(control, parent);
 }
 
 void CSliderCtrl::PreSubclassWindow() {

@@ -39,6 +39,7 @@ int SliderPosFromPoint(int width, int height, bool vertical, int minimum, int ma
 class CSliderCtrl : public CWnd {
  public:
   bool Create(CWnd* parent, const RECT& rect, UINT id, bool vertical = false);
+  QWidget* CreateFromTemplate(const DialogControl& control, QWidget* parent) override;
   void SetRange(int minimum, int maximum, bool redraw = true);
   int GetRangeMin() const { return min_; }
   int GetRangeMax() const { return max_; }

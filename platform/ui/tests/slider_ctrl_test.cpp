@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/ui/dialog.h"
 #include "platform/ui/slider_ctrl.h"
 
 namespace {
@@ -72,4 +73,30 @@ TEST(SliderCtrl, StagesDragAndNotifications) {
   EXPECT_EQ(parent.codes, (std::vector<int>{TB_PAGEUP, TB_ENDTRACK}));
 }
 
+}  // namespace
+
+namespace {
+class SliderPage : public CDialog {
+ public:
+  SliderPage()
+      : CDialog(DialogTemplate{401, "", 100, 100,
+                               {{ControlKind::Trackbar, 30, "", 5, 5, 12, 80, CS_VERTICAL},
+                                {ControlKind::CheckBox, 31, "静音", 30, 5, 50, 10}}}) {
+    BindControl(30, slider);
+  }
+  CSliderCtrl slider;
+};
+
+TEST(SliderCtrl, TemplateTrackBarTakesItsOrientation) {
+  platform::ui::EnsureApplication();
+  SliderPage page;
+  ASSERT_TRUE(page.Create(nullptr));
+  EXPECT_TRUE(page.slider.IsVertical());
+  RECT channel;
+  page.slider.GetChannelRect(&channel);
+  EXPECT_LT(channel.right - channel.left, channel.bottom - channel.top);
+  EXPECT_FALSE(page.IsDlgButtonChecked(31));
+  page.CheckDlgButton(31, true);
+  EXPECT_TRUE(page.IsDlgButtonChecked(31));
+}
 }  // namespace
