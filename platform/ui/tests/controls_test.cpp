@@ -162,3 +162,50 @@ TEST(Controls, ToolBarPostsCommandsOfEnabledButtons) {
   EXPECT_EQ(owner.got, std::vector<int>{1001});
 }
 }  // namespace
+
+#include <QCheckBox>
+#include <QMouseEvent>
+
+#include "platform/ui/button.h"
+
+namespace {
+class CheckPage : public CDialog {
+ public:
+  CheckPage()
+      : CDialog(DialogTemplate{402, "", 120, 60,
+                               {{ControlKind::CheckBox, 40, "自动播放", 5, 5, 80, 10},
+                                {ControlKind::PushButton, 41, "应用", 5, 20, 40, 14}}}) {
+    BindControl(40, check);
+    BindControl(41, apply);
+  }
+  BOOL OnCommand(WPARAM w, LPARAM) override {
+    clicks.push_back(LOWORD(w));
+    return TRUE;
+  }
+  CButton check, apply;
+  std::vector<int> clicks;
+};
+
+void ClickAt(QWidget* w, QPoint p) {
+  QMouseEvent press(QEvent::MouseButtonPress, QPointF(p), QPointF(w->mapToGlobal(p)), Qt::LeftButton, Qt::LeftButton,
+                    Qt::NoModifier);
+  QApplication::sendEvent(w, &press);
+  QMouseEvent release(QEvent::MouseButtonRelease, QPointF(p), QPointF(w->mapToGlobal(p)), Qt::LeftButton,
+                      Qt::NoButton, Qt::NoModifier);
+  QApplication::sendEvent(w, &release);
+}
+
+TEST(Controls, BoundCheckBoxStaysACheckBoxAndPushButtonClicksOnce) {
+  platform::ui::EnsureApplication();
+  CheckPage page;
+  ASSERT_TRUE(page.Create(nullptr));
+  page.Widget()->show();
+  ASSERT_NE(qobject_cast<QCheckBox*>(page.check.Widget()), nullptr);
+  ClickAt(page.check.Widget(), {5, 5});
+  EXPECT_EQ(page.check.GetCheck(), 1);
+  page.check.SetCheck(0);
+  EXPECT_FALSE(page.IsDlgButtonChecked(40));
+  ClickAt(page.apply.Widget(), {5, 5});
+  EXPECT_EQ(std::count(page.clicks.begin(), page.clicks.end(), 41), 1);
+}
+}  // namespace
