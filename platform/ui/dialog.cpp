@@ -97,6 +97,7 @@ bool CDialog::Build(QWidget* parentWidget, bool modal) {
   auto* dialog = new QDialog(parentWidget);
   // A modeless dialog with a parent is a child window inside it (a page), not a window.
   if (!modal && parentWidget) dialog->setWindowFlags(Qt::Widget);
+  else if (template_.style & DS_NOCAPTION) dialog->setWindowFlag(Qt::FramelessWindowHint, true);
   dialog->setFont(DefaultGuiFont());
   dialog->setWindowTitle(QString::fromStdString(template_.caption));
   dialog->resize(DluToPixelsX(template_.cx), DluToPixelsY(template_.cy));

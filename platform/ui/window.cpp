@@ -13,6 +13,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QThread>
+#include <QWindow>
 #include <QTimerEvent>
 
 #include "platform/ui/dialog_template.h"
@@ -303,6 +304,29 @@ std::string CWnd::GetWindowText() const {
 void CWnd::SetFont(const QFont& font) { if (widget_) widget_->setFont(font); }
 void CWnd::SetFocus() { if (widget_) widget_->setFocus(Qt::OtherFocusReason); }
 bool CWnd::HasFocus() const { return widget_ && widget_->hasFocus(); }
+
+void CWnd::SetFrameless(bool frameless) {
+  if (!widget_) return;
+  const bool visible = widget_->isVisible();
+  widget_->setWindowFlag(Qt::FramelessWindowHint, frameless);
+  if (visible) widget_->show();  // changing flags hides a window
+}
+
+void CWnd::SetTopMost(bool topMost) {
+  if (!widget_) return;
+  const bool visible = widget_->isVisible();
+  widget_->setWindowFlag(Qt::WindowStaysOnTopHint, topMost);
+  if (visible) widget_->show();
+}
+
+bool CWnd::IsTopMost() const { return widget_ && widget_->windowFlags().testFlag(Qt::WindowStaysOnTopHint); }
+
+void CWnd::SetIcon(const QIcon& icon) { if (widget_) widget_->window()->setWindowIcon(icon); }
+
+bool CWnd::StartWindowDrag() {
+  QWindow* window = widget_ ? widget_->window()->windowHandle() : nullptr;
+  return window && window->startSystemMove();
+}
 
 bool CWnd::SetWindowRgn(const CRgn& region, bool redraw) {
   if (!widget_ || !region.IsValid()) return false;

@@ -76,6 +76,14 @@ class CWnd {
   void SetFocus();
   bool HasFocus() const;
 
+  // Top-level window looks: no caption or frame (skinned windows), above others, icon.
+  void SetFrameless(bool frameless);
+  void SetTopMost(bool topMost);
+  bool IsTopMost() const;
+  void SetIcon(const QIcon& icon);
+  // Lets the desktop move the window with the pointer (a drag on a skinned window).
+  bool StartWindowDrag();
+
   // Window shape; the window keeps the region. Returns false when the region is missing.
   bool SetWindowRgn(const CRgn& region, bool redraw = true);
   // The window's region kind (RGN_ERROR when it has none) and a copy of it.
