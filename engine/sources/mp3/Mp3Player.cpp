@@ -137,12 +137,14 @@ int CMp3Player::Play(int q) {
     Mp3ThreadBlock& block = context_->block;
     while (TimeLeft(start)) {
       if (block.TakeReply(Mp3ThreadBlock::kErrorReply) != 0) break;
-      if (block.ReadStatus().state == kMp3Playing) {
+      const bool ended = !ThreadExists();
+      // Started, even when a very short file has already ended again.
+      if (context_->started.load(std::memory_order_acquire)) {
         SetState(kStatePlaying);
         SetRate(kRateNormal);
         return kPlayerOk;
       }
-      if (!ThreadExists()) break;
+      if (ended) break;
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
   }
