@@ -212,6 +212,9 @@ void Mp3Playback::PublishStatus() {
       seekTargetMs_ = -1;
     }
   }
+  // A seek posted while this block was decoded: the client already shows its target.
+  Mp3CommandSlot pending;
+  if (context_.block.PeekCommand(&pending) && pending.command == kMp3Seek) positionMs = std::max(0, pending.argument);
   s.durationMs = ClampToInt32(durationMs_);
   s.positionMs = ClampToInt32(positionMs);
   s.sampleRate = rate_;

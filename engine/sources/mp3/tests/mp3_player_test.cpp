@@ -56,4 +56,30 @@ TEST(CMp3Player, PlayOfAStreamThatEndsAtOnceSucceeds) {
   }
 }
 
+// The position shows the target of a seek from the moment SetPosition returns, also while
+// the thread is busy decoding the block it had begun before the seek.
+TEST(CMp3Player, ThePositionShowsTheSeekTargetAtOnce) {
+  setenv("MORVANE_AUDIO", "null", 1);
+  auto log = std::make_shared<vplayer::testing::RawDecodingLog>();
+  const std::string path =
+      WriteFile("long.mp3", vplayer::testing::RawPcmFile(44100, 2, std::vector<int16_t>(44100 * 2 * 20, 100)));
+  IVMPlayer* player = CreatePlayerObject<vplayer::CMp3Player>(vplayer::Mp3DecodingFactory(
+      [log] { return std::make_unique<vplayer::testing::RawPcmDecoding>(log, 2, 40ms); }));
+  ASSERT_NE(player, nullptr);
+  ASSERT_EQ(player->Open(("file:" + path).c_str()), 0);
+  ASSERT_EQ(player->Play(0), 0);
+  std::this_thread::sleep_for(300ms);
+  for (int target : {9000, 15000, 4000}) {
+    ASSERT_EQ(player->SetPosition(0, target), 0);
+    const auto end = std::chrono::steady_clock::now() + 150ms;
+    while (std::chrono::steady_clock::now() < end) {
+      int position = 0;
+      ASSERT_EQ(player->GetPosition(&position), 0);
+      ASSERT_GE(position, target) << "the position went back to before the seek";
+      std::this_thread::sleep_for(2ms);
+    }
+  }
+  EXPECT_EQ(player->Release(), 0u);
+}
+
 }  // namespace
