@@ -235,10 +235,13 @@ int CMp3Player::GetPosition(int* ms) {
   if (ms == nullptr) return kPlayerBadArgument;
   if (state_ == kStateNoMedia) return kPlayerNotNow;
   const int position = context_ ? context_->block.ReadStatus().positionMs : 0;
+  const int last = cachedPositionMs_;
   if (position != 0) {
     cachedPositionMs_ = position;
   } else if (context_ && context_->block.TakeReply(Mp3ThreadBlock::kLastCommandReply) == kMp3Stop) {
-    Close(0);  // the thread has ended
+    Close(0);  // the thread has ended; its events bring the client to GetEvent
+    *ms = last;
+    return kPlayerOk;
   }
   *ms = cachedPositionMs_;
   return kPlayerOk;

@@ -174,16 +174,17 @@ TEST_F(Mp3EndToEnd, AClientThatPollsOnlyThePositionLearnsOfTheEnd) {
   platform::Message message;
   bool ended = false;
   int stateAfterEnd = 0;
+  int position = 0;
   const auto end = std::chrono::steady_clock::now() + 5000ms;
   while (!ended && std::chrono::steady_clock::now() < end) {
-    int position = 0;
-    player_->GetPosition(&position);
+    ASSERT_EQ(player_->GetPosition(&position), 0);
     while (target_->Take(&message, 0)) {
       for (const Event& e : DrainEvents()) ended |= e.code == 0x20007;
     }
     std::this_thread::sleep_for(100ms);
   }
   EXPECT_TRUE(ended) << "EndOfMedia never announced";
+  EXPECT_GT(position, 200) << "the call that found the end still gives the last position";
   player_->GetState(&stateAfterEnd);
   EXPECT_EQ(stateAfterEnd, 1);
 }
