@@ -470,7 +470,6 @@ void Layer3Decoder::Hybrid(const GranuleInfo& g, int ch, int bound, SubbandBlock
       float c[18] = {};
       for (int k = 0; k < 18; ++k) {
         const float xk = x[k];
-        if (xk == 0.0f) continue;
         const float* d = t.dct4Long[k];
         for (int j = 0; j < 18; ++j) c[j] += xk * d[j];
       }
@@ -485,7 +484,6 @@ void Layer3Decoder::Hybrid(const GranuleInfo& g, int ch, int bound, SubbandBlock
         float c[6] = {};
         for (int k = 0; k < 6; ++k) {
           const float xk = x[3 * k + w];
-          if (xk == 0.0f) continue;
           const float* d = t.dct4Short[k];
           for (int j = 0; j < 6; ++j) c[j] += xk * d[j];
         }
