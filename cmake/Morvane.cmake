@@ -27,19 +27,31 @@ set(CMAKE_INSTALL_RPATH "\$ORIGIN;\$ORIGIN/../..")
 find_package(GTest REQUIRED)
 include(GoogleTest)
 
-# morvane_add_gtest(NAME <name> SOURCES <files...> [LIBS <libs...>] [LABELS unit|integration|ui] [ENV <VAR=value...>])
+# morvane_add_gtest(NAME <name> SOURCES <files...> [LIBS <libs...>] [LABELS unit|integration|ui]
+#                   [ENV <VAR=value...>] [SERIAL])
+# SERIAL: the tests measure real-time behaviour and run alone, not beside other tests.
 function(morvane_add_gtest)
-  cmake_parse_arguments(T "" "NAME" "SOURCES;LIBS;LABELS;ENV" ${ARGN})
+  cmake_parse_arguments(T "SERIAL" "NAME" "SOURCES;LIBS;LABELS;ENV" ${ARGN})
   if(NOT T_LABELS)
     set(T_LABELS unit)
   endif()
-  add_executable(${T_NAME} ${T_SOURCES})
-  target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
+  add_executable(${T_NAME} ${T_SOURCES} ${CMAKE_SOURCE_DIR}/tests/support/test_main.cpp)
+  target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock)
   set_target_properties(${T_NAME} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${MORVANE_TEST_BIN_DIR}
     BUILD_RPATH "${MORVANE_PROGRAM_DIR}")
+  # The test program sets these itself (test discovery cannot carry a list of variables).
   set(env MORVANE_FIXTURES=${MORVANE_FIXTURE_DIR} MORVANE_PROGRAM_DIR=${MORVANE_PROGRAM_DIR}
       MORVANE_AUDIO=null QT_QPA_PLATFORM=offscreen ${T_ENV})
+  set(entries)
+  foreach(entry IN LISTS env)
+    string(APPEND entries "\"${entry}\",")
+  endforeach()
+  target_compile_definitions(${T_NAME} PRIVATE "MORVANE_TEST_ENVIRONMENT=${entries}")
+  set(serial FALSE)
+  if(T_SERIAL)
+    set(serial TRUE)
+  endif()
   gtest_discover_tests(${T_NAME}
     DISCOVERY_MODE PRE_TEST
-    PROPERTIES LABELS "${T_LABELS}" ENVIRONMENT "${env}")
+    PROPERTIES LABELS "${T_LABELS}" RUN_SERIAL ${serial})
 endfunction()

@@ -16,6 +16,8 @@ PACKAGES=(
   libfluidsynth-dev timgm6mb-soundfont libasound2-dev libpulse-dev
   # ripper
   libmp3lame-dev
+  # visualization host: sound files fed to the plug-ins
+  libsndfile1-dev
   # test fixtures and oracles
   ffmpeg sox lame twolame mpg123 libmpg123-dev dvdauthor vcdimager genisoimage libcdio-utils
   xvfb xauth python3

@@ -116,6 +116,16 @@ int CWaveOutStream::WriteRaw(const char* buf, int count) {
   return taken;
 }
 
+void CWaveOutStream::SetPaused(bool paused) {
+  if (device_ == nullptr) return;
+  if (paused) {
+    waveOutPause(device_);
+    if (tap_) tap_->Reset();
+  } else {
+    waveOutRestart(device_);
+  }
+}
+
 std::uint64_t CWaveOutStream::UnheardBytes() const {
   if (device_ == nullptr) return 0;
   std::uint64_t heardFrames = 0;

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "engine/audio/pcm_tap.h"
+#include "engine/audio/PcmTap.h"
 #include "engine/stream/ByteStream.h"
 #include "platform/audio/wave_out.h"
 
@@ -29,6 +29,9 @@ class CWaveOutStream : public CByteStream {
   int OpenWaveOut(int rate, bool stereo, bool sixteenBit, int framesPerBuffer, int bufferCount);
 
   int64_t Control(int code, void* ptr = nullptr, int64_t arg = 0) override;
+
+  // Holds or resumes the sound at once; rows of the spectrum not yet shown are dropped.
+  void SetPaused(bool paused);
 
   // Bytes written but not yet heard (queued, and in the buffer being filled).
   std::uint64_t UnheardBytes() const;

@@ -26,7 +26,7 @@ class NotifyWindow::Target : public platform::IMessageTarget {
   }
 
  private:
-  std::mutex mutex_;
+  std::recursive_mutex mutex_;  // a broadcast may post to this window again
   CPlayerEventQueue* queue_;
 };
 

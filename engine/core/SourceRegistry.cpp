@@ -3,9 +3,13 @@
 // property VPLAYER_SOURCE_LIBRARIES in its CMakeLists.txt so the engine links it.
 #include "engine/core/SourceRegistry.h"
 
+#include "engine/sources/dshow/DShowPlayer.h"
+#include "engine/sources/mp3/Mp3Player.h"
+
 SourceFactory FindSourceFactory(SourceKind kind) {
   switch (kind) {
-    // case SourceKind::Mp3: return &CreateMp3Player;
+    case SourceKind::Mp3: return &vplayer::CreateMp3Player;
+    case SourceKind::DirectShow: return &CreateDShowPlayer;
     default: return nullptr;
   }
 }

@@ -104,7 +104,13 @@ std::unique_ptr<IPcmSink> OpenAlsaSink(const std::string& device, const PcmForma
     if (error) *error = "ALSA " + device + ": " + snd_strerror(rc);
     return nullptr;
   }
-  const snd_pcm_format_t sampleFormat = format.bitsPerSample == 8 ? SND_PCM_FORMAT_U8 : SND_PCM_FORMAT_S16_LE;
+  snd_pcm_format_t sampleFormat = SND_PCM_FORMAT_S16_LE;
+  switch (format.bitsPerSample) {
+    case 8: sampleFormat = SND_PCM_FORMAT_U8; break;
+    case 24: sampleFormat = SND_PCM_FORMAT_S24_3LE; break;
+    case 32: sampleFormat = format.isFloat ? SND_PCM_FORMAT_FLOAT_LE : SND_PCM_FORMAT_S32_LE; break;
+    default: break;
+  }
   rc = snd_pcm_set_params(pcm, sampleFormat, SND_PCM_ACCESS_RW_INTERLEAVED, format.channels, format.rate, 1,
                           kLatencyUs);
   if (rc < 0) {

@@ -1,4 +1,5 @@
-// The PCM layout a sink plays: interleaved frames, 8-bit unsigned or 16-bit signed LE.
+// The PCM layout a sink plays: interleaved little-endian frames of 8-bit unsigned, 16-, 24-
+// or 32-bit signed integer, or 32-bit float samples, 1 to 8 channels.
 #pragma once
 
 #include <cstddef>
@@ -10,6 +11,7 @@ struct PcmFormat {
   unsigned rate = 44100;
   unsigned channels = 2;
   unsigned bitsPerSample = 16;
+  bool isFloat = false;  // 32-bit IEEE float samples, full scale +-1.0
 
   unsigned FrameBytes() const { return channels * (bitsPerSample / 8); }
   // Milliseconds that frames last at this rate (64-bit: long streams).

@@ -11,8 +11,9 @@ std::atomic<unsigned> g_wavOutputs{0};
 }
 
 bool IsSupportedFormat(const PcmFormat& format) {
-  return (format.channels == 1 || format.channels == 2) && (format.bitsPerSample == 8 || format.bitsPerSample == 16) &&
-         format.rate >= 1000 && format.rate <= 384000;
+  const unsigned bits = format.bitsPerSample;
+  const bool bitsOk = format.isFloat ? bits == 32 : (bits == 8 || bits == 16 || bits == 24 || bits == 32);
+  return format.channels >= 1 && format.channels <= 8 && bitsOk && format.rate >= 1000 && format.rate <= 384000;
 }
 
 std::string SinkSpecFromEnvironment() {

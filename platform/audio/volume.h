@@ -14,8 +14,9 @@ constexpr DWORD kFullVolume = 0xFFFFFFFFu;
 void SetProcessVolume(DWORD volume);
 DWORD GetProcessVolume();
 
-// Scales interleaved PCM in place by the two volume words (mono uses the left word).
-// 8-bit samples are unsigned around 128, 16-bit ones signed little-endian.
+// Scales interleaved PCM in place by the two volume words: channel 0 by the left word,
+// channel 1 by the right one, further channels by their mean (mono uses the left word).
+// 8-bit samples are unsigned around 128; others signed little-endian or 32-bit float.
 void ApplyVolume(std::uint8_t* data, std::size_t frames, const PcmFormat& format, DWORD volume);
 
 }  // namespace platform::audio

@@ -57,7 +57,7 @@ bool WavFileWriter::WriteHeader() {
   Put32(h + 4, static_cast<std::uint32_t>(36 + dataBytes_));
   std::memcpy(h + 8, "WAVEfmt ", 8);
   Put32(h + 16, 16);
-  Put16(h + 20, 1);
+  Put16(h + 20, format_.isFloat ? 3 : 1);
   Put16(h + 22, format_.channels);
   Put32(h + 24, format_.rate);
   Put32(h + 28, format_.rate * format_.FrameBytes());

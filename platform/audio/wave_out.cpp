@@ -25,7 +25,8 @@ std::shared_ptr<WaveOutDevice> Find(HWAVEOUT hwo) {
 }
 
 bool FormatFrom(const WAVEFORMATEX* wfx, PcmFormat* out) {
-  if (wfx == nullptr || wfx->wFormatTag != WAVE_FORMAT_PCM) return false;
+  if (wfx == nullptr || (wfx->wFormatTag != WAVE_FORMAT_PCM && wfx->wFormatTag != WAVE_FORMAT_IEEE_FLOAT)) return false;
+  out->isFloat = wfx->wFormatTag == WAVE_FORMAT_IEEE_FLOAT;
   out->rate = wfx->nSamplesPerSec;
   out->channels = wfx->nChannels;
   out->bitsPerSample = wfx->wBitsPerSample;

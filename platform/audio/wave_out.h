@@ -8,7 +8,8 @@
 // - waveOutReset stops at once, marks every queued buffer done and sets the position to 0;
 // - an underrun (the caller fell behind) recovers by itself on the next write;
 // - the volume set with waveOutSetVolume is one per process (low word left, high word
-//   right, 0..0xFFFF) and applied in software to every open output.
+//   right, 0..0xFFFF) and applied in software to every open output (channel 0 takes the
+//   left word, channel 1 the right one, further channels their mean).
 // Every function may be called from any thread except the notification callback, which
 // must not call back into wave output (as on the platform this API follows).
 #pragma once
@@ -40,6 +41,7 @@ constexpr MMRESULT WAVERR_STILLPLAYING = 33;
 constexpr MMRESULT WAVERR_UNPREPARED = 34;
 
 constexpr WORD WAVE_FORMAT_PCM = 1;
+constexpr WORD WAVE_FORMAT_IEEE_FLOAT = 3;
 
 struct WAVEFORMATEX {
   WORD wFormatTag = WAVE_FORMAT_PCM;
@@ -107,8 +109,9 @@ struct MMTIME {
 };
 
 UINT waveOutGetNumDevs();
-// Formats: PCM, 1 or 2 channels, 8 (unsigned) or 16 (signed little-endian) bits,
-// 1000..384000 Hz; nBlockAlign and nAvgBytesPerSec must agree with them.
+// Formats: WAVE_FORMAT_PCM with 8 (unsigned), 16, 24 or 32 (signed little-endian) bits, or
+// WAVE_FORMAT_IEEE_FLOAT with 32 bits; 1 to 8 channels; 1000..384000 Hz. nBlockAlign and
+// nAvgBytesPerSec must agree with them.
 MMRESULT waveOutOpen(LPHWAVEOUT phwo, UINT deviceId, const WAVEFORMATEX* format, DWORD_PTR callback,
                      DWORD_PTR instance, DWORD flags);
 // Resets first (queued buffers are returned done), then closes.

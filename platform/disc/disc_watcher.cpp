@@ -25,13 +25,17 @@ bool DeviceHasDisc(const std::string& node) {
 DWORD Bit(char letter) { return DWORD{1} << (letter - 'A'); }
 }  // namespace
 
-MediaSnapshot TakeMediaSnapshot() {
+MediaSnapshot TakeMediaSnapshot(const MediaSnapshot* knownDevices) {
   MediaSnapshot snapshot;
   for (const Drive& drive : LoadDriveTable()) {
     std::string medium;
-    if (drive.kind == MediumKind::Device)
-      medium = DeviceHasDisc(drive.source.string()) ? drive.source.string() : "";
-    else if (drive.kind != MediumKind::None)
+    if (drive.kind == MediumKind::Device) {
+      const auto known = knownDevices ? knownDevices->find(drive.letter) : MediaSnapshot::const_iterator{};
+      if (knownDevices && known != knownDevices->end())
+        medium = known->second;
+      else
+        medium = DeviceHasDisc(drive.source.string()) ? drive.source.string() : "";
+    } else if (drive.kind != MediumKind::None)
       medium = drive.source.string();
     snapshot[drive.letter] = medium;
   }
@@ -54,7 +58,7 @@ MediaChanges CompareSnapshots(const MediaSnapshot& before, const MediaSnapshot& 
 }
 
 DiscWatcher::DiscWatcher(HWND window, std::chrono::milliseconds interval)
-    : window_(window), interval_(interval) {
+    : window_(window), interval_(interval), known_(TakeMediaSnapshot()) {
   stopFd_ = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
   thread_ = std::thread([this] { Run(); });
 }
@@ -87,18 +91,25 @@ void DiscWatcher::Run() {
     udev_monitor_unref(monitor);
     monitor = nullptr;
   }
+  const bool udevDaemon = monitor != nullptr && ::access("/run/udev/control", F_OK) == 0;
 
-  MediaSnapshot known = TakeMediaSnapshot();
   while (true) {
     pollfd fds[2] = {{stopFd_, POLLIN, 0}, {monitor ? udev_monitor_get_fd(monitor) : -1, POLLIN, 0}};
     const int ready = ::poll(fds, monitor ? 2 : 1, static_cast<int>(interval_.count()));
     if (ready > 0 && (fds[0].revents & POLLIN)) break;
+    bool driveEvent = false;
     if (monitor != nullptr && (fds[1].revents & POLLIN)) {
-      while (udev_device* device = udev_monitor_receive_device(monitor)) udev_device_unref(device);
+      while (udev_device* device = udev_monitor_receive_device(monitor)) {
+        if (const char* cdrom = udev_device_get_property_value(device, "ID_CDROM"); cdrom && *cdrom == '1')
+          driveEvent = true;
+        udev_device_unref(device);
+      }
     }
-    MediaSnapshot now = TakeMediaSnapshot();
-    const MediaChanges changes = CompareSnapshots(known, now);
-    known = std::move(now);
+    // With a udev daemon, real drives are asked only when it reports a drive event; without
+    // one their status is polled.
+    MediaSnapshot now = TakeMediaSnapshot(udevDaemon && !driveEvent ? &known_ : nullptr);
+    const MediaChanges changes = CompareSnapshots(known_, now);
+    known_ = std::move(now);
     Broadcast(DBT_DEVICEREMOVECOMPLETE, changes.removed);
     Broadcast(DBT_DEVICEARRIVAL, changes.arrived);
   }

@@ -1,8 +1,8 @@
 // Watches every drive of the table for a disc arriving or leaving, and tells a window with
 // WM_DEVICECHANGE broadcasts (see device_broadcast.h), sent from the watcher's own thread.
 //
-// Real drives: a libudev monitor wakes the watcher at once; the drive status
-// (CDROM_DRIVE_STATUS) is polled too, so it also works where no udev daemon runs.
+// Real drives: a libudev monitor reports media changes of CD-ROM block devices; where no
+// udev daemon runs, the drive status (CDROM_DRIVE_STATUS) is polled instead.
 // Virtual drives: changes of drives.ini (made by the vdrive command) are polled.
 #pragma once
 
@@ -23,7 +23,9 @@ struct MediaChanges {
   DWORD removed = 0;
 };
 
-MediaSnapshot TakeMediaSnapshot();
+// Virtual drives are always read; real drives are asked for their status unless
+// `knownDevices` gives their last known media.
+MediaSnapshot TakeMediaSnapshot(const MediaSnapshot* knownDevices = nullptr);
 // A drive whose medium changed from one disc to another counts as removed and arrived.
 MediaChanges CompareSnapshots(const MediaSnapshot& before, const MediaSnapshot& after);
 
@@ -40,6 +42,7 @@ class DiscWatcher {
 
   HWND window_;
   std::chrono::milliseconds interval_;
+  MediaSnapshot known_;  // taken before the thread starts: later changes are all reported
   int stopFd_ = -1;
   std::thread thread_;
 };

@@ -22,7 +22,9 @@ std::function<void(CDialog&)>& ModalHook() {
 class DialogKeyFilter : public QObject {
  public:
   explicit DialogKeyFilter(CDialog* dialog) : dialog_(dialog) {}
-  bool eventFilter(QObject*, QEvent* event) override { return dialog_->FilterDialogEvent(event); }
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    return dialog_->FilterDialogEvent(qobject_cast<QWidget*>(watched), event);
+  }
 
  private:
   CDialog* dialog_;
@@ -92,7 +94,9 @@ void CDialog::BindControl(int id, CWnd& control) { bound_[id] = &control; }
 
 bool CDialog::Build(QWidget* parentWidget, bool modal) {
   platform::ui::EnsureApplication();
-  auto* dialog = new QDialog(parentWidget, modal || !parentWidget ? Qt::Dialog : Qt::Widget);
+  auto* dialog = new QDialog(parentWidget);
+  // A modeless dialog with a parent is a child window inside it (a page), not a window.
+  if (!modal && parentWidget) dialog->setWindowFlags(Qt::Widget);
   dialog->setFont(DefaultGuiFont());
   dialog->setWindowTitle(QString::fromStdString(template_.caption));
   dialog->resize(DluToPixelsX(template_.cx), DluToPixelsY(template_.cy));
@@ -186,25 +190,24 @@ void CDialog::OnOK() {
 
 void CDialog::OnCancel() { EndDialog(IDCANCEL); }
 
-bool CDialog::OnDialogKey(int qtKey) {
+bool CDialog::OnDialogKey(int qtKey, QWidget* target) {
   if (qtKey == Qt::Key_Escape) {
     OnCancel();
     return true;
   }
   if (qtKey == Qt::Key_Return || qtKey == Qt::Key_Enter) {
     // A multi-line edit that wants Return keeps it.
-    QWidget* focus = QApplication::focusWidget();
-    if (qobject_cast<QPlainTextEdit*>(focus) && focus->property("wantReturn").toBool()) return false;
+    if (qobject_cast<QPlainTextEdit*>(target) && target->property("wantReturn").toBool()) return false;
     OnOK();
     return true;
   }
   return false;
 }
 
-bool CDialog::FilterDialogEvent(QEvent* event) {
+bool CDialog::FilterDialogEvent(QWidget* target, QEvent* event) {
   if (event->type() == QEvent::KeyPress) {
     const int key = static_cast<QKeyEvent*>(event)->key();
-    if (key == Qt::Key_Escape || key == Qt::Key_Return || key == Qt::Key_Enter) return OnDialogKey(key);
+    if (key == Qt::Key_Escape || key == Qt::Key_Return || key == Qt::Key_Enter) return OnDialogKey(key, target);
     return false;
   }
   if (event->type() == QEvent::Close && Widget() && !ending_) {

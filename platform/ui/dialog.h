@@ -59,8 +59,8 @@ class CDialog : public CWnd {
   virtual void OnOK();
   virtual void OnCancel();
   virtual void DoDataExchange(CDataExchange&) {}
-  // Esc and Enter inside the dialog. Return true when the key was handled.
-  virtual bool OnDialogKey(int qtKey);
+  // Esc and Enter inside the dialog (target: the widget the key went to). True when handled.
+  virtual bool OnDialogKey(int qtKey, QWidget* target);
 
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
   void DestroyWindow() override;
@@ -75,7 +75,7 @@ class CDialog : public CWnd {
 
  private:
   bool Build(QWidget* parentWidget, bool modal);
-  bool FilterDialogEvent(QEvent* event);
+  bool FilterDialogEvent(QWidget* target, QEvent* event);
 
   DialogTemplate template_;
   std::map<int, CWnd*> bound_;

@@ -122,3 +122,10 @@ constexpr int COLOR_3DDKSHADOW = 21;
 constexpr int COLOR_3DLIGHT = 22;
 constexpr int COLOR_INFOTEXT = 23;
 constexpr int COLOR_INFOBK = 24;
+
+// The record WM_COPYDATA carries: its lParam points to one.
+struct COPYDATASTRUCT {
+  std::uintptr_t dwData = 0;
+  DWORD cbData = 0;
+  const void* lpData = nullptr;
+};

@@ -322,7 +322,9 @@ int CWnd::GetWindowRgn(CRgn* region) const {
 
 CWnd* CWnd::SetCapture() {
   CWnd* previous = std::exchange(platform::ui::g_capture, this);
-  if (widget_ && widget_->isVisible()) widget_->grabMouse();
+  // The pointer follows the window that holds the capture (not available offscreen).
+  if (widget_ && widget_->isVisible() && QGuiApplication::platformName() != QLatin1String("offscreen"))
+    widget_->grabMouse();
   if (previous && previous != this) previous->OnCaptureChanged(this);
   return previous;
 }
@@ -332,7 +334,8 @@ CWnd* CWnd::GetCapture() { return platform::ui::g_capture; }
 bool CWnd::ReleaseCapture() {
   CWnd* previous = std::exchange(platform::ui::g_capture, nullptr);
   if (!previous) return true;
-  if (previous->widget_) previous->widget_->releaseMouse();
+  if (previous->widget_ && QGuiApplication::platformName() != QLatin1String("offscreen"))
+    previous->widget_->releaseMouse();
   previous->OnCaptureChanged(nullptr);
   return true;
 }

@@ -1,5 +1,7 @@
 #include "ripper/cdaccess/cd_device.h"
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -25,32 +27,49 @@ uint8_t ControlOf(CdIo_t* cdio, track_t track) {
 }
 }  // namespace
 
-CdDevice::~CdDevice() {
-  if (paranoia_) cdio_paranoia_free(paranoia_);
-  if (drive_) cdio_cddap_close(drive_);
-  if (cdio_) cdio_destroy(cdio_);
-}
+CdDevice::~CdDevice() { CloseMedium(); }
 
 std::unique_ptr<CdDevice> CdDevice::Open(const CatalogDrive& drive) {
-  std::unique_ptr<CdDevice> device(new CdDevice());
-  cdio_loglevel_default = CDIO_LOG_ERROR;
-  if (drive.isImage) {
-    device->cdio_ = cdio_open(drive.source.c_str(), DRIVER_UNKNOWN);
-    if (!device->cdio_) return nullptr;
-    return device;
+  if (!drive.isImage && ::access(drive.source.c_str(), R_OK) != 0) return nullptr;
+  return std::unique_ptr<CdDevice>(new CdDevice(drive));
+}
+
+void CdDevice::CloseMedium() {
+  if (paranoia_) cdio_paranoia_free(paranoia_);
+  if (cdda_) cdio_cddap_close(cdda_);
+  if (cdio_) cdio_destroy(cdio_);
+  paranoia_ = nullptr;
+  cdda_ = nullptr;
+  cdio_ = nullptr;
+}
+
+bool CdDevice::OpenMedium() {
+  if (cdio_ || cdda_) return true;
+  // The drive table may have put another disc in a virtual drive since.
+  for (const auto& current : CurrentDriveCatalog()->Drives()) {
+    if (current.letter == drive_.letter) drive_ = current;
   }
-  device->drive_ = cdio_cddap_identify(drive.source.c_str(), CDDA_MESSAGE_FORGETIT, nullptr);
-  if (!device->drive_) return nullptr;
-  if (cdio_cddap_open(device->drive_) != 0) return nullptr;
-  device->paranoia_ = cdio_paranoia_init(device->drive_);
-  if (!device->paranoia_) return nullptr;
-  cdio_paranoia_modeset(device->paranoia_, PARANOIA_MODE_FULL ^ PARANOIA_MODE_NEVERSKIP);
-  return device;
+  if (drive_.source.empty()) return false;
+  cdio_loglevel_default = CDIO_LOG_ERROR;
+  if (drive_.isImage) {
+    cdio_ = cdio_open(drive_.source.c_str(), DRIVER_UNKNOWN);
+    return cdio_ != nullptr;
+  }
+  cdda_ = cdio_cddap_identify(drive_.source.c_str(), CDDA_MESSAGE_FORGETIT, nullptr);
+  if (!cdda_ || cdio_cddap_open(cdda_) != 0 || !(paranoia_ = cdio_paranoia_init(cdda_))) {
+    CloseMedium();
+    return false;
+  }
+  cdio_paranoia_modeset(paranoia_, PARANOIA_MODE_FULL ^ PARANOIA_MODE_NEVERSKIP);
+  return true;
 }
 
 std::string CdDevice::IdentificationText(const CatalogDrive& drive) {
   std::string text{drive.letter, ':', ' '};
-  if (drive.isImage) return text + "Virtual " + std::filesystem::path(drive.source).filename().string();
+  if (drive.isImage) {
+    if (drive.source.empty()) return text + "Virtual drive";
+    return text + "Virtual " + std::filesystem::path(drive.source).filename().string();
+  }
   cdio_hwinfo_t info{};
   CdIo_t* cdio = cdio_open(drive.source.c_str(), DRIVER_DEVICE);
   const bool known = cdio && cdio_get_hwinfo(cdio, &info);
@@ -73,10 +92,12 @@ std::optional<DiscLayout> CdDevice::Layout() {
 void CdDevice::ForgetLayout() {
   std::lock_guard lock(mutex_);
   layout_.reset();
+  CloseMedium();
 }
 
 std::optional<DiscLayout> CdDevice::ReadLayout() {
-  CdIo_t* cdio = drive_ ? drive_->p_cdio : cdio_;
+  if (!OpenMedium()) return std::nullopt;
+  CdIo_t* cdio = cdda_ ? cdda_->p_cdio : cdio_;
   if (!cdio) return std::nullopt;
   const track_t first = cdio_get_first_track_num(cdio);
   const track_t count = cdio_get_num_tracks(cdio);
@@ -95,7 +116,7 @@ std::optional<DiscLayout> CdDevice::ReadLayout() {
 bool CdDevice::ReadAudio(int32_t start, uint32_t count, uint8_t* out) {
   std::lock_guard lock(mutex_);
   if (!layout_) layout_ = ReadLayout();
-  if (!layout_ || !IsAudioRange(*layout_, start, count)) return false;
+  if (!layout_ || !IsAudioRange(*layout_, start, count) || !OpenMedium()) return false;
   if (count == 0) return true;
   if (paranoia_) return ReadThroughParanoia(start, count, out);
   return cdio_read_audio_sectors(cdio_, out, start, count) == DRIVER_OP_SUCCESS;

@@ -1,4 +1,6 @@
-// One opened drive or disc image: its layout and raw audio reads.
+// One opened drive: the disc in it (a real drive's CD or a virtual drive's image), its
+// layout and raw audio reads. The disc is opened on first use and again after
+// ForgetLayout, so a changed disc is seen.
 #pragma once
 
 #include <cstdint>
@@ -22,7 +24,8 @@ class CdDevice {
   CdDevice(const CdDevice&) = delete;
   CdDevice& operator=(const CdDevice&) = delete;
 
-  // Null when the drive or image cannot be opened.
+  // Null when a real drive's device cannot be accessed. A drive without a disc opens; its
+  // layout and reads fail until a disc is there.
   static std::unique_ptr<CdDevice> Open(const CatalogDrive& drive);
 
   // The identification text: the drive letter, then vendor, model and revision (or the
@@ -31,19 +34,23 @@ class CdDevice {
 
   // The disc's layout, read once and kept until ForgetLayout.
   std::optional<DiscLayout> Layout();
+  // Closes the disc; the next use opens the drive's current disc and reads it again.
   void ForgetLayout();
 
   // Reads `count` raw audio sectors from `start`; refuses sectors outside the audio tracks.
   bool ReadAudio(int32_t start, uint32_t count, uint8_t* out);
 
  private:
-  CdDevice() = default;
+  explicit CdDevice(CatalogDrive drive) : drive_(std::move(drive)) {}
+  bool OpenMedium();
+  void CloseMedium();
   std::optional<DiscLayout> ReadLayout();
   bool ReadThroughParanoia(int32_t start, uint32_t count, uint8_t* out);
 
   std::mutex mutex_;
+  CatalogDrive drive_;
   CdIo_t* cdio_ = nullptr;                 // images: owned
-  cdrom_drive_t* drive_ = nullptr;         // real drives: owns its own CdIo_t
+  cdrom_drive_t* cdda_ = nullptr;          // real drives: owns its own CdIo_t
   cdrom_paranoia_t* paranoia_ = nullptr;
   std::optional<DiscLayout> layout_;
 };

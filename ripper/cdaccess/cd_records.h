@@ -68,18 +68,40 @@ struct CdReadRecord {
 #pragma pack(pop)
 
 static_assert(sizeof(CdDriveEntry) == 121);
+static_assert(offsetof(CdDriveEntry, hostAdapter) == 0);
+static_assert(offsetof(CdDriveEntry, target) == 1);
+static_assert(offsetof(CdDriveEntry, lun) == 2);
+static_assert(offsetof(CdDriveEntry, reserved) == 3);
 static_assert(offsetof(CdDriveEntry, idText) == 4);
 static_assert(offsetof(CdDriveEntry, unused) == 69);
 static_assert(sizeof(CdDriveList) == 970);
+static_assert(offsetof(CdDriveList, maxEntries) == 0);
+static_assert(offsetof(CdDriveList, numEntries) == 1);
 static_assert(offsetof(CdDriveList, entries) == 2);
 static_assert(sizeof(CdHandleRequest) == 12);
+static_assert(offsetof(CdHandleRequest, size) == 0);
+static_assert(offsetof(CdHandleRequest, version) == 1);
+static_assert(offsetof(CdHandleRequest, hostAdapter) == 2);
+static_assert(offsetof(CdHandleRequest, target) == 3);
 static_assert(offsetof(CdHandleRequest, lun) == 4);
+static_assert(offsetof(CdHandleRequest, zero) == 5);
 static_assert(sizeof(CdTocEntry) == 8);
+static_assert(offsetof(CdTocEntry, reserved1) == 0);
+static_assert(offsetof(CdTocEntry, adrControl) == 1);
 static_assert(offsetof(CdTocEntry, trackNumber) == 2);
+static_assert(offsetof(CdTocEntry, reserved2) == 3);
 static_assert(offsetof(CdTocEntry, address) == 4);
 static_assert(sizeof(CdTableOfContents) == 804);
+static_assert(offsetof(CdTableOfContents, dataLength) == 0);
+static_assert(offsetof(CdTableOfContents, firstTrack) == 2);
+static_assert(offsetof(CdTableOfContents, lastTrack) == 3);
 static_assert(offsetof(CdTableOfContents, entries) == 4);
+static_assert(sizeof(CdReadRecord) == 24);
+static_assert(offsetof(CdReadRecord, startFrame) == 0);
+static_assert(offsetof(CdReadRecord, frameCount) == 4);
+static_assert(offsetof(CdReadRecord, bufferLength) == 8);
 static_assert(offsetof(CdReadRecord, returnedLength) == 12);
+static_assert(offsetof(CdReadRecord, status) == 16);
 static_assert(offsetof(CdReadRecord, startOffset) == 20);
 static_assert(offsetof(CdReadRecord, buffer) == 24);
 

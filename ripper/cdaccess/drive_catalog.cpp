@@ -1,25 +1,45 @@
 #include "ripper/cdaccess/drive_catalog.h"
 
-#include <algorithm>
 #include <mutex>
 
-#include <cdio/cdio.h>
+#include <cctype>
+#include <filesystem>
+
+#include "platform/base/profile.h"
+#include "platform/disc/drive_table.h"
 
 namespace varnrip {
 
-std::vector<CatalogDrive> RealDriveCatalog::Drives() {
-  std::vector<std::string> nodes;
-  if (char** devices = cdio_get_devices(DRIVER_DEVICE)) {
-    for (char** device = devices; *device; ++device) nodes.emplace_back(*device);
-    cdio_free_device_list(devices);
+namespace {
+// A cdrdao .toc image named by a virtual drive (the drive table itself knows cue/bin and iso).
+std::string TocImageOf(char letter) {
+  namespace fs = std::filesystem;
+  for (const std::string& key : {std::string{letter}, std::string{letter, ':'}}) {
+    const auto value = platform::ReadProfileString(platform::disc::DrivesIniPath(),
+                                                   platform::disc::kDrivesSection, key);
+    if (!value) continue;
+    const fs::path path = *value;
+    std::string extension = path.extension().string();
+    for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    std::error_code error;
+    if (extension == ".toc" && fs::is_regular_file(path, error)) return path.string();
   }
-  std::sort(nodes.begin(), nodes.end());
-  nodes.erase(std::unique(nodes.begin(), nodes.end()), nodes.end());
+  return {};
+}
+}  // namespace
+
+std::vector<CatalogDrive> DriveTableCatalog::Drives() {
+  using platform::disc::MediumKind;
   std::vector<CatalogDrive> drives;
-  char letter = 'D';
-  for (auto& node : nodes) {
-    if (letter > 'Z') break;
-    drives.push_back({letter++, std::move(node), false});
+  for (const auto& drive : platform::disc::LoadDriveTable()) {
+    CatalogDrive entry{drive.letter, {}, drive.isVirtual};
+    // A folder stands for a disc without audio tracks: the drive shows, with no CD in it.
+    if (drive.kind != MediumKind::None && drive.kind != MediumKind::Folder) {
+      entry.source = drive.source.string();
+    } else if (drive.isVirtual && drive.kind == MediumKind::None) {
+      entry.source = TocImageOf(drive.letter);
+    }
+    drives.push_back(std::move(entry));
   }
   return drives;
 }
@@ -36,7 +56,7 @@ void UseDriveCatalog(std::shared_ptr<DriveCatalog> catalog) {
 
 std::shared_ptr<DriveCatalog> CurrentDriveCatalog() {
   std::lock_guard lock(catalogMutex);
-  if (!currentCatalog) currentCatalog = std::make_shared<RealDriveCatalog>();
+  if (!currentCatalog) currentCatalog = std::make_shared<DriveTableCatalog>();
   return currentCatalog;
 }
 

@@ -13,8 +13,8 @@ namespace varnrip {
 
 struct CatalogDrive {
   char letter = 0;      // 'A'..'Z'
-  std::string source;   // device node or image file (.cue, .toc, ...)
-  bool isImage = false;
+  std::string source;   // device node or image file (.cue, .toc, ...); empty: no disc
+  bool isImage = false; // a virtual drive
 };
 
 class DriveCatalog {
@@ -24,8 +24,8 @@ class DriveCatalog {
   virtual std::vector<CatalogDrive> Drives() = 0;
 };
 
-// Real optical drives found by libcdio, lettered from D: in device-name order.
-class RealDriveCatalog : public DriveCatalog {
+// The platform's drive table: real drives and the virtual drives of drives.ini.
+class DriveTableCatalog : public DriveCatalog {
  public:
   std::vector<CatalogDrive> Drives() override;
 };

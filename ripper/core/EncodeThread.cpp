@@ -16,7 +16,7 @@ constexpr WPARAM kFinishCompleted = 0;
 constexpr WPARAM kFinishAborted = static_cast<WPARAM>(-1);
 }  // namespace
 
-TEncodeThread::TEncodeThread(GogoEntryPoints library, HWND window)
+TEncodeThread::TEncodeThread(EncoderEntryPoints library, HWND window)
     : library_(library), window_(window) {}
 
 TEncodeThread::~TEncodeThread() {
@@ -34,7 +34,9 @@ void TEncodeThread::PostThreadMessage(UINT message, WPARAM wParam, LPARAM lParam
 
 void TEncodeThread::SetPriority(TThreadPriority priority) {
   priority_ = priority;
-  ApplyThreadPriority(threadId_, priority);
+  // Applied now only during an encode; an idle worker takes it when the next encode starts
+  // (lowering a waiting thread would keep an unprivileged process from raising it again).
+  if (encodingNow_) ApplyThreadPriority(threadId_, priority);
 }
 
 void TEncodeThread::Terminate() {
@@ -52,11 +54,11 @@ void TEncodeThread::Post(UINT message, WPARAM wParam, LPARAM lParam) {
 
 void TEncodeThread::Execute() {
   threadId_ = static_cast<pid_t>(::syscall(SYS_gettid));
-  ApplyThreadPriority(threadId_, priority_);
   savedControlWord_ = ReadFpuControlWord();
   while (!terminated_) {
     platform::Message message;
-    while (!terminated_ && queue_.Take(&message, 0)) Handle(message);
+    // Pending() first: an empty queue costs no wait call between frames.
+    while (!terminated_ && queue_.Pending() > 0 && queue_.Take(&message, 0)) Handle(message);
     if (terminated_) break;
     if (encoding_) {
       ProcessOneFrame();
@@ -68,7 +70,8 @@ void TEncodeThread::Execute() {
     // Cut short: the file is incomplete, so the owner hears of an abort.
     CloseCoder();
     encoding_ = false;
-    Post(kGogoFinish, kFinishAborted, 0);
+    encodingNow_ = false;
+    Post(kEncoderFinish, kFinishAborted, 0);
   }
 }
 
@@ -80,8 +83,10 @@ void TEncodeThread::Handle(const platform::Message& message) {
       step_ = message.lParam > 0 ? static_cast<int>(message.lParam) : 1;
       count_ = 0;
       encoding_ = true;
+      encodingNow_ = true;
+      ApplyThreadPriority(threadId_, priority_);
       WriteFpuControlWord(kEncodeFpuControlWord);
-      Post(kGogoProgress, 0, allFrames_);
+      Post(kEncoderProgress, 0, allFrames_);
       return;
     case kEncodeAbort:
     case kEncodeQuit: {
@@ -89,10 +94,11 @@ void TEncodeThread::Handle(const platform::Message& message) {
       if (encoding_) CloseCoder();
       WriteFpuControlWord(savedControlWord_);
       encoding_ = false;
+      encodingNow_ = false;
       if (message.message == kEncodeQuit) {
         terminated_ = true;
       } else if (wasEncoding) {
-        Post(kGogoFinish, kFinishAborted, 0);
+        Post(kEncoderFinish, kFinishAborted, 0);
       }
       return;
     }
@@ -110,20 +116,21 @@ void TEncodeThread::ProcessOneFrame() {
   }
   ++count_;
   if (result == kMpgeOk) {
-    if (count_ % step_ == 0) Post(kGogoProgress, count_, allFrames_);
+    if (count_ % step_ == 0) Post(kEncoderProgress, count_, allFrames_);
     return;
   }
   if (result == kMpgeFinished) {
-    Post(kGogoDone, 0, 0);
-    Post(kGogoProgress, allFrames_, allFrames_);
+    Post(kEncoderDone, 0, 0);
+    Post(kEncoderProgress, allFrames_, allFrames_);
   } else {
-    Post(kGogoError, static_cast<WPARAM>(result), 0);
+    Post(kEncoderError, static_cast<WPARAM>(result), 0);
   }
   std::this_thread::sleep_for(kAfterLastFrame);
   CloseCoder();
   WriteFpuControlWord(savedControlWord_);
   encoding_ = false;
-  Post(kGogoFinish, result == kMpgeFinished ? kFinishCompleted : kFinishAborted, 0);
+  encodingNow_ = false;
+  Post(kEncoderFinish, result == kMpgeFinished ? kFinishCompleted : kFinishAborted, 0);
   count_ = 0;
 }
 

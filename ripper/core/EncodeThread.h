@@ -17,16 +17,16 @@ constexpr UINT kEncodeStart = 1280;  // wParam all frames, lParam progress step
 constexpr UINT kEncodeAbort = 1281;
 constexpr UINT kEncodeQuit = 1282;
 // Messages posted to the hidden window.
-constexpr UINT kGogoDone = 1536;
-constexpr UINT kGogoError = 1537;     // wParam code
-constexpr UINT kGogoFinish = 1538;    // wParam 0 completed, -1 aborted or failed
-constexpr UINT kGogoProgress = 1539;  // wParam frames done, lParam all frames
+constexpr UINT kEncoderDone = 1536;
+constexpr UINT kEncoderError = 1537;     // wParam code
+constexpr UINT kEncoderFinish = 1538;    // wParam 0 completed, -1 aborted or failed
+constexpr UINT kEncoderProgress = 1539;  // wParam frames done, lParam all frames
 constexpr int kExceptionResult = 10;
 
 class TEncodeThread {
  public:
   // Creates the worker suspended; Resume starts it.
-  TEncodeThread(GogoEntryPoints library, HWND window);
+  TEncodeThread(EncoderEntryPoints library, HWND window);
   ~TEncodeThread();  // terminates and waits
   TEncodeThread(const TEncodeThread&) = delete;
   TEncodeThread& operator=(const TEncodeThread&) = delete;
@@ -45,13 +45,14 @@ class TEncodeThread {
   void CloseCoder();
   void Post(UINT message, WPARAM wParam, LPARAM lParam);
 
-  GogoEntryPoints library_;
+  EncoderEntryPoints library_;
   HWND window_;
   platform::MessageQueueTarget queue_;
   std::thread thread_;
   std::atomic<bool> terminated_{false};
   std::atomic<pid_t> threadId_{0};
   std::atomic<TThreadPriority> priority_{TThreadPriority::tpIdle};
+  std::atomic<bool> encodingNow_{false};  // encoding_, readable from other threads
   // Worker-only state.
   bool encoding_ = false;
   int allFrames_ = 0;

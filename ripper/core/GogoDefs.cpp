@@ -17,7 +17,7 @@ struct Binding {
   std::mutex mutex;
   void* handle = nullptr;
   int uses = 0;
-  GogoEntryPoints entries;
+  EncoderEntryPoints entries;
   std::string settingPath;
 
   ~Binding() {
@@ -36,7 +36,7 @@ bool Bind(void* handle, const char* name, Fn* out) {
   return *out != nullptr;
 }
 
-bool BindAll(void* handle, GogoEntryPoints* e) {
+bool BindAll(void* handle, EncoderEntryPoints* e) {
   return Bind(handle, "MPGE_initializeWork", &e->initializeWork) &&
          Bind(handle, "MPGE_setConfigure", &e->setConfigure) &&
          Bind(handle, "MPGE_getConfigure", &e->getConfigure) &&
@@ -65,7 +65,7 @@ std::vector<std::string> SettingCandidates() {
 
 }  // namespace
 
-bool LoadGogoLibrary() {
+bool LoadEncoderLibrary() {
   Binding& b = TheBinding();
   std::lock_guard lock(b.mutex);
   if (b.uses > 0) {
@@ -84,7 +84,7 @@ bool LoadGogoLibrary() {
     }
   }
   if (!handle) return false;
-  GogoEntryPoints entries;
+  EncoderEntryPoints entries;
   if (!BindAll(handle, &entries)) {
     dlclose(handle);
     return false;
@@ -96,7 +96,7 @@ bool LoadGogoLibrary() {
   return true;
 }
 
-void UnloadGogoLibrary() {
+void UnloadEncoderLibrary() {
   Binding& b = TheBinding();
   std::lock_guard lock(b.mutex);
   if (b.uses == 0 || --b.uses > 0) return;
@@ -106,19 +106,19 @@ void UnloadGogoLibrary() {
   b.settingPath.clear();
 }
 
-GogoEntryPoints GogoEntries() {
+EncoderEntryPoints EncoderEntries() {
   Binding& b = TheBinding();
   std::lock_guard lock(b.mutex);
   return b.entries;
 }
 
-std::string GogoSettingPath() {
+std::string EncoderSettingPath() {
   Binding& b = TheBinding();
   std::lock_guard lock(b.mutex);
   return b.settingPath;
 }
 
-int GogoUseCount() {
+int EncoderLibraryUseCount() {
   Binding& b = TheBinding();
   std::lock_guard lock(b.mutex);
   return b.uses;

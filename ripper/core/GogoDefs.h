@@ -13,7 +13,7 @@ namespace ripper {
 
 inline constexpr const char* kEncoderLibraryName = "libvarndec.so";
 
-struct GogoEntryPoints {
+struct EncoderEntryPoints {
   MpgeInitializeWorkFn initializeWork = nullptr;
   MpgeSetConfigureFn setConfigure = nullptr;
   MpgeGetConfigureFn getConfigure = nullptr;
@@ -25,14 +25,14 @@ struct GogoEntryPoints {
   MpgeGetVersionFn getVersion = nullptr;
 };
 
-// True when the library is (now) bound; every success must be matched by UnloadGogoLibrary.
-bool LoadGogoLibrary();
-void UnloadGogoLibrary();
+// True when the library is (now) bound; every success must be matched by UnloadEncoderLibrary.
+bool LoadEncoderLibrary();
+void UnloadEncoderLibrary();
 // The bound entry points (all null while unbound).
-GogoEntryPoints GogoEntries();
+EncoderEntryPoints EncoderEntries();
 // The path taken from the setting when the library was found there, else empty.
-std::string GogoSettingPath();
+std::string EncoderSettingPath();
 // Current use count (for tests).
-int GogoUseCount();
+int EncoderLibraryUseCount();
 
 }  // namespace ripper

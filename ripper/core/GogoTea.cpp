@@ -16,8 +16,8 @@ bool Within(int value, int low, int high) { return value >= low && value <= high
 
 TGogoTea::TGogoTea(HiddenWindowFactory windowFactory) {
   Reset();
-  if (!LoadGogoLibrary()) throw EGogoTeaError(kErrInitialize);
-  library_ = GogoEntries();
+  if (!LoadEncoderLibrary()) throw EGogoTeaError(kErrInitialize);
+  library_ = EncoderEntries();
   auto token = std::make_shared<std::atomic<bool>>(true);
   liveToken_ = token;
   platform::MessageQueueTarget::Handler handler = [this, token](const platform::Message& m) {
@@ -45,7 +45,7 @@ TGogoTea::~TGogoTea() {
   }
   if (liveToken_) liveToken_->store(false);
   if (window_) platform::UnregisterWindowTarget(window_);
-  UnloadGogoLibrary();
+  UnloadEncoderLibrary();
 }
 
 void TGogoTea::Reset() {
@@ -71,7 +71,16 @@ void TGogoTea::Reset() {
   msSetting_ = {};
 }
 
-int TGogoTea::DispatchMessages() { return ownQueue_ ? ownQueue_->DispatchPending() : 0; }
+int TGogoTea::DispatchMessages(DWORD waitMs) {
+  if (!ownQueue_) return 0;
+  int count = 0;
+  platform::Message first;
+  if (waitMs > 0 && ownQueue_->Take(&first, waitMs)) {
+    ownQueue_->Send(first);
+    ++count;
+  }
+  return count + ownQueue_->DispatchPending();
+}
 
 // ---- library questions ----
 
@@ -94,7 +103,7 @@ unsigned TGogoTea::VersionCode() const {
   return library_.getVersion && library_.getVersion(&code, text) == 0 ? code : 0;
 }
 
-std::string TGogoTea::DLLPath() const { return GogoSettingPath(); }
+std::string TGogoTea::DLLPath() const { return EncoderSettingPath(); }
 
 bool TGogoTea::VersionAtLeast(unsigned major, unsigned minor) const {
   const unsigned code = VersionCode();
@@ -185,18 +194,18 @@ void TGogoTea::Abort() {
 
 LRESULT TGogoTea::WindowProc(const platform::Message& message) {
   switch (message.message) {
-    case kGogoError:
+    case kEncoderError:
       isEncoding_ = false;
       configured_ = false;
       encodeResult_ = static_cast<int>(message.wParam);
       if (OnError) OnError(this, static_cast<int>(message.wParam));
       return 0;
-    case kGogoFinish:
+    case kEncoderFinish:
       isEncoding_ = false;
       configured_ = false;
       if (OnFinish) OnFinish(this, message.wParam != 0);
       return 0;
-    case kGogoProgress:
+    case kEncoderProgress:
       if (OnProgress) OnProgress(this, static_cast<int>(message.wParam), static_cast<int>(message.lParam));
       return 0;
     default:

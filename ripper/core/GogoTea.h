@@ -79,8 +79,9 @@ class TGogoTea {
   void Configure();
   void Start();
   void Abort();
-  // Drains the default hidden window's queue on the calling (owner's) thread.
-  int DispatchMessages();
+  // Delivers the default hidden window's messages on the calling (owner's) thread, waiting
+  // up to waitMs for the first one. Returns how many were delivered.
+  int DispatchMessages(DWORD waitMs = 0);
 
   // Memory mode: PCM for the encoder (16-bit stereo 44.1 kHz). Returns the bytes taken.
   std::size_t WriteMemory(const void* data, std::size_t bytes);
@@ -145,7 +146,7 @@ class TGogoTea {
   LRESULT WindowProc(const platform::Message& message);
   static int ReadMemory(void* context, void* buffer, unsigned long length);
 
-  GogoEntryPoints library_;
+  EncoderEntryPoints library_;
   std::shared_ptr<std::atomic<bool>> liveToken_;  // false once destroyed: late messages are dropped
   std::shared_ptr<platform::MessageQueueTarget> ownQueue_;
   HWND window_ = nullptr;

@@ -55,6 +55,7 @@ enum MpgeResult : int {
   kMpgeReadError = 7,
   kMpgeWriteError = 8,
   kMpgeNotConfigured = 9,
+  kMpgeInternalError = 11,  // out of memory or another failure inside the library
 };
 
 // Processor-unit bits of MPGE_getUnitStates.

@@ -24,58 +24,82 @@ EncoderState& State() {
   return state;
 }
 
+// Nothing may leave the library as an exception.
+template <typename Body>
+int Guarded(Body body) {
+  try {
+    return body();
+  } catch (...) {
+    return kMpgeInternalError;
+  }
+}
+
 }  // namespace
 
 int MPGE_initializeWork() {
-  if (!mpge::HasFloatingPointUnit()) return 1;
-  auto& state = State();
-  std::lock_guard lock(state.mutex);
-  state.session.reset();
-  state.settings = {};
-  return kMpgeOk;
+  return Guarded([&]() -> int {
+    if (!mpge::HasFloatingPointUnit()) return 1;
+    auto& state = State();
+    std::lock_guard lock(state.mutex);
+    state.session.reset();
+    state.settings = {};
+    return kMpgeOk;
+  });
 }
 
 int MPGE_setConfigure(unsigned item, uintptr_t value, uintptr_t pointer) {
-  auto& state = State();
-  std::lock_guard lock(state.mutex);
-  return mpge::ApplyItem(state.settings, item, value, pointer);
+  return Guarded([&]() -> int {
+    auto& state = State();
+    std::lock_guard lock(state.mutex);
+    return mpge::ApplyItem(state.settings, item, value, pointer);
+  });
 }
 
 int MPGE_getConfigure(unsigned item, void* answer) {
-  auto& state = State();
-  std::lock_guard lock(state.mutex);
-  if (item != kMpgeFrameCount || !answer) return kMpgeBadSetting;
-  const uint32_t frames = state.session ? state.session->FrameCount() : 0;
-  std::memcpy(answer, &frames, sizeof frames);
-  return kMpgeOk;
+  return Guarded([&]() -> int {
+    auto& state = State();
+    std::lock_guard lock(state.mutex);
+    if (item != kMpgeFrameCount || !answer) return kMpgeBadSetting;
+    const uint32_t frames = state.session ? state.session->FrameCount() : 0;
+    std::memcpy(answer, &frames, sizeof frames);
+    return kMpgeOk;
+  });
 }
 
 int MPGE_detectConfigure() {
-  auto& state = State();
-  std::lock_guard lock(state.mutex);
-  state.session.reset();
-  int result = kMpgeOk;
-  state.session = mpge::EncoderSession::Start(state.settings, &result);
-  return result;
+  return Guarded([&]() -> int {
+    auto& state = State();
+    std::lock_guard lock(state.mutex);
+    state.session.reset();
+    int result = kMpgeOk;
+    state.session = mpge::EncoderSession::Start(state.settings, &result);
+    return result;
+  });
 }
 
 int MPGE_processFrame() {
-  auto& state = State();
-  std::lock_guard lock(state.mutex);
-  return state.session ? state.session->ProcessFrame() : kMpgeNotConfigured;
+  return Guarded([&]() -> int {
+    auto& state = State();
+    std::lock_guard lock(state.mutex);
+    return state.session ? state.session->ProcessFrame() : kMpgeNotConfigured;
+  });
 }
 
 int MPGE_closeCoder() {
-  auto& state = State();
-  std::lock_guard lock(state.mutex);
-  return state.session ? state.session->Close() : kMpgeOk;
+  return Guarded([&]() -> int {
+    auto& state = State();
+    std::lock_guard lock(state.mutex);
+    return state.session ? state.session->Close() : kMpgeOk;
+  });
 }
 
 int MPGE_endCoder() {
-  auto& state = State();
-  std::lock_guard lock(state.mutex);
-  state.session.reset();
-  return kMpgeOk;
+  return Guarded([&]() -> int {
+    auto& state = State();
+    std::lock_guard lock(state.mutex);
+    state.session.reset();
+    return kMpgeOk;
+  });
 }
 
 int MPGE_getUnitStates(unsigned* units) {

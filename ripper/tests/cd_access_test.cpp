@@ -1,12 +1,17 @@
 // The CD access library's entry points on generated disc images.
+#include <unistd.h>
+
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "platform/disc/drive_table.h"
 #include "ripper/cdaccess/cd_records.h"
 #include "ripper/cdaccess/drive_catalog.h"
 
@@ -89,9 +94,15 @@ TEST_F(CdAccess, ListsDrivesByLetterWithinTheCallersLimit) {
   EXPECT_EQ(list.entries[2].idText[0], '\0');
 }
 
-TEST_F(CdAccess, UnknownOrUnreadableDrivesGetNoHandle) {
+TEST_F(CdAccess, UnknownDrivesGetNoHandleAndUnreadableDiscsNoContents) {
   EXPECT_EQ(Open('Z'), 0u);
-  EXPECT_EQ(Open('K'), 0u);  // image file missing
+  const CdHandle missing = Open('K');  // the drive is there, its image is not
+  ASSERT_NE(missing, 0u);
+  CdTableOfContents toc;
+  EXPECT_EQ(ReadTOC(missing, &toc), 0);
+  auto read = Request(0, 1);
+  EXPECT_EQ(ReadCDAudioLBA(missing, read.record()), 0);
+  CloseCDHandle(missing);
   CdHandleRequest otherAdapter{12, 1, 1, 'E' - 'A', 0, {}};
   EXPECT_EQ(GetCDHandle(&otherAdapter), 0u);
   EXPECT_EQ(GetCDHandle(nullptr), 0u);
@@ -228,12 +239,74 @@ TEST_F(CdAccess, InjectedFaultFailsOnlyReadsTouchingTheSector) {
   CloseCDHandle(handle);
 }
 
+TEST_F(CdAccess, FaultsCanComeFromTheEnvironment) {
+  setenv("MORVANE_CD_FAIL_SECTORS", "10,420", 1);
+  const CdHandle handle = Open('E');
+  unsetenv("MORVANE_CD_FAIL_SECTORS");
+  for (uint32_t start : {0u, 400u}) {
+    auto read = Request(start, 27);
+    EXPECT_EQ(ReadCDAudioLBA(handle, read.record()), 0) << start;
+  }
+  auto clean = Request(100, 27);
+  EXPECT_EQ(ReadCDAudioLBA(handle, clean.record()), 1);
+  CloseCDHandle(handle);
+}
+
 TEST_F(CdAccess, UnknownParametersAndHandlesAreRefused) {
   const CdHandle handle = Open('E');
   EXPECT_EQ(ModifyCDParms(handle, 35, 1), 0);
   EXPECT_EQ(ModifyCDParms(handle + 1000, kCdParmRereadToc, 1), 0);
   EXPECT_EQ(CloseCDHandle(handle), 1);
   EXPECT_EQ(CloseCDHandle(handle), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// The platform's drive table names the drives: virtual drives from drives.ini.
+TEST(CdAccessDriveTable, VirtualDrivesAndDiscChanges) {
+  namespace fs = std::filesystem;
+  const fs::path folder = fs::temp_directory_path() / ("cd_drives_" + std::to_string(::getpid()));
+  fs::create_directories(folder / "disc");
+  const fs::path ini = folder / "drives.ini";
+  std::ofstream(ini) << "[Drives]\nW=" << Fixture("disc.toc") << "\nX=" << Fixture("tones.cue")
+                      << "\nY=" << (folder / "disc").string() << "\nZ=\n";
+  setenv("MORVANE_DRIVES", ini.c_str(), 1);
+  varnrip::UseDriveCatalog(nullptr);
+
+  CdDriveList list{};
+  list.maxEntries = 8;
+  GetCDList(&list);
+  std::vector<std::string> texts;
+  for (int i = 0; i < list.numEntries; ++i) texts.emplace_back(list.entries[i].idText);
+  ASSERT_GE(texts.size(), 4u);
+  EXPECT_EQ(texts[texts.size() - 4], "W: Virtual disc.toc");
+  EXPECT_EQ(texts[texts.size() - 3], "X: Virtual tones.cue");
+  EXPECT_EQ(texts[texts.size() - 2], "Y: Virtual drive");
+  EXPECT_EQ(texts[texts.size() - 1], "Z: Virtual drive");
+
+  CdHandleRequest tocRequest{12, 1, 0, 'W' - 'A', 0, {}};
+  const CdHandle tocDrive = GetCDHandle(&tocRequest);
+  CdTableOfContents tocOfImage;
+  ASSERT_EQ(ReadTOC(tocDrive, &tocOfImage), 1);
+  EXPECT_EQ(tocOfImage.lastTrack, 2);
+  CloseCDHandle(tocDrive);
+
+  CdHandleRequest request{12, 1, 0, 'Z' - 'A', 0, {}};
+  const CdHandle empty = GetCDHandle(&request);
+  ASSERT_NE(empty, 0u);  // a drive without a disc opens; its table of contents does not
+  CdTableOfContents toc;
+  ModifyCDParms(empty, kCdParmRereadToc, 1);
+  EXPECT_EQ(ReadTOC(empty, &toc), 0);
+  ASSERT_TRUE(platform::disc::InsertVirtualDisc('Z', Fixture("high.cue")));
+  ModifyCDParms(empty, kCdParmRereadToc, 1);
+  ASSERT_EQ(ReadTOC(empty, &toc), 1);
+  EXPECT_EQ(toc.firstTrack, 5);
+  CloseCDHandle(empty);
+
+  unsetenv("MORVANE_DRIVES");
+  fs::remove_all(folder);
 }
 
 }  // namespace

@@ -46,7 +46,7 @@ class EncodeThreadTest : public ::testing::Test {
     calls.clear();
     throwOnFrame = false;
     window_ = platform::RegisterWindowTarget(queue_);
-    GogoEntryPoints library;
+    EncoderEntryPoints library;
     library.processFrame = &ScriptedFrame;
     library.closeCoder = &CloseCoder;
     library.endCoder = &EndCoder;
@@ -64,7 +64,7 @@ class EncodeThreadTest : public ::testing::Test {
     platform::Message m;
     while (queue_->Take(&m, 5000)) {
       out.push_back({m.message, m.wParam, m.lParam});
-      if (m.message == kGogoFinish) break;
+      if (m.message == kEncoderFinish) break;
     }
     return out;
   }
@@ -80,9 +80,9 @@ TEST_F(EncodeThreadTest, ProgressEveryStepThenTheEnd) {
   script.assign(249, kMpgeOk);
   script.push_back(kMpgeFinished);
   thread_->PostThreadMessage(kEncodeStart, 250, 100);
-  const std::vector<Posted> expected = {{kGogoProgress, 0, 250},   {kGogoProgress, 100, 250},
-                                        {kGogoProgress, 200, 250}, {kGogoDone, 0, 0},
-                                        {kGogoProgress, 250, 250}, {kGogoFinish, 0, 0}};
+  const std::vector<Posted> expected = {{kEncoderProgress, 0, 250},   {kEncoderProgress, 100, 250},
+                                        {kEncoderProgress, 200, 250}, {kEncoderDone, 0, 0},
+                                        {kEncoderProgress, 250, 250}, {kEncoderFinish, 0, 0}};
   EXPECT_EQ(UntilFinish(), expected);
   EXPECT_EQ(frameCalls, 250);
   EXPECT_EQ(calls, (std::vector<std::string>{"close", "end"}));
@@ -92,7 +92,7 @@ TEST_F(EncodeThreadTest, AnErrorIsReportedThenFinishAsAborted) {
   script = {kMpgeOk, kMpgeOk, kMpgeWriteError};
   thread_->PostThreadMessage(kEncodeStart, 50, 10);
   const std::vector<Posted> expected = {
-      {kGogoProgress, 0, 50}, {kGogoError, kMpgeWriteError, 0}, {kGogoFinish, kAborted, 0}};
+      {kEncoderProgress, 0, 50}, {kEncoderError, kMpgeWriteError, 0}, {kEncoderFinish, kAborted, 0}};
   EXPECT_EQ(UntilFinish(), expected);
   EXPECT_EQ(calls, (std::vector<std::string>{"close", "end"}));
 }
@@ -103,8 +103,8 @@ TEST_F(EncodeThreadTest, AnExceptionInsideTheLibraryCountsAsTen) {
   thread_->PostThreadMessage(kEncodeStart, 50, 10);
   const auto posted = UntilFinish();
   ASSERT_EQ(posted.size(), 3u);
-  EXPECT_EQ(posted[1], (Posted{kGogoError, 10, 0}));
-  EXPECT_EQ(posted[2], (Posted{kGogoFinish, kAborted, 0}));
+  EXPECT_EQ(posted[1], (Posted{kEncoderError, 10, 0}));
+  EXPECT_EQ(posted[2], (Posted{kEncoderFinish, kAborted, 0}));
 }
 
 TEST_F(EncodeThreadTest, AbortClosesTheCoderAndReportsAborted) {
@@ -113,7 +113,7 @@ TEST_F(EncodeThreadTest, AbortClosesTheCoderAndReportsAborted) {
   thread_->PostThreadMessage(kEncodeStart, 7, 7);  // ignored while encoding
   while (frameCalls < 20) std::this_thread::sleep_for(std::chrono::milliseconds(1));
   thread_->PostThreadMessage(kEncodeAbort, 0, 0);
-  const std::vector<Posted> expected = {{kGogoProgress, 0, 100000}, {kGogoFinish, kAborted, 0}};
+  const std::vector<Posted> expected = {{kEncoderProgress, 0, 100000}, {kEncoderFinish, kAborted, 0}};
   EXPECT_EQ(UntilFinish(), expected);
   const int callsAtAbort = frameCalls;
   std::this_thread::sleep_for(std::chrono::milliseconds(30));
@@ -127,7 +127,7 @@ TEST_F(EncodeThreadTest, TerminatedMidEncodeIsReportedAsAbortedNotCompleted) {
   while (frameCalls < 5) std::this_thread::sleep_for(std::chrono::milliseconds(1));
   thread_->Terminate();
   thread_->WaitFor();
-  const std::vector<Posted> expected = {{kGogoProgress, 0, 100000}, {kGogoFinish, kAborted, 0}};
+  const std::vector<Posted> expected = {{kEncoderProgress, 0, 100000}, {kEncoderFinish, kAborted, 0}};
   EXPECT_EQ(UntilFinish(), expected);
   EXPECT_EQ(calls, (std::vector<std::string>{"close", "end"}));
 }

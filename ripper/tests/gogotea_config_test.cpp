@@ -7,7 +7,10 @@
 #include <cstdlib>
 #include <filesystem>
 #include <thread>
+#include <algorithm>
+#include <fstream>
 #include <map>
+#include <sstream>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -39,7 +42,7 @@ class GogoTeaConfig : public ::testing::Test {
     Setup(0x0230, 0x2E, 0);
   }
   void TearDown() override {
-    EXPECT_EQ(GogoUseCount(), 0);
+    EXPECT_EQ(EncoderLibraryUseCount(), 0);
     if (fake_) dlclose(fake_);
     fs::remove_all(root_);
   }
@@ -96,12 +99,12 @@ TEST_F(GogoTeaConfig, MissingOrIncompleteLibraryFailsToInitialize) {
   for (const std::string& path : {(root_ / "nothing.so").string(), FakeLibrary("incomplete")}) {
     SCOPED_TRACE(path);
     UseLibraryAt(path);
-    ExpectError([] { TGogoTea gogo; }, kErrInitialize);
-    EXPECT_EQ(GogoUseCount(), 0);
+    ExpectError([] { TGogoTea component; }, kErrInitialize);
+    EXPECT_EQ(EncoderLibraryUseCount(), 0);
   }
   // No setting: the program folder, which holds no library here.
   ASSERT_TRUE(platform::WriteProfileString(root_ / "config" / "VarnRipper.ini", "VarnDec", "INSTPATH", std::nullopt));
-  ExpectError([] { TGogoTea gogo; }, kErrInitialize);
+  ExpectError([] { TGogoTea component; }, kErrInitialize);
 }
 
 TEST_F(GogoTeaConfig, TheLibraryIsSharedAndCountedAcrossInstances) {
@@ -109,62 +112,62 @@ TEST_F(GogoTeaConfig, TheLibraryIsSharedAndCountedAcrossInstances) {
   UseLibraryAt(fs::path(FakeLibrary("complete")).parent_path().string());  // a folder works too
   {
     TGogoTea first;
-    EXPECT_EQ(GogoUseCount(), 1);
+    EXPECT_EQ(EncoderLibraryUseCount(), 1);
     {
       TGogoTea second;
-      EXPECT_EQ(GogoUseCount(), 2);
+      EXPECT_EQ(EncoderLibraryUseCount(), 2);
       EXPECT_EQ(second.DLLPath(), FakeLibrary("complete"));
     }
-    EXPECT_EQ(GogoUseCount(), 1);
+    EXPECT_EQ(EncoderLibraryUseCount(), 1);
     EXPECT_EQ(first.VersionCode(), 0x0230u);
     EXPECT_EQ(first.VersionString(), "fake");
     EXPECT_EQ(first.UnitStates(), 0x2Eu);
   }
-  EXPECT_EQ(GogoUseCount(), 0);
+  EXPECT_EQ(EncoderLibraryUseCount(), 0);
 }
 
 TEST_F(GogoTeaConfig, StartsFromTheResetValues) {
-  TGogoTea gogo;
-  EXPECT_EQ(gogo.Priority(), TThreadPriority::tpIdle);
-  EXPECT_EQ(gogo.Frequency(), 100);
-  EXPECT_EQ(gogo.Processors(), 1);
-  EXPECT_EQ(gogo.Emphasis(), _NO_EMPH);
-  EXPECT_FALSE(gogo.UsePsyAnalize() || gogo.UseLPF() || gogo.UseVBR() || gogo.IsEncoding());
-  EXPECT_EQ(gogo.VBRLevel(), 5);
-  EXPECT_EQ(gogo.Optimization().to_ulong(), 0x0Fu);
-  EXPECT_EQ(gogo.EncodeFormat(), _FORMAT_OF_MP3);
-  EXPECT_EQ(gogo.EncodeMode(), _FILE);
-  EXPECT_EQ(gogo.EncodeType(), _JOINT);
-  EXPECT_EQ(gogo.BitRate(), 128);
-  EXPECT_EQ(gogo.AllFrames(), 0);
-  EXPECT_EQ(gogo.EncodeResult(), 0);
-  EXPECT_EQ(gogo.ExtFilter().Low, 55);
-  EXPECT_EQ(gogo.ExtFilter().High, 70);
-  EXPECT_FALSE(gogo.ExtFilter().Enabled);
-  EXPECT_EQ(gogo.VBRBitrate().Low, 40);
-  EXPECT_EQ(gogo.VBRBitrate().High, 128);
-  EXPECT_EQ(gogo.MSSetting().Threshold, 75);
-  EXPECT_EQ(gogo.MSSetting().Power, 66);
+  TGogoTea component;
+  EXPECT_EQ(component.Priority(), TThreadPriority::tpIdle);
+  EXPECT_EQ(component.Frequency(), 100);
+  EXPECT_EQ(component.Processors(), 1);
+  EXPECT_EQ(component.Emphasis(), _NO_EMPH);
+  EXPECT_FALSE(component.UsePsyAnalize() || component.UseLPF() || component.UseVBR() || component.IsEncoding());
+  EXPECT_EQ(component.VBRLevel(), 5);
+  EXPECT_EQ(component.Optimization().to_ulong(), 0x0Fu);
+  EXPECT_EQ(component.EncodeFormat(), _FORMAT_OF_MP3);
+  EXPECT_EQ(component.EncodeMode(), _FILE);
+  EXPECT_EQ(component.EncodeType(), _JOINT);
+  EXPECT_EQ(component.BitRate(), 128);
+  EXPECT_EQ(component.AllFrames(), 0);
+  EXPECT_EQ(component.EncodeResult(), 0);
+  EXPECT_EQ(component.ExtFilter().Low, 55);
+  EXPECT_EQ(component.ExtFilter().High, 70);
+  EXPECT_FALSE(component.ExtFilter().Enabled);
+  EXPECT_EQ(component.VBRBitrate().Low, 40);
+  EXPECT_EQ(component.VBRBitrate().High, 128);
+  EXPECT_EQ(component.MSSetting().Threshold, 75);
+  EXPECT_EQ(component.MSSetting().Power, 66);
 }
 
 TEST_F(GogoTeaConfig, OutOfRangeValuesAreRefusedAndLeaveTheOldValue) {
-  TGogoTea gogo;
-  ExpectError([&] { gogo.SetFrequency(0); }, kErrRange);
-  ExpectError([&] { gogo.SetVBRLevel(10); }, kErrRange);
-  ExpectError([&] { gogo.SetVBRLevel(-1); }, kErrRange);
-  ExpectError([&] { gogo.SetExtFilter({10, 101, true}); }, kErrRange);
-  ExpectError([&] { gogo.SetExtFilter({-1, 50, true}); }, kErrRange);
-  ExpectError([&] { gogo.SetVBRBitrate({true, -1, 128}); }, kErrRange);
-  ExpectError([&] { gogo.SetMSSetting({true, 50, 101}); }, kErrRange);
-  EXPECT_EQ(gogo.Frequency(), 100);
-  EXPECT_EQ(gogo.VBRLevel(), 5);
-  EXPECT_EQ(gogo.ExtFilter().High, 70);
-  EXPECT_FALSE(gogo.ExtFilter().Enabled);
-  EXPECT_EQ(gogo.MSSetting().Power, 66);
-  gogo.SetVBRLevel(9);
-  gogo.SetExtFilter({0, 100, true});
-  EXPECT_EQ(gogo.VBRLevel(), 9);
-  EXPECT_TRUE(gogo.ExtFilter().Enabled);
+  TGogoTea component;
+  ExpectError([&] { component.SetFrequency(0); }, kErrRange);
+  ExpectError([&] { component.SetVBRLevel(10); }, kErrRange);
+  ExpectError([&] { component.SetVBRLevel(-1); }, kErrRange);
+  ExpectError([&] { component.SetExtFilter({10, 101, true}); }, kErrRange);
+  ExpectError([&] { component.SetExtFilter({-1, 50, true}); }, kErrRange);
+  ExpectError([&] { component.SetVBRBitrate({true, -1, 128}); }, kErrRange);
+  ExpectError([&] { component.SetMSSetting({true, 50, 101}); }, kErrRange);
+  EXPECT_EQ(component.Frequency(), 100);
+  EXPECT_EQ(component.VBRLevel(), 5);
+  EXPECT_EQ(component.ExtFilter().High, 70);
+  EXPECT_FALSE(component.ExtFilter().Enabled);
+  EXPECT_EQ(component.MSSetting().Power, 66);
+  component.SetVBRLevel(9);
+  component.SetExtFilter({0, 100, true});
+  EXPECT_EQ(component.VBRLevel(), 9);
+  EXPECT_TRUE(component.ExtFilter().Enabled);
 }
 
 TEST_F(GogoTeaConfig, ItemsGoInOrderAndNewerItemsOnlyToNewEnoughLibraries) {
@@ -174,29 +177,29 @@ TEST_F(GogoTeaConfig, ItemsGoInOrderAndNewerItemsOnlyToNewEnoughLibraries) {
                        Case{0x030A, true, true}, Case{0x0130, false, false}}) {
     SCOPED_TRACE(testing::Message() << std::hex << c.version);
     Setup(c.version, 0x2E, 0);
-    TGogoTea gogo;
-    gogo.SetUseVBR(true);
-    gogo.SetExtFilter({50, 60, true});
-    gogo.SetVBRBitrate({true, 64, 192});
-    gogo.SetMSSetting({true, 70, 60});
-    gogo.Configure();
+    TGogoTea component;
+    component.SetUseVBR(true);
+    component.SetExtFilter({50, 60, true});
+    component.SetVBRBitrate({true, 64, 192});
+    component.SetMSSetting({true, 70, 60});
+    component.Configure();
     std::vector<unsigned> expected = {1, 2, 8, 4, 9, 18, 10, 11, 12, 13, 14, 15, 17, 3, 19};
     if (c.newItems) expected.insert(expected.end(), {31, 30, 32});
     if (c.format) expected.push_back(26);
     EXPECT_EQ(ItemNumbers(), expected);
-    EXPECT_EQ(gogo.AllFrames(), 1000);
+    EXPECT_EQ(component.AllFrames(), 1000);
   }
 }
 
 TEST_F(GogoTeaConfig, ValuesFollowThePropertiesAndTheProcessorsUnits) {
   Setup(0x0230, kMpgeUnitBitMmx, 0);  // only MMX present
-  TGogoTea gogo;
-  gogo.SetEmphasis(_CCITT_EMPH);
-  gogo.SetEncodeType(_DUALCHANNEL);
-  gogo.SetBitRate(192);
-  gogo.SetUsePsyAnalize(true);
-  gogo.SetEncodeFormat(_FORMAT_OF_RIFF_RMP);
-  gogo.Configure();
+  TGogoTea component;
+  component.SetEmphasis(_CCITT_EMPH);
+  component.SetEncodeType(_DUALCHANNEL);
+  component.SetBitRate(192);
+  component.SetUsePsyAnalize(true);
+  component.SetEncodeFormat(_FORMAT_OF_RIFF_RMP);
+  component.Configure();
   std::map<unsigned, uintptr_t> values;
   for (const auto& [item, value] : Items()) values[item] = value;
   EXPECT_EQ(values[17], 3u);
@@ -210,49 +213,89 @@ TEST_F(GogoTeaConfig, ValuesFollowThePropertiesAndTheProcessorsUnits) {
   EXPECT_EQ(values.count(18), 0u);  // no VBR level without UseVBR
 }
 
+// Nice values of this process's threads, from /proc.
+std::vector<int> ThreadNiceValues() {
+  std::vector<int> values;
+  for (const auto& task : fs::directory_iterator("/proc/self/task")) {
+    std::ifstream stat(task.path() / "stat");
+    std::string line;
+    std::getline(stat, line);
+    std::istringstream fields(line.substr(line.rfind(')') + 2));
+    std::string field;
+    for (int i = 3; i <= 19 && fields >> field; ++i) {
+      if (i == 19) values.push_back(std::stoi(field));
+    }
+  }
+  return values;
+}
+
+TEST_F(GogoTeaConfig, ThePriorityIsTakenWhenAnEncodeStarts) {
+  TGogoTea component;
+  const auto contains = [](const std::vector<int>& values, int nice) {
+    return std::find(values.begin(), values.end(), nice) != values.end();
+  };
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  EXPECT_FALSE(contains(ThreadNiceValues(), 19));  // the reset value tpIdle waits unapplied
+  component.SetPriority(TThreadPriority::tpLower);
+  bool finished = false;
+  component.OnFinish = [&](TGogoTea*, bool) { finished = true; };
+  component.Start();
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (!contains(ThreadNiceValues(), 5) && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  EXPECT_TRUE(contains(ThreadNiceValues(), 5));
+  component.SetPriority(TThreadPriority::tpLowest);  // applied at once during an encode
+  while (!contains(ThreadNiceValues(), 10) && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  EXPECT_TRUE(contains(ThreadNiceValues(), 10));
+  component.Abort();
+  while (!finished && std::chrono::steady_clock::now() < deadline) component.DispatchMessages(10);
+  EXPECT_TRUE(finished);
+}
+
 TEST_F(GogoTeaConfig, RefusedSettingsAndRepeatedConfiguration) {
   Setup(0x0230, 0x2E, 6);
-  TGogoTea gogo;
-  ExpectError([&] { gogo.Configure(); }, kErrSettings);
-  EXPECT_EQ(gogo.EncodeResult(), 6);
+  TGogoTea component;
+  ExpectError([&] { component.Configure(); }, kErrSettings);
+  EXPECT_EQ(component.EncodeResult(), 6);
   Setup(0x0230, 0x2E, 0);
-  gogo.Configure();  // allowed again after a refusal
-  ExpectError([&] { gogo.Configure(); }, kErrLocked);
+  component.Configure();  // allowed again after a refusal
+  ExpectError([&] { component.Configure(); }, kErrLocked);
 }
 
 TEST_F(GogoTeaConfig, SettingsAreLockedWhileEncodingAndAbortReportsAborted) {
-  TGogoTea gogo;
-  gogo.SetFrequency(1);
+  TGogoTea component;
+  component.SetFrequency(1);
   std::vector<int> finishes;
   int progress = 0;
-  gogo.OnFinish = [&](TGogoTea* sender, bool aborted) {
-    EXPECT_EQ(sender, &gogo);
+  component.OnFinish = [&](TGogoTea* sender, bool aborted) {
+    EXPECT_EQ(sender, &component);
     finishes.push_back(aborted);
   };
-  gogo.OnProgress = [&](TGogoTea*, int now, int all) {
+  component.OnProgress = [&](TGogoTea*, int now, int all) {
     EXPECT_EQ(all, 1000);
     progress = now;
   };
-  gogo.Start();
-  EXPECT_TRUE(gogo.IsEncoding());
-  ExpectError([&] { gogo.Configure(); }, kErrLocked);
-  ExpectError([&] { gogo.SetBitRate(64); }, kErrLocked);
-  ExpectError([&] { gogo.SetSourceFile("x.wav"); }, kErrLocked);
-  ExpectError([&] { gogo.SetExtFilter({}); }, kErrLocked);
-  gogo.SetPriority(TThreadPriority::tpLower);  // the one setting that stays open
+  component.Start();
+  EXPECT_TRUE(component.IsEncoding());
+  ExpectError([&] { component.Configure(); }, kErrLocked);
+  ExpectError([&] { component.SetBitRate(64); }, kErrLocked);
+  ExpectError([&] { component.SetSourceFile("x.wav"); }, kErrLocked);
+  ExpectError([&] { component.SetExtFilter({}); }, kErrLocked);
+  component.SetPriority(TThreadPriority::tpLower);  // the one setting that stays open
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
   while (progress < 5 && std::chrono::steady_clock::now() < deadline) {
-    gogo.DispatchMessages();
+    component.DispatchMessages();
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
-  gogo.Abort();
+  component.Abort();
   while (finishes.empty() && std::chrono::steady_clock::now() < deadline) {
-    gogo.DispatchMessages();
+    component.DispatchMessages();
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
   EXPECT_EQ(finishes, std::vector<int>{1});
-  EXPECT_FALSE(gogo.IsEncoding());
-  gogo.SetBitRate(64);
+  EXPECT_FALSE(component.IsEncoding());
+  component.SetBitRate(64);
 }
 
 }  // namespace

@@ -31,7 +31,7 @@ class GogoTeaEncode : public ::testing::Test {
     setenv("MORVANE_PROGRAM_DIR", RIPPER_PROGRAM_DIR, 1);  // the library lies in tools/varnripper
   }
   void TearDown() override {
-    EXPECT_EQ(GogoUseCount(), 0);
+    EXPECT_EQ(EncoderLibraryUseCount(), 0);
     fs::remove_all(folder_);
   }
 
@@ -40,17 +40,17 @@ class GogoTeaEncode : public ::testing::Test {
     std::vector<int> errors;
     std::vector<int> finishes;
   };
-  static void Watch(TGogoTea& gogo, Events& events) {
-    gogo.OnProgress = [&events](TGogoTea*, int now, int all) { events.progress.emplace_back(now, all); };
-    gogo.OnError = [&events](TGogoTea*, int code) { events.errors.push_back(code); };
-    gogo.OnFinish = [&events](TGogoTea*, bool aborted) { events.finishes.push_back(aborted); };
+  static void Watch(TGogoTea& component, Events& events) {
+    component.OnProgress = [&events](TGogoTea*, int now, int all) { events.progress.emplace_back(now, all); };
+    component.OnError = [&events](TGogoTea*, int code) { events.errors.push_back(code); };
+    component.OnFinish = [&events](TGogoTea*, bool aborted) { events.finishes.push_back(aborted); };
   }
   template <typename Done>
-  static bool Pump(TGogoTea& gogo, Done done, int seconds = 20) {
+  static bool Pump(TGogoTea& component, Done done, int seconds = 20) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
     while (!done()) {
       if (std::chrono::steady_clock::now() > deadline) return false;
-      gogo.DispatchMessages();
+      component.DispatchMessages();
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     return true;
@@ -60,25 +60,25 @@ class GogoTeaEncode : public ::testing::Test {
 };
 
 TEST_F(GogoTeaEncode, EncodesAFileWithProgressEveryStepAndAFinalReport) {
-  TGogoTea gogo;
-  EXPECT_NE(gogo.VersionString().find("LAME"), std::string::npos);
-  EXPECT_NE(gogo.DLLPath().find("tools/varnripper/libvarndec.so"), std::string::npos);
+  TGogoTea component;
+  EXPECT_NE(component.VersionString().find("LAME"), std::string::npos);
+  EXPECT_NE(component.DLLPath().find("tools/varnripper/libvarndec.so"), std::string::npos);
   Events events;
-  Watch(gogo, events);
+  Watch(component, events);
   const std::string mp3 = (folder_ / "out.mp3").string();
-  gogo.SetPriority(TThreadPriority::tpNormal);
-  gogo.SetSourceFile(Fixture("st44_16.wav"));
-  gogo.SetDestinationFile(mp3);
-  gogo.SetEncodeType(_STEREO);
-  gogo.SetBitRate(160);
-  gogo.Start();
-  ASSERT_TRUE(Pump(gogo, [&] { return !events.finishes.empty(); }));
-  EXPECT_EQ(gogo.AllFrames(), 115);  // 132300 samples in frames of 1152
+  component.SetPriority(TThreadPriority::tpNormal);
+  component.SetSourceFile(Fixture("st44_16.wav"));
+  component.SetDestinationFile(mp3);
+  component.SetEncodeType(_STEREO);
+  component.SetBitRate(160);
+  component.Start();
+  ASSERT_TRUE(Pump(component, [&] { return !events.finishes.empty(); }));
+  EXPECT_EQ(component.AllFrames(), 115);  // 132300 samples in frames of 1152
   const std::vector<std::pair<int, int>> expected = {{0, 115}, {100, 115}, {115, 115}};
   EXPECT_EQ(events.progress, expected);
   EXPECT_TRUE(events.errors.empty());
   EXPECT_EQ(events.finishes, std::vector<int>{0});
-  EXPECT_FALSE(gogo.IsEncoding());
+  EXPECT_FALSE(component.IsEncoding());
   const auto facts = ripper_test::ProbeMp3(mp3);
   ASSERT_TRUE(facts.decoded);
   EXPECT_EQ(facts.mode, 0);  // stereo
@@ -87,42 +87,42 @@ TEST_F(GogoTeaEncode, EncodesAFileWithProgressEveryStepAndAFinalReport) {
 
   // The component can encode again once finished.
   events = {};
-  gogo.SetEncodeType(_MONO);
-  gogo.Start();
-  ASSERT_TRUE(Pump(gogo, [&] { return !events.finishes.empty(); }));
+  component.SetEncodeType(_MONO);
+  component.Start();
+  ASSERT_TRUE(Pump(component, [&] { return !events.finishes.empty(); }));
   EXPECT_EQ(events.finishes, std::vector<int>{0});
   EXPECT_EQ(ripper_test::ProbeMp3(mp3).channels, 1);
 }
 
 TEST_F(GogoTeaEncode, AbortMidFileReportsAbortedWithoutError) {
-  TGogoTea gogo;
+  TGogoTea component;
   Events events;
-  Watch(gogo, events);
-  gogo.SetFrequency(10);
-  gogo.SetSourceFile(Fixture("long44.wav"));
-  gogo.SetDestinationFile((folder_ / "cut.mp3").string());
-  gogo.Start();
-  ASSERT_TRUE(Pump(gogo, [&] { return events.progress.size() >= 3; }));
-  gogo.Abort();
-  ASSERT_TRUE(Pump(gogo, [&] { return !events.finishes.empty(); }));
+  Watch(component, events);
+  component.SetFrequency(10);
+  component.SetSourceFile(Fixture("long44.wav"));
+  component.SetDestinationFile((folder_ / "cut.mp3").string());
+  component.Start();
+  ASSERT_TRUE(Pump(component, [&] { return events.progress.size() >= 3; }));
+  component.Abort();
+  ASSERT_TRUE(Pump(component, [&] { return !events.finishes.empty(); }));
   EXPECT_EQ(events.finishes, std::vector<int>{1});
   EXPECT_TRUE(events.errors.empty());
-  EXPECT_LT(events.progress.back().first, gogo.AllFrames());
+  EXPECT_LT(events.progress.back().first, component.AllFrames());
   EXPECT_LT(ripper_test::ProbeMp3((folder_ / "cut.mp3").string()).samples, 20 * 44100);
 }
 
 TEST_F(GogoTeaEncode, UnreadableSourceIsAnErrorOnSettings) {
-  TGogoTea gogo;
-  gogo.SetSourceFile(Fixture("alaw.wav"));
-  gogo.SetDestinationFile((folder_ / "x.mp3").string());
+  TGogoTea component;
+  component.SetSourceFile(Fixture("alaw.wav"));
+  component.SetDestinationFile((folder_ / "x.mp3").string());
   try {
-    gogo.Start();
+    component.Start();
     ADD_FAILURE() << "no exception";
   } catch (const EGogoTeaError& error) {
     EXPECT_STREQ(error.what(), kErrSettings);
   }
-  EXPECT_EQ(gogo.EncodeResult(), kMpgeBadInput);
-  EXPECT_FALSE(gogo.IsEncoding());
+  EXPECT_EQ(component.EncodeResult(), kMpgeBadInput);
+  EXPECT_FALSE(component.IsEncoding());
 }
 
 TEST_F(GogoTeaEncode, MemoryInputIsServedFromTheEncodingInstancesOwnRing) {
@@ -148,15 +148,15 @@ TEST_F(GogoTeaEncode, MemoryInputIsServedFromTheEncodingInstancesOwnRing) {
 TEST_F(GogoTeaEncode, DestroyingDuringAnEncodeStopsTheWorkerWithoutLateEvents) {
   Events events;
   {
-    TGogoTea gogo;
-    Watch(gogo, events);
-    gogo.SetSourceFile(Fixture("long44.wav"));
-    gogo.SetDestinationFile((folder_ / "gone.mp3").string());
-    gogo.Start();
-    ASSERT_TRUE(Pump(gogo, [&] { return !events.progress.empty(); }));
+    TGogoTea component;
+    Watch(component, events);
+    component.SetSourceFile(Fixture("long44.wav"));
+    component.SetDestinationFile((folder_ / "gone.mp3").string());
+    component.Start();
+    ASSERT_TRUE(Pump(component, [&] { return !events.progress.empty(); }));
   }
   EXPECT_TRUE(events.finishes.empty());
-  EXPECT_EQ(GogoUseCount(), 0);
+  EXPECT_EQ(EncoderLibraryUseCount(), 0);
 }
 
 }  // namespace

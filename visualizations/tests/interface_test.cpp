@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/base/com.h"
+#include "platform/base/crt_rand.h"
 #include "visualizations/quendrix/nebula_vis.h"
 #include "visualizations/tests/audio_blocks.h"
 #include "visualizations/tests/frame_buffer.h"
@@ -38,7 +39,9 @@ class PluginContract : public ::testing::TestWithParam<PluginCase> {
     ASSERT_EQ(object_->Init(0), S_OK);
   }
   void TearDown() override {
-    if (object_) EXPECT_EQ(object_->Release(), 0u);
+    if (object_) {
+      EXPECT_EQ(object_->Release(), 0u);
+    }
   }
   IVisualization* object_ = nullptr;
 };
@@ -112,13 +115,42 @@ TEST_P(PluginContract, TinyAndEmptyFramesSucceedAndStayInside) {
     FrameBuffer f(w, h);
     for (int i = 0; i < 20; ++i) ASSERT_EQ(object_->Render(f.Pointer(), w, h, f.Pitch(), 32, &loud), S_OK);
     EXPECT_TRUE(f.GuardsIntact()) << w << "x" << h;
-    if (w == 1) EXPECT_EQ(f.At(0, 0), 0u) << "a 1 x 1 buffer draws nothing";
+    if (w == 1) {
+      EXPECT_EQ(f.At(0, 0), 0u) << "a 1 x 1 buffer draws nothing";
+    }
   }
   std::uint32_t pixel = 0x123456;
   EXPECT_EQ(object_->Render(&pixel, 0, 1, 0, 32, &loud), S_OK);
   EXPECT_EQ(object_->Render(&pixel, 1, 0, 4, 32, &loud), S_OK);
   EXPECT_EQ(object_->Render(nullptr, 10, 10, 40, 32, &loud), S_OK);
   EXPECT_EQ(pixel, 0x123456u);
+}
+
+TEST_P(PluginContract, PaddedRowsAndOddSizesWithRandomAudioStayInsideTheirPixels) {
+  platform::CrtRand rand(2024);
+  for (int round = 0; round < 12; ++round) {
+    const int w = 1 + rand.Next() % 140, h = 1 + rand.Next() % 100;
+    const int padding = 4 * (rand.Next() % 4);
+    const int stride = w * 4 + padding;
+    const bool bottomUp = round % 2 == 1;
+    constexpr std::uint8_t kUntouched = 0xC7;
+    std::vector<std::uint8_t> memory(static_cast<std::size_t>(stride) * h + 64, kUntouched);
+    std::uint8_t* base = memory.data() + 32;
+    VisData data;
+    for (int frame = 0; frame < 15; ++frame) {
+      auto* raw = reinterpret_cast<std::uint8_t*>(&data);
+      for (std::size_t i = 0; i < sizeof data; ++i) raw[i] = static_cast<std::uint8_t>(rand.Next());
+      ASSERT_EQ(object_->Render(reinterpret_cast<std::uint32_t*>(base), w, h, bottomUp ? -stride : stride, 32, &data),
+                S_OK);
+    }
+    for (int i = 0; i < 32; ++i) {
+      ASSERT_EQ(memory[i], kUntouched);
+      ASSERT_EQ(memory[memory.size() - 1 - i], kUntouched);
+    }
+    for (int y = 0; y < h; ++y)
+      for (int p = w * 4; p < stride; ++p)
+        ASSERT_EQ(base[static_cast<std::size_t>(y) * stride + p], kUntouched) << w << "x" << h << " row " << y;
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(BothPlugins, PluginContract, ::testing::ValuesIn(kPlugins),

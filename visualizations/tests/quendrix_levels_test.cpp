@@ -56,6 +56,16 @@ TEST(SpectrumLevels, SlowRatesCarryTheRemainderToLaterCalls) {
   EXPECT_EQ(levels.Level(0, 0), 0xFF00 - 4);
 }
 
+TEST(SpectrumLevels, RateZeroKeepsAndRateMinusOneClears) {
+  CSpectrumLevels keep(0), clear(-1);
+  keep.Update(LoudBlock(255), 0);
+  clear.Update(LoudBlock(255), 0);
+  keep.Decay(100000);
+  clear.Decay(1);
+  EXPECT_EQ(keep.Level(0, 7), 0xFF00);
+  EXPECT_EQ(clear.Level(0, 7), 0);
+}
+
 TEST(SpectrumLevels, LoudnessAndBandLevels) {
   CSpectrumLevels levels(0);
   VisData d = SilentBlock();

@@ -50,6 +50,21 @@ TEST(FlyingDepth, FastSettingsStayInsideTheWrapRange) {
   }
 }
 
+TEST(Projection, TubeIsKeptInFrontAndFreePointsAtTheCameraAreSkipped) {
+  const ScreenPoint a = ProjectTubePoint(Point3{10, -20, 0});
+  EXPECT_DOUBLE_EQ(a.x, 10 * 200 / 230.0);
+  EXPECT_DOUBLE_EQ(a.y, -20 * 200 / 230.0);
+  const ScreenPoint near = ProjectTubePoint(Point3{1, 1, -400});
+  EXPECT_DOUBLE_EQ(near.x, 40.0) << "z raised to -225: divisor 5";
+  ScreenPoint s;
+  ASSERT_TRUE(ProjectFreePoint(Point3{3, 6, -30}, s));
+  EXPECT_DOUBLE_EQ(s.x, 3.0);
+  EXPECT_DOUBLE_EQ(s.y, 6.0);
+  for (double z : {-230.0, -229.995, -300.0, -1e9, std::nan("")})
+    EXPECT_FALSE(ProjectFreePoint(Point3{5, 5, z}, s)) << z;
+  EXPECT_TRUE(ProjectFreePoint(Point3{5, 5, -229.9}, s));
+}
+
 TEST(RingAtDepth, MapsDepthToRingAndKeepsTheIndexInsideTheTube) {
   EXPECT_EQ(RingAtDepth(-150.0), 0);
   EXPECT_EQ(RingAtDepth(-149.0), 1);   // (int)-149 / 10 = -14

@@ -2,30 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <new>
 
 namespace zirkalon {
 namespace {
-// Points this close to the camera plane (or behind it) are not projected.
-constexpr double kNearestDivisor = 0.01;
-
-struct Projected {
-  double x;
-  double y;
-};
-
-Projected ProjectTubePoint(const Point3& p) {
-  const double z = std::max(p.z, -225.0);
-  return {p.x * 200.0 / (z + 230.0), p.y * 200.0 / (z + 230.0)};
-}
-
-bool ProjectFreePoint(const Point3& p, Projected& out) {
-  const double divisor = p.z + 230.0;
-  if (!(divisor > kNearestDivisor)) return false;
-  out = {p.x * 200.0 / divisor, p.y * 200.0 / divisor};
-  return true;
-}
-
 int Component(double v) { return static_cast<int>(v); }
 }  // namespace
 
@@ -42,7 +24,10 @@ void CZirkalonEffect::Start() {
 }
 
 void CZirkalonEffect::SaveDefaults() const {
-  if (scene_ && iniFile_) WriteZirkalonDefaults(*iniFile_, settings_);
+  if (!scene_ || !iniFile_) return;
+  // A plug-in has no window to report in; say so on stderr when asked to.
+  if (!WriteZirkalonDefaults(*iniFile_, settings_) && std::getenv("MORVANE_DEBUG") != nullptr)
+    std::fprintf(stderr, "Zirkalon: cannot write settings to %s\n", iniFile_->c_str());
 }
 
 HRESULT CZirkalonEffect::RenderFrame(const vis::PixelTarget& target, const VisData& data) {
@@ -64,13 +49,13 @@ HRESULT CZirkalonEffect::RenderFrame(const vis::PixelTarget& target, const VisDa
 
 void CZirkalonEffect::DrawTube(const vis::PixelTarget& target) const {
   const double t = static_cast<double>(frame_);
-  std::array<Projected, kRings * kRingPoints> screen;
+  std::array<ScreenPoint, kRings * kRingPoints> screen;
   const auto& tube = scene_->Tube();
   std::transform(tube.begin(), tube.end(), screen.begin(), ProjectTubePoint);
-  auto at = [&screen](int ring, int point) -> const Projected& {
+  auto at = [&screen](int ring, int point) -> const ScreenPoint& {
     return screen[((ring + kRings) % kRings) * kRingPoints + (point + kRingPoints) % kRingPoints];
   };
-  auto line = [&target](const Projected& a, const Projected& b, Colour c) {
+  auto line = [&target](const ScreenPoint& a, const ScreenPoint& b, Colour c) {
     DrawAdditiveLine(target, a.x, a.y, b.x, b.y, c);
   };
 
@@ -96,7 +81,7 @@ void CZirkalonEffect::DrawTube(const vis::PixelTarget& target) const {
 
 void CZirkalonEffect::DrawStars(const vis::PixelTarget& target) const {
   for (const Point3& star : scene_->Stars()) {
-    Projected s;
+    ScreenPoint s;
     if (!ProjectFreePoint(star, s)) continue;
     int b = static_cast<int>(std::clamp(255.0 - star.z * 1.3, -1.0, 1000.0));
     if (b < 0 || b > 512) b = 0;
@@ -111,7 +96,7 @@ void CZirkalonEffect::DrawParticles(const vis::PixelTarget& target) const {
                     Component((std::sin(t / 60.0 + 4.1887902) + 1) * 75)};
   const auto& particles = scene_->Particles();
   for (std::size_t j = 0; j < particles.size(); ++j) {
-    Projected s;
+    ScreenPoint s;
     if (!ProjectFreePoint(particles[j], s)) continue;
     const int step = static_cast<int>(j % 20);
     const Colour c{base.red + step * 7, base.green + step * 9, base.blue + step * 13};

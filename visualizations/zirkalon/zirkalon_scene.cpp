@@ -31,6 +31,19 @@ void ShiftBack(std::array<double, kRings>& history) {
 }
 }  // namespace
 
+ScreenPoint ProjectTubePoint(const Point3& p) {
+  const double z = std::max(p.z, -225.0);
+  return {p.x * 200.0 / (z + 230.0), p.y * 200.0 / (z + 230.0)};
+}
+
+bool ProjectFreePoint(const Point3& p, ScreenPoint& out) {
+  constexpr double kNearestDivisor = 0.01;
+  const double divisor = p.z + 230.0;
+  if (!(divisor > kNearestDivisor)) return false;
+  out = {p.x * 200.0 / divisor, p.y * 200.0 / divisor};
+  return true;
+}
+
 double FlyingDepth(double speed, double frame, double baseDepth) {
   // Truncate, then take the remainder in floating point: exact for every integer a
   // double holds, so fast or long runs cannot overflow an int.

@@ -20,6 +20,17 @@ struct Point3 {
   double z = 0;
 };
 
+struct ScreenPoint {
+  double x = 0;
+  double y = 0;
+};
+
+// Perspective onto the screen plane: x * 200 / (z + 230). Tube points are first kept at
+// z >= -225; stars and particles at or behind the camera plane (z + 230 <= 0.01) are not
+// projected at all (false).
+ScreenPoint ProjectTubePoint(const Point3& p);
+bool ProjectFreePoint(const Point3& p, ScreenPoint& out);
+
 // Depth of a point flying along the tube: wraps within -150..150 (the C remainder keeps
 // the dividend's sign, so the range widens for negative positions).
 double FlyingDepth(double speed, double frame, double baseDepth);

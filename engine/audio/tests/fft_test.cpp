@@ -1,4 +1,4 @@
-#include "engine/audio/fft.h"
+#include "engine/audio/Fft.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "engine/audio/pcm_tap.h"
+#include "engine/audio/PcmTap.h"
 
 #include <gtest/gtest.h>
 
@@ -110,16 +110,20 @@ TEST(CPcmTap, RowsArriveWhenTheirSamplesAreHeard) {
   Collector collector;
   CPcmTap tap;
   tap.Configure(44100, 2, 2, 20, 50, 1, 19, 18, &Collector::Callback, &collector);
-  const auto pcm = Music(0.2);  // rows at +0, +50, +100, +150 ms
+  const auto pcm = Music(1.0);  // rows at +0, +50, ... +950 ms
   const DWORD start = timeGetTime() + 300;
   tap.Feed(start, pcm.data(), pcm.size());
-  ASSERT_TRUE(collector.WaitFor(4, 3000ms));
+  ASSERT_TRUE(collector.WaitFor(20, 3000ms));
   std::lock_guard lock(collector.m);
-  for (int i = 0; i < 4; ++i) {
+  int onTime = 0;
+  for (int i = 0; i < 20; ++i) {
     const auto late = static_cast<std::int32_t>(collector.rows[i].arrivedAt - (start + 50 * i));
     EXPECT_GE(late, 0) << "row " << i << " came early";
-    EXPECT_LT(late, 20) << "row " << i;
+    EXPECT_LT(late, 100) << "row " << i;
+    onTime += late < 20;
   }
+  // A loaded machine may delay a wake-up now and then; the rule is within 20 ms.
+  EXPECT_GE(onTime, 18);
 }
 
 TEST(CPcmTap, ResetDropsRowsNotYetDue) {

@@ -1,4 +1,4 @@
-#include "engine/audio/spectrum.h"
+#include "engine/audio/Spectrum.h"
 
 #include <gtest/gtest.h>
 

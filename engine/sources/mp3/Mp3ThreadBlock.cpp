@@ -7,7 +7,12 @@ bool Mp3ThreadBlock::PostCommand(int command, int argument, const Mp3EqualizerRe
   argument_ = argument;
   if (equalizer) equalizer_ = *equalizer;
   command_.store(command, std::memory_order_release);
+  posted_.Set();
   return true;
+}
+
+void Mp3ThreadBlock::WaitForCommand(DWORD timeoutMs) {
+  if (!CommandPending()) posted_.Wait(timeoutMs);
 }
 
 bool Mp3ThreadBlock::PeekCommand(Mp3CommandSlot* slot) const {

@@ -9,6 +9,7 @@
 #include <mutex>
 
 #include "engine/sources/mp3/Mp3Equalizer.h"
+#include "platform/base/sync.h"
 
 namespace vplayer {
 
@@ -68,6 +69,8 @@ class Mp3ThreadBlock {
 
   // Decoder-thread side.
   bool PeekCommand(Mp3CommandSlot* slot) const;
+  // Waits up to timeoutMs for a command to be posted (returns at once when one is pending).
+  void WaitForCommand(DWORD timeoutMs);
   void ClearCommand() { command_.store(kMp3NoCommand, std::memory_order_release); }
   void SetReply(int value) { lastReply_.store(value, std::memory_order_release); }
   void SetErrorReply(int value) { errorReply_.store(value, std::memory_order_release); }
@@ -76,6 +79,7 @@ class Mp3ThreadBlock {
 
  private:
   std::atomic<int> command_{kMp3NoCommand};
+  CEvent posted_{false, false};
   int argument_ = 0;  // written before command_ is published, read after it is seen
   Mp3EqualizerRecord equalizer_;
   std::atomic<int> lastReply_{0};

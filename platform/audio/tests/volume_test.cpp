@@ -39,4 +39,27 @@ TEST(ApplyVolume, EightBitSamplesScaleAroundTheirMiddle) {
   EXPECT_EQ(half[1], 128 + 50);
 }
 
+TEST(ApplyVolume, WideAndFloatSamplesAndExtraChannels) {
+  // 24-bit stereo: -8388608 and 8388607 at half and quarter volume.
+  std::uint8_t pcm24[6] = {0x00, 0x00, 0x80, 0xFF, 0xFF, 0x7F};
+  ApplyVolume(pcm24, 1, PcmFormat{48000, 2, 24}, 0x40008000);
+  const std::int32_t l24 = static_cast<std::int32_t>((pcm24[0] | pcm24[1] << 8 | pcm24[2] << 16) << 8) >> 8;
+  const std::int32_t r24 = static_cast<std::int32_t>((pcm24[3] | pcm24[4] << 8 | pcm24[5] << 16) << 8) >> 8;
+  EXPECT_EQ(l24, static_cast<std::int32_t>(-8388608LL * 0x8000 / 0xFFFF));
+  EXPECT_EQ(r24, static_cast<std::int32_t>(8388607LL * 0x4000 / 0xFFFF));
+
+  std::int32_t pcm32[2] = {2147483647, -2147483647 - 1};
+  ApplyVolume(reinterpret_cast<std::uint8_t*>(pcm32), 1, PcmFormat{48000, 2, 32}, 0x0000FFFF);
+  EXPECT_EQ(pcm32[0], 2147483647);
+  EXPECT_EQ(pcm32[1], 0);
+
+  PcmFormat floats{48000, 3, 32};
+  floats.isFloat = true;
+  float f[3] = {1.0f, -1.0f, 0.5f};
+  ApplyVolume(reinterpret_cast<std::uint8_t*>(f), 1, floats, 0x0000FFFF);
+  EXPECT_FLOAT_EQ(f[0], 1.0f);
+  EXPECT_FLOAT_EQ(f[1], 0.0f);
+  EXPECT_NEAR(f[2], 0.25f, 1e-4);  // third channel: the mean of the two words
+}
+
 }  // namespace

@@ -11,7 +11,9 @@
 #include <vector>
 
 #include "platform/audio/pcm_capture.h"
+#include "platform/audio/wav_file_writer.h"
 #include "platform/base/clock.h"
+#include "platform/base/messages.h"
 
 namespace {
 
@@ -229,13 +231,55 @@ TEST_F(WaveOutTest, CallbacksReportOpenEachDoneBufferAndClose) {
   EXPECT_EQ(log.messages[3].first, WOM_CLOSE);
 }
 
+TEST_F(WaveOutTest, EventAndWindowNotificationsArrive) {
+  const WAVEFORMATEX f = Format(8000, 1, 16);
+  CEvent event(false, false);
+  HWAVEOUT h = nullptr;
+  ASSERT_EQ(waveOutOpen(&h, WAVE_MAPPER, &f, reinterpret_cast<DWORD_PTR>(&event), 0, CALLBACK_EVENT), MMSYSERR_NOERROR);
+  EXPECT_EQ(event.Wait(0), WAIT_OBJECT_0) << "WOM_OPEN";
+  Buffer a(80, 0);
+  Queue(h, a);
+  EXPECT_EQ(event.Wait(2000), WAIT_OBJECT_0);
+  EXPECT_TRUE(a.Done());
+  waveOutClose(h);
+
+  auto target = std::make_shared<platform::MessageQueueTarget>();
+  HWND window = platform::RegisterWindowTarget(target);
+  ASSERT_EQ(waveOutOpen(&h, WAVE_MAPPER, &f, reinterpret_cast<DWORD_PTR>(window), 0, CALLBACK_WINDOW), MMSYSERR_NOERROR);
+  Buffer b(80, 0);
+  Queue(h, b);
+  platform::Message m;
+  ASSERT_TRUE(target->Take(&m, 2000));
+  EXPECT_EQ(m.message, MM_WOM_OPEN);
+  ASSERT_TRUE(target->Take(&m, 2000));
+  EXPECT_EQ(m.message, MM_WOM_DONE);
+  EXPECT_EQ(m.wParam, reinterpret_cast<WPARAM>(h));
+  EXPECT_EQ(m.lParam, reinterpret_cast<LPARAM>(&b.header));
+  waveOutClose(h);
+  ASSERT_TRUE(target->Take(&m, 2000));
+  EXPECT_EQ(m.message, MM_WOM_CLOSE);
+  platform::UnregisterWindowTarget(window);
+}
+
 TEST_F(WaveOutTest, MisuseIsRefused) {
   WAVEFORMATEX bad = Format(44100, 2, 16);
   bad.nBlockAlign = 3;
   HWAVEOUT h = nullptr;
   EXPECT_EQ(waveOutOpen(&h, WAVE_MAPPER, &bad, 0, 0, 0), WAVERR_BADFORMAT);
-  WAVEFORMATEX threeChannels = Format(44100, 3, 16);
-  EXPECT_EQ(waveOutOpen(&h, WAVE_MAPPER, &threeChannels, 0, 0, 0), WAVERR_BADFORMAT);
+  WAVEFORMATEX nineChannels = Format(44100, 9, 16);
+  EXPECT_EQ(waveOutOpen(&h, WAVE_MAPPER, &nineChannels, 0, 0, 0), WAVERR_BADFORMAT);
+  WAVEFORMATEX twelveBits = Format(44100, 2, 12);
+  EXPECT_EQ(waveOutOpen(&h, WAVE_MAPPER, &twelveBits, 0, 0, 0), WAVERR_BADFORMAT);
+  WAVEFORMATEX float16 = Format(44100, 2, 16);
+  float16.wFormatTag = WAVE_FORMAT_IEEE_FLOAT;
+  EXPECT_EQ(waveOutOpen(&h, WAVE_MAPPER, &float16, 0, 0, 0), WAVERR_BADFORMAT);
+  for (unsigned bits : {8u, 16u, 24u, 32u}) {
+    const WAVEFORMATEX f = Format(48000, 6, bits);
+    EXPECT_EQ(waveOutOpen(nullptr, WAVE_MAPPER, &f, 0, 0, WAVE_FORMAT_QUERY), MMSYSERR_NOERROR) << bits;
+  }
+  WAVEFORMATEX float32 = Format(48000, 2, 32);
+  float32.wFormatTag = WAVE_FORMAT_IEEE_FLOAT;
+  EXPECT_EQ(waveOutOpen(nullptr, WAVE_MAPPER, &float32, 0, 0, WAVE_FORMAT_QUERY), MMSYSERR_NOERROR);
   const WAVEFORMATEX good = Format(44100, 2, 16);
   EXPECT_EQ(waveOutOpen(nullptr, WAVE_MAPPER, &good, 0, 0, WAVE_FORMAT_QUERY), MMSYSERR_NOERROR);
   EXPECT_EQ(waveOutOpen(&h, 7, &good, 0, 0, 0), MMSYSERR_BADDEVICEID);
@@ -257,6 +301,12 @@ TEST_F(WaveOutTest, AnUnknownBackEndFailsToOpen) {
   const WAVEFORMATEX f = Format(8000, 1, 16);
   HWAVEOUT h = nullptr;
   EXPECT_EQ(waveOutOpen(&h, WAVE_MAPPER, &f, 0, 0, 0), MMSYSERR_NODRIVER);
+}
+
+TEST(WavFileWriter, LaterOutputsOfAProcessGetNumberedFiles) {
+  EXPECT_EQ(platform::audio::NumberedWavPath("/tmp/out.wav", 1), "/tmp/out.wav");
+  EXPECT_EQ(platform::audio::NumberedWavPath("/tmp/out.wav", 3), "/tmp/out-3.wav");
+  EXPECT_EQ(platform::audio::NumberedWavPath("heard", 2), "heard-2");
 }
 
 TEST_F(WaveOutTest, WavBackEndWritesWhatWasHeard) {
@@ -310,5 +360,24 @@ TEST(WaveOutAlsa, PlaysThroughAnAlsaDevice) {
   EXPECT_TRUE(WaitUntil([&] { return b.Done(); }, 3000ms));
   EXPECT_TRUE(a.Done());
   EXPECT_EQ(waveOutClose(h), MMSYSERR_NOERROR);
+}
+
+TEST(WaveOutAlsa, OpensWideAndManyChannelFormats) {
+  setenv("MORVANE_AUDIO", "alsa:null", 1);
+  for (unsigned bits : {8u, 24u, 32u}) {
+    for (unsigned channels : {1u, 6u}) {
+      const WAVEFORMATEX f = Format(48000, channels, bits);
+      HWAVEOUT h = nullptr;
+      ASSERT_EQ(waveOutOpen(&h, WAVE_MAPPER, &f, 0, 0, CALLBACK_NULL), MMSYSERR_NOERROR) << bits << "/" << channels;
+      std::vector<char> data(480 * f.nBlockAlign, 0);
+      WAVEHDR hdr;
+      hdr.lpData = data.data();
+      hdr.dwBufferLength = static_cast<DWORD>(data.size());
+      ASSERT_EQ(waveOutPrepareHeader(h, &hdr, sizeof hdr), MMSYSERR_NOERROR);
+      ASSERT_EQ(waveOutWrite(h, &hdr, sizeof hdr), MMSYSERR_NOERROR);
+      EXPECT_TRUE(WaitUntil([&] { return (WaveHeaderFlags(&hdr) & WHDR_DONE) != 0; }, 3000ms));
+      EXPECT_EQ(waveOutClose(h), MMSYSERR_NOERROR);
+    }
+  }
 }
 }  // namespace

@@ -1,11 +1,11 @@
-#include "engine/audio/spectrum.h"
+#include "engine/audio/Spectrum.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <vector>
 
-#include "engine/audio/fft.h"
+#include "engine/audio/Fft.h"
 
 namespace engine::audio {
 namespace {

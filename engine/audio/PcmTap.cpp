@@ -1,9 +1,10 @@
-#include "engine/audio/pcm_tap.h"
+#include "engine/audio/PcmTap.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "engine/audio/spectrum.h"
+#include "engine/audio/Spectrum.h"
+#include "engine/audio/ThreadPriority.h"
 #include "platform/base/clock.h"
 
 namespace {
@@ -151,6 +152,7 @@ void CPcmTap::Feed(DWORD playTime, const void* pcm, std::size_t length) {
 }
 
 void CPcmTap::DeliveryThread() {
+  engine::audio::RaiseCurrentThreadPriority();
   DWORD timeout = INFINITE;
   for (;;) {
     wake_.Wait(timeout);

@@ -1,0 +1,51 @@
+// CFrameCaptureFilter: the renderer at the end of the silent capture graph's video branch.
+// On request it turns the next 24-bit RGB picture into a CGrabbedFrame.
+#pragma once
+
+#include "engine/core/IVMFrame.h"
+#include "platform/base/sync.h"
+#include "platform/media/base/base_renderer.h"
+
+inline constexpr CLSID CLSID_FrameCaptureFilter = MakeGuid("{0CBDC24B-65F2-44DD-ADB7-25CBCBCA8246}");
+inline constexpr IID IID_IFrameCapture = MakeGuid("{BAAED8B3-452A-4F26-A297-C90AD5814FEA}");
+
+struct IFrameCapture : IUnknown {
+  virtual BOOL IsConnected() = 0;
+  // Waits up to `timeoutMs` for the next picture; E_ABORT when already armed, not
+  // connected, stopped, or nothing came.
+  virtual HRESULT Capture(IVMFrame** out) = 0;
+
+ protected:
+  ~IFrameCapture() = default;
+};
+
+class CGrabbedFrame;
+
+class CFrameCaptureFilter final : public CBaseRenderer, public IFrameCapture {
+ public:
+  static constexpr DWORD kWaitMs = 10000;
+  CFrameCaptureFilter();
+  ~CFrameCaptureFilter() override;
+  HRESULT QueryInterface(REFIID iid, void** out) override { return CBaseRenderer::QueryInterface(iid, out); }
+  ULONG AddRef() override { return CBaseRenderer::AddRef(); }
+  ULONG Release() override { return CBaseRenderer::Release(); }
+
+  HRESULT CheckMediaType(const CMediaType& mt) override;
+  HRESULT GetMediaType(int position, CMediaType* mt) override;
+  HRESULT DoRenderSample(IMediaSample* sample) override;
+  void OnReceiveFirstSample(IMediaSample* sample) override;
+
+  BOOL IsConnected() override;
+  HRESULT Capture(IVMFrame** out) override;
+
+ protected:
+  HRESULT QueryOther(REFIID iid, void** out) override;
+
+ private:
+  void Take(IMediaSample* sample);
+
+  CCritSec lock_;
+  bool armed_ = false;
+  CEvent ready_{true, false};
+  CGrabbedFrame* frame_ = nullptr;  // one reference while waiting to be taken
+};

@@ -1,0 +1,88 @@
+// CDShowPlayer: plays any file or address no other source claims through a filter graph,
+// with the audio tap in the playback graph and a second, silent graph of the same file
+// whose frame capture filter delivers pictures for GrabFrame.
+#pragma once
+
+#include <string>
+
+#include "engine/core/MediaPlayerBase.h"
+#include "engine/filters/AudioTapFilter.h"
+#include "engine/filters/FrameCaptureFilter.h"
+#include "platform/media/core/interfaces.h"
+
+class CDShowPlayer : public CMediaPlayerBase {
+ public:
+  CDShowPlayer();
+  ~CDShowPlayer() override;
+
+  int Open(const char* address) override;
+  int Play(int q) override;
+  int Pause(int q) override;
+  int Close(int q) override;
+  int StepFrame(int q) override;
+  int SeekBackward(int q, int seconds) override;
+  int SeekForward(int q, int seconds) override;
+  int GetDuration(int* ms) override;
+  int GetPosition(int* ms) override;
+  int SetPosition(int q, int ms) override;
+  int SetVideoOwner(HWND owner) override;
+  int SetVideoRect(int x, int y, int w, int h) override;
+  int ShowVideo(int visible) override;
+  int GetVideoSize(int* width, int* height) override;
+  int HideCursor(int hide) override;
+  int GetState(int* state) override;
+  int SetRate(int q, int rateCode) override;
+  int GetRate(int* rateCode) override;
+  int HasVideo(int* yes) override;
+  int HasAudio(int* yes) override;
+  int IsFullScreen(int* on) override;
+  int SetFullScreen(int on) override;
+  int SetChannelMode(int q, int mode) override;
+  int GetChannelMode(int* mode) override;
+  int SetSpectrumCallback(int q, int windowMs, int intervalMs, int kind, int barCount, int maxHeight,
+                          SpectrumCallback callback, void* user) override;
+  int SetEqualizer(int q, int preamp, const int* bands, int count) override;
+  int GetMediaInfo(const char* address, MediaInfo* info) override;
+  int GetEvent(int* category, int* code, std::intptr_t* param, int timeoutMs) override;
+  int SetNotifyWindow(HWND hwnd, UINT message, LPARAM lParam) override;
+  int GrabFrame(int q, int ms, IVMFrame** frame) override;
+
+  // Adds filters before the file is rendered; here none.
+  virtual bool AddDecoderFilters(IGraphBuilder* graph);
+  // Builds the graph for the file; here the graph's RenderFile.
+  virtual bool RenderSource(IGraphBuilder* graph, const char* path);
+
+ protected:
+  bool HasMedia() const { return state_ != kStateNoMedia; }
+  void SetState(int state);
+  void PostEvent(int category, int code, std::intptr_t param = 0);
+
+ private:
+  bool BuildGraph(const std::string& path);
+  void BuildCaptureGraph(const std::string& path);
+  void ReleaseAll();
+  int SeekTo(LONGLONG position);
+  int DescribeGraph(IGraphBuilder* graph, MediaInfo* info);
+
+  ComPtr<IGraphBuilder> graph_;
+  ComPtr<IMediaControl> control_;
+  ComPtr<IMediaEventEx> events_;
+  ComPtr<IMediaSeeking> seeking_;
+  ComPtr<IVideoWindow> window_;
+  ComPtr<IBasicVideo> video_;
+  ComPtr<IBasicAudio> audio_;
+  ComPtr<IAudioTapControl> tap_;
+  ComPtr<IGraphBuilder> captureGraph_;
+  ComPtr<IFrameCapture> capture_;
+
+  int state_ = kStateNoMedia;
+  int rateCode_ = kRateNormal;
+  int channelMode_ = kChannelStereo;
+  HWND owner_ = nullptr;
+  int rect_[4] = {0, 0, 0, 0};
+  HWND notifyWindow_ = nullptr;
+  UINT notifyMessage_ = 0;
+  LPARAM notifyParam_ = 0;
+};
+
+IVMPlayer* CreateDShowPlayer();

@@ -1,0 +1,197 @@
+#include "platform/media/ffmpeg/audio_decoder.h"
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavutil/channel_layout.h>
+#include <libavutil/opt.h>
+#include <libswresample/swresample.h>
+}
+
+#include <cstring>
+
+#include "platform/media/ffmpeg/codec_block.h"
+
+namespace {
+const AVRational kHundredNs{1, 10'000'000};
+
+int NativeBits(const AVCodecParameters* p) {
+  switch (p->codec_id) {
+    case AV_CODEC_ID_PCM_U8: return 8;
+    case AV_CODEC_ID_PCM_S24LE:
+    case AV_CODEC_ID_PCM_S24BE: return 24;
+    default: return 16;
+  }
+}
+}  // namespace
+
+CFFmpegAudioDecoder::CFFmpegAudioDecoder() : CTransformFilter("Audio Decoder", CLSID_FFmpegAudioDecoder) {}
+
+CFFmpegAudioDecoder::~CFFmpegAudioDecoder() { CloseCodec(); }
+
+CMediaType CFFmpegAudioDecoder::NativePcmType(const CMediaType& in) {
+  const CodecBlock* block = CodecOf(in);
+  const AVCodecParameters* p = block->parameters;
+  const int channels = std::min(p->ch_layout.nb_channels, 2);
+  return MakePcmType(channels, p->sample_rate, NativeBits(p));
+}
+
+HRESULT CFFmpegAudioDecoder::CheckInputType(const CMediaType& in) {
+  const CodecBlock* block = CodecOf(in);
+  if (in.majortype != MEDIATYPE_Audio || !block) return VFW_E_TYPE_NOT_ACCEPTED;
+  const AVCodecParameters* p = block->parameters;
+  if (!avcodec_find_decoder(p->codec_id) || p->sample_rate <= 0 || p->ch_layout.nb_channels <= 0)
+    return VFW_E_TYPE_NOT_ACCEPTED;
+  return S_OK;
+}
+
+HRESULT CFFmpegAudioDecoder::GetMediaType(int position, CMediaType* mt) {
+  if (position != 0 || !CodecOf(input_->CurrentMediaType())) return S_FALSE;
+  *mt = NativePcmType(input_->CurrentMediaType());
+  return S_OK;
+}
+
+HRESULT CFFmpegAudioDecoder::CheckTransform(const CMediaType& in, const CMediaType& out) {
+  if (!CodecOf(in)) return VFW_E_TYPE_NOT_ACCEPTED;
+  const CMediaType native = NativePcmType(in);
+  return out.majortype == native.majortype && out.subtype == native.subtype && out.format == native.format
+             ? S_OK
+             : VFW_E_TYPE_NOT_ACCEPTED;
+}
+
+HRESULT CFFmpegAudioDecoder::DecideBufferSize(LONG* count, LONG* size) {
+  *count = 0;
+  *size = 64 * 1024;
+  return S_OK;
+}
+
+HRESULT CFFmpegAudioDecoder::BreakConnect(PIN_DIRECTION dir) {
+  if (dir == PINDIR_INPUT) CloseCodec();
+  return S_OK;
+}
+
+bool CFFmpegAudioDecoder::OpenCodec() {
+  if (codec_) return true;
+  const CodecBlock* block = CodecOf(input_->CurrentMediaType());
+  const WAVEFORMATEX* wf = output_->CurrentMediaType().Wave();
+  if (!block || !wf) return false;
+  const AVCodec* decoder = avcodec_find_decoder(block->parameters->codec_id);
+  codec_ = avcodec_alloc_context3(decoder);
+  if (!codec_) return false;
+  avcodec_parameters_to_context(codec_, block->parameters);
+  codec_->pkt_timebase = kHundredNs;
+  if (avcodec_open2(codec_, decoder, nullptr) < 0) {
+    avcodec_free_context(&codec_);
+    return false;
+  }
+  frame_ = av_frame_alloc();
+  packet_ = av_packet_alloc();
+  return frame_ && packet_;
+}
+
+void CFFmpegAudioDecoder::CloseCodec() {
+  avcodec_free_context(&codec_);
+  av_frame_free(&frame_);
+  av_packet_free(&packet_);
+  swr_free(&swr_);
+}
+
+HRESULT CFFmpegAudioDecoder::Receive(IMediaSample* sample) {
+  CAutoLock lock(&receiveLock_);
+  if (!OpenCodec()) return E_FAIL;
+  BYTE* data = nullptr;
+  sample->GetPointer(&data);
+  REFERENCE_TIME start = 0, stop = 0;
+  const bool timed = SUCCEEDED(sample->GetTime(&start, &stop));
+  av_packet_unref(packet_);
+  packet_->data = data;
+  packet_->size = sample->GetActualDataLength();
+  packet_->pts = timed ? start : AV_NOPTS_VALUE;
+  const int err = avcodec_send_packet(codec_, packet_);
+  packet_->data = nullptr;
+  packet_->size = 0;
+  if (err < 0 && err != AVERROR(EAGAIN)) return S_OK;  // damaged packet: skipped
+  return DrainFrames();
+}
+
+HRESULT CFFmpegAudioDecoder::DrainFrames() {
+  for (;;) {
+    if (avcodec_receive_frame(codec_, frame_) < 0) return S_OK;
+    const HRESULT hr = DeliverFrame(frame_);
+    av_frame_unref(frame_);
+    if (hr != S_OK) return hr;
+  }
+}
+
+HRESULT CFFmpegAudioDecoder::DeliverFrame(AVFrame* frame) {
+  const WAVEFORMATEX* wf = output_->CurrentMediaType().Wave();
+  const int outChannels = wf->nChannels, bits = wf->wBitsPerSample;
+  const AVSampleFormat outFormat = bits == 8 ? AV_SAMPLE_FMT_U8 : bits == 16 ? AV_SAMPLE_FMT_S16 : AV_SAMPLE_FMT_S32;
+  if (!swr_) {
+    AVChannelLayout outLayout;
+    av_channel_layout_default(&outLayout, outChannels);
+    if (swr_alloc_set_opts2(&swr_, &outLayout, outFormat, static_cast<int>(wf->nSamplesPerSec), &frame->ch_layout,
+                            static_cast<AVSampleFormat>(frame->format), frame->sample_rate, 0, nullptr) < 0 ||
+        swr_init(swr_) < 0) {
+      swr_free(&swr_);
+      return E_FAIL;
+    }
+  }
+  const int maxOut = swr_get_out_samples(swr_, frame->nb_samples);
+  const int sampleBytes = av_get_bytes_per_sample(outFormat);
+  converted_.resize(static_cast<std::size_t>(maxOut) * outChannels * sampleBytes);
+  uint8_t* outPlanes[1] = {converted_.data()};
+  const int got = swr_convert(swr_, outPlanes, maxOut, const_cast<const uint8_t**>(frame->extended_data), frame->nb_samples);
+  if (got <= 0) return S_OK;
+  std::size_t bytes = static_cast<std::size_t>(got) * outChannels * sampleBytes;
+  if (bits == 24) {  // 32-bit samples keep their top three bytes
+    BYTE* p = converted_.data();
+    const std::size_t samples = bytes / 4;
+    for (std::size_t i = 0; i < samples; ++i) std::memmove(p + i * 3, p + i * 4 + 1, 3);
+    bytes = samples * 3;
+  }
+  const REFERENCE_TIME rateUnits = 10'000'000;
+  const double rate = input_->SegmentRate() > 0 ? input_->SegmentRate() : 1.0;
+  REFERENCE_TIME start = frame->best_effort_timestamp;
+  const std::size_t frameBytes = static_cast<std::size_t>(wf->nBlockAlign);
+  REFERENCE_TIME length = static_cast<REFERENCE_TIME>(static_cast<double>(bytes / frameBytes) * rateUnits / wf->nSamplesPerSec / rate);
+  const BYTE* data = converted_.data();
+  if (start != AV_NOPTS_VALUE) {
+    if (start + length <= 0) return S_OK;  // lead-in of an accurate seek
+    if (start < 0) {                       // cut the part before the segment start
+      const std::size_t cutFrames = static_cast<std::size_t>(static_cast<double>(-start) * rate * wf->nSamplesPerSec / rateUnits);
+      const std::size_t cut = std::min(bytes, cutFrames * frameBytes);
+      data += cut;
+      bytes -= cut;
+      length += start;
+      start = 0;
+    }
+  }
+  if (bytes == 0) return S_OK;
+  REFERENCE_TIME stop = start + length;
+  const bool timed = start != AV_NOPTS_VALUE;
+  return output_->DeliverBytes(data, static_cast<LONG>(bytes), timed ? &start : nullptr, timed ? &stop : nullptr, true);
+}
+
+HRESULT CFFmpegAudioDecoder::EndOfStream() {
+  {
+    CAutoLock lock(&receiveLock_);
+    if (codec_) {
+      avcodec_send_packet(codec_, nullptr);
+      DrainFrames();
+      avcodec_flush_buffers(codec_);
+    }
+  }
+  return CTransformFilter::EndOfStream();
+}
+
+HRESULT CFFmpegAudioDecoder::EndFlush() {
+  {
+    CAutoLock lock(&receiveLock_);
+    if (codec_) avcodec_flush_buffers(codec_);
+  }
+  return CTransformFilter::EndFlush();
+}
+
+void CFFmpegAudioDecoder::StopStreaming() {
+  if (codec_) avcodec_flush_buffers(codec_);
+}

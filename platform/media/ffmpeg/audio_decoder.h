@@ -1,0 +1,45 @@
+// Audio decoder on libavcodec. Offers the stream's native PCM: 8-bit unsigned, 16-bit or
+// 24-bit signed as the file holds them (other codecs: 16-bit), one or two channels (more are
+// mixed down to two). Sound before the segment start is cut off.
+#pragma once
+
+#include "platform/media/base/transform_filter.h"
+
+struct AVCodecContext;
+struct AVFrame;
+struct AVPacket;
+struct SwrContext;
+
+inline constexpr CLSID CLSID_FFmpegAudioDecoder = MakeGuid("{5A0D8E63-2C71-4B94-8F1E-D36A7C05B928}");
+
+class CFFmpegAudioDecoder final : public CTransformFilter {
+ public:
+  CFFmpegAudioDecoder();
+  ~CFFmpegAudioDecoder() override;
+
+  HRESULT CheckInputType(const CMediaType& in) override;
+  HRESULT CheckTransform(const CMediaType& in, const CMediaType& out) override;
+  HRESULT GetMediaType(int position, CMediaType* mt) override;
+  HRESULT DecideBufferSize(LONG* count, LONG* size) override;
+  HRESULT BreakConnect(PIN_DIRECTION dir) override;
+
+  HRESULT Receive(IMediaSample* sample) override;
+  HRESULT EndOfStream() override;
+  HRESULT EndFlush() override;
+  void StopStreaming() override;
+
+  // The PCM layout the decoder gives for a compressed type.
+  static CMediaType NativePcmType(const CMediaType& in);
+
+ private:
+  bool OpenCodec();
+  void CloseCodec();
+  HRESULT DrainFrames();
+  HRESULT DeliverFrame(AVFrame* frame);
+
+  AVCodecContext* codec_ = nullptr;
+  AVFrame* frame_ = nullptr;
+  AVPacket* packet_ = nullptr;
+  SwrContext* swr_ = nullptr;
+  std::vector<BYTE> converted_;
+};

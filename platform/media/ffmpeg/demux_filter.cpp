@@ -1,0 +1,390 @@
+#include "platform/media/ffmpeg/demux_filter.h"
+
+extern "C" {
+#include <libavformat/avformat.h>
+}
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+
+namespace {
+constexpr int kIoBufferSize = 64 * 1024;
+constexpr std::size_t kQueueFull = 96;  // packets per stream before the reader waits
+constexpr REFERENCE_TIME kUnitsPerSecond = 10'000'000;
+
+REFERENCE_TIME ToReferenceTime(int64_t ts, AVRational tb) {
+  return av_rescale_q(ts, tb, AVRational{1, static_cast<int>(kUnitsPerSecond)});
+}
+}  // namespace
+
+int ReadPacketCallback(void* opaque, uint8_t* buffer, int size) {
+  auto* demux = static_cast<CFFmpegDemux*>(opaque);
+  LONGLONG total = 0, available = 0;
+  demux->reader_->Length(&total, &available);
+  const LONGLONG left = total - demux->readPosition_;
+  if (left <= 0) return AVERROR_EOF;
+  const int n = static_cast<int>(std::min<LONGLONG>(left, size));
+  if (FAILED(demux->reader_->SyncRead(demux->readPosition_, n, buffer))) return AVERROR(EIO);
+  demux->readPosition_ += n;
+  return n;
+}
+
+int64_t SeekCallback(void* opaque, int64_t offset, int whence) {
+  auto* demux = static_cast<CFFmpegDemux*>(opaque);
+  LONGLONG total = 0, available = 0;
+  demux->reader_->Length(&total, &available);
+  switch (whence & ~AVSEEK_FORCE) {
+    case AVSEEK_SIZE:
+      return total;
+    case SEEK_SET:
+      demux->readPosition_ = offset;
+      break;
+    case SEEK_CUR:
+      demux->readPosition_ += offset;
+      break;
+    case SEEK_END:
+      demux->readPosition_ = total + offset;
+      break;
+    default:
+      return -1;
+  }
+  return demux->readPosition_;
+}
+
+// ---- input pin ----
+
+CDemuxInputPin::CDemuxInputPin(CFFmpegDemux* demux) : CBasePin(demux, "Input", PINDIR_INPUT), demux_(demux) {}
+
+HRESULT CDemuxInputPin::CheckMediaType(const CMediaType& mt) {
+  return mt.majortype == MEDIATYPE_Stream ? S_OK : VFW_E_TYPE_NOT_ACCEPTED;
+}
+
+HRESULT CDemuxInputPin::CompleteConnect(IPin* pin) {
+  ComPtr<IAsyncReader> reader;
+  if (FAILED(pin->QueryInterface(IID_IAsyncReader, reader.PutVoid()))) return VFW_E_TYPE_NOT_ACCEPTED;
+  return demux_->OpenContainer(reader.Get());
+}
+
+HRESULT CDemuxInputPin::BreakConnect() {
+  demux_->CloseContainer();
+  return S_OK;
+}
+
+// ---- output pins ----
+
+CDemuxOutputPin::CDemuxOutputPin(CFFmpegDemux* demux, int streamIndex, CMediaType type, std::string name)
+    : CBaseOutputPin(demux, std::move(name)), demux_(demux), stream_(streamIndex), type_(std::move(type)) {}
+
+HRESULT CDemuxOutputPin::QueryInterface(REFIID iid, void** out) {
+  if (out && iid == IID_IMediaSeeking) {
+    *out = static_cast<IMediaSeeking*>(this);
+    AddRef();
+    return S_OK;
+  }
+  return CBasePin::QueryInterface(iid, out);
+}
+
+HRESULT CDemuxOutputPin::CheckMediaType(const CMediaType& mt) {
+  return mt.majortype == type_.majortype && mt.subtype == type_.subtype && mt.codec == type_.codec
+             ? S_OK
+             : VFW_E_TYPE_NOT_ACCEPTED;
+}
+
+HRESULT CDemuxOutputPin::GetMediaType(int position, CMediaType* mt) {
+  if (position != 0) return S_FALSE;
+  *mt = type_;
+  return S_OK;
+}
+
+HRESULT CDemuxOutputPin::DecideBufferSize(LONG* count, LONG* size) {
+  *count = 0;
+  *size = 256 * 1024;
+  return S_OK;
+}
+
+HRESULT CDemuxOutputPin::GetCapabilities(DWORD* c) {
+  if (!c) return E_POINTER;
+  *c = AM_SEEKING_CanSeekAbsolute | AM_SEEKING_CanGetDuration | AM_SEEKING_CanGetCurrentPos;
+  return S_OK;
+}
+
+HRESULT CDemuxOutputPin::GetDuration(LONGLONG* d) {
+  if (!d) return E_POINTER;
+  *d = demux_->Duration();
+  return S_OK;
+}
+
+HRESULT CDemuxOutputPin::GetCurrentPosition(LONGLONG* p) {
+  if (!p) return E_POINTER;
+  *p = demux_->Position();
+  return S_OK;
+}
+
+HRESULT CDemuxOutputPin::GetStopPosition(LONGLONG* s) { return GetDuration(s); }
+
+HRESULT CDemuxOutputPin::SetPositions(LONGLONG* current, DWORD currentFlags, LONGLONG*, DWORD) {
+  if (!demux_->IsMasterPin(this)) return S_OK;  // one pin moves the whole file
+  const DWORD how = currentFlags & AM_SEEKING_PositioningBitsMask;
+  if (how == AM_SEEKING_NoPositioning) return S_OK;
+  if (!current) return E_POINTER;
+  REFERENCE_TIME target = how == AM_SEEKING_AbsolutePositioning ? *current : demux_->Position() + *current;
+  return demux_->Seek(std::max<REFERENCE_TIME>(target, 0));
+}
+
+HRESULT CDemuxOutputPin::SetRate(double rate) {
+  if (!(rate > 0.0)) return E_INVALIDARG;
+  if (demux_->IsMasterPin(this)) demux_->SetRateValue(rate);
+  return S_OK;
+}
+
+HRESULT CDemuxOutputPin::GetRate(double* rate) {
+  if (!rate) return E_POINTER;
+  *rate = demux_->Rate();
+  return S_OK;
+}
+
+void CDemuxOutputPin::StartDelivery(REFERENCE_TIME segmentStart, double rate) {
+  thread_ = std::thread([this, segmentStart, rate] { DeliveryLoop(segmentStart, rate); });
+}
+
+void CDemuxOutputPin::StopDelivery() {
+  queue_.Abort();
+  if (thread_.joinable()) thread_.join();
+  queue_.Clear();
+}
+
+void CDemuxOutputPin::DeliveryLoop(REFERENCE_TIME segmentStart, double rate) {
+  DeliverNewSegment(segmentStart, demux_->Duration(), rate);
+  const AVRational tb = type_.codec->timeBase;
+  bool first = true;
+  while (AVPacket* packet = queue_.Pop()) {
+    int64_t ts = packet->pts != AV_NOPTS_VALUE ? packet->pts : packet->dts;
+    REFERENCE_TIME start = 0, stop = 0;
+    const REFERENCE_TIME* startp = nullptr;
+    const REFERENCE_TIME* stopp = nullptr;
+    if (ts != AV_NOPTS_VALUE) {
+      if (demux_->Format()->streams[stream_]->start_time != AV_NOPTS_VALUE && demux_->Format()->start_time != AV_NOPTS_VALUE)
+        ts -= av_rescale_q(demux_->Format()->start_time, AV_TIME_BASE_Q, tb);
+      start = static_cast<REFERENCE_TIME>((ToReferenceTime(ts, tb) - segmentStart) / rate);
+      stop = start + static_cast<REFERENCE_TIME>(ToReferenceTime(std::max<int64_t>(packet->duration, 0), tb) / rate);
+      startp = &start;
+      stopp = packet->duration > 0 ? &stop : nullptr;
+    }
+    const HRESULT hr = DeliverBytes(packet->data, packet->size, startp, stopp,
+                                   (packet->flags & AV_PKT_FLAG_KEY) != 0, first);
+    av_packet_free(&packet);
+    first = false;
+    if (hr != S_OK) return;  // flushing, stopping or a failed downstream
+  }
+  if (queue_.Ended()) DeliverEndOfStream();
+}
+
+// ---- the filter ----
+
+CFFmpegDemux::CFFmpegDemux()
+    : CBaseFilter("Demultiplexer", CLSID_FFmpegDemux), input_(std::make_unique<CDemuxInputPin>(this)) {}
+
+CFFmpegDemux::~CFFmpegDemux() {
+  StopStreaming(false);
+  CloseContainer();
+}
+
+HRESULT CFFmpegDemux::QueryOther(REFIID iid, void** out) {
+  if (iid == IID_IAMMediaContent) {
+    *out = static_cast<IAMMediaContent*>(this);
+    AddRef();
+    return S_OK;
+  }
+  return CBaseFilter::QueryOther(iid, out);
+}
+
+int CFFmpegDemux::GetPinCount() { return 1 + static_cast<int>(outputs_.size()); }
+
+CBasePin* CFFmpegDemux::GetPin(int index) {
+  if (index == 0) return input_.get();
+  if (index > 0 && index <= static_cast<int>(outputs_.size())) return outputs_[static_cast<std::size_t>(index - 1)].get();
+  return nullptr;
+}
+
+HRESULT CFFmpegDemux::OpenContainer(IAsyncReader* reader) {
+  CloseContainer();
+  reader_ = ComPtr<IAsyncReader>(reader);
+  readPosition_ = 0;
+  auto* buffer = static_cast<unsigned char*>(av_malloc(kIoBufferSize));
+  io_ = avio_alloc_context(buffer, kIoBufferSize, 0, this, ReadPacketCallback, nullptr, SeekCallback);
+  format_ = avformat_alloc_context();
+  if (!io_ || !format_) {
+    CloseContainer();
+    return E_OUTOFMEMORY;
+  }
+  format_->pb = io_;
+  format_->flags |= AVFMT_FLAG_CUSTOM_IO;
+  if (avformat_open_input(&format_, nullptr, nullptr, nullptr) < 0 || avformat_find_stream_info(format_, nullptr) < 0) {
+    CloseContainer();
+    return VFW_E_UNSUPPORTED_STREAM;
+  }
+  duration_ = format_->duration != AV_NOPTS_VALUE ? format_->duration * 10 : 0;
+  int videos = 0, audios = 0;
+  for (unsigned i = 0; i < format_->nb_streams; ++i) {
+    AVStream* st = format_->streams[i];
+    const AVMediaType kind = st->codecpar->codec_type;
+    if (st->disposition & AV_DISPOSITION_ATTACHED_PIC) continue;
+    if (kind != AVMEDIA_TYPE_VIDEO && kind != AVMEDIA_TYPE_AUDIO) continue;
+    if (st->codecpar->codec_id == AV_CODEC_ID_NONE) continue;
+    auto block = std::make_shared<CodecBlock>(st->codecpar);
+    block->timeBase = st->time_base;
+    block->frameRate = st->avg_frame_rate.num ? st->avg_frame_rate : st->r_frame_rate;
+    const bool video = kind == AVMEDIA_TYPE_VIDEO;
+    std::string name = video ? "Video" : "Audio";
+    const int n = video ? videos++ : audios++;
+    if (n > 0) name += " " + std::to_string(n + 1);
+    if (duration_ == 0 && st->duration != AV_NOPTS_VALUE) duration_ = std::max(duration_, ToReferenceTime(st->duration, st->time_base));
+    outputs_.push_back(std::make_unique<CDemuxOutputPin>(
+        this, static_cast<int>(i), MakeCodecType(video ? MEDIATYPE_Video : MEDIATYPE_Audio, std::move(block)), name));
+  }
+  // Video pins first: the video stream leads seeking.
+  std::stable_partition(outputs_.begin(), outputs_.end(), [&](const auto& pin) {
+    return format_->streams[pin->StreamIndex()]->codecpar->codec_type == AVMEDIA_TYPE_VIDEO;
+  });
+  if (outputs_.empty()) {
+    CloseContainer();
+    return VFW_E_UNSUPPORTED_STREAM;
+  }
+  return S_OK;
+}
+
+void CFFmpegDemux::CloseContainer() {
+  StopStreaming(false);
+  for (auto& pin : outputs_) {
+    if (IPin* peer = pin->GetConnected()) {
+      peer->Disconnect();
+      pin->Disconnect();
+    }
+  }
+  // Pins may still be held by callers that enumerated them; they live as long as the filter.
+  for (auto& pin : outputs_) retired_.push_back(std::move(pin));
+  outputs_.clear();
+  if (format_) avformat_close_input(&format_);
+  if (io_) {
+    av_freep(&io_->buffer);
+    avio_context_free(&io_);
+  }
+  reader_.Reset();
+  duration_ = 0;
+}
+
+bool CFFmpegDemux::IsMasterPin(const CDemuxOutputPin* pin) {
+  for (auto& p : outputs_)
+    if (p->IsConnected()) return p.get() == pin;
+  return false;
+}
+
+HRESULT CFFmpegDemux::Pause() {
+  const bool starting = CurrentState() == State_Stopped;
+  HRESULT hr = CBaseFilter::Pause();
+  if (SUCCEEDED(hr) && starting) StartStreaming();
+  return hr;
+}
+
+HRESULT CFFmpegDemux::Stop() {
+  HRESULT hr = CBaseFilter::Stop();
+  StopStreaming(false);
+  return hr;
+}
+
+void CFFmpegDemux::StartStreaming() {
+  std::lock_guard lock(streamingMutex_);
+  if (streaming_ || !format_) return;
+  const REFERENCE_TIME target = position_;
+  avformat_seek_file(format_, -1, INT64_MIN, target / 10 + (format_->start_time != AV_NOPTS_VALUE ? format_->start_time : 0),
+                     target / 10 + (format_->start_time != AV_NOPTS_VALUE ? format_->start_time : 0), 0);
+  quit_ = false;
+  for (auto& pin : outputs_) {
+    pin->Queue().Clear();
+    if (pin->IsConnected()) pin->StartDelivery(target, rate_);
+  }
+  reader_thread_ = std::thread([this] { ReadLoop(); });
+  streaming_ = true;
+}
+
+void CFFmpegDemux::StopStreaming(bool flush) {
+  std::lock_guard lock(streamingMutex_);
+  if (!streaming_) return;
+  if (flush)
+    for (auto& pin : outputs_)
+      if (pin->IsConnected()) pin->DeliverBeginFlush();
+  quit_ = true;
+  for (auto& pin : outputs_) pin->Queue().Abort();
+  if (reader_thread_.joinable()) reader_thread_.join();
+  for (auto& pin : outputs_) pin->StopDelivery();
+  if (flush)
+    for (auto& pin : outputs_)
+      if (pin->IsConnected()) pin->DeliverEndFlush();
+  streaming_ = false;
+}
+
+HRESULT CFFmpegDemux::Seek(REFERENCE_TIME target) {
+  if (!format_) return VFW_E_NOT_CONNECTED;
+  const bool active = CurrentState() != State_Stopped;
+  if (active) StopStreaming(true);
+  position_ = target;
+  if (active) StartStreaming();
+  return S_OK;
+}
+
+void CFFmpegDemux::ReadLoop() {
+  AVPacket* packet = av_packet_alloc();
+  std::vector<PacketQueue*> queues(format_->nb_streams, nullptr);
+  for (auto& pin : outputs_)
+    if (pin->IsConnected()) queues[static_cast<std::size_t>(pin->StreamIndex())] = &pin->Queue();
+  auto mustWait = [&] {
+    bool full = false, empty = false;
+    for (PacketQueue* q : queues) {
+      if (!q) continue;
+      const std::size_t n = q->Size();
+      full = full || n >= kQueueFull;
+      empty = empty || n == 0;
+    }
+    return full && !empty;
+  };
+  while (!quit_) {
+    if (mustWait()) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+      continue;
+    }
+    const int err = av_read_frame(format_, packet);
+    if (err < 0) break;  // end of file or unreadable data: the streams end here
+    PacketQueue* q = packet->stream_index >= 0 && static_cast<std::size_t>(packet->stream_index) < queues.size()
+                         ? queues[static_cast<std::size_t>(packet->stream_index)]
+                         : nullptr;
+    if (q) {
+      q->Push(av_packet_clone(packet));
+    }
+    av_packet_unref(packet);
+  }
+  av_packet_free(&packet);
+  if (!quit_)
+    for (PacketQueue* q : queues)
+      if (q) q->SetEnded();
+}
+
+std::string CFFmpegDemux::Metadata(std::initializer_list<const char*> keys) {
+  if (!format_) return {};
+  for (const char* key : keys)
+    if (AVDictionaryEntry* e = av_dict_get(format_->metadata, key, nullptr, 0); e && e->value && *e->value)
+      return e->value;
+  return {};
+}
+
+HRESULT CFFmpegDemux::get_AuthorName(std::string* author) {
+  if (!author) return E_POINTER;
+  *author = Metadata({"author", "artist", "album_artist", "composer"});
+  return S_OK;
+}
+
+HRESULT CFFmpegDemux::get_Title(std::string* title) {
+  if (!title) return E_POINTER;
+  *title = Metadata({"title"});
+  return S_OK;
+}

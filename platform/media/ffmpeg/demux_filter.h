@@ -1,0 +1,123 @@
+// The demultiplexer: reads a container through the async reader upstream (an AVIOContext
+// over IAsyncReader), offers one output pin per video or audio stream with the stream's
+// codec parameters, and streams packets on a reading thread and one delivery thread per pin.
+// Seeking goes to the keyframe before the target; the packets before it are delivered with
+// negative times so the decoders decode and drop them. Answers IAMMediaContent.
+#pragma once
+
+#include <atomic>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "platform/media/base/base_filter.h"
+#include "platform/media/ffmpeg/codec_block.h"
+#include "platform/media/ffmpeg/packet_queue.h"
+
+struct AVFormatContext;
+struct AVIOContext;
+
+inline constexpr CLSID CLSID_FFmpegDemux = MakeGuid("{3F9A1C55-8B2E-4D71-A0C6-5E27D9B41F08}");
+
+class CFFmpegDemux;
+
+class CDemuxInputPin : public CBasePin {
+ public:
+  explicit CDemuxInputPin(CFFmpegDemux* demux);
+  HRESULT CheckMediaType(const CMediaType& mt) override;
+  HRESULT CompleteConnect(IPin* pin) override;
+  HRESULT BreakConnect() override;
+
+ private:
+  CFFmpegDemux* demux_;
+};
+
+class CDemuxOutputPin : public CBaseOutputPin, public IMediaSeeking {
+ public:
+  CDemuxOutputPin(CFFmpegDemux* demux, int streamIndex, CMediaType type, std::string name);
+  HRESULT QueryInterface(REFIID iid, void** out) override;
+  ULONG AddRef() override { return CBasePin::AddRef(); }
+  ULONG Release() override { return CBasePin::Release(); }
+
+  HRESULT CheckMediaType(const CMediaType& mt) override;
+  HRESULT GetMediaType(int position, CMediaType* mt) override;
+  HRESULT DecideBufferSize(LONG* count, LONG* size) override;
+
+  HRESULT GetCapabilities(DWORD* capabilities) override;
+  HRESULT GetDuration(LONGLONG* duration) override;
+  HRESULT GetCurrentPosition(LONGLONG* position) override;
+  HRESULT GetStopPosition(LONGLONG* stop) override;
+  HRESULT SetPositions(LONGLONG* current, DWORD currentFlags, LONGLONG* stop, DWORD stopFlags) override;
+  HRESULT SetRate(double rate) override;
+  HRESULT GetRate(double* rate) override;
+
+  int StreamIndex() const { return stream_; }
+  PacketQueue& Queue() { return queue_; }
+  void StartDelivery(REFERENCE_TIME segmentStart, double rate);
+  void StopDelivery();
+
+ private:
+  void DeliveryLoop(REFERENCE_TIME segmentStart, double rate);
+
+  CFFmpegDemux* demux_;
+  int stream_;
+  CMediaType type_;
+  PacketQueue queue_;
+  std::thread thread_;
+};
+
+class CFFmpegDemux final : public CBaseFilter, public IAMMediaContent {
+ public:
+  CFFmpegDemux();
+  ~CFFmpegDemux() override;
+  HRESULT QueryInterface(REFIID iid, void** out) override { return CBaseFilter::QueryInterface(iid, out); }
+  ULONG AddRef() override { return CBaseFilter::AddRef(); }
+  ULONG Release() override { return CBaseFilter::Release(); }
+
+  int GetPinCount() override;
+  CBasePin* GetPin(int index) override;
+  HRESULT Stop() override;
+  HRESULT Pause() override;
+
+  HRESULT get_AuthorName(std::string* author) override;
+  HRESULT get_Title(std::string* title) override;
+
+  // Called by the pins.
+  HRESULT OpenContainer(IAsyncReader* reader);
+  void CloseContainer();
+  bool IsMasterPin(const CDemuxOutputPin* pin);
+  HRESULT Seek(REFERENCE_TIME target);
+  REFERENCE_TIME Duration() const { return duration_; }
+  REFERENCE_TIME Position() const { return position_; }
+  double Rate() const { return rate_; }
+  void SetRateValue(double rate) { rate_ = rate; }
+  AVFormatContext* Format() { return format_; }
+
+ protected:
+  HRESULT QueryOther(REFIID iid, void** out) override;
+
+ private:
+  void StartStreaming();
+  void StopStreaming(bool flush);
+  void ReadLoop();
+  std::string Metadata(std::initializer_list<const char*> keys);
+
+  std::unique_ptr<CDemuxInputPin> input_;
+  std::vector<std::unique_ptr<CDemuxOutputPin>> outputs_;
+  std::vector<std::unique_ptr<CDemuxOutputPin>> retired_;
+  ComPtr<IAsyncReader> reader_;
+  AVIOContext* io_ = nullptr;
+  AVFormatContext* format_ = nullptr;
+  LONGLONG readPosition_ = 0;
+  REFERENCE_TIME duration_ = 0;
+  std::atomic<REFERENCE_TIME> position_{0};  // media time of the segment start
+  std::atomic<double> rate_{1.0};
+  std::mutex streamingMutex_;  // serialises start, stop and seek
+  bool streaming_ = false;
+  std::thread reader_thread_;
+  std::atomic<bool> quit_{false};
+
+  friend int ReadPacketCallback(void*, uint8_t*, int);
+  friend int64_t SeekCallback(void*, int64_t, int);
+};

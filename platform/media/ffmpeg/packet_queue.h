@@ -1,0 +1,30 @@
+// A queue of demultiplexed packets between the reading thread and one pin's delivery thread.
+#pragma once
+
+extern "C" {
+#include <libavcodec/packet.h>
+}
+
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+
+class PacketQueue {
+ public:
+  ~PacketQueue() { Clear(); }
+  void Push(AVPacket* packet);  // takes ownership
+  // Waits for a packet; null at the end of the stream or when aborted.
+  AVPacket* Pop();
+  void SetEnded();
+  void Abort();
+  void Clear();  // drops packets, clears end and abort
+  std::size_t Size() const;
+  bool Ended() const;
+
+ private:
+  mutable std::mutex mutex_;
+  std::condition_variable cv_;
+  std::deque<AVPacket*> packets_;
+  bool ended_ = false;
+  bool aborted_ = false;
+};

@@ -1,0 +1,178 @@
+#include "platform/media/ffmpeg/video_decoder.h"
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavutil/imgutils.h>
+#include <libswscale/swscale.h>
+}
+
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/media/ffmpeg/codec_block.h"
+#include "platform/media/ffmpeg/pixel_convert.h"
+
+namespace {
+const AVRational kHundredNs{1, 10'000'000};
+}
+
+CFFmpegVideoDecoder::CFFmpegVideoDecoder() : CTransformFilter("Video Decoder", CLSID_FFmpegVideoDecoder) {}
+
+CFFmpegVideoDecoder::~CFFmpegVideoDecoder() { CloseCodec(); }
+
+HRESULT CFFmpegVideoDecoder::CheckInputType(const CMediaType& in) {
+  const CodecBlock* block = CodecOf(in);
+  if (in.majortype != MEDIATYPE_Video || !block) return VFW_E_TYPE_NOT_ACCEPTED;
+  if (!avcodec_find_decoder(block->parameters->codec_id)) return VFW_E_TYPE_NOT_ACCEPTED;
+  if (block->parameters->width <= 0 || block->parameters->height <= 0) return VFW_E_TYPE_NOT_ACCEPTED;
+  return S_OK;
+}
+
+HRESULT CFFmpegVideoDecoder::GetMediaType(int position, CMediaType* mt) {
+  const CodecBlock* block = CodecOf(input_->CurrentMediaType());
+  if (!block) return S_FALSE;
+  const int w = block->parameters->width, h = block->parameters->height;
+  REFERENCE_TIME perFrame = 400000;
+  if (block->frameRate.num > 0 && block->frameRate.den > 0)
+    perFrame = av_rescale_q(1, av_inv_q(block->frameRate), kHundredNs);
+  switch (position) {
+    case 0: *mt = MakeRgbType(MEDIASUBTYPE_RGB32, w, -h, perFrame); return S_OK;
+    case 1: *mt = MakeRgbType(MEDIASUBTYPE_RGB24, w, h, perFrame); return S_OK;
+    case 2: *mt = MakePlanarType(w, h, perFrame); return S_OK;
+    default: return S_FALSE;
+  }
+}
+
+HRESULT CFFmpegVideoDecoder::CheckTransform(const CMediaType& in, const CMediaType& out) {
+  const CodecBlock* block = CodecOf(in);
+  const VIDEOINFOHEADER* vih = out.VideoInfo();
+  if (!block || out.majortype != MEDIATYPE_Video || !vih) return VFW_E_TYPE_NOT_ACCEPTED;
+  if (!IsConvertibleSubtype(out.subtype)) return VFW_E_TYPE_NOT_ACCEPTED;
+  const LONG h = vih->bmiHeader.biHeight < 0 ? -vih->bmiHeader.biHeight : vih->bmiHeader.biHeight;
+  if (vih->bmiHeader.biWidth != block->parameters->width || h != block->parameters->height) return VFW_E_TYPE_NOT_ACCEPTED;
+  return S_OK;
+}
+
+HRESULT CFFmpegVideoDecoder::DecideBufferSize(LONG* count, LONG* size) {
+  *count = 0;
+  *size = static_cast<LONG>(output_->CurrentMediaType().lSampleSize);
+  return *size > 0 ? S_OK : E_FAIL;
+}
+
+HRESULT CFFmpegVideoDecoder::SetMediaType(PIN_DIRECTION dir, const CMediaType& mt) {
+  if (dir == PINDIR_INPUT) {
+    CloseCodec();
+    const CodecBlock* block = CodecOf(mt);
+    width_ = block->parameters->width;
+    height_ = block->parameters->height;
+    if (block->frameRate.num > 0) frameTime_ = av_rescale_q(1, av_inv_q(block->frameRate), kHundredNs);
+  }
+  return S_OK;
+}
+
+HRESULT CFFmpegVideoDecoder::BreakConnect(PIN_DIRECTION dir) {
+  if (dir == PINDIR_INPUT) CloseCodec();
+  return S_OK;
+}
+
+bool CFFmpegVideoDecoder::OpenCodec() {
+  if (codec_) return true;
+  const CodecBlock* block = CodecOf(input_->CurrentMediaType());
+  if (!block) return false;
+  const AVCodec* decoder = avcodec_find_decoder(block->parameters->codec_id);
+  codec_ = avcodec_alloc_context3(decoder);
+  if (!codec_) return false;
+  avcodec_parameters_to_context(codec_, block->parameters);
+  codec_->pkt_timebase = kHundredNs;
+  const char* threads = std::getenv("MORVANE_DECODE_THREADS");
+  codec_->thread_count = threads ? std::atoi(threads) : 1;
+  if (avcodec_open2(codec_, decoder, nullptr) < 0) {
+    avcodec_free_context(&codec_);
+    return false;
+  }
+  frame_ = av_frame_alloc();
+  packet_ = av_packet_alloc();
+  return frame_ && packet_;
+}
+
+void CFFmpegVideoDecoder::CloseCodec() {
+  avcodec_free_context(&codec_);
+  av_frame_free(&frame_);
+  av_packet_free(&packet_);
+  sws_freeContext(sws_);
+  sws_ = nullptr;
+}
+
+HRESULT CFFmpegVideoDecoder::Receive(IMediaSample* sample) {
+  CAutoLock lock(&receiveLock_);
+  if (!OpenCodec()) return E_FAIL;
+  BYTE* data = nullptr;
+  sample->GetPointer(&data);
+  REFERENCE_TIME start = 0, stop = 0;
+  const bool timed = SUCCEEDED(sample->GetTime(&start, &stop));
+  av_packet_unref(packet_);
+  packet_->data = data;
+  packet_->size = sample->GetActualDataLength();
+  packet_->pts = timed ? start : AV_NOPTS_VALUE;
+  packet_->dts = AV_NOPTS_VALUE;
+  if (sample->IsSyncPoint() == S_OK) packet_->flags |= AV_PKT_FLAG_KEY;
+  const int err = avcodec_send_packet(codec_, packet_);
+  packet_->data = nullptr;
+  packet_->size = 0;
+  if (err < 0 && err != AVERROR(EAGAIN)) return S_OK;  // a damaged packet is skipped
+  return DrainFrames();
+}
+
+HRESULT CFFmpegVideoDecoder::DrainFrames() {
+  for (;;) {
+    const int err = avcodec_receive_frame(codec_, frame_);
+    if (err < 0) return S_OK;
+    const HRESULT hr = DeliverFrame(frame_);
+    av_frame_unref(frame_);
+    if (hr != S_OK) return hr;
+  }
+}
+
+HRESULT CFFmpegVideoDecoder::DeliverFrame(AVFrame* frame) {
+  const int64_t ts = frame->best_effort_timestamp;
+  const double rate = input_->SegmentRate() > 0 ? input_->SegmentRate() : 1.0;
+  const REFERENCE_TIME duration = static_cast<REFERENCE_TIME>(frameTime_ / rate);
+  if (ts != AV_NOPTS_VALUE && ts + duration / 2 < 0) return S_OK;  // lead-in of an accurate seek
+  ComPtr<IMediaSample> out;
+  if (HRESULT hr = output_->GetDeliveryBuffer(out.Put()); FAILED(hr)) return hr;
+  BYTE* dst = nullptr;
+  out->GetPointer(&dst);
+  const CMediaType& mt = output_->CurrentMediaType();
+  if (!ConvertFrame(frame, mt, dst, &sws_)) return S_OK;
+  out->SetActualDataLength(static_cast<LONG>(mt.lSampleSize));
+  if (ts != AV_NOPTS_VALUE) {
+    REFERENCE_TIME start = ts, stop = ts + duration;
+    out->SetTime(&start, &stop);
+  }
+  out->SetSyncPoint(TRUE);
+  return output_->Deliver(out.Get());
+}
+
+HRESULT CFFmpegVideoDecoder::EndOfStream() {
+  {
+    CAutoLock lock(&receiveLock_);
+    if (codec_) {
+      avcodec_send_packet(codec_, nullptr);
+      DrainFrames();
+      avcodec_flush_buffers(codec_);
+    }
+  }
+  return CTransformFilter::EndOfStream();
+}
+
+HRESULT CFFmpegVideoDecoder::EndFlush() {
+  {
+    CAutoLock lock(&receiveLock_);
+    if (codec_) avcodec_flush_buffers(codec_);
+  }
+  return CTransformFilter::EndFlush();
+}
+
+void CFFmpegVideoDecoder::StopStreaming() {
+  if (codec_) avcodec_flush_buffers(codec_);
+}

@@ -1,0 +1,44 @@
+// Video decoder on libavcodec. Offers, in order, 32-bit RGB (top-down), 24-bit RGB as a
+// bottom-up BGR DIB, and planar 4:2:0; the downstream pin's own wishes are tried first.
+// Frames before the segment start (an accurate seek's lead-in) are decoded and dropped.
+#pragma once
+
+#include "platform/media/base/transform_filter.h"
+
+struct AVCodecContext;
+struct AVFrame;
+struct AVPacket;
+struct SwsContext;
+
+inline constexpr CLSID CLSID_FFmpegVideoDecoder = MakeGuid("{7C2E5B19-0D4A-4E8F-B3A6-91F0C2D7E534}");
+
+class CFFmpegVideoDecoder final : public CTransformFilter {
+ public:
+  CFFmpegVideoDecoder();
+  ~CFFmpegVideoDecoder() override;
+
+  HRESULT CheckInputType(const CMediaType& in) override;
+  HRESULT CheckTransform(const CMediaType& in, const CMediaType& out) override;
+  HRESULT GetMediaType(int position, CMediaType* mt) override;
+  HRESULT DecideBufferSize(LONG* count, LONG* size) override;
+  HRESULT SetMediaType(PIN_DIRECTION dir, const CMediaType& mt) override;
+  HRESULT BreakConnect(PIN_DIRECTION dir) override;
+
+  HRESULT Receive(IMediaSample* sample) override;
+  HRESULT EndOfStream() override;
+  HRESULT EndFlush() override;
+  void StopStreaming() override;
+
+ private:
+  bool OpenCodec();
+  void CloseCodec();
+  HRESULT DrainFrames();
+  HRESULT DeliverFrame(AVFrame* frame);
+
+  AVCodecContext* codec_ = nullptr;
+  AVFrame* frame_ = nullptr;
+  AVPacket* packet_ = nullptr;
+  SwsContext* sws_ = nullptr;
+  int width_ = 0, height_ = 0;
+  REFERENCE_TIME frameTime_ = 400000;
+};

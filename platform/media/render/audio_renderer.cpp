@@ -1,0 +1,157 @@
+#include "platform/media/render/audio_renderer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "platform/audio/volume.h"
+
+DWORD VolumeWordsFor(LONG volume, LONG balance) {
+  volume = std::clamp<LONG>(volume, -10000, 0);
+  balance = std::clamp<LONG>(balance, -10000, 10000);
+  auto gain = [](LONG hundredthsDb) { return hundredthsDb <= -10000 ? 0.0 : std::pow(10.0, hundredthsDb / 2000.0); };
+  const double amp = gain(volume);
+  const double left = amp * (balance > 0 ? gain(-balance) : 1.0);
+  const double right = amp * (balance < 0 ? gain(balance) : 1.0);
+  auto word = [](double g) { return static_cast<DWORD>(std::lround(std::clamp(g, 0.0, 1.0) * 0xFFFF)); };
+  return word(left) | (word(right) << 16);
+}
+
+CAudioRenderer::CAudioRenderer() : CBaseRenderer("Audio Renderer", CLSID_AudioRenderer) {}
+
+CAudioRenderer::~CAudioRenderer() { OnStopStreaming(); }
+
+HRESULT CAudioRenderer::QueryOther(REFIID iid, void** out) {
+  if (iid == IID_IBasicAudio) {
+    *out = static_cast<IBasicAudio*>(this);
+    AddRef();
+    return S_OK;
+  }
+  return CBaseRenderer::QueryOther(iid, out);
+}
+
+HRESULT CAudioRenderer::CheckMediaType(const CMediaType& mt) {
+  const WAVEFORMATEX* wf = mt.Wave();
+  if (mt.majortype != MEDIATYPE_Audio || mt.subtype != MEDIASUBTYPE_PCM || !wf || wf->wFormatTag != WAVE_FORMAT_PCM)
+    return VFW_E_TYPE_NOT_ACCEPTED;
+  const int bits = wf->wBitsPerSample;
+  if ((bits != 8 && bits != 16 && bits != 24 && bits != 32) || wf->nChannels < 1 || wf->nChannels > 2 ||
+      wf->nSamplesPerSec < 1000 || wf->nSamplesPerSec > 384000)
+    return VFW_E_TYPE_NOT_ACCEPTED;
+  return S_OK;
+}
+
+HRESULT CAudioRenderer::GetMediaType(int position, CMediaType* mt) {
+  if (position != 0) return S_FALSE;
+  *mt = CMediaType(MEDIATYPE_Audio, MEDIASUBTYPE_PCM);
+  return S_OK;
+}
+
+void CAudioRenderer::OnStartStreaming() {
+  const WAVEFORMATEX* wf = Input()->CurrentMediaType().Wave();
+  if (!wf) return;
+  format_.rate = wf->nSamplesPerSec;
+  format_.channels = wf->nChannels;
+  format_.bitsPerSample = wf->wBitsPerSample == 8 ? 8 : 16;
+  std::string error;
+  auto sink = platform::audio::OpenSink(platform::audio::SinkSpecFromEnvironment(), format_, &error);
+  std::lock_guard lock(sinkMutex_);
+  sink_ = std::move(sink);
+  if (sink_) sink_->SetPaused(true);
+  abort_ = false;
+}
+
+void CAudioRenderer::OnStopStreaming() {
+  abort_ = true;
+  std::lock_guard lock(sinkMutex_);
+  if (sink_) sink_->Drop();
+  sink_.reset();
+}
+
+void CAudioRenderer::OnFlush() {
+  abort_ = true;
+  std::lock_guard lock(sinkMutex_);
+  if (sink_) sink_->Drop();
+}
+
+HRESULT CAudioRenderer::Pause() {
+  const HRESULT hr = CBaseRenderer::Pause();
+  std::lock_guard lock(sinkMutex_);
+  if (sink_) sink_->SetPaused(true);
+  return hr;
+}
+
+HRESULT CAudioRenderer::Run(REFERENCE_TIME start) {
+  const HRESULT hr = CBaseRenderer::Run(start);
+  std::lock_guard lock(sinkMutex_);
+  if (sink_) sink_->SetPaused(false);
+  return hr;
+}
+
+HRESULT CAudioRenderer::DoRenderSample(IMediaSample* sample) {
+  abort_ = false;
+  if (Input()->SegmentRate() != 1.0) return S_OK;  // other rates play muted
+  const WAVEFORMATEX* wf = Input()->CurrentMediaType().Wave();
+  BYTE* data = nullptr;
+  sample->GetPointer(&data);
+  const std::size_t bytes = static_cast<std::size_t>(sample->GetActualDataLength());
+  const int inBytes = wf->wBitsPerSample / 8;
+  const std::size_t samples = bytes / static_cast<std::size_t>(inBytes);
+  const std::size_t frames = samples / wf->nChannels;
+  if (frames == 0) return S_OK;
+  if (inBytes <= 2) {
+    scratch_.assign(data, data + frames * wf->nBlockAlign);
+  } else {  // 24- and 32-bit samples are played as their top 16 bits
+    scratch_.resize(samples * 2);
+    for (std::size_t i = 0; i < samples; ++i) {
+      const BYTE* s = data + i * static_cast<std::size_t>(inBytes);
+      scratch_[i * 2] = s[inBytes - 2];
+      scratch_[i * 2 + 1] = s[inBytes - 1];
+    }
+  }
+  const DWORD words = VolumeWordsFor(volume_, balance_);
+  if (words != platform::audio::kFullVolume)
+    platform::audio::ApplyVolume(scratch_.data(), frames, format_, words);
+  Write(scratch_.data(), frames);
+  return S_OK;
+}
+
+void CAudioRenderer::Write(const BYTE* data, std::size_t frames) {
+  const std::size_t frameBytes = format_.FrameBytes();
+  while (frames > 0 && !abort_) {
+    std::lock_guard lock(sinkMutex_);
+    if (!sink_) return;
+    const std::size_t room = sink_->WritableFrames();
+    if (room == 0) {
+      sink_->Wait(10);
+      continue;
+    }
+    const std::size_t n = sink_->Write(data, std::min(room, frames));
+    data += n * frameBytes;
+    frames -= n;
+  }
+}
+
+HRESULT CAudioRenderer::put_Volume(LONG volume) {
+  if (volume < -10000 || volume > 0) return E_INVALIDARG;
+  volume_ = volume;
+  return S_OK;
+}
+
+HRESULT CAudioRenderer::get_Volume(LONG* volume) {
+  if (!volume) return E_POINTER;
+  *volume = volume_;
+  return S_OK;
+}
+
+HRESULT CAudioRenderer::put_Balance(LONG balance) {
+  if (balance < -10000 || balance > 10000) return E_INVALIDARG;
+  balance_ = balance;
+  return S_OK;
+}
+
+HRESULT CAudioRenderer::get_Balance(LONG* balance) {
+  if (!balance) return E_POINTER;
+  *balance = balance_;
+  return S_OK;
+}

@@ -1,0 +1,56 @@
+// The audio renderer: plays PCM on the platform's wave output back end ($MORVANE_AUDIO),
+// opened when the graph pauses and closed when it stops. Volume and balance are applied in
+// software. Rates other than 1.0 are played muted (the clock still advances).
+#pragma once
+
+#include <atomic>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "platform/audio/pcm_sink.h"
+#include "platform/media/base/base_renderer.h"
+
+inline constexpr CLSID CLSID_AudioRenderer = MakeGuid("{E8C5D27A-1946-4B03-A7F2-6C9D0B31E85F}");
+
+// Volume word (low: left, high: right, 0..0xFFFF) for a volume in hundredths of a decibel
+// (-10000..0) and a balance (-10000 left only .. 10000 right only).
+DWORD VolumeWordsFor(LONG volume, LONG balance);
+
+class CAudioRenderer final : public CBaseRenderer, public IBasicAudio {
+ public:
+  CAudioRenderer();
+  ~CAudioRenderer() override;
+  HRESULT QueryInterface(REFIID iid, void** out) override { return CBaseRenderer::QueryInterface(iid, out); }
+  ULONG AddRef() override { return CBaseRenderer::AddRef(); }
+  ULONG Release() override { return CBaseRenderer::Release(); }
+
+  HRESULT CheckMediaType(const CMediaType& mt) override;
+  HRESULT GetMediaType(int position, CMediaType* mt) override;
+  HRESULT DoRenderSample(IMediaSample* sample) override;
+  REFERENCE_TIME RenderLead() const override { return 2'000'000; }
+  void OnStartStreaming() override;
+  void OnStopStreaming() override;
+  void OnFlush() override;
+  HRESULT Pause() override;
+  HRESULT Run(REFERENCE_TIME start) override;
+
+  HRESULT put_Volume(LONG volume) override;
+  HRESULT get_Volume(LONG* volume) override;
+  HRESULT put_Balance(LONG balance) override;
+  HRESULT get_Balance(LONG* balance) override;
+
+ protected:
+  HRESULT QueryOther(REFIID iid, void** out) override;
+
+ private:
+  void Write(const BYTE* data, std::size_t frames);
+
+  std::mutex sinkMutex_;
+  std::unique_ptr<platform::audio::IPcmSink> sink_;
+  platform::audio::PcmFormat format_;
+  std::atomic<bool> abort_{false};
+  std::atomic<LONG> volume_{0};
+  std::atomic<LONG> balance_{0};
+  std::vector<BYTE> scratch_;
+};

@@ -1,0 +1,170 @@
+// Real files through the registered FFmpeg filters and the renderers (null sound output,
+// offscreen Qt).
+#include <gtest/gtest.h>
+
+#include <QApplication>
+
+#include <cstdlib>
+#include <string>
+
+#include "platform/audio/pcm_capture.h"
+#include "platform/media/base/base_filter.h"
+#include "platform/media/ffmpeg/standard_filters.h"
+#include "platform/media/render/video_renderer.h"
+
+namespace {
+
+std::string Fixture(const char* name) {
+  const char* root = std::getenv("MORVANE_FIXTURES");
+  return std::string(root ? root : "fixtures") + "/media/" + name;
+}
+
+class QtEnvironment : public ::testing::Environment {
+ public:
+  void SetUp() override {
+    // Headless: no display, no sound device (also when run outside ctest).
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    setenv("MORVANE_AUDIO", "null", 0);
+    static int argc = 1;
+    static char arg0[] = "filters_test";
+    static char* argv[] = {arg0, nullptr};
+    app_ = new QApplication(argc, argv);
+  }
+  QApplication* app_ = nullptr;
+};
+const auto* const kQt = ::testing::AddGlobalTestEnvironment(new QtEnvironment);
+
+struct Graph {
+  ComPtr<IGraphBuilder> builder = platform::media::CreateFilterGraph();
+  ComPtr<IMediaControl> control = builder.As<IMediaControl>(IID_IMediaControl);
+  ComPtr<IMediaSeeking> seeking = builder.As<IMediaSeeking>(IID_IMediaSeeking);
+  ComPtr<IMediaEventEx> events = builder.As<IMediaEventEx>(IID_IMediaEventEx);
+  ~Graph() { control->Stop(); }
+
+  template <typename T>
+  ComPtr<T> Find(REFIID iid) {
+    for (auto& f : FiltersOf(builder.Get()))
+      if (auto found = f.As<T>(iid)) return found;
+    return {};
+  }
+};
+
+std::string Describe(IGraphBuilder* graph) {
+  std::string out;
+  for (auto& f : FiltersOf(graph)) {
+    FILTER_INFO info;
+    f->QueryFilterInfo(&info);
+    if (info.pGraph) info.pGraph->Release();
+    out += "[" + info.achName + "]";
+    for (auto& pin : PinsOf(f.Get())) {
+      ComPtr<IPin> peer;
+      out += pin->ConnectedTo(peer.Put()) == S_OK ? " +" : " -";
+    }
+    out += "\n";
+  }
+  return out;
+}
+
+struct Case {
+  const char* file;
+  bool video;
+  bool audio;
+};
+
+class RenderFileCase : public ::testing::TestWithParam<Case> {};
+
+}  // namespace
+
+TEST_P(RenderFileCase, RendersEveryStreamWithDuration) {
+  const Case c = GetParam();
+  Graph g;
+  ASSERT_EQ(g.builder->RenderFile(Fixture(c.file).c_str(), nullptr), S_OK) << c.file << "\n" << Describe(g.builder.Get());
+  EXPECT_EQ(static_cast<bool>(g.Find<IVideoWindow>(IID_IVideoWindow)), c.video);
+  EXPECT_EQ(static_cast<bool>(g.Find<IBasicAudio>(IID_IBasicAudio)), c.audio);
+  LONGLONG duration = 0;
+  ASSERT_EQ(g.seeking->GetDuration(&duration), S_OK);
+  const double seconds = duration / 1e7;
+  EXPECT_GT(seconds, 0.9);
+  EXPECT_LT(seconds, 3.3);
+  if (c.video) {
+    ComPtr<IBasicVideo> video = g.builder.As<IBasicVideo>(IID_IBasicVideo);
+    LONG w = 0, h = 0;
+    ASSERT_EQ(video->GetVideoSize(&w, &h), S_OK);
+    EXPECT_EQ(w, 320);
+    EXPECT_EQ(h, 240);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, RenderFileCase,
+                         ::testing::Values(Case{"program.mpg", true, true}, Case{"pcm.avi", true, true},
+                                           Case{"clip.mp4", true, true}, Case{"clip.wmv", true, true},
+                                           Case{"mono8.wav", false, true}, Case{"stereo24.wav", false, true}));
+
+TEST(FilterGraphFiles, DamagedFileFailsAndLeavesNothing) {
+  Graph g;
+  EXPECT_TRUE(FAILED(g.builder->RenderFile(Fixture("damaged.avi").c_str(), nullptr)));
+  EXPECT_TRUE(FiltersOf(g.builder.Get()).empty());
+}
+
+TEST(FilterGraphFiles, MetadataOfContainerIsAnswered) {
+  Graph g;
+  ASSERT_TRUE(SUCCEEDED(g.builder->RenderFile(Fixture("clip.wmv").c_str(), nullptr)));
+  auto content = g.Find<IAMMediaContent>(IID_IAMMediaContent);
+  ASSERT_TRUE(content);
+  std::string author, title;
+  content->get_AuthorName(&author);
+  content->get_Title(&title);
+  EXPECT_EQ(author, "Morvane Tester");
+  EXPECT_EQ(title, "测试标题 Clip");
+}
+
+TEST(FilterGraphFiles, WaveFilePlaysToCompletionIntoTheSink) {
+  platform::audio::StartPcmCapture();
+  {
+    Graph g;
+    ASSERT_EQ(g.builder->RenderFile(Fixture("stereo16.wav").c_str(), nullptr), S_OK);
+    ASSERT_EQ(g.control->Run(), S_OK);
+    LONG code = 0;
+    ASSERT_EQ(g.events->WaitForCompletion(5000, &code), S_OK);
+    EXPECT_EQ(code, EC_COMPLETE);
+  }
+  auto streams = platform::audio::StopPcmCapture();
+  ASSERT_FALSE(streams.empty());
+  const auto& s = streams.back();
+  EXPECT_EQ(s.format.rate, 22050u);
+  EXPECT_EQ(s.format.channels, 2u);
+  // One second of sound reached the output (allow the decoder's rounding).
+  EXPECT_NEAR(static_cast<double>(s.pcm.size()) / s.format.FrameBytes(), 22050.0, 600.0);
+}
+
+TEST(FilterGraphFiles, SeekWhilePausedShowsThePictureAtTheTarget) {
+  Graph g;
+  ASSERT_EQ(g.builder->RenderFile(Fixture("clip.mp4").c_str(), nullptr), S_OK);
+  auto probe = g.Find<IVideoFrameProbe>(IID_IVideoFrameProbe);
+  ASSERT_TRUE(probe);
+  ASSERT_EQ(g.control->Pause(), S_OK);
+  FILTER_STATE state;
+  ASSERT_EQ(g.control->GetState(5000, &state), S_OK);
+  const LONG before = probe->PresentedCount();
+  EXPECT_GE(before, 1);
+  LONGLONG target = 20'000'000;  // 2 s
+  ASSERT_EQ(g.seeking->SetPositions(&target, AM_SEEKING_AbsolutePositioning, nullptr, 0), S_OK);
+  ASSERT_EQ(g.control->GetState(5000, &state), S_OK);
+  EXPECT_EQ(probe->PresentedCount(), before + 1) << "one new picture is cued after the seek";
+  LONGLONG position = 0;
+  g.seeking->GetCurrentPosition(&position);
+  EXPECT_EQ(position, target);
+  ComPtr<IRendererTiming> timing = g.Find<IRendererTiming>(IID_IRendererTiming);
+}
+
+TEST(FilterGraphFiles, InformationGraphCreatesNoWidget) {
+  Graph g;
+  ASSERT_EQ(g.builder->RenderFile(Fixture("clip.mp4").c_str(), nullptr), S_OK);
+  auto probe = g.Find<IVideoFrameProbe>(IID_IVideoFrameProbe);
+  ASSERT_TRUE(probe);
+  EXPECT_EQ(probe->Widget(), nullptr);
+  ASSERT_EQ(g.control->Pause(), S_OK);
+  FILTER_STATE state;
+  g.control->GetState(5000, &state);
+  EXPECT_NE(probe->Widget(), nullptr);
+}

@@ -1,0 +1,198 @@
+// Running graphs of mock filters: completion counting, notification, seeking with flush,
+// rates, cueing after Stop, frame step, and the forwarded interfaces.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+#include "platform/base/messages.h"
+#include "platform/media/graph/filter_graph.h"
+#include "platform/media/tests/mock_filters.h"
+
+using namespace mock;
+
+namespace {
+
+struct Running : ::testing::Test {
+  CFilterRegistry registry;
+  ComPtr<IGraphBuilder> graph = CFilterGraph::Create(&registry);
+  ComPtr<MockRenderer> video = Make<MockRenderer>(kTypeA, GUID{}, true);
+  ComPtr<MockRenderer> audio = Make<MockRenderer>(kTypeB);
+  // 10 samples of 5 ms each per stream.
+  ComPtr<MockSource> source = Make<MockSource>(std::vector<GUID>{kTypeA, kTypeB}, 10, 50000);
+  ComPtr<IMediaControl> control = graph.As<IMediaControl>(IID_IMediaControl);
+  ComPtr<IMediaEventEx> events = graph.As<IMediaEventEx>(IID_IMediaEventEx);
+  ComPtr<IMediaSeeking> seeking = graph.As<IMediaSeeking>(IID_IMediaSeeking);
+
+  void SetUp() override {
+    graph->AddFilter(video.Get(), "video");
+    graph->AddFilter(audio.Get(), "audio");
+    graph->AddFilter(source.Get(), "source");
+    for (int i = 0; i < 2; ++i) ASSERT_EQ(graph->Render(source->GetPin(i)), S_OK);
+  }
+  void TearDown() override { control->Stop(); }
+
+  std::vector<LONG> Drain(LONG waitMs) {
+    std::vector<LONG> codes;
+    LONG code;
+    LONG_PTR p1, p2;
+    while (events->GetEvent(&code, &p1, &p2, waitMs) == S_OK) {
+      codes.push_back(code);
+      waitMs = 100;
+    }
+    return codes;
+  }
+};
+
+template <typename Pred>
+bool WaitFor(Pred pred, int ms = 2000) {
+  for (int i = 0; i < ms / 5; ++i) {
+    if (pred()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return pred();
+}
+
+}  // namespace
+
+TEST_F(Running, CompleteIsQueuedOnceAfterEveryRendererEnded) {
+  auto target = std::make_shared<platform::MessageQueueTarget>();
+  HWND hwnd = platform::RegisterWindowTarget(target);
+  ASSERT_EQ(events->SetNotifyWindow(reinterpret_cast<OAHWND>(hwnd), WM_USER + 7, 42), S_OK);
+  ASSERT_EQ(control->Run(), S_OK);
+  LONG code = 0;
+  ASSERT_EQ(events->WaitForCompletion(3000, &code), S_OK);
+  EXPECT_EQ(code, EC_COMPLETE);
+  EXPECT_EQ(video->rendered, 10);
+  EXPECT_EQ(audio->rendered, 10);
+  EXPECT_EQ(Drain(200), std::vector<LONG>{EC_COMPLETE});
+  platform::Message m;
+  ASSERT_TRUE(target->Take(&m, 0));
+  EXPECT_EQ(m.message, WM_USER + 7);
+  EXPECT_EQ(m.lParam, 42);
+  EXPECT_FALSE(target->Take(&m, 0)) << "one message per queued event";
+  platform::UnregisterWindowTarget(hwnd);
+}
+
+TEST_F(Running, NoCompleteWhileOneRendererStillPlays) {
+  ComPtr<IMediaEventSink> sink = graph.As<IMediaEventSink>(IID_IMediaEventSink);
+  ASSERT_EQ(control->Pause(), S_OK);
+  sink->Notify(EC_COMPLETE, S_OK, reinterpret_cast<LONG_PTR>(static_cast<IBaseFilter*>(video.Get())));
+  LONG code;
+  LONG_PTR p1, p2;
+  EXPECT_EQ(events->GetEvent(&code, &p1, &p2, 50), E_ABORT);
+  sink->Notify(EC_COMPLETE, S_OK, reinterpret_cast<LONG_PTR>(static_cast<IBaseFilter*>(video.Get())));
+  EXPECT_EQ(events->GetEvent(&code, &p1, &p2, 50), E_ABORT) << "the same renderer counted twice";
+  sink->Notify(EC_COMPLETE, S_OK, reinterpret_cast<LONG_PTR>(static_cast<IBaseFilter*>(audio.Get())));
+  ASSERT_EQ(events->GetEvent(&code, &p1, &p2, 50), S_OK);
+  EXPECT_EQ(code, EC_COMPLETE);
+}
+
+TEST_F(Running, ErrorAbortIsPassedOn) {
+  ComPtr<IMediaEventSink> sink = graph.As<IMediaEventSink>(IID_IMediaEventSink);
+  sink->Notify(EC_ERRORABORT, E_FAIL, 0);
+  LONG code;
+  LONG_PTR p1, p2;
+  ASSERT_EQ(events->GetEvent(&code, &p1, &p2, 0), S_OK);
+  EXPECT_EQ(code, EC_ERRORABORT);
+  EXPECT_EQ(p1, E_FAIL);
+}
+
+TEST_F(Running, PauseCuesFirstSampleAndReportsPaused) {
+  ASSERT_EQ(control->Pause(), S_OK);
+  FILTER_STATE state;
+  EXPECT_EQ(control->GetState(2000, &state), S_OK);
+  EXPECT_EQ(state, State_Paused);
+  EXPECT_EQ(video->cuedStart, 0);
+  EXPECT_EQ(video->rendered, 0) << "nothing is rendered on the clock while paused";
+}
+
+TEST_F(Running, SeekWhilePausedFlushesAndCuesTheNewPosition) {
+  ASSERT_EQ(control->Pause(), S_OK);
+  FILTER_STATE state;
+  ASSERT_EQ(control->GetState(2000, &state), S_OK);
+  const int seeksBefore = source->seekCalls;
+  LONGLONG target = 200000;  // 20 ms = sample 4
+  ASSERT_EQ(seeking->SetPositions(&target, AM_SEEKING_AbsolutePositioning, nullptr, AM_SEEKING_NoPositioning), S_OK);
+  EXPECT_EQ(source->seekCalls, seeksBefore + 1) << "the source is moved once, not once per renderer";
+  EXPECT_GE(video->flushes, 1);
+  EXPECT_GE(audio->flushes, 1);
+  ASSERT_TRUE(WaitFor([&] { return video->cuedStart == 0 && video->flushes >= 1; }));
+  LONGLONG position = -1;
+  ASSERT_EQ(seeking->GetCurrentPosition(&position), S_OK);
+  EXPECT_EQ(position, 200000);
+  ASSERT_EQ(control->Run(), S_OK);
+  LONG code;
+  ASSERT_EQ(events->WaitForCompletion(3000, &code), S_OK);
+  EXPECT_EQ(video->rendered, 6) << "samples 4..9 after the seek";
+}
+
+TEST_F(Running, RelativeSeekAddsToCurrentPosition) {
+  ASSERT_EQ(control->Pause(), S_OK);
+  LONGLONG target = 100000;
+  seeking->SetPositions(&target, AM_SEEKING_AbsolutePositioning, nullptr, 0);
+  LONGLONG delta = 150000;
+  ASSERT_EQ(seeking->SetPositions(&delta, AM_SEEKING_RelativePositioning, nullptr, 0), S_OK);
+  std::lock_guard lock(source->seekMutex);
+  EXPECT_EQ(source->seekTargets.back(), 250000);
+}
+
+TEST_F(Running, PauseAfterStopCuesAtStoppedPosition) {
+  ASSERT_EQ(control->Pause(), S_OK);
+  LONGLONG target = 300000;
+  seeking->SetPositions(&target, AM_SEEKING_AbsolutePositioning, nullptr, 0);
+  ASSERT_EQ(control->Stop(), S_OK);
+  LONGLONG position = 0;
+  seeking->GetCurrentPosition(&position);
+  EXPECT_EQ(position, 300000);
+  ASSERT_EQ(control->Pause(), S_OK);
+  std::lock_guard lock(source->seekMutex);
+  EXPECT_EQ(source->seekTargets.back(), 300000);
+}
+
+TEST_F(Running, RateZeroAndNegativeAreRefused) {
+  EXPECT_EQ(seeking->SetRate(0.0), E_INVALIDARG);
+  EXPECT_EQ(seeking->SetRate(-1.0), E_INVALIDARG);
+  EXPECT_EQ(seeking->SetRate(2.0), S_OK);
+  double rate = 0;
+  seeking->GetRate(&rate);
+  EXPECT_EQ(rate, 2.0);
+}
+
+TEST_F(Running, DurationComesFromTheSource) {
+  LONGLONG duration = 0;
+  ASSERT_EQ(seeking->GetDuration(&duration), S_OK);
+  EXPECT_EQ(duration, 500000);
+}
+
+TEST_F(Running, FrameStepShowsExactlyOneMoreSample) {
+  ComPtr<IVideoFrameStep> step = graph.As<IVideoFrameStep>(IID_IVideoFrameStep);
+  ASSERT_EQ(control->Pause(), S_OK);
+  FILTER_STATE state;
+  ASSERT_EQ(control->GetState(2000, &state), S_OK);
+  ASSERT_EQ(video->cuedStart, 0);
+  EXPECT_EQ(step->CanStep(0, nullptr), S_OK);
+  ASSERT_EQ(step->Step(1, nullptr), S_OK);
+  std::vector<LONG> codes = Drain(2000);
+  ASSERT_FALSE(codes.empty());
+  EXPECT_EQ(codes.front(), EC_STEP_COMPLETE);
+  EXPECT_EQ(video->cuedStart, 50000);
+  LONGLONG position = 0;
+  seeking->GetCurrentPosition(&position);
+  EXPECT_EQ(position, 50000);
+}
+
+TEST(GraphForwarding, InterfacesFailWhenNoFilterOffersThem) {
+  CFilterRegistry registry;
+  ComPtr<IGraphBuilder> graph = CFilterGraph::Create(&registry);
+  ComPtr<IVideoWindow> window = graph.As<IVideoWindow>(IID_IVideoWindow);
+  ComPtr<IBasicAudio> audio = graph.As<IBasicAudio>(IID_IBasicAudio);
+  ComPtr<IBasicVideo> video = graph.As<IBasicVideo>(IID_IBasicVideo);
+  ComPtr<IVideoFrameStep> step = graph.As<IVideoFrameStep>(IID_IVideoFrameStep);
+  ASSERT_TRUE(window && audio && video && step) << "the graph always answers these interfaces";
+  LONG v = 0, w = 0, h = 0;
+  EXPECT_EQ(window->get_Visible(&v), E_NOINTERFACE);
+  EXPECT_EQ(audio->get_Volume(&v), E_NOINTERFACE);
+  EXPECT_EQ(video->GetVideoSize(&w, &h), E_NOINTERFACE);
+  EXPECT_EQ(step->CanStep(0, nullptr), E_NOINTERFACE);
+}

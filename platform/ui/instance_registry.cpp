@@ -1,0 +1,333 @@
+#include "platform/ui/instance_registry.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/file.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <vector>
+
+#include <QCryptographicHash>
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <QPointer>
+#include <QWidget>
+
+#include "platform/ui/window.h"
+
+namespace platform::ui {
+namespace {
+
+enum FrameType : std::uint8_t { kProbe = 1, kCopyData = 2, kPost = 3, kRaise = 4, kAnswer = 0x80 };
+constexpr std::uint32_t kMaxFrame = 1u << 20;
+
+void PutU64(std::string& out, std::uint64_t v) {
+  for (int i = 0; i < 8; ++i) out.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
+}
+std::uint64_t GetU64(const char* p) {
+  std::uint64_t v = 0;
+  for (int i = 0; i < 8; ++i) v |= static_cast<std::uint64_t>(static_cast<unsigned char>(p[i])) << (8 * i);
+  return v;
+}
+std::string Frame(std::uint8_t type, const std::string& payload) {
+  std::string out;
+  const auto length = static_cast<std::uint32_t>(payload.size() + 1);
+  for (int i = 0; i < 4; ++i) out.push_back(static_cast<char>((length >> (8 * i)) & 0xFF));
+  out.push_back(static_cast<char>(type));
+  out += payload;
+  return out;
+}
+
+bool PeerCredentials(int fd, ucred* out) {
+  socklen_t size = sizeof(*out);
+  return getsockopt(fd, SOL_SOCKET, SO_PEERCRED, out, &size) == 0;
+}
+
+int ConnectTo(const std::filesystem::path& path) {
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  const std::string text = path.string();
+  if (text.size() >= sizeof(address.sun_path)) return -1;
+  std::memcpy(address.sun_path, text.c_str(), text.size() + 1);
+  const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd < 0) return -1;
+  if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0) {
+    close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+using Clock = std::chrono::steady_clock;
+
+bool WriteAll(int fd, const std::string& data, Clock::time_point deadline) {
+  std::size_t done = 0;
+  while (done < data.size()) {
+    const int left = static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count());
+    if (left <= 0) return false;
+    pollfd p{fd, POLLOUT, 0};
+    if (poll(&p, 1, left) <= 0) return false;
+    const ssize_t n = send(fd, data.data() + done, data.size() - done, MSG_NOSIGNAL);
+    if (n <= 0) return false;
+    done += static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+bool ReadExactly(int fd, char* buffer, std::size_t size, Clock::time_point deadline) {
+  std::size_t done = 0;
+  while (done < size) {
+    const int left = static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count());
+    if (left <= 0) return false;
+    pollfd p{fd, POLLIN, 0};
+    if (poll(&p, 1, left) <= 0) return false;
+    const ssize_t n = recv(fd, buffer + done, size - done, 0);
+    if (n <= 0) return false;
+    done += static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+// One request and its answer on a fresh connection.
+std::optional<std::string> Exchange(const InstancePeer& peer, std::uint8_t type, const std::string& payload,
+                                    int timeoutMs) {
+  const int fd = ConnectTo(peer.socket);
+  if (fd < 0) return std::nullopt;
+  std::optional<std::string> answer;
+  ucred cred{};
+  const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+  if (PeerCredentials(fd, &cred) && cred.uid == getuid() && WriteAll(fd, Frame(type, payload), deadline)) {
+    char header[5];
+    if (ReadExactly(fd, header, 5, deadline)) {
+      std::uint32_t length = 0;
+      for (int i = 0; i < 4; ++i) length |= static_cast<std::uint32_t>(static_cast<unsigned char>(header[i])) << (8 * i);
+      if (static_cast<std::uint8_t>(header[4]) == (type | kAnswer) && length >= 1 && length <= kMaxFrame) {
+        std::string body(length - 1, '\0');
+        if (body.empty() || ReadExactly(fd, body.data(), body.size(), deadline)) answer = std::move(body);
+      }
+    }
+  }
+  close(fd);
+  return answer;
+}
+
+}  // namespace
+
+std::filesystem::path InstanceFolder() {
+  std::filesystem::path base;
+  if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime && *runtime) base = runtime;
+  else base = std::filesystem::temp_directory_path() / ("morvanelumora-" + std::to_string(getuid()));
+  std::error_code error;
+  std::filesystem::create_directories(base, error);
+  const std::filesystem::path folder = base / "morvanelumora";
+  if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return {};
+  struct stat info {};
+  if (lstat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != getuid()) return {};
+  if ((info.st_mode & 0777) != 0700) chmod(folder.c_str(), 0700);
+  return folder;
+}
+
+std::filesystem::path InstanceSocketPath(const std::string& caption) {
+  const QByteArray hash = QCryptographicHash::hash(QByteArray::fromStdString(caption), QCryptographicHash::Sha1).toHex();
+  const std::filesystem::path folder = InstanceFolder();
+  if (folder.empty()) return {};
+  return folder / ("window-" + hash.left(32).toStdString());
+}
+
+NamedMutex::NamedMutex(const std::string& name) {
+  const std::filesystem::path folder = InstanceFolder();
+  if (folder.empty()) return;
+  const QByteArray hash = QCryptographicHash::hash(QByteArray::fromStdString(name), QCryptographicHash::Sha1).toHex();
+  const std::filesystem::path path = folder / ("mutex-" + hash.left(32).toStdString());
+  fd_ = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  if (fd_ < 0) return;
+  if (flock(fd_, LOCK_EX | LOCK_NB) != 0) {
+    alreadyExists_ = true;
+    close(fd_);
+    fd_ = -1;
+  }
+}
+
+NamedMutex::~NamedMutex() {
+  if (fd_ >= 0) close(fd_);  // closing drops the lock
+}
+
+// --- listening side ----------------------------------------------------------------------
+
+struct InstanceListener::Impl {
+  CWnd* window = nullptr;
+  std::unique_ptr<QLocalServer> server;
+  std::filesystem::path path;
+
+  void Serve(QLocalSocket* socket) {
+    ucred cred{};
+    if (!PeerCredentials(static_cast<int>(socket->socketDescriptor()), &cred) || cred.uid != getuid()) {
+      socket->abort();
+      socket->deleteLater();
+      return;
+    }
+    auto buffer = std::make_shared<QByteArray>();
+    QObject::connect(socket, &QLocalSocket::readyRead, socket, [this, socket, buffer] {
+      buffer->append(socket->readAll());
+      while (buffer->size() >= 5) {
+        std::uint32_t length = 0;
+        for (int i = 0; i < 4; ++i) length |= static_cast<std::uint32_t>(static_cast<unsigned char>((*buffer)[i])) << (8 * i);
+        if (length < 1 || length > kMaxFrame) {
+          socket->abort();
+          return;
+        }
+        if (buffer->size() < static_cast<qsizetype>(4 + length)) return;
+        const auto type = static_cast<std::uint8_t>((*buffer)[4]);
+        const std::string payload(buffer->constData() + 5, length - 1);
+        buffer->remove(0, 4 + length);
+        const std::string answer = Handle(type, payload);
+        const std::string frame = Frame(type | kAnswer, answer);
+        socket->write(frame.data(), static_cast<qint64>(frame.size()));
+        socket->flush();
+      }
+    });
+    QObject::connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+  }
+
+  std::string Handle(std::uint8_t type, const std::string& payload) {
+    std::string answer;
+    switch (type) {
+      case kProbe:
+        PutU64(answer, static_cast<std::uint64_t>(window->SendMessage(WM_NULL, 0, 0)));
+        break;
+      case kCopyData: {
+        if (payload.size() < 8) break;
+        COPYDATASTRUCT data;
+        data.dwData = static_cast<std::uintptr_t>(GetU64(payload.data()));
+        data.cbData = static_cast<DWORD>(payload.size() - 8);
+        data.lpData = payload.data() + 8;
+        const LRESULT result = window->SendMessage(WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&data));
+        PutU64(answer, static_cast<std::uint64_t>(result));
+        break;
+      }
+      case kPost: {
+        if (payload.size() < 24) break;
+        const bool ok = window->PostMessage(static_cast<UINT>(GetU64(payload.data())),
+                                            static_cast<WPARAM>(GetU64(payload.data() + 8)),
+                                            static_cast<LPARAM>(GetU64(payload.data() + 16)));
+        PutU64(answer, ok ? 1 : 0);
+        break;
+      }
+      case kRaise:
+        if (QWidget* w = window->Widget()) {
+          if (w->isMinimized()) w->showNormal();
+          w->show();
+          w->raise();
+          w->activateWindow();
+        }
+        PutU64(answer, 1);
+        break;
+      default:
+        break;
+    }
+    return answer;
+  }
+};
+
+InstanceListener::InstanceListener(CWnd& window, const std::string& caption) : impl_(std::make_unique<Impl>()) {
+  EnsureApplication();
+  impl_->window = &window;
+  impl_->path = InstanceSocketPath(caption);
+  if (impl_->path.empty()) return;
+  // A socket file nobody answers on is left over from a crash: take it over. One that
+  // answers belongs to a live instance: leave it alone.
+  if (std::filesystem::exists(impl_->path)) {
+    const int fd = ConnectTo(impl_->path);
+    if (fd >= 0) {
+      close(fd);
+      return;
+    }
+    std::error_code error;
+    std::filesystem::remove(impl_->path, error);
+  }
+  impl_->server = std::make_unique<QLocalServer>();
+  impl_->server->setSocketOptions(QLocalServer::UserAccessOption);
+  if (!impl_->server->listen(QString::fromStdString(impl_->path.string()))) {
+    impl_->server.reset();
+    return;
+  }
+  QLocalServer* server = impl_->server.get();
+  Impl* impl = impl_.get();
+  QObject::connect(server, &QLocalServer::newConnection, server, [server, impl] {
+    while (QLocalSocket* socket = server->nextPendingConnection()) impl->Serve(socket);
+  });
+}
+
+InstanceListener::~InstanceListener() {
+  if (impl_->server) {
+    impl_->server->close();  // removes the socket file
+    impl_->server.reset();
+  }
+}
+
+bool InstanceListener::IsListening() const { return impl_->server && impl_->server->isListening(); }
+
+// --- calling side ------------------------------------------------------------------------
+
+std::optional<InstancePeer> FindInstanceWindow(const std::string& caption) {
+  const std::filesystem::path path = InstanceSocketPath(caption);
+  if (path.empty()) return std::nullopt;
+  const int fd = ConnectTo(path);
+  if (fd < 0) return std::nullopt;
+  ucred cred{};
+  const bool known = PeerCredentials(fd, &cred);
+  close(fd);
+  if (!known || cred.uid != getuid()) return std::nullopt;
+  return InstancePeer{cred.pid, cred.uid, path};
+}
+
+bool ProbeInstance(const InstancePeer& peer, int timeoutMs) {
+  return Exchange(peer, kProbe, {}, timeoutMs).has_value();
+}
+
+bool SendCopyData(const InstancePeer& peer, std::uintptr_t dwData, const std::string& bytes, int timeoutMs,
+                  LRESULT* result) {
+  std::string payload;
+  PutU64(payload, dwData);
+  payload += bytes;
+  const auto answer = Exchange(peer, kCopyData, payload, timeoutMs);
+  if (!answer || answer->size() < 8) return false;
+  if (result) *result = static_cast<LRESULT>(GetU64(answer->data()));
+  return true;
+}
+
+bool PostInstanceMessage(const InstancePeer& peer, UINT message, WPARAM wParam, LPARAM lParam, int timeoutMs) {
+  std::string payload;
+  PutU64(payload, message);
+  PutU64(payload, wParam);
+  PutU64(payload, static_cast<std::uint64_t>(lParam));
+  const auto answer = Exchange(peer, kPost, payload, timeoutMs);
+  return answer && answer->size() >= 8 && GetU64(answer->data()) == 1;
+}
+
+bool RaiseInstance(const InstancePeer& peer, int timeoutMs) {
+  return Exchange(peer, kRaise, {}, timeoutMs).has_value();
+}
+
+bool TerminateInstance(const InstancePeer& peer) {
+  if (peer.pid <= 0 || peer.pid == getpid() || peer.uid != getuid()) return false;
+  std::error_code error;
+  const auto theirs = std::filesystem::read_symlink("/proc/" + std::to_string(peer.pid) + "/exe", error);
+  if (error) return false;
+  const auto ours = std::filesystem::read_symlink("/proc/self/exe", error);
+  if (error || theirs != ours) return false;
+  struct stat info {};
+  if (stat(("/proc/" + std::to_string(peer.pid)).c_str(), &info) != 0 || info.st_uid != getuid()) return false;
+  if (kill(peer.pid, SIGKILL) != 0) return false;
+  std::filesystem::remove(peer.socket, error);  // it cannot remove it itself any more
+  return true;
+}
+
+}  // namespace platform::ui

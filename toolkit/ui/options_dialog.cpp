@@ -1,0 +1,155 @@
+#include "toolkit/ui/options_dialog.h"
+
+#include <QApplication>
+#include <QPlainTextEdit>
+#include <QTreeWidget>
+
+namespace {
+DialogTemplate Template144() {
+  return DialogTemplate{144,
+                        "设置",
+                        342,
+                        192,
+                        {
+                            {ControlKind::DefPushButton, IDOK, "关闭", 6, 172, 87, 14},
+                            {ControlKind::TreeView, COptionsDialog::kTree, "", 6, 5, 87, 162},
+                            {ControlKind::Frame, COptionsDialog::kFrame, "", 97, 23, 239, 166, CS_HIDDEN},
+                            {ControlKind::Text, COptionsDialog::kCaption, "", 99, 5, 234, 13},
+                        }};
+}
+}  // namespace
+
+void CTreeCtrlPage::SetNotifyWindow(CWnd* window) {
+  if (window && IsWindow(window->GetSafeHwnd())) notify_ = window;
+}
+
+void CTreeCtrlPage::OnOK() {
+  OnApply();
+  EndDialog(IDOK);
+}
+
+void CTreeCtrlPage::OnCancel() { EndDialog(IDCANCEL); }
+
+bool CTreeCtrlPage::OnDialogKey(int qtKey, QWidget* target) {
+  if (qtKey == Qt::Key_Escape) return true;  // swallowed
+  // Enter belongs to a multi-line edit of the page that wants it; elsewhere nothing.
+  if (qobject_cast<QPlainTextEdit*>(target) && target->property("wantReturn").toBool() && Widget() &&
+      Widget()->isAncestorOf(target))
+    return false;
+  return true;
+}
+
+COptionsDialog::COptionsDialog(CWnd* parent) : CDialog(Template144(), parent) {
+  BindControl(kCaption, captionBar_);
+}
+
+bool COptionsDialog::AddPage(CTreeCtrlPage& page, const std::string& title, CTreeCtrlPage* parentPage) {
+  if (Widget()) return false;
+  entries_.push_back(Entry{&page, parentPage, title});
+  return true;
+}
+
+void COptionsDialog::SetNotifyWindow(CWnd* window) {
+  if (window && IsWindow(window->GetSafeHwnd())) notify_ = window;
+}
+
+BOOL COptionsDialog::OnInitDialog() {
+  CDialog::OnInitDialog();
+  auto* tree = qobject_cast<QTreeWidget*>(GetDlgItem(kTree)->Widget());
+  tree->setRootIsDecorated(true);
+  const QRect frame = GetDlgItem(kFrame)->Widget()->geometry().adjusted(2, 2, -2, -2);
+  pageRect_ = platform::ui::FromQRect(frame);
+  SetWindowText(caption_.empty() ? Template().caption : caption_);
+  captionBar_.SetCaptionFont("宋体", 14, 700);
+  items_.clear();
+  for (std::size_t i = 0; i < entries_.size(); ++i) {
+    Entry& e = entries_[i];
+    e.page->SetNotifyWindow(notify_);
+    QTreeWidgetItem* parentItem = nullptr;
+    if (e.parent) {
+      auto found = items_.find(e.parent);
+      if (found != items_.end()) parentItem = found->second;
+    }
+    auto* item = parentItem ? new QTreeWidgetItem(parentItem) : new QTreeWidgetItem(tree);
+    item->setText(0, QString::fromStdString(e.title));
+    item->setData(0, Qt::UserRole, static_cast<int>(i));
+    if (parentItem && !parentItem->isExpanded()) parentItem->setExpanded(true);
+    items_[e.page] = item;
+  }
+  QObject::connect(tree, &QTreeWidget::currentItemChanged, Widget(),
+                   [this](QTreeWidgetItem* item, QTreeWidgetItem*) { OnTreeSelection(item); });
+  const int first = currentPage >= 0 && currentPage < static_cast<int>(entries_.size()) ? currentPage : 0;
+  if (!entries_.empty() && ShowPage(first)) currentPage = first;
+  return TRUE;
+}
+
+void COptionsDialog::OnTreeSelection(QTreeWidgetItem* item) {
+  if (selecting_ || !item) return;
+  const int index = item->data(0, Qt::UserRole).toInt();
+  if (index != currentPage) PostMessage(kShowPageMessage, static_cast<WPARAM>(index), 0);
+}
+
+LRESULT COptionsDialog::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == kShowPageMessage) {
+    const int index = static_cast<int>(wParam);
+    if (ShowPage(index)) currentPage = index;
+    return 0;
+  }
+  return CDialog::WindowProc(message, wParam, lParam);
+}
+
+bool COptionsDialog::ShowPage(int index) {
+  captionBar_.SetText("");
+  if (currentPage >= 0 && currentPage < static_cast<int>(entries_.size())) {
+    CTreeCtrlPage* current = entries_[static_cast<std::size_t>(currentPage)].page;
+    if (current && current->Widget()) current->ShowWindow(false);
+  }
+  if (index < 0 || index >= static_cast<int>(entries_.size()) || !entries_[static_cast<std::size_t>(index)].page)
+    return false;
+  Entry& e = entries_[static_cast<std::size_t>(index)];
+  captionBar_.SetText(e.title);
+  if (!e.page->Widget() && !e.page->Create(this)) return false;
+  e.page->MoveWindow(pageRect_);
+  e.page->ShowWindow(true);
+  e.page->SetFocus();
+  if (auto it = items_.find(e.page); it != items_.end()) {
+    selecting_ = true;
+    it->second->treeWidget()->setCurrentItem(it->second);
+    selecting_ = false;
+  }
+  return true;
+}
+
+bool COptionsDialog::SelectPage(CTreeCtrlPage& page) {
+  for (std::size_t i = 0; i < entries_.size(); ++i)
+    if (entries_[i].page == &page) {
+      if (!ShowPage(static_cast<int>(i))) return false;
+      currentPage = static_cast<int>(i);
+      return true;
+    }
+  return false;
+}
+
+void COptionsDialog::OnOK() {
+  for (std::size_t i = 0; i < entries_.size(); ++i) {
+    CTreeCtrlPage* page = entries_[i].page;
+    if (page->Widget() && !page->UpdateData(true)) {
+      if (ShowPage(static_cast<int>(i))) currentPage = static_cast<int>(i);
+      return;
+    }
+  }
+  for (Entry& e : entries_)
+    if (e.page->Widget()) e.page->OnOK();
+  EndDialog(IDOK);
+}
+
+void COptionsDialog::OnCancel() {
+  for (Entry& e : entries_)
+    if (e.page->Widget()) e.page->OnCancel();
+  EndDialog(IDCANCEL);
+}
+
+bool COptionsDialog::OnDialogKey(int qtKey, QWidget* target) {
+  if (qtKey == Qt::Key_Escape) return true;  // swallowed
+  return CDialog::OnDialogKey(qtKey, target);
+}

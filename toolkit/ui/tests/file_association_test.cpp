@@ -1,0 +1,243 @@
+#include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
+
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include "platform/ui/services.h"
+#include "platform/ui/window.h"
+#include "toolkit/ui/file_association.h"
+#include "toolkit/ui/xdg_association_store.h"
+
+namespace {
+using namespace toolkit;
+
+// A store in memory, shaped like the registry: keys with named values.
+class FakeStore : public IAssociationStore {
+ public:
+  std::map<std::string, std::map<std::string, std::string>> keys;  // key -> name -> value ("" default)
+  std::set<std::string> failWrites;  // keys whose writes fail
+  bool failReads = false;
+  int notified = 0;
+
+  StoreRead Read(const std::string& key, const std::string& name) {
+    if (failReads) return StoreRead::Error();
+    auto k = keys.find(key);
+    if (k == keys.end()) return StoreRead::Missing();
+    auto v = k->second.find(name);
+    return v == k->second.end() ? StoreRead::Missing() : StoreRead::Of(v->second);
+  }
+  bool Write(const std::string& key, const std::string& name, const std::string& value) {
+    if (failWrites.count(key)) return false;
+    keys[key][name] = value;
+    return true;
+  }
+  StoreRead ReadExtensionClass(const std::string& ext) override {
+    if (!keys.count(ext) && !failReads) return StoreRead::Missing();
+    auto r = Read(ext, "");
+    return r.kind == StoreRead::kMissing ? StoreRead::Of("") : r;
+  }
+  bool CreateExtension(const std::string& ext, const std::string& progId, const char* contentType) override {
+    if (!Write(ext, "", progId)) return false;
+    return !contentType || Write(ext, "Content Type", contentType);
+  }
+  bool WriteExtensionClass(const std::string& ext, const std::string& progId) override { return Write(ext, "", progId); }
+  StoreRead ReadUndo(const std::string& ext, const std::string& undo) override { return Read(ext, undo); }
+  bool WriteUndo(const std::string& ext, const std::string& undo, const std::string& v) override { return Write(ext, undo, v); }
+  bool DeleteUndo(const std::string& ext, const std::string& undo) override {
+    if (failWrites.count(ext)) return false;
+    keys[ext].erase(undo);
+    return true;
+  }
+  static std::string CommandKey(const std::string& progId, const std::string& verb) {
+    return progId + "\\shell\\" + (verb.empty() ? "open" : verb) + "\\command";
+  }
+  StoreRead ReadCommand(const std::string& progId, const std::string& verb) override {
+    return Read(CommandKey(progId, verb), "");
+  }
+  bool CreateClass(const std::string& progId, const std::string& description, const std::string& icon) override {
+    return Write(progId, "", description) && Write(progId + "\\DefaultIcon", "", icon);
+  }
+  bool WriteCommand(const std::string& progId, const std::string& verb, const std::string& command) override {
+    return Write(CommandKey(progId, verb), "", command) &&
+           (keys.count(progId + "\\shell\\" + (verb.empty() ? "open" : verb)) ||
+            Write(progId + "\\shell\\" + (verb.empty() ? "open" : verb), "", ""));
+  }
+  bool WriteVerbMenuText(const std::string& progId, const std::string& verb, const std::string& text) override {
+    const std::string key = progId + "\\shell\\" + (verb.empty() ? "open" : verb);
+    if (!keys.count(key)) return true;
+    return Write(key, "", text);
+  }
+  void NotifyChanged() override { ++notified; }
+};
+
+class AssociationTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    platform::ui::EnsureApplication();
+    platform::ui::Services().messageBox = [this](HWND, const std::string& text, const std::string&, UINT type) {
+      questions.push_back(text);
+      EXPECT_EQ(type, 0x24u);  // Yes/No with the question icon
+      return answer;
+    };
+  }
+  void TearDown() override { platform::ui::ResetServices(); }
+  AssociationRequest Request(const char* ext = ".mpg") {
+    AssociationRequest r;
+    r.programPath = "/opt/morvane/varnplayer";
+    r.undoName = "varnplayer_undo";
+    r.extension = ext;
+    r.progId = std::string("varnplay") + ext;
+    r.contentType = "video/mpeg";
+    r.description = "varnplayer associate file type";
+    r.iconIndex = 2;
+    r.question = "要更改文件关联吗？";
+    return r;
+  }
+  FakeStore store;
+  int answer = 6;
+  std::vector<std::string> questions;
+};
+
+TEST_F(AssociationTest, NewExtensionIsCreatedWithoutAsking) {
+  EXPECT_EQ(WriteFileAssociation(store, Request()), 1);
+  EXPECT_TRUE(questions.empty());
+  EXPECT_EQ(store.keys[".mpg"][""], "varnplay.mpg");
+  EXPECT_EQ(store.keys[".mpg"]["Content Type"], "video/mpeg");
+  EXPECT_EQ(store.keys["varnplay.mpg"][""], "varnplayer associate file type");
+  EXPECT_EQ(store.keys["varnplay.mpg\\DefaultIcon"][""], "/opt/morvane/varnplayer,2");
+  EXPECT_EQ(store.keys["varnplay.mpg\\shell\\open\\command"][""], "\"/opt/morvane/varnplayer\" \"%1\"");
+  EXPECT_TRUE(IsFileAssociated(store, ".mpg", "VARNPLAY.MPG"));
+  EXPECT_FALSE(IsFileAssociated(store, nullptr, "varnplay.mpg"));
+}
+
+TEST_F(AssociationTest, ForeignClassAnsweredNoWritesNothing) {
+  store.keys[".mpg"][""] = "other.mpg";
+  answer = 7;
+  EXPECT_EQ(WriteFileAssociation(store, Request()), 0);
+  EXPECT_EQ(questions.size(), 1u);
+  EXPECT_EQ(store.keys[".mpg"][""], "other.mpg");
+  EXPECT_FALSE(store.keys[".mpg"].count("varnplayer_undo"));
+}
+
+TEST_F(AssociationTest, ForeignClassAnsweredYesKeepsUndoAndAsksOnce) {
+  store.keys[".mpg"][""] = "other.mpg";
+  store.keys["varnplay.mpg\\shell\\open\\command"][""] = "\"/old/path\" \"%1\"";
+  EXPECT_EQ(WriteFileAssociation(store, Request()), 1);
+  EXPECT_EQ(questions.size(), 1u);
+  EXPECT_EQ(store.keys[".mpg"]["varnplayer_undo"], "other.mpg");
+  EXPECT_EQ(store.keys["varnplay.mpg\\shell\\open\\command"][""], "\"/opt/morvane/varnplayer\" \"%1\"");
+  EXPECT_FALSE(store.keys.count("varnplay.mpg\\DefaultIcon"));  // an existing class keeps its icon
+  // Writing again finds the class in place: the undo record stays as it was.
+  EXPECT_EQ(WriteFileAssociation(store, Request()), 1);
+  EXPECT_EQ(store.keys[".mpg"]["varnplayer_undo"], "other.mpg");
+}
+
+TEST_F(AssociationTest, VerbWritesArgumentsUnderItsOwnKey) {
+  AssociationRequest r = Request(".mp3");
+  r.verb = "append";
+  r.verbArguments = "-appendlistonly";
+  r.verbMenuText = "添加到播放列表";
+  EXPECT_EQ(WriteFileAssociation(store, r), 1);
+  EXPECT_EQ(store.keys["varnplay.mp3\\shell\\append\\command"][""],
+            "\"/opt/morvane/varnplayer\" -appendlistonly \"%1\"");
+  EXPECT_EQ(store.keys["varnplay.mp3\\shell\\append"][""], "添加到播放列表");
+  EXPECT_FALSE(store.keys.count("varnplay.mp3\\shell\\open\\command"));
+}
+
+TEST_F(AssociationTest, RestoreRules) {
+  WriteFileAssociation(store, Request());  // created: no undo record
+  EXPECT_EQ(RestoreFileAssociation(store, ".mpg", "varnplayer_undo", "varnplay.mpg"), 1);
+  EXPECT_EQ(store.keys[".mpg"][""], "");
+  store.keys[".avi"][""] = "elsewhere";
+  EXPECT_EQ(RestoreFileAssociation(store, ".avi", "varnplayer_undo", "varnplay.avi"), 1);
+  EXPECT_EQ(store.keys[".avi"][""], "elsewhere");
+  store.keys[".avi"]["varnplayer_undo"] = "previous.avi";
+  store.keys[".avi"][""] = "varnplay.avi";
+  EXPECT_EQ(RestoreFileAssociation(store, ".avi", "varnplayer_undo", "varnplay.avi"), 1);
+  EXPECT_EQ(store.keys[".avi"][""], "previous.avi");
+  EXPECT_FALSE(store.keys[".avi"].count("varnplayer_undo"));
+  EXPECT_EQ(RestoreFileAssociation(store, ".none", "varnplayer_undo", "x"), 1);
+  EXPECT_EQ(RestoreFileAssociation(store, nullptr, "varnplayer_undo", "x"), 0);
+}
+
+TEST_F(AssociationTest, FailedReadsAndWritesAreReported) {
+  store.failWrites = {"varnplay.mpg\\shell\\open\\command"};
+  EXPECT_EQ(WriteFileAssociation(store, Request()), 0);
+  FakeStore broken;
+  broken.failWrites = {".mpg"};
+  EXPECT_EQ(WriteFileAssociation(broken, Request()), 0);
+  FakeStore unreadable;
+  unreadable.failReads = true;
+  EXPECT_EQ(WriteFileAssociation(unreadable, Request()), 0);
+  EXPECT_EQ(RestoreFileAssociation(unreadable, ".mpg", "u", "varnplay.mpg"), 0);
+  FakeStore readOnly;
+  readOnly.keys[".mpg"][""] = "varnplay.mpg";
+  readOnly.keys[".mpg"]["u"] = "old";
+  readOnly.failWrites = {".mpg"};
+  EXPECT_EQ(RestoreFileAssociation(readOnly, ".mpg", "u", "varnplay.mpg"), 0);
+}
+
+// --- the desktop store ---
+
+std::string ReadAll(const std::filesystem::path& p) {
+  std::ifstream in(p);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+TEST_F(AssociationTest, XdgStoreWritesDesktopEntriesDefaultsAndUndo) {
+  QTemporaryDir dir;
+  const std::filesystem::path data = dir.filePath("data").toStdString(), config = dir.filePath("config").toStdString();
+  std::filesystem::create_directories(config);
+  {
+    std::ofstream list(config / "mimeapps.list");
+    list << "[Default Applications]\nvideo/mpeg=other-player.desktop;\n# kept\n";
+  }
+  XdgAssociationStore xdg(data, config);
+  ASSERT_EQ(xdg.MimeTypeFor(".mpg"), "video/mpeg");
+  EXPECT_EQ(WriteFileAssociation(xdg, Request()), 1);
+  EXPECT_EQ(questions.size(), 1u);
+  const std::string list = ReadAll(config / "mimeapps.list");
+  EXPECT_NE(list.find("video/mpeg=varnplay.mpg.desktop;"), std::string::npos) << list;
+  EXPECT_NE(list.find("varnplayer_undo/video/mpeg=other-player"), std::string::npos) << list;
+  EXPECT_NE(list.find("# kept"), std::string::npos);
+  const std::string entry = ReadAll(xdg.DesktopFile("varnplay.mpg", ""));
+  EXPECT_NE(entry.find("Exec=\"/opt/morvane/varnplayer\" %f"), std::string::npos) << entry;
+  EXPECT_NE(entry.find("MimeType=video/mpeg;"), std::string::npos) << entry;
+  EXPECT_TRUE(IsFileAssociated(xdg, ".mpg", "varnplay.mpg"));
+  EXPECT_EQ(RestoreFileAssociation(xdg, ".mpg", "varnplayer_undo", "varnplay.mpg"), 1);
+  EXPECT_FALSE(IsFileAssociated(xdg, ".mpg", "varnplay.mpg"));
+  const std::string restored = ReadAll(config / "mimeapps.list");
+  EXPECT_NE(restored.find("video/mpeg=other-player.desktop;"), std::string::npos) << restored;
+  EXPECT_EQ(restored.find("varnplayer_undo"), std::string::npos);
+}
+
+TEST_F(AssociationTest, XdgStoreDefinesOwnTypesButNeverClaimsDat) {
+  QTemporaryDir dir;
+  const std::filesystem::path data = dir.filePath("data").toStdString(), config = dir.filePath("config").toStdString();
+  XdgAssociationStore xdg(data, config);
+  EXPECT_EQ(WriteFileAssociation(xdg, Request(".vpl")), 1);
+  EXPECT_EQ(WriteFileAssociation(xdg, Request(".dat")), 1);
+  const std::string types = ReadAll(xdg.OwnTypesFile());
+  EXPECT_NE(types.find("application/x-morvane-vpl"), std::string::npos);
+  EXPECT_NE(types.find("<glob pattern=\"*.vpl\"/>"), std::string::npos);
+  EXPECT_EQ(types.find("*.dat"), std::string::npos);
+  // A second store (a later run) keeps the types written before.
+  XdgAssociationStore later(data, config);
+  EXPECT_EQ(WriteFileAssociation(later, Request(".vcd")), 1);
+  const std::string after = ReadAll(later.OwnTypesFile());
+  EXPECT_NE(after.find("*.vpl"), std::string::npos);
+  EXPECT_TRUE(IsFileAssociated(later, ".vpl", "varnplay.vpl"));
+}
+
+TEST_F(AssociationTest, ExecLineQuotesEveryArgument) {
+  EXPECT_EQ(ExecLineFor("\"/opt/a b/prog\" -appendlistonly \"%1\""), "\"/opt/a b/prog\" \"-appendlistonly\" %f");
+  EXPECT_EQ(ExecLineFor("\"/x/$HOME`\" \"%1\""), "\"/x/\\$HOME\\`\" %f");
+}
+
+}  // namespace

@@ -1,0 +1,165 @@
+#include <QApplication>
+#include <QComboBox>
+#include <QMouseEvent>
+
+#include <gtest/gtest.h>
+
+#include "platform/ui/resources.h"
+#include "platform/ui/services.h"
+#include "test_images.h"
+#include "toolkit/ui/small_controls.h"
+
+namespace {
+using toolkit::TextAlign;
+
+void Click(QWidget* w, QPoint p) {
+  QMouseEvent press(QEvent::MouseButtonPress, QPointF(p), QPointF(w->mapToGlobal(p)), Qt::LeftButton, Qt::LeftButton,
+                    Qt::NoModifier);
+  QApplication::sendEvent(w, &press);
+  QMouseEvent release(QEvent::MouseButtonRelease, QPointF(p), QPointF(w->mapToGlobal(p)), Qt::LeftButton,
+                      Qt::NoButton, Qt::NoModifier);
+  QApplication::sendEvent(w, &release);
+}
+
+TEST(SmallControlLogic, HyperlinkErrorTexts) {
+  EXPECT_EQ(std::string(toolkit::kHyperlinkErrorPrefix) + toolkit::HyperlinkErrorText(26),
+            "Unable to open hyperlink:\n\nA sharing violation occurred. ");
+  EXPECT_EQ(toolkit::HyperlinkErrorText(99), "Unknown Error (99) occurred.");
+  EXPECT_EQ(toolkit::HyperlinkErrorText(31), "There is no application associated\nwith the given filename extension.");
+}
+
+TEST(SmallControlLogic, FitRectToText) {
+  const RECT w{10, 20, 110, 40};
+  EXPECT_EQ(toolkit::FitRectToText(w, {50, 14}, TextAlign::Left, false), (RECT{10, 20, 60, 34}));
+  EXPECT_EQ(toolkit::FitRectToText(w, {50, 14}, TextAlign::Right, false), (RECT{60, 20, 110, 34}));
+  EXPECT_EQ(toolkit::FitRectToText(w, {50, 14}, TextAlign::Center, true), (RECT{35, 23, 85, 37}));
+  EXPECT_EQ(toolkit::FitRectToText(w, {140, 14}, TextAlign::Right, false), (RECT{-30, 20, 110, 34}));
+}
+
+TEST(SmallControlLogic, TitleTipRule) {
+  EXPECT_FALSE(toolkit::TitleTipNeeded(100, 0, 90));
+  EXPECT_TRUE(toolkit::TitleTipNeeded(100, 0, 98));
+  EXPECT_TRUE(toolkit::TitleTipNeeded(100, 10, 90));
+}
+
+class SmallControlsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    platform::ui::EnsureApplication();
+    owner.CreateWnd(nullptr, RECT{0, 0, 300, 200}, 0, true);
+  }
+  void TearDown() override { platform::ui::ResetServices(); }
+  CWnd owner;
+};
+
+TEST_F(SmallControlsTest, HyperlinkOpensTargetOrReportsError) {
+  std::vector<std::string> opened, boxes;
+  bool succeed = false;
+  platform::ui::Services().openUrl = [&](const std::string& t) { opened.push_back(t); return succeed; };
+  platform::ui::Services().messageBox = [&](HWND, const std::string& text, const std::string&, UINT) {
+    boxes.push_back(text);
+    return IDOK;
+  };
+  CHyperLink link;
+  link.SetURL("mailto:support@example.org");
+  link.CreateWnd(&owner, RECT{10, 10, 200, 30}, 1);
+  EXPECT_EQ(link.GetWindowText(), "mailto:support@example.org");  // an empty text shows the target
+  link.SetText("写信给我们");
+  Click(link.Widget(), {3, 3});
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].rfind("Unable to open hyperlink:\n\n", 0), 0u);
+  EXPECT_FALSE(link.IsVisited());
+  succeed = true;
+  Click(link.Widget(), {3, 3});
+  EXPECT_TRUE(link.IsVisited());
+  EXPECT_EQ(opened, (std::vector<std::string>{"mailto:support@example.org", "mailto:support@example.org"}));
+}
+
+TEST_F(SmallControlsTest, LabelWithRightStyleKeepsRightEdge) {
+  CAutoSizeLabel label;
+  label.SetAlignment(TextAlign::Right);
+  label.CreateWnd(&owner, RECT{10, 10, 200, 30}, 2);
+  label.SetText("3.0.0.1");
+  const int right = label.Widget()->geometry().right();
+  label.SetText("3.0.0.1 更长的版本文字");
+  EXPECT_EQ(label.Widget()->geometry().right(), right);
+  EXPECT_GT(label.Widget()->width(), 60);
+}
+
+TEST_F(SmallControlsTest, CaptionBarFrameFillAndText) {
+  CCaptionStatic caption;
+  caption.CreateWnd(&owner, RECT{0, 0, 150, 20}, 3);
+  caption.SetCaptionFont("宋体", 14, 700);
+  caption.SetText("常规");
+  const QImage shot = caption.Widget()->grab().toImage();
+  EXPECT_EQ(shot.pixelColor(0, 0), QColor(0, 0, 0));
+  EXPECT_EQ(shot.pixelColor(149, 10), QColor(0, 0, 0));
+  EXPECT_EQ(shot.pixelColor(140, 10), QColor(231, 235, 222));
+  int dark = 0;
+  for (int x = 5; x < 40; ++x)
+    for (int y = 2; y < 18; ++y) dark += shot.pixelColor(x, y).lightness() < 100;
+  EXPECT_GT(dark, 10);  // the text was drawn
+}
+
+TEST_F(SmallControlsTest, ColourFieldOpensChooserAndShowsChoice) {
+  COLORREF offered = 0;
+  platform::ui::Services().pickColour = [&](HWND, COLORREF initial) -> std::optional<COLORREF> {
+    offered = initial;
+    return RGB(10, 20, 200);
+  };
+  CColorSwatchButton swatch;
+  swatch.Create("", &owner, RECT{0, 0, 40, 20}, 4);
+  EXPECT_EQ(swatch.Widget()->grab().toImage().pixelColor(20, 10), QColor(0, 255, 0));
+  Click(swatch.Widget(), {20, 10});
+  EXPECT_EQ(offered, RGB(0, 255, 0));
+  EXPECT_EQ(swatch.GetColor(), RGB(10, 20, 200));
+  EXPECT_EQ(swatch.Widget()->grab().toImage().pixelColor(20, 10), QColor(10, 20, 200));
+}
+
+TEST_F(SmallControlsTest, PictureListRefusesPlainTextsAndSizesItems) {
+  QImage picture(24, 18, QImage::Format_Indexed8);
+  picture.setColorTable({qRgb(255, 0, 255), qRgb(200, 0, 0)});
+  picture.fill(1);
+  picture.setPixel(0, 17, 0);
+  platform::ui::RegisterBitmapResource(8101, picture);
+  CBitmapComboBox box;
+  box.Create(&owner, RECT{0, 0, 200, 30}, 5);
+  EXPECT_EQ(box.AddString("文字"), -1);
+  EXPECT_EQ(box.GetCount(), 0);
+  EXPECT_EQ(box.AddItem(8101, "红色"), 0);
+  EXPECT_EQ(box.AddItem(999999, "无图"), 1);  // missing bitmap: inserted, size unchanged
+  EXPECT_EQ(box.GetCount(), 2);
+  EXPECT_EQ(box.ItemHeight(), 24);
+  QImage item(200, 24, QImage::Format_RGB32);
+  {
+    CDC dc(&item);
+    box.DrawListItem(dc, 0, RECT{0, 0, 200, 24}, false, false, true);
+  }
+  EXPECT_EQ(item.pixelColor(10, 12), QColor(200, 0, 0));
+  EXPECT_EQ(item.pixelColor(150, 2), QColor(255, 255, 255));
+  {
+    CDC dc(&item);
+    box.DrawListItem(dc, 0, RECT{0, 0, 200, 24}, false, false, false);
+  }
+  EXPECT_EQ(item.pixelColor(150, 2), QColor(192, 192, 192));
+}
+
+TEST_F(SmallControlsTest, TitleTipOnlyForTruncatedCells) {
+  owner.Widget()->setFocus();
+  owner.Widget()->activateWindow();
+  QApplication::setActiveWindow(owner.Widget());
+  owner.Widget()->setFocusPolicy(Qt::StrongFocus);
+  owner.Widget()->setFocus();
+  ASSERT_NE(QApplication::focusWidget(), nullptr);
+  TitleTipEx tip;
+  ASSERT_TRUE(tip.Create(&owner));
+  EXPECT_FALSE(tip.Show(RECT{0, 0, 300, 18}, "短", 0));
+  EXPECT_FALSE(tip.IsShown());
+  EXPECT_TRUE(tip.Show(RECT{0, 0, 40, 18}, "一段很长很长的单元格文字", 0));
+  EXPECT_TRUE(tip.IsShown());
+  EXPECT_EQ(CWnd::GetCapture(), &tip);
+  tip.Hide();
+  EXPECT_FALSE(tip.IsShown());
+}
+
+}  // namespace
