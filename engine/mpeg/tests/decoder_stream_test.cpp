@@ -352,8 +352,10 @@ TEST(MpegDecoder, CloseLeavesTheSourceAlone) {
   CMpegAudioDecoder decoder;
   int rate = 0, stereo = 0;
   ASSERT_EQ(decoder.Open(&source, &rate, &stereo, 1, 0, 0), 0);
-  std::vector<char> pcm(10000);
-  ASSERT_EQ(decoder.Read(pcm.data(), 10000), 10000);
+  // Two whole blocks: the second goes straight to the caller, so the decoder's position is
+  // not in its buffer and a seek there would have to decode again.
+  std::vector<char> pcm(static_cast<size_t>(2 * decoder.BlockBytes()));
+  ASSERT_EQ(decoder.Read(pcm.data(), 2 * decoder.BlockBytes()), 2 * decoder.BlockBytes());
   source.reads = source.seeks = 0;
   EXPECT_EQ(decoder.Close(), 0);
   EXPECT_EQ(source.reads, 0);
