@@ -224,9 +224,16 @@ TEST(MpegDecoder, MissingReservoirBytesGiveSilenceNotStaleData) {
   const auto file = LoadFixture("l3_44100_128_long.mp3");
   size_t cut = 0;
   int frames = 0;
+  // The file is 128 kbit/s CBR at 44.1 kHz: a real header is followed by another one
+  // 417 bytes (plus the padding byte) later, which sync bytes inside the data are not.
   for (size_t i = 0; i + 6 < file.size(); ++i) {
     const auto* b = reinterpret_cast<const unsigned char*>(file.data() + i);
-    if (b[0] == 0xFF && b[1] == 0xFB && (b[4] << 1 | b[5] >> 7) > 100 && ++frames > 30) {
+    if (b[0] != 0xFF || b[1] != 0xFB || (b[2] >> 4) != 9) continue;
+    const size_t next = i + 417 + ((b[2] >> 1) & 1);
+    if (next + 1 >= file.size() || static_cast<unsigned char>(file[next]) != 0xFF ||
+        static_cast<unsigned char>(file[next + 1]) != 0xFB)
+      continue;
+    if ((b[4] << 1 | b[5] >> 7) > 100 && ++frames > 30) {
       cut = i;
       break;
     }
