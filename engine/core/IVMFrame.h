@@ -3,6 +3,8 @@
 
 #include "platform/base/com.h"
 
+// A device context handle, opaque to the engine: the drawing layer passes its device
+// context object (platform::ui CDC*) through it.
 struct HDC__;
 using HDC = HDC__*;
 

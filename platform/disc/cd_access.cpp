@@ -4,6 +4,7 @@
 
 #include <cctype>
 #include <cstdlib>
+#include <mutex>
 #include <string>
 
 namespace platform::disc {
@@ -26,7 +27,10 @@ std::uint32_t Mix(std::uint32_t hash, std::uint32_t value) {
 
 CdPtr OpenCd(const std::filesystem::path& deviceOrImage) {
   // libcdio reports image oddities on stderr; only with MORVANE_DEBUG.
-  if (std::getenv("MORVANE_DEBUG") == nullptr) cdio_loglevel_default = CDIO_LOG_ASSERT;
+  static std::once_flag quiet;
+  std::call_once(quiet, [] {
+    if (std::getenv("MORVANE_DEBUG") == nullptr) cdio_loglevel_default = CDIO_LOG_ASSERT;
+  });
   const std::string ext = LowerExtension(deviceOrImage);
   const driver_id_t driver = (ext == ".cue" || ext == ".bin") ? DRIVER_BINCUE : DRIVER_DEVICE;
   CdIo_t* cd = cdio_open(deviceOrImage.c_str(), driver);

@@ -134,6 +134,8 @@ bool InsertVirtualDisc(char letter, const fs::path& source) {
   if (error) return false;
   const fs::path ini = DrivesIniPath();
   const std::string value = absolute.string();
+  // One line per drive: a path with a line break cannot be stored.
+  if (value.find_first_of("\r\n") != std::string::npos) return false;
   return platform::WriteProfileString(ini, kDrivesSection, KeyOf(ini, letter), value);
 }
 

@@ -46,7 +46,8 @@ std::optional<char> DriveLetterOf(std::string_view text);
 MediumKind ClassifySource(const std::filesystem::path& source);
 
 // Puts a disc (folder or image) into a virtual drive, creating the drive when needed.
-// False when the letter is not D-Z or drives.ini cannot be written.
+// False when the letter is not D-Z, the path holds a line break, or drives.ini cannot be
+// written.
 bool InsertVirtualDisc(char letter, const std::filesystem::path& source);
 // Leaves the virtual drive without a disc. False when there is no such virtual drive or
 // drives.ini cannot be written.

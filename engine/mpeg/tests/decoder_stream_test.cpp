@@ -224,9 +224,16 @@ TEST(MpegDecoder, MissingReservoirBytesGiveSilenceNotStaleData) {
   const auto file = LoadFixture("l3_44100_128_long.mp3");
   size_t cut = 0;
   int frames = 0;
+  // The file is 128 kbit/s CBR at 44.1 kHz: a real header is followed by another one
+  // 417 bytes (plus the padding byte) later, which sync bytes inside the data are not.
   for (size_t i = 0; i + 6 < file.size(); ++i) {
     const auto* b = reinterpret_cast<const unsigned char*>(file.data() + i);
-    if (b[0] == 0xFF && b[1] == 0xFB && (b[4] << 1 | b[5] >> 7) > 100 && ++frames > 30) {
+    if (b[0] != 0xFF || b[1] != 0xFB || (b[2] >> 4) != 9) continue;
+    const size_t next = i + 417 + ((b[2] >> 1) & 1);
+    if (next + 1 >= file.size() || static_cast<unsigned char>(file[next]) != 0xFF ||
+        static_cast<unsigned char>(file[next + 1]) != 0xFB)
+      continue;
+    if ((b[4] << 1 | b[5] >> 7) > 100 && ++frames > 30) {
       cut = i;
       break;
     }
@@ -324,4 +331,41 @@ TEST(MpegDecoder, PositionsBeyondFourGigabytesUse64Bits) {
   EXPECT_EQ(decoder.Read(pcm.data(), static_cast<int>(pcm.size())), static_cast<int>(pcm.size()));
   EXPECT_EQ(decoder.Control(kCtlPosition), target + static_cast<int64_t>(pcm.size()));
   EXPECT_EQ(decoder.Seek(size + 5), size);
+}
+
+namespace {
+
+// Counts what reaches the device.
+class CountingStream : public CMemoryStream {
+ public:
+  int reads = 0, seeks = 0;
+
+ protected:
+  int ReadRaw(char* buf, int count) override {
+    ++reads;
+    return CMemoryStream::ReadRaw(buf, count);
+  }
+  int64_t SeekRaw(int64_t position) override {
+    ++seeks;
+    return CMemoryStream::SeekRaw(position);
+  }
+};
+
+}  // namespace
+
+TEST(MpegDecoder, CloseLeavesTheSourceAlone) {
+  CountingStream source;
+  source.OpenMemory(LoadFixture("l3_44100_128_joint.mp3"), true);
+  CMpegAudioDecoder decoder;
+  int rate = 0, stereo = 0;
+  ASSERT_EQ(decoder.Open(&source, &rate, &stereo, 1, 0, 0), 0);
+  // Two whole blocks: the second goes straight to the caller, so the decoder's position is
+  // not in its buffer and a seek there would have to decode again.
+  std::vector<char> pcm(static_cast<size_t>(2 * decoder.BlockBytes()));
+  ASSERT_EQ(decoder.Read(pcm.data(), 2 * decoder.BlockBytes()), 2 * decoder.BlockBytes());
+  source.reads = source.seeks = 0;
+  EXPECT_EQ(decoder.Close(), 0);
+  EXPECT_EQ(source.reads, 0);
+  EXPECT_EQ(source.seeks, 0);
+  EXPECT_EQ(decoder.GetFlags(), 0);
 }

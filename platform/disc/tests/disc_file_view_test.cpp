@@ -137,6 +137,29 @@ TEST_F(DiscFileView, MissingDiscOrDriveFindsNothing) {
   EXPECT_FALSE(OpenDiscFile("Q:\\README.TXT"));
 }
 
+TEST_F(DiscFileView, DamagedImagesFindNothing) {
+  // A truncated ISO (no volume descriptor) and an image of random bytes.
+  const auto folder = settings_.folder();
+  {
+    std::ifstream in(DiscFixture("data.iso"), std::ios::binary);
+    std::string head(16 * 2048, '\0');
+    in.read(head.data(), static_cast<std::streamsize>(head.size()));
+    std::ofstream(folder / "truncated.iso", std::ios::binary) << head;
+    std::string noise(64 * 2048, '\0');
+    std::uint32_t x = 12345;
+    for (char& c : noise) c = static_cast<char>((x = x * 1103515245u + 12345u) >> 24);
+    std::ofstream(folder / "noise.iso", std::ios::binary) << noise;
+    std::ofstream(folder / "noise.cue") << "FILE \"missing.bin\" BINARY\n  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n";
+  }
+  for (const char* name : {"truncated.iso", "noise.iso", "noise.cue"}) {
+    ASSERT_TRUE(InsertVirtualDisc('E', folder / name));
+    EXPECT_TRUE(FindDiscEntries("E:\\*.*").empty()) << name;
+    EXPECT_FALSE(OpenDiscFile("E:\\README.TXT")) << name;
+    EXPECT_FALSE(DriveHasAudioTrack("E:\\")) << name;
+    EXPECT_EQ(VolumeSerial("E:\\"), 0u) << name;
+  }
+}
+
 TEST_F(DiscFileView, AudioTracksAndSerials) {
   struct Case {
     const char* fixture;

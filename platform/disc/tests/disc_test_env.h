@@ -11,20 +11,13 @@ namespace disc_test {
 
 inline std::filesystem::path DiscFixture(const std::string& name) {
   const char* root = std::getenv("MORVANE_FIXTURES");
-#ifdef MORVANE_TEST_FIXTURE_DIR
-  if (root == nullptr) root = MORVANE_TEST_FIXTURE_DIR;
-#endif
   return std::filesystem::path(root ? root : "fixtures") / "disc" / name;
 }
 
 // The program folder of the build (libVPlayer.so, vdrive).
 inline std::filesystem::path ProgramDir() {
-  if (const char* dir = std::getenv("MORVANE_PROGRAM_DIR"); dir != nullptr && *dir != '\0') return dir;
-#ifdef MORVANE_TEST_PROGRAM_DIR
-  return MORVANE_TEST_PROGRAM_DIR;
-#else
-  return ".";
-#endif
+  const char* dir = std::getenv("MORVANE_PROGRAM_DIR");
+  return dir != nullptr && *dir != '\0' ? dir : ".";
 }
 
 // Points the settings folder and drives.ini at a fresh temporary folder for one test.

@@ -63,5 +63,11 @@ TEST(DriveTable, InsertAndEjectKeepTheDrive) {
   EXPECT_EQ(drive->kind, MediumKind::None);
   EXPECT_FALSE(EjectVirtualDisc('K'));   // no such drive
   EXPECT_FALSE(InsertVirtualDisc('B', DiscFixture("data.iso")));  // not an optical letter
+  // A folder whose name holds a line break would add lines to drives.ini.
+  const std::filesystem::path odd = settings.folder() / "disc\n[Drives]\nG=";
+  std::filesystem::create_directories(odd);
+  EXPECT_FALSE(InsertVirtualDisc('F', odd));
+  EXPECT_FALSE(FindDrive('F'));
+  EXPECT_FALSE(FindDrive('G'));
 }
 }  // namespace

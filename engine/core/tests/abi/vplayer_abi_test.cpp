@@ -116,7 +116,9 @@ class VPlayerAbi : public ::testing::Test {
   CreateFunction create_ = nullptr;
 };
 
-TEST_F(VPlayerAbi, ExportsOnlyTheFactory) {
+TEST_F(VPlayerAbi, ExportsNoEngineInternals) {
+  // Besides the factory only the window registry is exported (see VPlayer.map).
+  EXPECT_NE(dlsym(library_, "_Z11PostMessageP6HWND__jml"), nullptr);
   EXPECT_EQ(dlsym(library_, "_ZN13CPlayerEngine11CreateOrGetEPP9IVMPlayer"), nullptr);
   EXPECT_EQ(dlsym(library_, "_Z18SelectSourcePlayerPKc"), nullptr);
 }
