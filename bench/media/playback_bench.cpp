@@ -89,6 +89,7 @@ int main(int argc, char** argv) {
 
   // Our playback, in real time.
   double playback = 0;
+  double painting = 0;  // this thread: the window's event loop
   long presented = 0;
   {
     ComPtr<IGraphBuilder> graph = platform::media::CreateFilterGraph();
@@ -100,12 +101,14 @@ int main(int argc, char** argv) {
     auto events = graph.As<IMediaEventEx>(IID_IMediaEventEx);
     auto probe = Find<IVideoFrameProbe>(graph.Get(), IID_IVideoFrameProbe);
     const double before = CpuOf(RUSAGE_SELF);
+    const double paintBefore = CpuOf(RUSAGE_THREAD);
     control->Run();
     LONG code = 0;
     while (events->WaitForCompletion(20, &code) == E_ABORT)
       if (app) QCoreApplication::processEvents();
     control->Stop();
     playback = CpuOf(RUSAGE_SELF) - before;
+    painting = CpuOf(RUSAGE_THREAD) - paintBefore;
     presented = probe ? probe->PresentedCount() : 0;
   }
 
@@ -142,6 +145,7 @@ int main(int argc, char** argv) {
   std::printf("reference decoder CPU: %.2f s\n", reference);
   std::printf("graph playback CPU:    %.2f s (%ld pictures shown) = %.2fx the reference (limit 1.5x)\n", playback,
               presented, playback / reference);
+  std::printf("  of which the window's thread (painting): %.2f s\n", painting);
   std::printf("seek to new picture:   median %.1f ms, max %.1f ms over %zu seeks (limit 150 ms median)\n", median,
               latencies.back(), latencies.size());
   return playback <= 1.5 * reference && median < 150.0 ? 0 : 2;
