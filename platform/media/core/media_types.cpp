@@ -15,7 +15,7 @@ bool operator==(const CMediaType& a, const CMediaType& b) {
 CMediaType MakePcmType(int channels, int sampleRate, int bitsPerSample) {
   CMediaType mt(MEDIATYPE_Audio, MEDIASUBTYPE_PCM);
   WAVEFORMATEX wf;
-  std::memset(&wf, 0, sizeof wf);  // the block is compared byte for byte, padding included
+  std::memset(static_cast<void*>(&wf), 0, sizeof wf);  // the block is compared byte for byte, padding included
   wf.wFormatTag = WAVE_FORMAT_PCM;
   wf.nChannels = static_cast<WORD>(channels);
   wf.nSamplesPerSec = static_cast<DWORD>(sampleRate);
