@@ -32,7 +32,10 @@ using platform::media::VideoWidget;
 CVideoRenderer::CVideoRenderer() : CBaseRenderer("Video Renderer", CLSID_VideoRenderer) {}
 
 CVideoRenderer::~CVideoRenderer() {
-  if (widget_) widget_->deleteLater();
+  if (VideoWidget* widget = widget_) {
+    widget->ClearInput();
+    widget->deleteLater();
+  }
 }
 
 HRESULT CVideoRenderer::QueryOther(REFIID iid, void** out) {

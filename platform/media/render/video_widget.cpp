@@ -25,6 +25,20 @@ QImage VideoWidget::Image() const {
   return image_;
 }
 
+void VideoWidget::ClearInput() {
+  std::lock_guard lock(mutex_);
+  input_ = nullptr;
+}
+
+void VideoWidget::Forward(UINT message, WPARAM wParam, LPARAM lParam) {
+  InputSink input;
+  {
+    std::lock_guard lock(mutex_);
+    input = input_;
+  }
+  if (input) input(message, wParam, lParam);
+}
+
 void VideoWidget::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   QImage image = Image();
@@ -42,7 +56,7 @@ void VideoWidget::Mouse(UINT message, QMouseEvent* event) {
   WPARAM keys = 0;
   if (event->buttons() & Qt::LeftButton) keys |= 0x0001;
   if (event->buttons() & Qt::RightButton) keys |= 0x0002;
-  input_(message, keys, static_cast<LPARAM>(MAKELONG(static_cast<WORD>(p.x()), static_cast<WORD>(p.y()))));
+  Forward(message, keys, static_cast<LPARAM>(MAKELONG(static_cast<WORD>(p.x()), static_cast<WORD>(p.y()))));
 }
 
 void VideoWidget::mousePressEvent(QMouseEvent* e) {
@@ -53,7 +67,7 @@ void VideoWidget::mouseReleaseEvent(QMouseEvent* e) {
 }
 void VideoWidget::mouseDoubleClickEvent(QMouseEvent* e) { Mouse(WM_LBUTTONDBLCLK, e); }
 void VideoWidget::mouseMoveEvent(QMouseEvent* e) { Mouse(WM_MOUSEMOVE, e); }
-void VideoWidget::keyPressEvent(QKeyEvent* e) { input_(WM_KEYDOWN, static_cast<WPARAM>(e->nativeVirtualKey()), 1); }
-void VideoWidget::keyReleaseEvent(QKeyEvent* e) { input_(WM_KEYUP, static_cast<WPARAM>(e->nativeVirtualKey()), 1); }
+void VideoWidget::keyPressEvent(QKeyEvent* e) { Forward(WM_KEYDOWN, static_cast<WPARAM>(e->nativeVirtualKey()), 1); }
+void VideoWidget::keyReleaseEvent(QKeyEvent* e) { Forward(WM_KEYUP, static_cast<WPARAM>(e->nativeVirtualKey()), 1); }
 
 }  // namespace platform::media

@@ -17,6 +17,8 @@ class VideoWidget : public QWidget {
   VideoWidget(QWidget* parent, InputSink input);
   void SetImage(QImage image);
   QImage Image() const;
+  // Input goes nowhere from now on (the renderer is going away).
+  void ClearInput();
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -29,6 +31,7 @@ class VideoWidget : public QWidget {
 
  private:
   void Mouse(UINT message, QMouseEvent* event);
+  void Forward(UINT message, WPARAM wParam, LPARAM lParam);
   mutable std::mutex mutex_;
   QImage image_;
   InputSink input_;

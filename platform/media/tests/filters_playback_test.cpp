@@ -3,11 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QMouseEvent>
+#include <QWidget>
 
 #include <cstdlib>
 #include <string>
 
 #include "platform/audio/pcm_capture.h"
+#include "platform/base/messages.h"
 #include "platform/media/base/base_filter.h"
 #include "platform/media/ffmpeg/standard_filters.h"
 #include "platform/media/ffmpeg/midi_source.h"
@@ -213,4 +216,51 @@ TEST(MidiFiles, RiffWrappedFilesAreUnwrapped) {
   EXPECT_FALSE(UnwrapMidiFile(std::vector<BYTE>{'R', 'I', 'F', 'F'}));
   EXPECT_TRUE(LooksLikeMidi("song.RMI", {}));
   EXPECT_FALSE(LooksLikeMidi("song.wav", {'R', 'I', 'F', 'F', 0, 0, 0, 0, 'W', 'A', 'V', 'E'}));
+}
+
+TEST(VideoWindow, ChildOfTheOwnersWidgetAndInputGoesToTheDrain) {
+  QWidget owner;
+  owner.resize(640, 480);
+  HWND ownerHandle = reinterpret_cast<HWND>(0x1234);
+  platform::media::SetVideoOwnerResolver([&](HWND h) { return h == ownerHandle ? &owner : nullptr; });
+  auto drain = std::make_shared<platform::MessageQueueTarget>();
+  HWND drainHandle = platform::RegisterWindowTarget(drain);
+  {
+    Graph g;
+    ASSERT_EQ(g.builder->RenderFile(Fixture("clip.mp4").c_str(), nullptr), S_OK);
+    ComPtr<IVideoWindow> window = g.builder.As<IVideoWindow>(IID_IVideoWindow);
+    ASSERT_EQ(window->put_Owner(reinterpret_cast<OAHWND>(ownerHandle)), S_OK);
+    ASSERT_EQ(window->put_MessageDrain(reinterpret_cast<OAHWND>(drainHandle)), S_OK);
+    ASSERT_EQ(window->SetWindowPosition(10, 20, 160, 120), S_OK);
+    ASSERT_EQ(g.control->Pause(), S_OK);
+    FILTER_STATE state;
+    g.control->GetState(5000, &state);
+    QCoreApplication::processEvents();
+    auto probe = g.Find<IVideoFrameProbe>(IID_IVideoFrameProbe);
+    QWidget* video = probe->Widget();
+    ASSERT_NE(video, nullptr);
+    EXPECT_EQ(video->parentWidget(), &owner);
+    EXPECT_EQ(video->geometry(), QRect(10, 20, 160, 120));
+    // A sibling made later lies on top of the picture.
+    QWidget overlay(&owner);
+    overlay.setGeometry(0, 0, 50, 50);
+    overlay.show();
+    overlay.raise();
+    EXPECT_EQ(owner.childAt(15, 25), &overlay);
+
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(5, 6), QPointF(5, 6), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QCoreApplication::sendEvent(video, &press);
+    platform::Message m;
+    ASSERT_TRUE(drain->Take(&m, 0));
+    EXPECT_EQ(m.message, 0x0201u);  // left button down
+    EXPECT_EQ(LOWORD(static_cast<std::uintptr_t>(m.lParam)), 5);
+    EXPECT_EQ(HIWORD(static_cast<std::uintptr_t>(m.lParam)), 6);
+
+    ASSERT_EQ(window->HideCursor(OATRUE), S_OK);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(video->cursor().shape(), Qt::BlankCursor);
+  }
+  platform::media::SetVideoOwnerResolver({});
+  platform::UnregisterWindowTarget(drainHandle);
 }
