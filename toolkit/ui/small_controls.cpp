@@ -4,9 +4,11 @@
 #include <QAbstractItemView>
 #include <QComboBox>
 #include <QFontMetrics>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QStyledItemDelegate>
 
+#include "platform/ui/input_messages.h"
 #include "platform/ui/memory_dc.h"
 #include "platform/ui/resources.h"
 #include "platform/ui/services.h"
@@ -409,6 +411,21 @@ void CBitmapComboBox::DrawListItem(CDC& dc, int index, const RECT& rect, bool se
 
 // --- title tip ---------------------------------------------------------------------------------
 
+class TitleTipEx::InputFilter : public QObject {
+ public:
+  explicit InputFilter(TitleTipEx* tip) : tip_(tip) {}
+  bool eventFilter(QObject* receiver, QEvent* event) override { return tip_->FilterInput(receiver, event); }
+
+ private:
+  TitleTipEx* tip_;
+};
+
+TitleTipEx::TitleTipEx() : filter_(std::make_unique<InputFilter>(this)) {}
+
+TitleTipEx::~TitleTipEx() {
+  if (QCoreApplication::instance()) QCoreApplication::instance()->removeEventFilter(filter_.get());
+}
+
 bool TitleTipEx::Create(CWnd* parent) {
   if (Widget()) return true;
   parent_ = parent;
@@ -435,10 +452,13 @@ bool TitleTipEx::Show(const RECT& cell, const std::string& text, int offset) {
   Widget()->show();
   Widget()->raise();
   SetCapture();
+  // The capture: every input of the program passes the tip first while it is shown.
+  QCoreApplication::instance()->installEventFilter(filter_.get());
   return true;
 }
 
 void TitleTipEx::Hide() {
+  if (QCoreApplication::instance()) QCoreApplication::instance()->removeEventFilter(filter_.get());
   if (GetCapture() == this) ReleaseCapture();
   if (Widget()) Widget()->hide();
 }
@@ -461,31 +481,57 @@ void TitleTipEx::OnPaint(CDC& dc) {
   dc.DrawText(text_, &t, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
 }
 
-void TitleTipEx::OnMouseMove(UINT flags, POINT point) {
-  const bool inside = point.x >= textRect_.left && point.x < textRect_.right && point.y >= textRect_.top &&
-                      point.y < textRect_.bottom;
-  if (inside) return;
-  Hide();
-  if (parent_) {
-    POINT p = point;
-    ClientToScreen(&p);
-    parent_->ScreenToClient(&p);
-    parent_->PostMessage(WM_MOUSEMOVE, flags, MAKELONG(static_cast<WORD>(p.x), static_cast<WORD>(p.y)));
+bool TitleTipEx::FilterInput(QObject* receiver, QEvent* event) {
+  // Each input reaches the window object first and then the widget; look at it once.
+  if (!receiver->isWidgetType() || !IsShown()) return false;
+  if (const auto mouse = platform::ui::MouseMessageOf(*event)) {
+    const QPointF global = static_cast<QMouseEvent*>(event)->globalPosition();
+    const POINT screen{static_cast<LONG>(global.x()), static_cast<LONG>(global.y())};
+    if (mouse->message == WM_MOUSEMOVE) {
+      POINT local = screen;
+      ScreenToClient(&local);
+      const bool inside = local.x >= textRect_.left && local.x < textRect_.right && local.y >= textRect_.top &&
+                          local.y < textRect_.bottom;
+      if (inside) return true;
+    }
+    ForwardMouse(mouse->message, static_cast<UINT>(mouse->wParam), screen);
+    return true;
+  }
+  if (const auto key = platform::ui::KeyMessageOf(*event)) {
+    Hide();
+    if (parent_) parent_->PostMessage(key->message, key->wParam, key->lParam);
+    return true;
+  }
+  switch (event->type()) {
+    case QEvent::Wheel:
+    case QEvent::ContextMenu:
+    case QEvent::TabletPress:
+    case QEvent::TouchBegin:
+      if (QApplication::focusWidget()) return false;
+      Hide();
+      return true;
+    default:
+      return false;
   }
 }
 
-void TitleTipEx::OnLButtonDown(UINT flags, POINT point) {
+void TitleTipEx::ForwardMouse(UINT clientMessage, UINT keyFlags, POINT screen) {
   Hide();
-  if (parent_) {
-    POINT p = point;
-    ClientToScreen(&p);
-    parent_->ScreenToClient(&p);
-    parent_->PostMessage(WM_LBUTTONDOWN, flags, MAKELONG(static_cast<WORD>(p.x), static_cast<WORD>(p.y)));
+  CWnd* target = CWnd::WindowFromPoint(screen);
+  if (target == this) target = parent_;
+  if (target) {
+    POINT client = screen;
+    target->ScreenToClient(&client);
+    target->PostMessage(clientMessage, keyFlags, MAKELONG(static_cast<WORD>(client.x), static_cast<WORD>(client.y)));
+    return;
   }
-}
-
-BOOL TitleTipEx::OnKeyDown(UINT key) {
-  Hide();
-  if (parent_) parent_->PostMessage(WM_KEYDOWN, key, 0);
-  return TRUE;
+  // Outside every client area: the frame of one of our windows gets the non-client form.
+  for (QWidget* top : QApplication::topLevelWidgets()) {
+    CWnd* wnd = CWnd::FromWidget(top);
+    if (!wnd || wnd == this || !top->isVisible() || !top->frameGeometry().contains(QPoint(screen.x, screen.y))) continue;
+    const int hit = screen.y < top->geometry().top() ? HTCAPTION : HTBORDER;
+    wnd->PostMessage(NonClientMouseMessage(clientMessage), static_cast<WPARAM>(hit),
+                     MAKELONG(static_cast<WORD>(screen.x), static_cast<WORD>(screen.y)));
+    return;
+  }
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,8 @@
 #include "platform/ui/button.h"
 
 class QComboBox;
+class QEvent;
+class QObject;
 
 namespace toolkit {
 // The text shown for a failed hyperlink by the opener's result code (after the prefix).
@@ -159,9 +162,12 @@ class CBitmapComboBox : public CWnd {
   int largestHeight_ = 0;
 };
 
-// A pop-up that shows the full text of a cell too narrow for it.
+// A pop-up that shows the full text of a cell too narrow for it. While shown it holds the
+// mouse capture and sees every mouse and key input of the program.
 class TitleTipEx : public CWnd {
  public:
+  TitleTipEx();
+  ~TitleTipEx() override;
   bool Create(CWnd* parent);
   // cell in the parent's client coordinates. Returns true when the tip is now shown.
   bool Show(const RECT& cell, const std::string& text, int offset);
@@ -172,12 +178,17 @@ class TitleTipEx : public CWnd {
  protected:
   BOOL OnEraseBkgnd(CDC& dc) override;
   void OnPaint(CDC& dc) override;
-  void OnMouseMove(UINT flags, POINT point) override;
-  void OnLButtonDown(UINT flags, POINT point) override;
-  BOOL OnKeyDown(UINT key) override;
 
  private:
+  class InputFilter;
+  // Input while shown; true when it is swallowed.
+  bool FilterInput(QObject* receiver, QEvent* event);
+  // Hides the tip and posts a client mouse message, in its non-client form outside the
+  // client area, to the window under the screen point.
+  void ForwardMouse(UINT clientMessage, UINT keyFlags, POINT screen);
+
   CWnd* parent_ = nullptr;
   RECT textRect_{};
   std::string text_;
+  std::unique_ptr<QObject> filter_;
 };

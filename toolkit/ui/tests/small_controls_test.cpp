@@ -1,5 +1,9 @@
+#include <functional>
+
 #include <QApplication>
 #include <QComboBox>
+#include <QElapsedTimer>
+#include <QKeyEvent>
 #include <QMouseEvent>
 
 #include <gtest/gtest.h>
@@ -160,6 +164,104 @@ TEST_F(SmallControlsTest, TitleTipOnlyForTruncatedCells) {
   EXPECT_EQ(CWnd::GetCapture(), &tip);
   tip.Hide();
   EXPECT_FALSE(tip.IsShown());
+}
+
+// The tip's parent: records the input messages it is given.
+class InputRecorder : public CWnd {
+ public:
+  LRESULT WindowProc(UINT m, WPARAM w, LPARAM l) override {
+    if ((m >= WM_MOUSEMOVE && m <= WM_MBUTTONDBLCLK) || (m >= WM_KEYDOWN && m <= WM_SYSKEYUP))
+      got.push_back({m, w, l});
+    return CWnd::WindowProc(m, w, l);
+  }
+  struct Message {
+    UINT message;
+    WPARAM wParam;
+    LPARAM lParam;
+  };
+  std::vector<Message> got;
+};
+
+void PumpPosted() {
+  QElapsedTimer t;
+  t.start();
+  while (t.elapsed() < 30) QCoreApplication::processEvents();
+}
+
+TEST(TitleTip, ForwardsEveryMouseAndKeyInputAndHides) {
+  platform::ui::EnsureApplication();
+  InputRecorder list;
+  list.CreateWnd(nullptr, RECT{0, 0, 300, 200}, 0, true);
+  list.Widget()->setFocusPolicy(Qt::StrongFocus);
+  QApplication::setActiveWindow(list.Widget());
+  list.Widget()->setFocus();
+  TitleTipEx tip;
+  ASSERT_TRUE(tip.Create(&list));
+  const RECT cell{20, 40, 60, 58};
+  const QPoint overTip(25, 49);  // a list client point under the tip
+  auto mouse = [&](QEvent::Type type, Qt::MouseButton button, QPoint listPoint, Qt::KeyboardModifiers mods = {}) {
+    const QPoint global = list.Widget()->mapToGlobal(listPoint);
+    Qt::MouseButtons held = type == QEvent::MouseButtonRelease || type == QEvent::MouseMove ? Qt::NoButton : button;
+    QMouseEvent e(type, QPointF(tip.Widget()->mapFromGlobal(global)), QPointF(global), button, held, mods);
+    QApplication::sendEvent(tip.Widget(), &e);
+  };
+  auto key = [&](QEvent::Type type, int qtKey, Qt::KeyboardModifiers mods = {}) {
+    QKeyEvent e(type, qtKey, mods);
+    QApplication::sendEvent(list.Widget(), &e);  // keys go to the focused list, the tip sees them first
+  };
+  struct Case {
+    const char* name;
+    std::function<void()> input;
+    UINT message;
+    WPARAM wParam;
+    LPARAM lParam;
+  };
+  const std::vector<Case> cases{
+      {"move out of the text", [&] { mouse(QEvent::MouseMove, Qt::NoButton, {150, 120}); }, WM_MOUSEMOVE, 0,
+       MAKELONG(150, 120)},
+      {"left press", [&] { mouse(QEvent::MouseButtonPress, Qt::LeftButton, overTip); }, WM_LBUTTONDOWN, MK_LBUTTON,
+       MAKELONG(25, 49)},
+      {"left release", [&] { mouse(QEvent::MouseButtonRelease, Qt::LeftButton, overTip); }, WM_LBUTTONUP, 0,
+       MAKELONG(25, 49)},
+      {"right press with shift",
+       [&] { mouse(QEvent::MouseButtonPress, Qt::RightButton, overTip, Qt::ShiftModifier); }, WM_RBUTTONDOWN,
+       MK_RBUTTON | MK_SHIFT, MAKELONG(25, 49)},
+      {"right release", [&] { mouse(QEvent::MouseButtonRelease, Qt::RightButton, overTip); }, WM_RBUTTONUP, 0,
+       MAKELONG(25, 49)},
+      {"right double click", [&] { mouse(QEvent::MouseButtonDblClick, Qt::RightButton, overTip); }, WM_RBUTTONDBLCLK,
+       MK_RBUTTON, MAKELONG(25, 49)},
+      {"left double click", [&] { mouse(QEvent::MouseButtonDblClick, Qt::LeftButton, overTip); }, WM_LBUTTONDBLCLK,
+       MK_LBUTTON, MAKELONG(25, 49)},
+      {"middle press", [&] { mouse(QEvent::MouseButtonPress, Qt::MiddleButton, overTip); }, WM_MBUTTONDOWN,
+       MK_MBUTTON, MAKELONG(25, 49)},
+      {"middle release", [&] { mouse(QEvent::MouseButtonRelease, Qt::MiddleButton, overTip); }, WM_MBUTTONUP, 0,
+       MAKELONG(25, 49)},
+      {"key down", [&] { key(QEvent::KeyPress, Qt::Key_Down); }, WM_KEYDOWN, VK_DOWN, 1},
+      {"key up", [&] { key(QEvent::KeyRelease, Qt::Key_F5); }, WM_KEYUP, VK_F1 + 4, 0xC0000001},
+      {"alt key", [&] { key(QEvent::KeyPress, Qt::Key_X, Qt::AltModifier); }, WM_SYSKEYDOWN, 'X', 0x20000001},
+      {"alt release", [&] { key(QEvent::KeyRelease, Qt::Key_Alt, Qt::AltModifier); }, WM_SYSKEYUP, VK_MENU,
+       0xE0000001},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    list.got.clear();
+    ASSERT_TRUE(tip.Show(cell, "一段很长很长的单元格文字", 0));
+    mouse(QEvent::MouseMove, Qt::NoButton, {24, 45});  // inside the text: the tip stays
+    EXPECT_TRUE(tip.IsShown());
+    c.input();
+    EXPECT_FALSE(tip.IsShown());
+    EXPECT_NE(CWnd::GetCapture(), &tip);
+    PumpPosted();
+    ASSERT_EQ(list.got.size(), 1u);
+    EXPECT_EQ(list.got[0].message, c.message);
+    EXPECT_EQ(list.got[0].wParam, c.wParam);
+    EXPECT_EQ(static_cast<DWORD>(list.got[0].lParam), static_cast<DWORD>(c.lParam));
+  }
+  // Hidden, the tip lets input pass untouched.
+  list.got.clear();
+  key(QEvent::KeyPress, Qt::Key_Up);
+  PumpPosted();
+  EXPECT_TRUE(list.got.empty());
 }
 
 }  // namespace
