@@ -227,6 +227,12 @@ void CHoverIconButton::SetIcons(QIcon hover, QIcon normal, int size) {
   Invalidate();
 }
 
+void CHoverIconButton::SetCopyParentBackground(bool copy, bool repaint) {
+  copyParent_ = copy;
+  parentPixels_ = QPixmap();
+  if (repaint) Invalidate();
+}
+
 void CHoverIconButton::SetColour(int index, COLORREF colour, bool repaint) {
   colours_[static_cast<std::size_t>(index & 3)] = colour;
   if (repaint) Invalidate();
@@ -280,7 +286,18 @@ void CHoverIconButton::DrawItem(const DrawItemInfo& info) {
     r = RECT{r.left + 1, r.top + 1, r.right - 1, r.bottom - 1};
   }
   const bool lit = hover_ || pressed;
-  dc.FillSolidRect(r, lit ? colours_[2] : colours_[0]);
+  QWidget* parent = Widget()->parentWidget();
+  if (copyParent_ && parent && parentPixels_.isNull()) {
+    // The parent alone (no children, so not this button) under the button's rectangle.
+    const QRect under = Widget()->geometry();
+    parentPixels_ = QPixmap(under.size());
+    parentPixels_.fill(Qt::transparent);
+    parent->render(&parentPixels_, QPoint(), QRegion(under), QWidget::DrawWindowBackground);
+  }
+  if (copyParent_ && !parentPixels_.isNull())
+    dc.Painter()->drawPixmap(r.left, r.top, parentPixels_, r.left, r.top, r.right - r.left, r.bottom - r.top);
+  else
+    dc.FillSolidRect(r, lit ? colours_[2] : colours_[0]);
   if (!pressed && !flat_) {
     dc.DrawEdge(r, EDGE_RAISED, BF_RECT);
   } else if (!pressed && flat_ && hover_ && border_) {

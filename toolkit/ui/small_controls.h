@@ -8,6 +8,7 @@
 #include <vector>
 
 #include <QIcon>
+#include <QPixmap>
 
 #include "platform/ui/button.h"
 
@@ -112,6 +113,9 @@ class CHoverIconButton : public CButton {
   void SetShowText(bool on) { showText_ = on; Invalidate(); }
   void SetBorder(bool on) { border_ = on; }
   void SetAlign(int value, bool repaint) { align_ = value; if (repaint) Invalidate(); }
+  // With the flag set, the parent's pixels under the button (copied once, at the first
+  // drawing after the flag is set) replace the background colours.
+  void SetCopyParentBackground(bool copy, bool repaint = true);
   void SetColour(int index, COLORREF colour, bool repaint = true);
   COLORREF GetColour(int index) const { return colours_[static_cast<std::size_t>(index & 3)]; }
   bool IsHovering() const { return hover_; }
@@ -132,6 +136,8 @@ class CHoverIconButton : public CButton {
   bool border_ = true;
   int align_ = 0;
   std::array<COLORREF, 4> colours_{};
+  bool copyParent_ = false;
+  QPixmap parentPixels_;
 };
 
 // A drop-down list of pictures with texts. Items carry bitmap resource numbers (mode 128)

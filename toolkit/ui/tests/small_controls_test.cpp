@@ -120,6 +120,40 @@ TEST_F(SmallControlsTest, ColourFieldOpensChooserAndShowsChoice) {
   EXPECT_EQ(swatch.Widget()->grab().toImage().pixelColor(20, 10), QColor(10, 20, 200));
 }
 
+// A parent whose left half is one colour and right half another.
+class TwoToneParent : public CWnd {
+ public:
+  void OnPaint(CDC& dc) override {
+    RECT rc;
+    GetClientRect(&rc);
+    dc.FillSolidRect(RECT{0, 0, rc.right / 2, rc.bottom}, left);
+    dc.FillSolidRect(RECT{rc.right / 2, 0, rc.right, rc.bottom}, RGB(0, 0, 160));
+  }
+  COLORREF left = RGB(200, 40, 40);
+};
+
+TEST(HoverIconButton, CopiesParentPixelsOnceAsBackground) {
+  platform::ui::EnsureApplication();
+  TwoToneParent parent;
+  parent.CreateWnd(nullptr, RECT{0, 0, 200, 100}, 0, true);
+  CHoverIconButton button;
+  button.Create("", &parent, RECT{80, 10, 120, 40}, 7);  // straddles the two halves
+  button.SetColour(0, RGB(1, 2, 3));
+  QImage plain = button.Widget()->grab().toImage();
+  EXPECT_EQ(plain.pixelColor(5, 15), QColor(1, 2, 3));
+  button.SetCopyParentBackground(true);
+  QImage copied = button.Widget()->grab().toImage();
+  EXPECT_EQ(copied.pixelColor(5, 15), QColor(200, 40, 40));  // parent x 85
+  EXPECT_EQ(copied.pixelColor(35, 15), QColor(0, 0, 160));   // parent x 115
+  parent.left = RGB(0, 150, 0);
+  parent.Invalidate();
+  EXPECT_EQ(button.Widget()->grab().toImage().pixelColor(5, 15), QColor(200, 40, 40));  // the first copy stays
+  button.SetCopyParentBackground(true);  // set again: copied anew
+  EXPECT_EQ(button.Widget()->grab().toImage().pixelColor(5, 15), QColor(0, 150, 0));
+  button.SetCopyParentBackground(false);
+  EXPECT_EQ(button.Widget()->grab().toImage().pixelColor(5, 15), QColor(1, 2, 3));
+}
+
 TEST_F(SmallControlsTest, PictureListRefusesPlainTextsAndSizesItems) {
   QImage picture(24, 18, QImage::Format_Indexed8);
   picture.setColorTable({qRgb(255, 0, 255), qRgb(200, 0, 0)});
