@@ -160,6 +160,7 @@ constexpr int COLOR_3DDKSHADOW = 21;
 constexpr int COLOR_3DLIGHT = 22;
 constexpr int COLOR_INFOTEXT = 23;
 constexpr int COLOR_INFOBK = 24;
+constexpr int COLOR_HOTLIGHT = 26;
 
 // The record WM_COPYDATA carries: its lParam points to one.
 struct COPYDATASTRUCT {
