@@ -1,18 +1,23 @@
 #include "toolkit/ui/small_controls.h"
 
+#include <filesystem>
+
 #include <QApplication>
 #include <QAbstractItemView>
 #include <QComboBox>
 #include <QFontMetrics>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QStandardPaths>
 #include <QStyledItemDelegate>
 
+#include "platform/base/process.h"
 #include "platform/ui/input_messages.h"
 #include "platform/ui/memory_dc.h"
 #include "platform/ui/resources.h"
 #include "platform/ui/services.h"
 #include "toolkit/ui/bitmap_helpers.h"
+#include "toolkit/ui/desktop_open_command.h"
 
 void NoOp() {}
 
@@ -140,7 +145,19 @@ void CHyperLink::OnPaint(CDC& dc) {
 
 int CHyperLink::GotoURL(const std::string& target) {
   // The opener's answer in the classic form: above 32 opened, else an error code.
-  return platform::ui::Services().openUrl(target) ? 33 : 31;
+  const int opened = platform::ui::Services().openUrl(target) ? 33 : 31;
+  if (opened > 32) return opened;
+  // Otherwise the open command of HTML files, with the target after its cut-off placeholder.
+  const auto exec = toolkit::DefaultOpenCommand("text/html", toolkit::XdgSearchPath::FromEnvironment());
+  if (!exec) return opened;
+  std::vector<std::string> argv = toolkit::OpenCommandWithTarget(*exec, target);
+  if (argv.empty()) return 2;
+  std::filesystem::path program = argv.front();
+  if (!program.is_absolute())
+    program = QStandardPaths::findExecutable(QString::fromStdString(argv.front())).toStdString();
+  if (program.empty()) return 2;  // the program is not there
+  argv.erase(argv.begin());
+  return platform::StartDetached(program, argv) > 0 ? 33 : 2;
 }
 
 void CHyperLink::ReportError(int code) {

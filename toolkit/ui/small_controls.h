@@ -55,7 +55,8 @@ class CHyperLink : public CAutoSizeLabel {
   void SetVisited(bool visited);
   bool IsVisited() const { return visited_; }
   void SetUnderline(bool on) { underline_ = on; Invalidate(); }
-  // Opens the target; returns the opener's result (above 32 means success).
+  // Opens the target with the desktop's URL opener or, when that fails, with the open command
+  // of HTML files; returns the classic result (above 32 means success).
   int GotoURL(const std::string& target);
   void ReportError(int code);
   void SetCursorResource(int id) { cursorId_ = id; }

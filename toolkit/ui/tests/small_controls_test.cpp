@@ -1,3 +1,7 @@
+#include <unistd.h>
+#include <optional>
+#include <fstream>
+#include <filesystem>
 #include <functional>
 
 #include <QApplication>
@@ -5,12 +9,14 @@
 #include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
 #include "platform/ui/resources.h"
 #include "platform/ui/services.h"
 #include "test_images.h"
+#include "toolkit/ui/desktop_open_command.h"
 #include "toolkit/ui/small_controls.h"
 
 namespace {
@@ -24,6 +30,40 @@ void Click(QWidget* w, QPoint p) {
                       Qt::NoButton, Qt::NoModifier);
   QApplication::sendEvent(w, &release);
 }
+
+// A temporary desktop: configuration and data folders with nothing of the real system.
+class TemporaryDesktop {
+ public:
+  TemporaryDesktop() {
+    root_ = std::filesystem::temp_directory_path() / ("morvane-desktop-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(root_);
+    for (const char* sub : {"config", "config-dirs", "data/applications", "data-dirs"})
+      std::filesystem::create_directories(root_ / sub);
+    for (const char* name : {"XDG_CONFIG_HOME", "XDG_CONFIG_DIRS", "XDG_DATA_HOME", "XDG_DATA_DIRS"}) {
+      const char* v = std::getenv(name);
+      saved_.emplace_back(name, v ? std::optional<std::string>(v) : std::nullopt);
+    }
+    setenv("XDG_CONFIG_HOME", (root_ / "config").c_str(), 1);
+    setenv("XDG_CONFIG_DIRS", (root_ / "config-dirs").c_str(), 1);
+    setenv("XDG_DATA_HOME", (root_ / "data").c_str(), 1);
+    setenv("XDG_DATA_DIRS", (root_ / "data-dirs").c_str(), 1);
+  }
+  ~TemporaryDesktop() {
+    for (const auto& [name, value] : saved_) {
+      if (value) setenv(name.c_str(), value->c_str(), 1);
+      else unsetenv(name.c_str());
+    }
+    std::filesystem::remove_all(root_);
+  }
+  void Write(const std::filesystem::path& relative, const std::string& text) {
+    std::ofstream(root_ / relative) << text;
+  }
+  const std::filesystem::path& Root() const { return root_; }
+
+ private:
+  std::filesystem::path root_;
+  std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
+};
 
 TEST(SmallControlLogic, HyperlinkErrorTexts) {
   EXPECT_EQ(std::string(toolkit::kHyperlinkErrorPrefix) + toolkit::HyperlinkErrorText(26),
@@ -57,6 +97,7 @@ class SmallControlsTest : public ::testing::Test {
 };
 
 TEST_F(SmallControlsTest, HyperlinkOpensTargetOrReportsError) {
+  TemporaryDesktop desktop;  // no HTML application to fall back on
   std::vector<std::string> opened, boxes;
   bool succeed = false;
   platform::ui::Services().openUrl = [&](const std::string& t) { opened.push_back(t); return succeed; };
@@ -296,6 +337,80 @@ TEST(TitleTip, ForwardsEveryMouseAndKeyInputAndHides) {
   key(QEvent::KeyPress, Qt::Key_Up);
   PumpPosted();
   EXPECT_TRUE(list.got.empty());
+}
+
+TEST(DesktopOpenCommand, CutAtThePlaceholderAndAppendTheTarget) {
+  using V = std::vector<std::string>;
+  const std::string t = "http://example.org/a b?x=1&y=$(id)";
+  struct Case {
+    const char* exec;
+    V argv;
+  } cases[] = {
+      {"browser %u", V{"browser", t}},
+      {"\"/opt/web browser/run\" --new-window \"%U\" --after", V{"/opt/web browser/run", "--new-window", t}},
+      {"browser -remote %f %i --class", V{"browser", "-remote", t}},
+      {"browser --url=%u", V{"browser", "--url=", t}},
+      {"browser", V{"browser", t}},
+      {"browser --name %c %k -a 100%% %u", V{"browser", "--name", "-a", "100%", t}},
+      {"\"say \\\\\"hi\\\\\"\" %1", V{"say \"hi\"", t}},
+      {"env\\sVAR=1 browser %u", V{"env", "VAR=1", "browser", t}},
+      {"%u", V{}},
+      {"", V{}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.exec);
+    EXPECT_EQ(toolkit::OpenCommandWithTarget(c.exec, t), c.argv);
+  }
+}
+
+TEST(HyperlinkFallback, HtmlOpenCommandStartsWithTheTarget) {
+  platform::ui::EnsureApplication();
+  TemporaryDesktop desktop;
+  std::vector<std::string> boxes;
+  platform::ui::Services().openUrl = [](const std::string&) { return false; };
+  platform::ui::Services().messageBox = [&](HWND, const std::string& text, const std::string&, UINT) {
+    boxes.push_back(text);
+    return IDOK;
+  };
+  CWnd owner;
+  owner.CreateWnd(nullptr, RECT{0, 0, 300, 100}, 0, true);
+  CHyperLink link;
+  link.SetURL("mailto:support@example.org?subject=a b;c");
+  link.CreateWnd(&owner, RECT{10, 10, 200, 30}, 1);
+
+  // No HTML application: the opener's failure stands.
+  Click(link.Widget(), {3, 3});
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0], std::string(toolkit::kHyperlinkErrorPrefix) + toolkit::HyperlinkErrorText(31));
+
+  // A default HTML application whose program is missing: not found.
+  desktop.Write("config/mimeapps.list", "[Default Applications]\ntext/html=web.desktop;\n");
+  desktop.Write("data/applications/web.desktop",
+                "[Desktop Entry]\nType=Application\nName=Web\nExec=/nonexistent/browser %u\n");
+  Click(link.Widget(), {3, 3});
+  ASSERT_EQ(boxes.size(), 2u);
+  EXPECT_EQ(boxes[1], std::string(toolkit::kHyperlinkErrorPrefix) + toolkit::HyperlinkErrorText(2));
+  EXPECT_FALSE(link.IsVisited());
+
+  // A working one: started with the words before its placeholder and the target as one word.
+  const auto script = desktop.Root() / "web browser.sh";
+  const auto out = desktop.Root() / "args.txt";
+  desktop.Write("web browser.sh", "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\" >> \"" + out.string() +
+                                      ".part\"; done\nmv \"" + out.string() + ".part\" \"" + out.string() + "\"\n");
+  std::filesystem::permissions(script, std::filesystem::perms::owner_all);
+  desktop.Write("data/applications/web.desktop",
+                "[Desktop Entry]\nType=Application\nName=Web\nExec=\"" + script.string() +
+                    "\" --new-window \"%u\" --ignored\n");
+  Click(link.Widget(), {3, 3});
+  EXPECT_EQ(boxes.size(), 2u);
+  EXPECT_TRUE(link.IsVisited());
+  QElapsedTimer t;
+  t.start();
+  while (!std::filesystem::exists(out) && t.elapsed() < 5000) QThread::msleep(10);
+  std::ifstream in(out);
+  const std::string args((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(args, "--new-window\nmailto:support@example.org?subject=a b;c\n");
+  platform::ui::ResetServices();
 }
 
 }  // namespace
