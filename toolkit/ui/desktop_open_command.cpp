@@ -23,26 +23,6 @@ std::filesystem::path HomeFolder(const char* name, const char* belowHome) {
   return std::filesystem::path(home ? home : "/tmp") / belowHome;
 }
 
-// The value escapes of desktop entries: \s \n \t \r \\ (others stay as they are).
-std::string UnescapeValue(const std::string& value) {
-  std::string out;
-  for (std::size_t i = 0; i < value.size(); ++i) {
-    if (value[i] != '\\' || i + 1 >= value.size()) {
-      out.push_back(value[i]);
-      continue;
-    }
-    switch (const char c = value[++i]) {
-      case 's': out.push_back(' '); break;
-      case 'n': out.push_back('\n'); break;
-      case 't': out.push_back('\t'); break;
-      case 'r': out.push_back('\r'); break;
-      case '\\': out.push_back('\\'); break;
-      default: out.push_back('\\'); out.push_back(c); break;
-    }
-  }
-  return out;
-}
-
 // Where a word holds the target's placeholder (npos when it has none).
 std::size_t TargetCodeAt(const std::string& word) {
   for (std::size_t i = 0; i + 1 < word.size(); ++i) {
@@ -102,7 +82,7 @@ std::optional<std::string> DefaultOpenCommand(const std::string& mimeType, const
 }
 
 std::vector<std::string> SplitExecLine(const std::string& exec) {
-  const std::string text = UnescapeValue(exec);
+  const std::string& text = exec;
   std::vector<std::string> words;
   std::size_t i = 0;
   while (i < text.size()) {

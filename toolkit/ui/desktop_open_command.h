@@ -21,7 +21,8 @@ struct XdgSearchPath {
 // or its desktop entry cannot be read.
 std::optional<std::string> DefaultOpenCommand(const std::string& mimeType, const XdgSearchPath& paths);
 
-// Splits an Exec line into words (string escapes, then the quoting rules of desktop entries).
+// Splits an Exec value (string escapes already applied) into words by the quoting rules of
+// desktop entries.
 std::vector<std::string> SplitExecLine(const std::string& exec);
 
 // The words of an open command up to its target placeholder ("%u", "%U", "%f", "%F" or "%1";

@@ -352,8 +352,7 @@ TEST(DesktopOpenCommand, CutAtThePlaceholderAndAppendTheTarget) {
       {"browser --url=%u", V{"browser", "--url=", t}},
       {"browser", V{"browser", t}},
       {"browser --name %c %k -a 100%% %u", V{"browser", "--name", "-a", "100%", t}},
-      {"\"say \\\\\"hi\\\\\"\" %1", V{"say \"hi\"", t}},
-      {"env\\sVAR=1 browser %u", V{"env", "VAR=1", "browser", t}},
+      {"\"say \\\"hi\\\" \\$HOME \\\\ \\`x\\`\" %1", V{"say \"hi\" $HOME \\ `x`", t}},
       {"%u", V{}},
       {"", V{}},
   };
