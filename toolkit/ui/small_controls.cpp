@@ -209,7 +209,7 @@ void CColorSwatchButton::DrawItem(const DrawItemInfo& info) {
   CDC& dc = *info.dc;
   dc.FillSolidRect(info.rect, GetSysColor(COLOR_BTNFACE));
   dc.DrawEdge(info.rect, EDGE_ETCHED, BF_RECT);
-  const RECT inside{info.rect.left + 2, info.rect.top + 2, info.rect.right - 2, info.rect.bottom - 2};
+  const RECT inside{info.rect.left + 1, info.rect.top + 1, info.rect.right - 1, info.rect.bottom - 1};
   dc.FillSolidRect(inside, colour_);
 }
 
@@ -394,7 +394,9 @@ int CBitmapComboBox::AddItem(int bitmapResource, const std::string& text) {
 
 int CBitmapComboBox::InsertItem(int index, int bitmapResource, const std::string& text) {
   QComboBox* combo = Combo();
-  if (!combo || index < 0 || index > combo->count()) return -1;
+  if (!combo) return -1;
+  if (index == -1) index = combo->count();  // at the end
+  if (index < 0 || index > combo->count()) return -1;
   combo->insertItem(index, QString::fromStdString(text), bitmapResource);
   const QImage image = platform::ui::LoadBitmapResource(bitmapResource);
   if (!image.isNull()) {

@@ -154,7 +154,12 @@ TEST_F(SmallControlsTest, ColourFieldOpensChooserAndShowsChoice) {
   };
   CColorSwatchButton swatch;
   swatch.Create("", &owner, RECT{0, 0, 40, 20}, 4);
-  EXPECT_EQ(swatch.Widget()->grab().toImage().pixelColor(20, 10), QColor(0, 255, 0));
+  const QImage first = swatch.Widget()->grab().toImage();
+  EXPECT_EQ(first.pixelColor(20, 10), QColor(0, 255, 0));
+  // The etched edge's outer line stays; the colour fills everything 1 pixel in.
+  EXPECT_EQ(first.pixelColor(0, 10), QColor(128, 128, 128));
+  EXPECT_EQ(first.pixelColor(1, 10), QColor(0, 255, 0));
+  EXPECT_EQ(first.pixelColor(38, 10), QColor(0, 255, 0));
   Click(swatch.Widget(), {20, 10});
   EXPECT_EQ(offered, RGB(0, 255, 0));
   EXPECT_EQ(swatch.GetColor(), RGB(10, 20, 200));
@@ -207,7 +212,10 @@ TEST_F(SmallControlsTest, PictureListRefusesPlainTextsAndSizesItems) {
   EXPECT_EQ(box.GetCount(), 0);
   EXPECT_EQ(box.AddItem(8101, "红色"), 0);
   EXPECT_EQ(box.AddItem(999999, "无图"), 1);  // missing bitmap: inserted, size unchanged
-  EXPECT_EQ(box.GetCount(), 2);
+  EXPECT_EQ(box.InsertItem(-1, 8101, "末尾"), 2);  // -1 adds at the end, as a combo box does
+  EXPECT_EQ(box.InsertItem(9, 8101, "越界"), -1);
+  EXPECT_EQ(box.GetCount(), 3);
+  EXPECT_EQ(box.Combo()->itemText(2).toStdString(), "末尾");
   EXPECT_EQ(box.ItemHeight(), 24);
   QImage item(200, 24, QImage::Format_RGB32);
   {
