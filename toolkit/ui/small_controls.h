@@ -153,6 +153,7 @@ class CBitmapComboBox : public CWnd {
   int InsertItem(int index, int bitmapResource, const std::string& text);
   int AddString(const std::string&) { return -1; }
   int InsertString(int, const std::string&) { return -1; }
+  int DeleteString(int) { return -1; }
   int GetCount() const;
   int GetCurSel() const;
   int SetCurSel(int index);

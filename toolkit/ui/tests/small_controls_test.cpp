@@ -216,6 +216,9 @@ TEST_F(SmallControlsTest, PictureListRefusesPlainTextsAndSizesItems) {
   EXPECT_EQ(box.InsertItem(9, 8101, "越界"), -1);
   EXPECT_EQ(box.GetCount(), 3);
   EXPECT_EQ(box.Combo()->itemText(2).toStdString(), "末尾");
+  EXPECT_EQ(box.InsertString(0, "文字"), -1);
+  EXPECT_EQ(box.DeleteString(0), -1);  // the plain string operations are all refused
+  EXPECT_EQ(box.GetCount(), 3);
   EXPECT_EQ(box.ItemHeight(), 24);
   QImage item(200, 24, QImage::Format_RGB32);
   {
