@@ -66,6 +66,10 @@ class FileDescriptorsExhausted {
 };
 
 TEST(DiscWatcher, StopsWithoutItsWakeUpDescriptor) {
+#if defined(__SANITIZE_ADDRESS__)
+  // The sanitizer runtime's own checks open descriptors and misreport when none are left.
+  GTEST_SKIP() << "needs a build without sanitizers";
+#endif
   disc_test::ScopedDriveSettings settings;
   auto window = std::make_shared<platform::MessageQueueTarget>();
   const HWND hwnd = platform::RegisterWindowTarget(window);
