@@ -1,5 +1,7 @@
 #include "platform/ui/button.h"
 
+#include <QAbstractButton>
+
 #include "platform/ui/dialog_template.h"
 
 bool CButton::Create(const std::string& text, CWnd* parent, const RECT& rect, UINT id, bool defaultButton) {
@@ -10,6 +12,12 @@ bool CButton::Create(const std::string& text, CWnd* parent, const RECT& rect, UI
 }
 
 QWidget* CButton::CreateFromTemplate(const DialogControl& control, QWidget* parent) {
+  if (control.kind == ControlKind::CheckBox || control.kind == ControlKind::RadioButton) {
+    standard_ = true;
+    QWidget* widget = platform::ui::MakeTemplateWidget(control, parent);
+    Attach(widget, static_cast<UINT>(control.id));
+    return widget;
+  }
   defaultButton_ = control.kind == ControlKind::DefPushButton;
   DialogControl plain = control;
   plain.kind = ControlKind::OwnerDrawButton;
@@ -19,7 +27,20 @@ QWidget* CButton::CreateFromTemplate(const DialogControl& control, QWidget* pare
   return widget;
 }
 
+int CButton::GetCheck() const {
+  auto* button = qobject_cast<QAbstractButton*>(Widget());
+  return button && button->isChecked() ? 1 : 0;
+}
+
+void CButton::SetCheck(int state) {
+  if (auto* button = qobject_cast<QAbstractButton*>(Widget())) button->setChecked(state != 0);
+}
+
 void CButton::PreSubclassWindow() {
+  if (standard_ || (qobject_cast<QAbstractButton*>(Widget()) && qobject_cast<QAbstractButton*>(Widget())->isCheckable())) {
+    standard_ = true;
+    return;
+  }
   ownerPaints_ = true;
   Widget()->setFocusPolicy(Qt::ClickFocus);
 }
@@ -50,7 +71,8 @@ void CButton::OnPaint(CDC& dc) {
   DrawItem(info);
 }
 
-void CButton::OnLButtonDown(UINT, POINT) {
+void CButton::OnLButtonDown(UINT flags, POINT point) {
+  if (standard_) return CWnd::OnLButtonDown(flags, point);
   if (!IsWindowEnabled()) return;
   tracking_ = true;
   pushed_ = true;
@@ -58,9 +80,13 @@ void CButton::OnLButtonDown(UINT, POINT) {
   RedrawWindow();
 }
 
-void CButton::OnLButtonDblClk(UINT flags, POINT point) { CButton::OnLButtonDown(flags, point); }
+void CButton::OnLButtonDblClk(UINT flags, POINT point) {
+  if (standard_) return CWnd::OnLButtonDblClk(flags, point);
+  CButton::OnLButtonDown(flags, point);
+}
 
-void CButton::OnMouseMove(UINT, POINT point) {
+void CButton::OnMouseMove(UINT flags, POINT point) {
+  if (standard_) return CWnd::OnMouseMove(flags, point);
   if (!tracking_) return;
   RECT rc;
   GetClientRect(&rc);
@@ -71,7 +97,8 @@ void CButton::OnMouseMove(UINT, POINT point) {
   }
 }
 
-void CButton::OnLButtonUp(UINT, POINT) {
+void CButton::OnLButtonUp(UINT flags, POINT point) {
+  if (standard_) return CWnd::OnLButtonUp(flags, point);
   if (!tracking_) return;
   const bool click = pushed_;
   tracking_ = false;

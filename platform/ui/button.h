@@ -17,6 +17,9 @@ class CButton : public CWnd {
   QWidget* CreateFromTemplate(const DialogControl& control, QWidget* parent) override;
 
   bool IsPushed() const { return pushed_; }
+  // Check boxes and radio buttons (the standard ones a template makes).
+  int GetCheck() const;
+  void SetCheck(int state);
   bool IsDefaultButton() const { return defaultButton_; }
 
  protected:
@@ -31,6 +34,7 @@ class CButton : public CWnd {
   void OnMouseMove(UINT flags, POINT point) override;
 
   bool defaultButton_ = false;
+  bool standard_ = false;  // a check box or radio button drawn and run by its widget
 
  private:
   bool tracking_ = false;  // the left button went down on us

@@ -97,6 +97,7 @@ bool CDialog::Build(QWidget* parentWidget, bool modal) {
   auto* dialog = new QDialog(parentWidget);
   // A modeless dialog with a parent is a child window inside it (a page), not a window.
   if (!modal && parentWidget) dialog->setWindowFlags(Qt::Widget);
+  else if (template_.style & DS_NOCAPTION) dialog->setWindowFlag(Qt::FramelessWindowHint, true);
   dialog->setFont(DefaultGuiFont());
   dialog->setWindowTitle(QString::fromStdString(template_.caption));
   dialog->resize(DluToPixelsX(template_.cx), DluToPixelsY(template_.cy));
@@ -170,6 +171,17 @@ bool CDialog::UpdateData(bool saveAndValidate) {
   CDataExchange dx(this, saveAndValidate);
   DoDataExchange(dx);
   return !dx.Failed();
+}
+
+void CDialog::CheckDlgButton(int id, bool checked) {
+  CWnd* control = GetDlgItem(static_cast<UINT>(id));
+  if (auto* button = control ? qobject_cast<QAbstractButton*>(control->Widget()) : nullptr) button->setChecked(checked);
+}
+
+bool CDialog::IsDlgButtonChecked(int id) const {
+  CWnd* control = GetDlgItem(static_cast<UINT>(id));
+  auto* button = control ? qobject_cast<QAbstractButton*>(control->Widget()) : nullptr;
+  return button && button->isChecked();
 }
 
 RECT CDialog::ControlScreenRect(int id) const {

@@ -41,7 +41,7 @@ class CDialog : public CWnd {
   explicit CDialog(DialogTemplate dialogTemplate, CWnd* parent = nullptr);
   ~CDialog() override;
 
-  // A Part's control object takes over the template's control `id` when the window is made.
+  // A control object takes over the template's control `id` when the window is made.
   void BindControl(int id, CWnd& control);
   // Runs the dialog modally; returns the EndDialog value (-1 when it cannot be made).
   int DoModal();
@@ -49,6 +49,9 @@ class CDialog : public CWnd {
   bool Create(CWnd* parent);
   void EndDialog(int result);
   bool UpdateData(bool saveAndValidate = true);
+  // Check boxes and radio buttons of the template by id.
+  void CheckDlgButton(int id, bool checked);
+  bool IsDlgButtonChecked(int id) const;
   bool IsModalRunning() const { return running_; }
   const DialogTemplate& Template() const { return template_; }
   // The screen rectangle of a template control (pixels).

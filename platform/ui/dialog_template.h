@@ -41,6 +41,7 @@ constexpr UINT CS_DISABLED = 0x2;
 constexpr UINT CS_READONLY = 0x4;
 constexpr UINT CS_WANTRETURN = 0x8;
 constexpr UINT CS_TABSTOP = 0x10;
+constexpr UINT CS_VERTICAL = 0x20;  // a vertical track bar
 
 struct DialogControl {
   ControlKind kind = ControlKind::Text;
@@ -50,11 +51,15 @@ struct DialogControl {
   UINT style = 0;
 };
 
+// Dialog styles.
+constexpr UINT DS_NOCAPTION = 0x1;  // no caption or frame: a skinned window
+
 struct DialogTemplate {
   int id = 0;
   std::string caption;
   int cx = 0, cy = 0;  // dialog units
   std::vector<DialogControl> controls;
+  UINT style = 0;
 };
 
 // Fixed dialog base units (pixels per 4 horizontal and per 8 vertical dialog units).

@@ -153,7 +153,7 @@ void CDC::BitBlt(int x, int y, int cx, int cy, const QImage& source, int sx, int
   if (source.isNull()) return;
   painter_->save();
   painter_->setCompositionMode(ModeOf(rop));
-  // Parts outside the source stay untouched, as a transfer from a smaller bitmap does.
+  // Areas outside the source stay untouched, as a transfer from a smaller bitmap does.
   const QRect wanted(sx, sy, cx, cy);
   const QRect available = wanted.intersected(source.rect());
   if (!available.isEmpty()) {

@@ -12,8 +12,8 @@
 #include "platform/ui/window.h"
 
 namespace {
-std::map<int, std::vector<MenuItemSpec>>& MenuResources() {
-  static std::map<int, std::vector<MenuItemSpec>> resources;
+std::map<int, std::vector<MenuTableItem>>& MenuResources() {
+  static std::map<int, std::vector<MenuTableItem>> resources;
   return resources;
 }
 std::function<UINT(QMenu&)>& TrackHook() {
@@ -21,12 +21,12 @@ std::function<UINT(QMenu&)>& TrackHook() {
   return hook;
 }
 
-HMENU FromSpecs(const std::vector<MenuItemSpec>& specs) {
+HMENU FromTable(const std::vector<MenuTableItem>& lines) {
   auto menu = std::make_shared<MenuData>();
-  for (const MenuItemSpec& spec : specs) {
-    MenuItem item{spec.id, spec.text, spec.flags, 0, nullptr};
-    if (spec.flags & MF_POPUP) {
-      item.sub = FromSpecs(spec.children);
+  for (const MenuTableItem& line : lines) {
+    MenuItem item{line.id, line.text, line.flags, 0, nullptr};
+    if (line.flags & MF_POPUP) {
+      item.sub = FromTable(line.children);
       item.id = 0xFFFFFFFF;
     }
     menu->items.push_back(std::move(item));
@@ -143,7 +143,7 @@ void Fill(QMenu* qmenu, const HMENU& menu) {
 }
 }  // namespace
 
-void RegisterMenuResource(int id, std::vector<MenuItemSpec> items) { MenuResources()[id] = std::move(items); }
+void RegisterMenuResource(int id, std::vector<MenuTableItem> items) { MenuResources()[id] = std::move(items); }
 
 namespace platform::ui {
 std::unique_ptr<QMenu> BuildPopup(const HMENU& menu) {
@@ -165,7 +165,7 @@ bool CMenu::CreatePopupMenu() { return Attach(std::make_shared<MenuData>()); }
 bool CMenu::LoadMenu(int id) {
   auto it = MenuResources().find(id);
   if (it == MenuResources().end()) return false;
-  return Attach(FromSpecs(it->second));
+  return Attach(FromTable(it->second));
 }
 
 bool CMenu::Attach(HMENU menu) {

@@ -28,14 +28,14 @@ constexpr UINT TPM_NONOTIFY = 0x0080;
 constexpr UINT TPM_RETURNCMD = 0x0100;
 
 // One line of a MENU table.
-struct MenuItemSpec {
+struct MenuTableItem {
   UINT flags = MF_STRING;
   UINT id = 0;
   std::string text;
-  std::vector<MenuItemSpec> children;  // for MF_POPUP
+  std::vector<MenuTableItem> children;  // for MF_POPUP
 };
 
-void RegisterMenuResource(int id, std::vector<MenuItemSpec> items);
+void RegisterMenuResource(int id, std::vector<MenuTableItem> items);
 
 struct MenuItem {
   UINT id = 0;

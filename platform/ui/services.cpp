@@ -3,6 +3,7 @@
 #include <QColorDialog>
 #include <QDesktopServices>
 #include <QFileDialog>
+#include <QFontDialog>
 #include <QMessageBox>
 #include <QUrl>
 
@@ -79,6 +80,13 @@ UiServices QtServices() {
     const QColor c = QColorDialog::getColor(ToQColor(initial), OwnerWidget(owner));
     if (!c.isValid()) return std::nullopt;
     return FromQColor(c);
+  };
+  s.pickFont = [](HWND owner, const QFont& initial) -> std::optional<QFont> {
+    EnsureApplication();
+    bool ok = false;
+    const QFont font = QFontDialog::getFont(&ok, initial, OwnerWidget(owner));
+    if (!ok) return std::nullopt;
+    return font;
   };
   s.openUrl = [](const std::string& target) {
     EnsureApplication();

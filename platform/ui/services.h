@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include <QFont>
+
 #include "platform/ui/win_defs.h"
 
 namespace platform::ui {
@@ -26,6 +28,7 @@ struct UiServices {
   std::function<std::optional<std::string>(const FileDialogRequest&)> saveFile;
   std::function<std::optional<std::string>(HWND owner, const std::string& title, const std::string& start)> pickFolder;
   std::function<std::optional<COLORREF>(HWND owner, COLORREF initial)> pickColour;
+  std::function<std::optional<QFont>(HWND owner, const QFont& initial)> pickFont;
   // Opens a web address or mail target; false when nothing could open it.
   std::function<bool(const std::string& target)> openUrl;
 };

@@ -5,14 +5,19 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QMimeData>
 #include <QFocusEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QThread>
+#include <QWindow>
 #include <QTimerEvent>
 
 #include "platform/ui/dialog_template.h"
+#include "platform/ui/shell.h"
 #include "platform/ui/window_bridge.h"
 
 namespace platform::ui {
@@ -34,6 +39,7 @@ void EnsureApplication() {
   static char name[] = "morvane";
   static char* argv[] = {name, nullptr};
   new QApplication(argc, argv);  // lives for the rest of the process
+  QApplication::setFont(DefaultGuiFont());
 }
 
 QEvent::Type MessageEvent::TypeId() {
@@ -299,6 +305,29 @@ void CWnd::SetFont(const QFont& font) { if (widget_) widget_->setFont(font); }
 void CWnd::SetFocus() { if (widget_) widget_->setFocus(Qt::OtherFocusReason); }
 bool CWnd::HasFocus() const { return widget_ && widget_->hasFocus(); }
 
+void CWnd::SetFrameless(bool frameless) {
+  if (!widget_) return;
+  const bool visible = widget_->isVisible();
+  widget_->setWindowFlag(Qt::FramelessWindowHint, frameless);
+  if (visible) widget_->show();  // changing flags hides a window
+}
+
+void CWnd::SetTopMost(bool topMost) {
+  if (!widget_) return;
+  const bool visible = widget_->isVisible();
+  widget_->setWindowFlag(Qt::WindowStaysOnTopHint, topMost);
+  if (visible) widget_->show();
+}
+
+bool CWnd::IsTopMost() const { return widget_ && widget_->windowFlags().testFlag(Qt::WindowStaysOnTopHint); }
+
+void CWnd::SetIcon(const QIcon& icon) { if (widget_) widget_->window()->setWindowIcon(icon); }
+
+bool CWnd::StartWindowDrag() {
+  QWindow* window = widget_ ? widget_->window()->windowHandle() : nullptr;
+  return window && window->startSystemMove();
+}
+
 bool CWnd::SetWindowRgn(const CRgn& region, bool redraw) {
   if (!widget_ || !region.IsValid()) return false;
   if (region.Region().isEmpty()) {
@@ -347,6 +376,11 @@ CWnd* CWnd::WindowFromPoint(POINT screen) {
 }
 
 bool CWnd::HasActiveWindow() { return QApplication::activeWindow() != nullptr; }
+
+void CWnd::DragAcceptFiles(bool accept) {
+  acceptsFiles_ = accept;
+  if (widget_) widget_->setAcceptDrops(accept);
+}
 
 UINT CWnd::SetTimer(UINT id, UINT elapseMs) {
   if (!bridge_) return 0;
@@ -460,6 +494,21 @@ bool CWnd::Dispatch(QEvent* event) {
     case QEvent::Resize:
       OnSize(0, widget_->width(), widget_->height());
       return false;
+    case QEvent::DragEnter: {
+      auto* e = static_cast<QDragEnterEvent*>(event);
+      if (!acceptsFiles_ || !e->mimeData() || platform::ui::DroppedLocalFiles(*e->mimeData()).empty()) return false;
+      e->acceptProposedAction();
+      return true;
+    }
+    case QEvent::Drop: {
+      auto* e = static_cast<QDropEvent*>(event);
+      if (!acceptsFiles_ || !e->mimeData()) return false;
+      const auto files = platform::ui::DroppedLocalFiles(*e->mimeData());
+      if (files.empty()) return false;
+      e->acceptProposedAction();
+      OnDropFiles(files, POINT{static_cast<LONG>(e->position().x()), static_cast<LONG>(e->position().y())});
+      return true;
+    }
     case QEvent::KeyPress:
       return OnKeyDown(static_cast<UINT>(static_cast<QKeyEvent*>(event)->key())) != FALSE;
     default:

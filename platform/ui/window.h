@@ -8,6 +8,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <QPointer>
 #include <QWidget>
@@ -75,6 +76,14 @@ class CWnd {
   void SetFocus();
   bool HasFocus() const;
 
+  // Top-level window looks: no caption or frame (skinned windows), above others, icon.
+  void SetFrameless(bool frameless);
+  void SetTopMost(bool topMost);
+  bool IsTopMost() const;
+  void SetIcon(const QIcon& icon);
+  // Lets the desktop move the window with the pointer (a drag on a skinned window).
+  bool StartWindowDrag();
+
   // Window shape; the window keeps the region. Returns false when the region is missing.
   bool SetWindowRgn(const CRgn& region, bool redraw = true);
   // The window's region kind (RGN_ERROR when it has none) and a copy of it.
@@ -88,6 +97,9 @@ class CWnd {
   static CWnd* WindowFromPoint(POINT screen);
   // True when the application has an active top-level window.
   static bool HasActiveWindow();
+
+  // Lets the window take dropped files (OnDropFiles).
+  void DragAcceptFiles(bool accept);
 
   UINT SetTimer(UINT id, UINT elapseMs);
   bool KillTimer(UINT id);
@@ -118,6 +130,8 @@ class CWnd {
   virtual BOOL OnCommand(WPARAM wParam, LPARAM lParam);
   virtual BOOL OnKeyDown(UINT key);
   virtual void OnDestroy() {}
+  // Local files dropped on the window (after DragAcceptFiles(true)); point in client coordinates.
+  virtual void OnDropFiles(const std::vector<std::string>& files, POINT point) { (void)files; (void)point; }
   // Lets the widget's own processing of the current event run as well.
   void Default() { passToWidget_ = true; }
   // Sends WM_COMMAND with a notification code to the parent.
@@ -139,6 +153,7 @@ class CWnd {
   HWND hwnd_ = nullptr;
   UINT id_ = 0;
   bool ownsWidget_ = false;
+  bool acceptsFiles_ = false;
   bool passToWidget_ = false;
   int modalDepth_ = 0;
   std::map<UINT, int> timers_;  // our id -> Qt timer id

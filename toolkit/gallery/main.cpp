@@ -26,6 +26,7 @@
 #include "toolkit/ui/owner_draw_menu.h"
 #include "toolkit/ui/round_slider.h"
 #include "toolkit/ui/skin_button.h"
+#include "toolkit/ui/skin_slider.h"
 #include "toolkit/ui/small_controls.h"
 #include "toolkit/ui/time_display.h"
 
@@ -122,6 +123,17 @@ class GalleryWindow : public CWnd {
                           Bmp(gallery::BarFull(14, 90, QColor(40, 200, 90), QColor(240, 220, 40))));
     volume_.SetThumb(Bmp(gallery::Thumb(14, false)), Bmp(gallery::Thumb(14, true)));
     volume_.SetPos(70);
+    slider_.Create(this, RECT{230, 96, 414, 124}, 123);
+    slider_.SetBitmap(CSkinSlider::kChannel, Bmp(gallery::BarEmpty(190, 12)));
+    slider_.SetBitmap(CSkinSlider::kChannelSelection,
+                      Bmp(gallery::BarFull(190, 12, QColor(240, 160, 30), QColor(250, 220, 90))));
+    slider_.SetBitmap(CSkinSlider::kChannelDisabled, Bmp(gallery::BarEmpty(190, 12)));
+    slider_.SetBitmap(CSkinSlider::kThumb, Bmp(gallery::ButtonFace("", QColor(40, 110, 190), Face::Normal, 10, 20)));
+    slider_.SetBitmap(CSkinSlider::kThumbPressed, Bmp(gallery::ButtonFace("", QColor(40, 110, 190), Face::Down, 10, 20)));
+    slider_.SetBitmap(CSkinSlider::kThumbDisabled, Bmp(gallery::ButtonFace("", QColor(40, 110, 190), Face::Disabled, 10, 20)));
+    slider_.SetRange(0, 100);
+    slider_.SetSelection(20, 65);
+    slider_.SetPos(65);
     knob_.Create("", this, RECT{460, 38, 508, 86}, 130);
     knob_.SetStrip(Bmp(gallery::KnobStrip(48)));
     knob_.SetDefaultPos(8);
@@ -178,6 +190,7 @@ class GalleryWindow : public CWnd {
 
   BOOL OnCommand(WPARAM wParam, LPARAM) override;
   std::function<void(int)> onOpen;
+  const CBitmapComboBox& Combo() const { return combo_; }
 
  private:
   class ShowcaseButton : public CSkinButton {
@@ -188,6 +201,7 @@ class GalleryWindow : public CWnd {
   ShowcaseButton buttons_[4];
   CSkinButton twoState_;
   CSkinProgressBar progress_, balance_, volume_;
+  CSkinSlider slider_;
   CRoundSlider knob_;
   CTimeDisplay time_;
   CHyperLink link_, visited_;
@@ -290,6 +304,29 @@ void MenuShots(const Shot& save, CWnd* owner) {
   CMenu::SetTrackHook(nullptr);
 }
 
+void PictureListShot(const Shot& save, const CBitmapComboBox& combo) {
+  QImage list(200, combo.ItemHeight() * combo.GetCount(), QImage::Format_RGB32);
+  {
+    CDC dc(&list);
+    for (int i = 0; i < combo.GetCount(); ++i) {
+      const int top = i * combo.ItemHeight();
+      combo.DrawListItem(dc, i, RECT{0, top, 200, top + combo.ItemHeight()}, i == 0, i == 0, true);
+    }
+  }
+  save(list, "picture-list");
+}
+
+void TitleTipShot(const Shot& save, CWnd* owner) {
+  QApplication::setActiveWindow(owner->Widget());
+  owner->Widget()->setFocusPolicy(Qt::StrongFocus);
+  owner->Widget()->setFocus();
+  QCoreApplication::processEvents();
+  TitleTipEx tip;
+  tip.Create(owner);
+  if (tip.Show(RECT{14, 330, 94, 348}, "一段被截断的很长的文件名称.mpg", 0)) save(tip.Widget()->grab().toImage(), "title-tip");
+  tip.Hide();
+}
+
 void FolderShots(const Shot& save) {
   platform::ui::RegisterStrings({{5001, "请选择保存捕获图片的文件夹"}});
   CFolderBrowseDialog::SetTestHook([&](CFolderBrowseDialog& b) {
@@ -369,5 +406,7 @@ int main(int argc, char** argv) {
   AboutShots(save);
   MenuShots(save, &window);
   FolderShots(save);
-  return written == 8 ? 0 : 1;
+  PictureListShot(save, window.Combo());
+  TitleTipShot(save, &window);
+  return written == 10 ? 0 : 1;
 }

@@ -110,8 +110,9 @@ bool COwnerDrawMenu::LoadMenu(int menuId, int subPosition, const CBitmap* band, 
   if (!loaded_.LoadMenu(menuId)) return false;
   subPosition_ = subPosition;
   Attach(loaded_.GetSubMenu(subPosition));
+  // The whole image map is replaced: emptied, then filled with the pairs given.
+  Look().images.clear();
   if (commandIds && bitmapIds && count > 0) {
-    Look().images.clear();
     for (int i = 0; i < count; ++i) Look().images[commandIds[i]] = bitmapIds[i];
   }
   if (band) {

@@ -49,8 +49,8 @@ class COwnerDrawMenu : public CMenu {
   explicit COwnerDrawMenu(HMENU existing);
   ~COwnerDrawMenu() override;
 
-  // Loads a MENU table and takes its sub-menu at subPosition; replaces the image map with
-  // the pairs given; keeps the band bitmap (not owned).
+  // Loads a MENU table and takes its sub-menu at subPosition; replaces the whole image map
+  // with the pairs given (none: empty); keeps the band bitmap (not owned).
   bool LoadMenu(int menuId, int subPosition, const CBitmap* band, const UINT* commandIds, const int* bitmapIds,
                 int count);
   static void SetItemImage(UINT commandId, int bitmapId);

@@ -181,3 +181,27 @@ TEST_F(WindowTest, ParentIsDisabledWhileItsModalRuns) {
 }
 
 }  // namespace
+
+namespace {
+TEST_F(WindowTest, TopLevelLooks) {
+  CWnd wnd;
+  wnd.CreateWnd(nullptr, RECT{0, 0, 40, 40}, 0, true);
+  wnd.SetFrameless(true);
+  EXPECT_TRUE(wnd.Widget()->windowFlags().testFlag(Qt::FramelessWindowHint));
+  EXPECT_TRUE(wnd.IsWindowVisible());
+  EXPECT_FALSE(wnd.IsTopMost());
+  wnd.SetTopMost(true);
+  EXPECT_TRUE(wnd.IsTopMost());
+  EXPECT_TRUE(wnd.IsWindowVisible());
+  DialogTemplate skinned{500, "皮肤", 50, 50, {}, DS_NOCAPTION};
+  CDialog dlg(skinned);
+  bool frameless = false;
+  CDialog::SetModalHook([&](CDialog& d) {
+    frameless = d.Widget()->windowFlags().testFlag(Qt::FramelessWindowHint);
+    d.EndDialog(IDOK);
+  });
+  dlg.DoModal();
+  CDialog::SetModalHook(nullptr);
+  EXPECT_TRUE(frameless);
+}
+}  // namespace

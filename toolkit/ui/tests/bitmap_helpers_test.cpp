@@ -141,3 +141,32 @@ TEST_F(BitmapHelpersTest, ResourceCellKeepsTargetUnderTransparentIndex) {
 }
 
 }  // namespace
+
+namespace {
+TEST(BitmapBlits, CropAndBlitCopyTheRightArea) {
+  platform::ui::EnsureApplication();
+  QImage source(10, 10, QImage::Format_RGB32);
+  for (int y = 0; y < 10; ++y)
+    for (int x = 0; x < 10; ++x) source.setPixel(x, y, qRgb(x * 20, y * 20, 0));
+  CBitmap cropped;
+  CropBitmap(&cropped, CBitmap(source), 2, 3, 6, 8);
+  ASSERT_EQ(cropped.Width(), 4);
+  ASSERT_EQ(cropped.Height(), 5);
+  EXPECT_EQ(cropped.Image().pixel(0, 0), qRgb(40, 60, 0));
+  EXPECT_EQ(cropped.Image().pixel(3, 4), qRgb(100, 140, 0));
+  CBitmap untouched = SolidBitmap(2, 2, Qt::red);
+  CropBitmap(&untouched, CBitmap(), 0, 0, 1, 1);  // no source: nothing happens
+  EXPECT_EQ(untouched.Width(), 2);
+
+  QImage target(8, 8, QImage::Format_RGB32);
+  target.fill(Qt::white);
+  {
+    CDC dc(&target);
+    BlitBitmap(dc, CBitmap(source), 1, 1, 4, 4, false, 5, 5);  // 3 x 3 from (5,5) to (1,1)
+    BlitBitmap(dc, CBitmap(), 0, 0, 8, 8, false, 0, 0);       // null bitmap: nothing
+  }
+  EXPECT_EQ(target.pixel(1, 1), qRgb(100, 100, 0));
+  EXPECT_EQ(target.pixel(3, 3), qRgb(140, 140, 0));
+  EXPECT_EQ(target.pixel(4, 4), qRgb(255, 255, 255));
+}
+}  // namespace

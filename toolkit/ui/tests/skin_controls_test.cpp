@@ -66,6 +66,8 @@ TEST_F(SkinControlsTest, ButtonShowsImageByStateHoverPressAndDisable) {
   EXPECT_TRUE(button.IsHovering());
   EXPECT_EQ(CWnd::GetCapture(), &button);
   EXPECT_EQ(Probe(button, 5, 5), kOver);
+  Move(w, {30, 15});  // still over the button: the window under the pointer is the button
+  EXPECT_TRUE(button.IsHovering());
   Press(w, {5, 5});
   EXPECT_EQ(Probe(button, 5, 5), kDown);
   Release(w, {5, 5});

@@ -1,0 +1,327 @@
+#include "platform/ui/controls.h"
+
+#include <QComboBox>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QProgressBar>
+#include <QSpinBox>
+#include <QTreeWidget>
+
+namespace {
+template <typename W>
+W* Make(CWnd& wnd, CWnd* parent, const RECT& rect, UINT id) {
+  platform::ui::EnsureApplication();
+  auto* widget = new W(parent ? parent->Widget() : nullptr);
+  widget->setFont(DefaultGuiFont());
+  widget->setGeometry(platform::ui::ToQRect(rect));
+  wnd.Attach(widget, id);
+  widget->show();
+  return widget;
+}
+
+void SendNotify(CWnd& from, UINT code) {
+  if (CWnd* parent = from.GetParent()) {
+    NMHDR header{from.GetSafeHwnd(), from.GetDlgCtrlID(), code};
+    parent->SendMessage(WM_NOTIFY, from.GetDlgCtrlID(), reinterpret_cast<LPARAM>(&header));
+  }
+}
+
+constexpr int kDataRole = Qt::UserRole + 1;
+}  // namespace
+
+// --- edit ---
+
+bool CEdit::Create(CWnd* parent, const RECT& rect, UINT id) { return Make<QLineEdit>(*this, parent, rect, id); }
+QLineEdit* CEdit::Edit() const { return qobject_cast<QLineEdit*>(Widget()); }
+void CEdit::PreSubclassWindow() {
+  if (QLineEdit* e = Edit()) QObject::connect(e, &QLineEdit::textEdited, e, [this] { NotifyParent(EN_CHANGE); });
+}
+void CEdit::SetLimitText(int bytes) { if (Edit()) Edit()->setMaxLength(bytes > 0 ? bytes : 32767); }
+void CEdit::SetReadOnly(bool readOnly) { if (Edit()) Edit()->setReadOnly(readOnly); }
+void CEdit::SetSel(int start, int end) {
+  if (!Edit()) return;
+  if (end < 0) end = static_cast<int>(Edit()->text().size());
+  Edit()->setSelection(start, end - start);
+}
+
+// --- list box ---
+
+bool CListBox::Create(CWnd* parent, const RECT& rect, UINT id) { return Make<QListWidget>(*this, parent, rect, id); }
+QListWidget* CListBox::List() const { return qobject_cast<QListWidget*>(Widget()); }
+void CListBox::PreSubclassWindow() {
+  QListWidget* l = List();
+  if (!l) return;
+  QObject::connect(l, &QListWidget::currentRowChanged, l, [this] { NotifyParent(LBN_SELCHANGE); });
+  QObject::connect(l, &QListWidget::itemDoubleClicked, l, [this] { NotifyParent(LBN_DBLCLK); });
+}
+int CListBox::AddString(const std::string& text) { return InsertString(GetCount(), text); }
+int CListBox::InsertString(int index, const std::string& text) {
+  QListWidget* l = List();
+  if (!l) return LB_ERR;
+  if (index < 0 || index > l->count()) index = l->count();
+  l->insertItem(index, QString::fromStdString(text));
+  return index;
+}
+int CListBox::DeleteString(int index) {
+  QListWidget* l = List();
+  if (!l || index < 0 || index >= l->count()) return LB_ERR;
+  delete l->takeItem(index);
+  return l->count();
+}
+void CListBox::ResetContent() { if (List()) List()->clear(); }
+int CListBox::GetCount() const { return List() ? List()->count() : 0; }
+int CListBox::GetCurSel() const { return List() && List()->currentRow() >= 0 ? List()->currentRow() : LB_ERR; }
+int CListBox::SetCurSel(int index) {
+  QListWidget* l = List();
+  if (!l) return LB_ERR;
+  if (index < 0 || index >= l->count()) {
+    l->setCurrentRow(-1);
+    return LB_ERR;
+  }
+  l->setCurrentRow(index);
+  return index;
+}
+std::string CListBox::GetText(int index) const {
+  QListWidget* l = List();
+  if (!l || index < 0 || index >= l->count()) return {};
+  return l->item(index)->text().toStdString();
+}
+int CListBox::SetItemData(int index, std::uintptr_t data) {
+  QListWidget* l = List();
+  if (!l || index < 0 || index >= l->count()) return LB_ERR;
+  l->item(index)->setData(kDataRole, QVariant::fromValue<quint64>(data));
+  return 0;
+}
+std::uintptr_t CListBox::GetItemData(int index) const {
+  QListWidget* l = List();
+  if (!l || index < 0 || index >= l->count()) return 0;
+  return static_cast<std::uintptr_t>(l->item(index)->data(kDataRole).toULongLong());
+}
+
+// --- combo box ---
+
+bool CComboBox::Create(CWnd* parent, const RECT& rect, UINT id, bool editable) {
+  QComboBox* box = Make<QComboBox>(*this, parent, rect, id);
+  box->setEditable(editable);
+  return true;
+}
+QComboBox* CComboBox::Combo() const { return qobject_cast<QComboBox*>(Widget()); }
+void CComboBox::PreSubclassWindow() {
+  if (QComboBox* c = Combo())
+    QObject::connect(c, &QComboBox::activated, c, [this] { NotifyParent(CBN_SELCHANGE); });
+}
+int CComboBox::AddString(const std::string& text) { return InsertString(GetCount(), text); }
+int CComboBox::InsertString(int index, const std::string& text) {
+  QComboBox* c = Combo();
+  if (!c) return CB_ERR;
+  if (index < 0 || index > c->count()) index = c->count();
+  c->insertItem(index, QString::fromStdString(text));
+  return index;
+}
+int CComboBox::DeleteString(int index) {
+  QComboBox* c = Combo();
+  if (!c || index < 0 || index >= c->count()) return CB_ERR;
+  c->removeItem(index);
+  return c->count();
+}
+void CComboBox::ResetContent() { if (Combo()) Combo()->clear(); }
+int CComboBox::GetCount() const { return Combo() ? Combo()->count() : 0; }
+int CComboBox::GetCurSel() const { return Combo() && Combo()->currentIndex() >= 0 ? Combo()->currentIndex() : CB_ERR; }
+int CComboBox::SetCurSel(int index) {
+  QComboBox* c = Combo();
+  if (!c) return CB_ERR;
+  if (index < 0 || index >= c->count()) {
+    c->setCurrentIndex(-1);
+    return CB_ERR;
+  }
+  c->setCurrentIndex(index);
+  return index;
+}
+std::string CComboBox::GetLBText(int index) const {
+  QComboBox* c = Combo();
+  if (!c || index < 0 || index >= c->count()) return {};
+  return c->itemText(index).toStdString();
+}
+int CComboBox::SetItemData(int index, std::uintptr_t data) {
+  QComboBox* c = Combo();
+  if (!c || index < 0 || index >= c->count()) return CB_ERR;
+  c->setItemData(index, QVariant::fromValue<quint64>(data), kDataRole);
+  return 0;
+}
+std::uintptr_t CComboBox::GetItemData(int index) const {
+  QComboBox* c = Combo();
+  if (!c || index < 0 || index >= c->count()) return 0;
+  return static_cast<std::uintptr_t>(c->itemData(index, kDataRole).toULongLong());
+}
+
+// --- progress and spin ---
+
+bool CProgressCtrl::Create(CWnd* parent, const RECT& rect, UINT id) { return Make<QProgressBar>(*this, parent, rect, id); }
+QProgressBar* CProgressCtrl::Bar() const { return qobject_cast<QProgressBar*>(Widget()); }
+void CProgressCtrl::SetRange(int lower, int upper) { if (Bar()) Bar()->setRange(lower, upper); }
+int CProgressCtrl::SetPos(int pos) {
+  const int previous = GetPos();
+  if (Bar()) Bar()->setValue(std::clamp(pos, Bar()->minimum(), Bar()->maximum()));
+  return previous;
+}
+int CProgressCtrl::GetPos() const { return Bar() ? std::max(Bar()->value(), Bar()->minimum()) : 0; }
+
+bool CSpinButtonCtrl::Create(CWnd* parent, const RECT& rect, UINT id) { return Make<QSpinBox>(*this, parent, rect, id); }
+QSpinBox* CSpinButtonCtrl::Spin() const { return qobject_cast<QSpinBox*>(Widget()); }
+void CSpinButtonCtrl::SetRange(int lower, int upper) { if (Spin()) Spin()->setRange(std::min(lower, upper), std::max(lower, upper)); }
+int CSpinButtonCtrl::SetPos(int pos) {
+  const int previous = GetPos();
+  if (Spin()) Spin()->setValue(pos);
+  return previous;
+}
+int CSpinButtonCtrl::GetPos() const { return Spin() ? Spin()->value() : 0; }
+
+// --- tree ---
+
+bool CTreeCtrl::Create(CWnd* parent, const RECT& rect, UINT id) {
+  QTreeWidget* tree = Make<QTreeWidget>(*this, parent, rect, id);
+  tree->setHeaderHidden(true);
+  return true;
+}
+QTreeWidget* CTreeCtrl::Tree() const { return qobject_cast<QTreeWidget*>(Widget()); }
+void CTreeCtrl::PreSubclassWindow() {
+  if (QTreeWidget* t = Tree())
+    QObject::connect(t, &QTreeWidget::currentItemChanged, t, [this] { SendNotify(*this, TVN_SELCHANGED); });
+}
+HTREEITEM CTreeCtrl::InsertItem(const std::string& text, HTREEITEM parent) {
+  QTreeWidget* t = Tree();
+  if (!t) return nullptr;
+  auto* item = parent ? new QTreeWidgetItem(parent) : new QTreeWidgetItem(t);
+  item->setText(0, QString::fromStdString(text));
+  return item;
+}
+bool CTreeCtrl::SelectItem(HTREEITEM item) {
+  if (!Tree()) return false;
+  Tree()->setCurrentItem(item);
+  return true;
+}
+HTREEITEM CTreeCtrl::GetSelectedItem() const { return Tree() ? Tree()->currentItem() : nullptr; }
+std::string CTreeCtrl::GetItemText(HTREEITEM item) const { return item ? item->text(0).toStdString() : std::string(); }
+bool CTreeCtrl::SetItemData(HTREEITEM item, std::uintptr_t data) {
+  if (!item) return false;
+  item->setData(0, kDataRole, QVariant::fromValue<quint64>(data));
+  return true;
+}
+std::uintptr_t CTreeCtrl::GetItemData(HTREEITEM item) const {
+  return item ? static_cast<std::uintptr_t>(item->data(0, kDataRole).toULongLong()) : 0;
+}
+bool CTreeCtrl::Expand(HTREEITEM item, bool expand) {
+  if (!item) return false;
+  item->setExpanded(expand);
+  return true;
+}
+HTREEITEM CTreeCtrl::GetParentItem(HTREEITEM item) const { return item ? item->parent() : nullptr; }
+int CTreeCtrl::GetCount() const {
+  QTreeWidget* t = Tree();
+  if (!t) return 0;
+  int count = 0;
+  for (QTreeWidgetItemIterator it(t); *it; ++it) ++count;
+  return count;
+}
+void CTreeCtrl::DeleteAllItems() { if (Tree()) Tree()->clear(); }
+
+// --- list view ---
+
+bool CListCtrl::Create(CWnd* parent, const RECT& rect, UINT id) {
+  QTreeWidget* view = Make<QTreeWidget>(*this, parent, rect, id);
+  view->setRootIsDecorated(false);
+  view->setColumnCount(0);
+  return true;
+}
+QTreeWidget* CListCtrl::View() const { return qobject_cast<QTreeWidget*>(Widget()); }
+void CListCtrl::PreSubclassWindow() {
+  QTreeWidget* v = View();
+  if (!v) return;
+  v->setRootIsDecorated(false);
+  QObject::connect(v, &QTreeWidget::currentItemChanged, v, [this] { SendNotify(*this, LVN_ITEMCHANGED); });
+  QObject::connect(v, &QTreeWidget::itemDoubleClicked, v, [this] { SendNotify(*this, NM_DBLCLK); });
+}
+int CListCtrl::InsertColumn(int column, const std::string& heading, int width) {
+  QTreeWidget* v = View();
+  if (!v) return -1;
+  const int count = v->columnCount();
+  if (column < 0 || column > count) column = count;
+  QStringList labels;
+  for (int i = 0; i < count; ++i) labels << v->headerItem()->text(i);
+  labels.insert(column, QString::fromStdString(heading));
+  v->setColumnCount(count + 1);
+  v->setHeaderLabels(labels);
+  v->setColumnWidth(column, width);
+  return column;
+}
+int CListCtrl::InsertItem(int index, const std::string& text) {
+  QTreeWidget* v = View();
+  if (!v) return -1;
+  if (index < 0 || index > v->topLevelItemCount()) index = v->topLevelItemCount();
+  auto* item = new QTreeWidgetItem;
+  item->setText(0, QString::fromStdString(text));
+  v->insertTopLevelItem(index, item);
+  return index;
+}
+bool CListCtrl::SetItemText(int index, int column, const std::string& text) {
+  QTreeWidget* v = View();
+  if (!v || index < 0 || index >= v->topLevelItemCount() || column < 0 || column >= std::max(v->columnCount(), 1))
+    return false;
+  v->topLevelItem(index)->setText(column, QString::fromStdString(text));
+  return true;
+}
+std::string CListCtrl::GetItemText(int index, int column) const {
+  QTreeWidget* v = View();
+  if (!v || index < 0 || index >= v->topLevelItemCount()) return {};
+  return v->topLevelItem(index)->text(column).toStdString();
+}
+int CListCtrl::GetItemCount() const { return View() ? View()->topLevelItemCount() : 0; }
+bool CListCtrl::DeleteItem(int index) {
+  QTreeWidget* v = View();
+  if (!v || index < 0 || index >= v->topLevelItemCount()) return false;
+  delete v->takeTopLevelItem(index);
+  return true;
+}
+void CListCtrl::DeleteAllItems() { if (View()) View()->clear(); }
+int CListCtrl::GetNextSelected(int after) const {
+  QTreeWidget* v = View();
+  if (!v) return -1;
+  for (int i = after + 1; i < v->topLevelItemCount(); ++i)
+    if (v->topLevelItem(i)->isSelected()) return i;
+  return -1;
+}
+bool CListCtrl::SetSelected(int index) {
+  QTreeWidget* v = View();
+  if (!v || index < 0 || index >= v->topLevelItemCount()) return false;
+  v->setCurrentItem(v->topLevelItem(index));
+  v->topLevelItem(index)->setSelected(true);
+  return true;
+}
+
+// --- image list and tool tips ---
+
+bool CImageList::Create(int cx, int cy) {
+  if (cx <= 0 || cy <= 0) return false;
+  cx_ = cx;
+  cy_ = cy;
+  images_.clear();
+  return true;
+}
+int CImageList::Add(const QImage& image) {
+  if (image.width() != cx_ || image.height() != cy_) return -1;
+  images_.push_back(image);
+  return static_cast<int>(images_.size()) - 1;
+}
+bool CImageList::Draw(CDC& dc, int index, POINT at) const {
+  if (index < 0 || index >= GetImageCount()) return false;
+  dc.DrawImage(at.x, at.y, images_[static_cast<std::size_t>(index)]);
+  return true;
+}
+
+void CToolTipCtrl::AddTool(CWnd& window, const std::string& text) {
+  if (window.Widget()) window.Widget()->setToolTip(QString::fromStdString(text));
+}
+std::string CToolTipCtrl::GetText(const CWnd& window) {
+  return window.Widget() ? window.Widget()->toolTip().toStdString() : std::string();
+}

@@ -1,0 +1,166 @@
+// The standard controls with their classic calls, over Qt widgets. Each can be made with
+// Create or take over a template control (SubclassDlgItem / BindControl); notifications go
+// to the parent as WM_COMMAND (list, combo, edit) or WM_NOTIFY (tree, list view).
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include <QImage>
+
+#include "platform/ui/window.h"
+
+class QListWidget;
+class QComboBox;
+class QLineEdit;
+class QProgressBar;
+class QSpinBox;
+class QTreeWidget;
+class QTreeWidgetItem;
+
+constexpr WORD LBN_SELCHANGE = 1;
+constexpr WORD LBN_DBLCLK = 2;
+constexpr WORD CBN_SELCHANGE = 1;
+constexpr WORD EN_CHANGE = 0x0300;
+constexpr int LB_ERR = -1;
+constexpr int CB_ERR = -1;
+constexpr UINT TVN_SELCHANGED = static_cast<UINT>(-402);
+constexpr UINT LVN_ITEMCHANGED = static_cast<UINT>(-101);
+constexpr UINT NM_DBLCLK = static_cast<UINT>(-3);
+
+struct NMHDR {
+  HWND hwndFrom = nullptr;
+  std::uintptr_t idFrom = 0;
+  UINT code = 0;
+};
+
+class CEdit : public CWnd {
+ public:
+  bool Create(CWnd* parent, const RECT& rect, UINT id);
+  void SetLimitText(int bytes);
+  void SetReadOnly(bool readOnly);
+  void SetSel(int start, int end);
+ protected:
+  void PreSubclassWindow() override;
+ private:
+  QLineEdit* Edit() const;
+};
+
+class CListBox : public CWnd {
+ public:
+  bool Create(CWnd* parent, const RECT& rect, UINT id);
+  int AddString(const std::string& text);
+  int InsertString(int index, const std::string& text);
+  int DeleteString(int index);
+  void ResetContent();
+  int GetCount() const;
+  int GetCurSel() const;
+  int SetCurSel(int index);
+  std::string GetText(int index) const;
+  int SetItemData(int index, std::uintptr_t data);
+  std::uintptr_t GetItemData(int index) const;
+ protected:
+  void PreSubclassWindow() override;
+ private:
+  QListWidget* List() const;
+};
+
+class CComboBox : public CWnd {
+ public:
+  bool Create(CWnd* parent, const RECT& rect, UINT id, bool editable = false);
+  int AddString(const std::string& text);
+  int InsertString(int index, const std::string& text);
+  int DeleteString(int index);
+  void ResetContent();
+  int GetCount() const;
+  int GetCurSel() const;
+  int SetCurSel(int index);
+  std::string GetLBText(int index) const;
+  int SetItemData(int index, std::uintptr_t data);
+  std::uintptr_t GetItemData(int index) const;
+ protected:
+  void PreSubclassWindow() override;
+ private:
+  QComboBox* Combo() const;
+};
+
+class CProgressCtrl : public CWnd {
+ public:
+  bool Create(CWnd* parent, const RECT& rect, UINT id);
+  void SetRange(int lower, int upper);
+  int SetPos(int pos);  // returns the previous position
+  int GetPos() const;
+ private:
+  QProgressBar* Bar() const;
+};
+
+class CSpinButtonCtrl : public CWnd {
+ public:
+  bool Create(CWnd* parent, const RECT& rect, UINT id);
+  void SetRange(int lower, int upper);
+  int SetPos(int pos);
+  int GetPos() const;
+ private:
+  QSpinBox* Spin() const;
+};
+
+using HTREEITEM = QTreeWidgetItem*;
+constexpr HTREEITEM TVI_ROOT = nullptr;
+
+class CTreeCtrl : public CWnd {
+ public:
+  bool Create(CWnd* parent, const RECT& rect, UINT id);
+  HTREEITEM InsertItem(const std::string& text, HTREEITEM parent = TVI_ROOT);
+  bool SelectItem(HTREEITEM item);
+  HTREEITEM GetSelectedItem() const;
+  std::string GetItemText(HTREEITEM item) const;
+  bool SetItemData(HTREEITEM item, std::uintptr_t data);
+  std::uintptr_t GetItemData(HTREEITEM item) const;
+  bool Expand(HTREEITEM item, bool expand);
+  HTREEITEM GetParentItem(HTREEITEM item) const;
+  int GetCount() const;
+  void DeleteAllItems();
+ protected:
+  void PreSubclassWindow() override;
+ private:
+  QTreeWidget* Tree() const;
+};
+
+// A report-style list: columns, rows, texts per column.
+class CListCtrl : public CWnd {
+ public:
+  bool Create(CWnd* parent, const RECT& rect, UINT id);
+  int InsertColumn(int column, const std::string& heading, int width);
+  int InsertItem(int index, const std::string& text);
+  bool SetItemText(int index, int column, const std::string& text);
+  std::string GetItemText(int index, int column) const;
+  int GetItemCount() const;
+  bool DeleteItem(int index);
+  void DeleteAllItems();
+  int GetNextSelected(int after = -1) const;
+  bool SetSelected(int index);
+ protected:
+  void PreSubclassWindow() override;
+ private:
+  QTreeWidget* View() const;
+};
+
+// Images of one size, drawn by index.
+class CImageList {
+ public:
+  bool Create(int cx, int cy);
+  int Add(const QImage& image);  // index, or -1 for a wrong size
+  int GetImageCount() const { return static_cast<int>(images_.size()); }
+  bool Draw(CDC& dc, int index, POINT at) const;
+  const QImage& Image(int index) const { return images_[static_cast<std::size_t>(index)]; }
+ private:
+  int cx_ = 0, cy_ = 0;
+  std::vector<QImage> images_;
+};
+
+class CToolTipCtrl {
+ public:
+  // Shows `text` as the tool tip of the window.
+  static void AddTool(CWnd& window, const std::string& text);
+  static std::string GetText(const CWnd& window);
+};

@@ -1,0 +1,57 @@
+// Desktop services of the framework: tray icon, clipboard, dropped files, cursor files.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <QCursor>
+#include <QIcon>
+#include <QImage>
+
+#include "platform/ui/win_defs.h"
+
+class CWnd;
+class QMimeData;
+class QSystemTrayIcon;
+
+// Tray icon notifications arrive as the owner's callback message with wParam = the icon id
+// and lParam = WM_LBUTTONUP, WM_RBUTTONUP or WM_LBUTTONDBLCLK.
+class CTrayIcon {
+ public:
+  CTrayIcon();
+  ~CTrayIcon();
+  bool Create(CWnd* owner, UINT id, UINT callbackMessage, const QIcon& icon, const std::string& tip);
+  void SetTip(const std::string& tip);
+  void SetIcon(const QIcon& icon);
+  void Show(bool visible);
+  bool IsVisible() const;
+  // True when the desktop shows tray icons; only then may a window hide itself to the tray.
+  static bool TrayAvailable();
+  QSystemTrayIcon* Icon() const { return icon_.get(); }
+
+ private:
+  std::unique_ptr<QSystemTrayIcon> icon_;
+};
+
+bool SetClipboardText(const std::string& text);
+std::string GetClipboardText();
+bool SetClipboardImage(const QImage& image);
+QImage GetClipboardImage();
+
+namespace platform::ui {
+// The local files of a drop (URL lists); other URLs are left out.
+std::vector<std::string> DroppedLocalFiles(const QMimeData& data);
+
+struct CursorFile {
+  QImage image;
+  int hotspotX = 0;
+  int hotspotY = 0;
+};
+// Reads a .cur file's first cursor with its hot spot; nullopt for anything malformed.
+std::optional<CursorFile> ParseCursorFile(std::string_view bytes);
+std::optional<QCursor> LoadCursorFile(const std::string& path);
+}  // namespace platform::ui
