@@ -44,4 +44,48 @@ class BitReader {
   size_t pos_ = 0;
 };
 
+// The same bits through a 64-bit register, for the Huffman loops: the next bits are read
+// from the register and memory is touched only when fewer than 32 remain in it.
+class CachedBitReader {
+ public:
+  CachedBitReader(const uint8_t* data, size_t sizeBits, size_t pos)
+      : data_(data), sizeBytes_(sizeBits / 8), pos_(pos) {
+    Refill();
+  }
+
+  uint32_t Peek32() const { return static_cast<uint32_t>(cache_ >> 32); }
+  void Skip(int n) {
+    cache_ <<= n;
+    avail_ -= n;
+    pos_ += static_cast<size_t>(n);
+    if (avail_ < 32) Refill();
+  }
+  uint32_t Get(int n) {
+    const uint32_t v = static_cast<uint32_t>(cache_ >> (64 - n));
+    Skip(n);
+    return v;
+  }
+  size_t position() const { return pos_; }
+
+ private:
+  void Refill() {
+    // Past the end the reader sees the zero padding after the data.
+    const size_t byte = std::min(pos_ >> 3, sizeBytes_);
+    uint64_t v;
+    std::memcpy(&v, data_ + byte, sizeof v);
+    v = __builtin_bswap64(v);
+    if ((pos_ >> 3) > sizeBytes_) {
+      v = 0;
+    }
+    cache_ = v << (pos_ & 7);
+    avail_ = 64 - static_cast<int>(pos_ & 7);
+  }
+
+  const uint8_t* data_;
+  size_t sizeBytes_;
+  size_t pos_;
+  uint64_t cache_ = 0;
+  int avail_ = 0;
+};
+
 }  // namespace vplayer::mpeg

@@ -14,8 +14,9 @@ class HuffmanLut {
   // (i / rowSize) << 4 | (i % rowSize), the x and y of a pair table.
   void Build(const uint16_t* codes, const uint8_t* lengths, int count, int rowSize = 0);
 
-  // Decodes one symbol; returns its value.
-  int Decode(BitReader& bits) const {
+  // Decodes one symbol; returns its value. Reader offers Peek32() and Skip(n).
+  template <typename Reader>
+  int Decode(Reader& bits) const {
     uint32_t window = bits.Peek32();
     uint32_t entry = entries_[window >> (32 - kRootBits)];
     while (entry & kSubtableFlag) {

@@ -208,8 +208,9 @@ void Layer3Decoder::ReadScaleFactors(const FrameHeader& h, const SideInfo& side,
   sfs[12][0] = sfs[12][1] = sfs[12][2] = 0;
 }
 
-int Layer3Decoder::DecodeSpectrum(const GranuleInfo& g, BitReader& bits, size_t endBit, int* values) {
+int Layer3Decoder::DecodeSpectrum(const GranuleInfo& g, BitReader& reader, size_t endBit, int* values) {
   const MpegTables& t = Tables();
+  CachedBitReader bits(reservoir_, reader.size_bits(), reader.position());
   const int bigEnd = std::min(g.bigValues, 287) * 2;
   const int r1 = std::min(g.region1Start, bigEnd);
   const int r2 = std::min(g.region2Start, bigEnd);
@@ -217,8 +218,7 @@ int Layer3Decoder::DecodeSpectrum(const GranuleInfo& g, BitReader& bits, size_t 
   for (int region = 0; region < 3; ++region) {
     const int stop = region == 0 ? r1 : (region == 1 ? std::max(r1, r2) : bigEnd);
     const int table = g.tableSelect[region];
-    const int size = t.pairSize[table];
-    if (size == 0) {
+    if (t.pairSize[table] == 0) {
       for (; i < stop; ++i) values[i] = 0;
       continue;
     }
@@ -227,12 +227,13 @@ int Layer3Decoder::DecodeSpectrum(const GranuleInfo& g, BitReader& bits, size_t 
     for (; i < stop; i += 2) {
       if (bits.position() > endBit) {
         std::fill(values + i, values + 576, 0);
+        reader.set_position(bits.position());
         return i;
       }
       const int v = lut.Decode(bits);
       int x = v >> 4, y = v & 15;
       if (linbits == 0) {
-        // Both sign bits from one look at the stream.
+        // Both sign bits from one look at the register.
         uint32_t w = bits.Peek32();
         int used = 0;
         if (x) {
@@ -244,12 +245,12 @@ int Layer3Decoder::DecodeSpectrum(const GranuleInfo& g, BitReader& bits, size_t 
           if (w & 0x80000000u) y = -y;
           ++used;
         }
-        bits.Skip(static_cast<size_t>(used));
+        bits.Skip(used);
       } else {
         if (x == 15) x += static_cast<int>(bits.Get(linbits));
-        if (x && bits.Get1()) x = -x;
+        if (x && bits.Get(1)) x = -x;
         if (y == 15) y += static_cast<int>(bits.Get(linbits));
-        if (y && bits.Get1()) y = -y;
+        if (y && bits.Get(1)) y = -y;
       }
       values[i] = x;
       values[i + 1] = y;
@@ -265,7 +266,7 @@ int Layer3Decoder::DecodeSpectrum(const GranuleInfo& g, BitReader& bits, size_t 
     }
     int quad[4] = {(q >> 3) & 1, (q >> 2) & 1, (q >> 1) & 1, q & 1};
     for (int& v : quad) {
-      if (v && bits.Get1()) v = -v;
+      if (v && bits.Get(1)) v = -v;
     }
     if (bits.position() > endBit) break;  // the quadruple overran the granule: dropped
     values[i] = quad[0];
@@ -275,6 +276,7 @@ int Layer3Decoder::DecodeSpectrum(const GranuleInfo& g, BitReader& bits, size_t 
     i += 4;
   }
   std::fill(values + i, values + 576, 0);
+  reader.set_position(bits.position());
   return i;
 }
 
@@ -470,7 +472,6 @@ void Layer3Decoder::Hybrid(const GranuleInfo& g, int ch, int bound, SubbandBlock
       float c[18] = {};
       for (int k = 0; k < 18; ++k) {
         const float xk = x[k];
-        if (xk == 0.0f) continue;
         const float* d = t.dct4Long[k];
         for (int j = 0; j < 18; ++j) c[j] += xk * d[j];
       }
@@ -485,7 +486,6 @@ void Layer3Decoder::Hybrid(const GranuleInfo& g, int ch, int bound, SubbandBlock
         float c[6] = {};
         for (int k = 0; k < 6; ++k) {
           const float xk = x[3 * k + w];
-          if (xk == 0.0f) continue;
           const float* d = t.dct4Short[k];
           for (int j = 0; j < 6; ++j) c[j] += xk * d[j];
         }

@@ -82,8 +82,10 @@ CMpegAudioDecoder::CMpegAudioDecoder() { Tables(); }
 CMpegAudioDecoder::~CMpegAudioDecoder() { Close(); }
 
 int CMpegAudioDecoder::CloseStream() {
-  Finish();
+  // Let go of the source first: the finishing step would otherwise seek the decoder, and with
+  // it the source, which the caller may already have closed.
   source_ = nullptr;
+  Finish();
   return 0;
 }
 

@@ -182,6 +182,7 @@ void TGogoTea::Configure() {
 void TGogoTea::Start() {
   if (encodeMode_ == _FILE) Configure();
   encodeResult_ = 0;
+  abortAsked_ = false;
   worker_->SetPriority(priority_);
   isEncoding_ = true;
   worker_->PostThreadMessage(kEncodeStart, static_cast<WPARAM>(allFrames_),
@@ -189,7 +190,9 @@ void TGogoTea::Start() {
 }
 
 void TGogoTea::Abort() {
-  if (isEncoding_) worker_->PostThreadMessage(kEncodeAbort, 0, 0);
+  if (!isEncoding_) return;
+  abortAsked_ = true;
+  worker_->PostThreadMessage(kEncodeAbort, 0, 0);
 }
 
 LRESULT TGogoTea::WindowProc(const platform::Message& message) {
@@ -243,6 +246,12 @@ int TGogoTea::ReadMemory(void* context, void* buffer, unsigned long length) {
         if (take < length) std::memset(out + take, 0, length - take);
         return available >= length ? 0 : (take == 0 ? 1 : 0);
       }
+    }
+    if (self->abortAsked_) {
+      // The owner gave up waiting for input: hand over silence so the worker returns to
+      // its queue and carries out the abort.
+      std::memset(out, 0, length);
+      return 0;
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }

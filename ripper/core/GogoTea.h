@@ -161,6 +161,7 @@ class TGogoTea {
   std::size_t readPosition_ = 0;
   std::size_t writePosition_ = 0;
   std::atomic<bool> inputEnded_{false};
+  std::atomic<bool> abortAsked_{false};  // an abort is on its way: the read callback stops waiting
 
   TThreadPriority priority_ = TThreadPriority::tpIdle;
   int allFrames_ = 0;

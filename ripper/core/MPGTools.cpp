@@ -197,8 +197,11 @@ int TMPEGAudio::WriteTag() {
   if (fileName_.empty() || ::stat(fileName_.c_str(), &info) != 0) return -1;
   uint8_t tag[kTagBytes] = {};
   std::memcpy(tag, "TAG", 3);
+  // A field read from a legacy tag can be longer as UTF-8 than its slot: cut it at a
+  // character boundary, never inside a character.
   auto put = [&tag](std::size_t at, const std::string& text, std::size_t limit) {
-    std::memcpy(tag + at, text.data(), std::min(text.size(), limit));
+    const std::string_view cut = platform::CutUtf8(text, limit);
+    std::memcpy(tag + at, cut.data(), cut.size());
   };
   // Keep the values: RemoveTag reads the file again.
   const TMPEGData wanted = data_;

@@ -145,6 +145,26 @@ TEST_F(GogoTeaEncode, MemoryInputIsServedFromTheEncodingInstancesOwnRing) {
   EXPECT_NEAR(facts.samples, 44100, 2 * 1152);
 }
 
+TEST_F(GogoTeaEncode, AbortWhileTheEncoderWaitsForMemoryInputReportsAborted) {
+  TGogoTea encoder;
+  Events events;
+  Watch(encoder, events);
+  encoder.SetFrequency(1);
+  encoder.SetEncodeMode(_MEMORY);
+  encoder.SetDestinationFile((folder_ / "starved.mp3").string());
+  encoder.Configure();
+  encoder.Start();
+  std::vector<int16_t> pcm(1152 * 2 * 3, 1000);  // three frames, and no end of input
+  ASSERT_EQ(encoder.WriteMemory(pcm.data(), pcm.size() * 2), pcm.size() * 2);
+  ASSERT_TRUE(Pump(encoder, [&] { return events.progress.size() >= 3; }));
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));  // the worker now waits for more
+  encoder.Abort();
+  ASSERT_TRUE(Pump(encoder, [&] { return !events.finishes.empty(); }, 5));
+  EXPECT_EQ(events.finishes, std::vector<int>{1});
+  EXPECT_TRUE(events.errors.empty());
+  EXPECT_FALSE(encoder.IsEncoding());
+}
+
 TEST_F(GogoTeaEncode, DestroyingDuringAnEncodeStopsTheWorkerWithoutLateEvents) {
   Events events;
   {

@@ -274,6 +274,33 @@ TEST_F(MpegFile, LegacyTagTextIsReadAsGb18030) {
   EXPECT_EQ(audio.Data().Title, "\xE4\xB8\xAD\xE6\x96\x87");
 }
 
+TEST_F(MpegFile, LegacyTagTextLongerAsUtf8IsRewrittenWithoutASplitCharacter) {
+  // "a" and 14 two-byte characters fill 29 bytes; as UTF-8 they take 43, more than a field.
+  const std::string path = Copy("lame128.mp3");
+  std::vector<uint8_t> tag(128, 0);
+  std::memcpy(tag.data(), "TAG", 3);
+  tag[3] = 'a';
+  for (int i = 0; i < 14; ++i) {
+    tag[4 + 2 * i] = 0xD6;  // 中
+    tag[5 + 2 * i] = 0xD0;
+  }
+  const uint8_t year[] = {0xB6, 0xFE, 0xC1, 0xE3};  // 二零: 4 bytes, 6 as UTF-8
+  std::memcpy(tag.data() + 93, year, sizeof year);
+  std::ofstream(path, std::ios::binary | std::ios::app).write(reinterpret_cast<const char*>(tag.data()), 128);
+  std::string chinese;
+  for (int i = 0; i < 9; ++i) chinese += "\xE4\xB8\xAD";
+
+  TMPEGAudio audio;
+  audio.OpenFile(path);
+  ASSERT_EQ(audio.Data().Header, "TAG");
+  ASSERT_EQ(audio.Data().Title.size(), 43u);
+  ASSERT_EQ(audio.WriteTag(), 0);
+  TMPEGAudio reread;
+  reread.OpenFile(path);
+  EXPECT_EQ(reread.Data().Title, "a" + chinese);  // whole characters only
+  EXPECT_EQ(reread.Data().Year, std::string("\xE4\xBA\x8C\0", 4));  // 二, then the slot's zero
+}
+
 TEST_F(MpegFile, FormatterItems) {
   TMPEGAudio audio;
   audio.OpenFile(Fixture("lame_tagged.mp3"));

@@ -332,3 +332,40 @@ TEST(MpegDecoder, PositionsBeyondFourGigabytesUse64Bits) {
   EXPECT_EQ(decoder.Control(kCtlPosition), target + static_cast<int64_t>(pcm.size()));
   EXPECT_EQ(decoder.Seek(size + 5), size);
 }
+
+namespace {
+
+// Counts what reaches the device.
+class CountingStream : public CMemoryStream {
+ public:
+  int reads = 0, seeks = 0;
+
+ protected:
+  int ReadRaw(char* buf, int count) override {
+    ++reads;
+    return CMemoryStream::ReadRaw(buf, count);
+  }
+  int64_t SeekRaw(int64_t position) override {
+    ++seeks;
+    return CMemoryStream::SeekRaw(position);
+  }
+};
+
+}  // namespace
+
+TEST(MpegDecoder, CloseLeavesTheSourceAlone) {
+  CountingStream source;
+  source.OpenMemory(LoadFixture("l3_44100_128_joint.mp3"), true);
+  CMpegAudioDecoder decoder;
+  int rate = 0, stereo = 0;
+  ASSERT_EQ(decoder.Open(&source, &rate, &stereo, 1, 0, 0), 0);
+  // Two whole blocks: the second goes straight to the caller, so the decoder's position is
+  // not in its buffer and a seek there would have to decode again.
+  std::vector<char> pcm(static_cast<size_t>(2 * decoder.BlockBytes()));
+  ASSERT_EQ(decoder.Read(pcm.data(), 2 * decoder.BlockBytes()), 2 * decoder.BlockBytes());
+  source.reads = source.seeks = 0;
+  EXPECT_EQ(decoder.Close(), 0);
+  EXPECT_EQ(source.reads, 0);
+  EXPECT_EQ(source.seeks, 0);
+  EXPECT_EQ(decoder.GetFlags(), 0);
+}

@@ -139,6 +139,7 @@ bool Mp3Playback::Start() {
   controls_.volumeChanged = true;
   ApplyControls();
   PublishStatus();  // the client may ask for the duration as soon as it hears that playing started
+  context_.started.store(true, std::memory_order_release);
   block.SetReply(kMp3Play);
   return true;
 }
@@ -211,6 +212,9 @@ void Mp3Playback::PublishStatus() {
       seekTargetMs_ = -1;
     }
   }
+  // A seek posted while this block was decoded: the client already shows its target.
+  Mp3CommandSlot pending;
+  if (context_.block.PeekCommand(&pending) && pending.command == kMp3Seek) positionMs = std::max(0, pending.argument);
   s.durationMs = ClampToInt32(durationMs_);
   s.positionMs = ClampToInt32(positionMs);
   s.sampleRate = rate_;
@@ -303,8 +307,9 @@ void RunMp3DecodeThread(std::shared_ptr<Mp3ThreadContext> context) {
     if (playback.Start()) playback.Run();
     playback.Finish();
   }
-  context->block.SetStatusState(kMp3Finished);
-  context->block.SetReply(kMp3Stop);  // the thread has ended
+  // A cleared status (position 0) and the reply 3 tell GetPosition that the thread has ended.
+  context->block.PublishStatus(Mp3Status{});
+  context->block.SetReply(kMp3Stop);
   context->running.store(false, std::memory_order_release);
 }
 

@@ -20,6 +20,7 @@ struct Mp3ThreadContext {
   std::shared_ptr<CPcmTap> tap;
   Mp3DecodingFactory makeDecoding;
   std::atomic<bool> running{false};  // the thread has not ended yet
+  std::atomic<bool> started{false};  // playing started (it may have ended since)
   std::atomic<bool> abandon{false};  // the player gave up waiting: end as soon as possible
 };
 

@@ -137,12 +137,14 @@ int CMp3Player::Play(int q) {
     Mp3ThreadBlock& block = context_->block;
     while (TimeLeft(start)) {
       if (block.TakeReply(Mp3ThreadBlock::kErrorReply) != 0) break;
-      if (block.ReadStatus().state == kMp3Playing) {
+      const bool ended = !ThreadExists();
+      // Started, even when a very short file has already ended again.
+      if (context_->started.load(std::memory_order_acquire)) {
         SetState(kStatePlaying);
         SetRate(kRateNormal);
         return kPlayerOk;
       }
-      if (!ThreadExists()) break;
+      if (ended) break;
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
   }
@@ -233,10 +235,13 @@ int CMp3Player::GetPosition(int* ms) {
   if (ms == nullptr) return kPlayerBadArgument;
   if (state_ == kStateNoMedia) return kPlayerNotNow;
   const int position = context_ ? context_->block.ReadStatus().positionMs : 0;
+  const int last = cachedPositionMs_;
   if (position != 0) {
     cachedPositionMs_ = position;
   } else if (context_ && context_->block.TakeReply(Mp3ThreadBlock::kLastCommandReply) == kMp3Stop) {
-    Close(0);  // the thread has ended
+    Close(0);  // the thread has ended; its events bring the client to GetEvent
+    *ms = last;
+    return kPlayerOk;
   }
   *ms = cachedPositionMs_;
   return kPlayerOk;

@@ -160,3 +160,54 @@ TEST(ByteStream, ClosedStreamRefusesEverything) {
   EXPECT_EQ(s.Control(vplayer::kCtlAtEndOfInput), 1);
   EXPECT_EQ(s.Control(vplayer::kCtlAtEndOfOutput), 1);
 }
+
+TEST(ByteStream, ControlCodesReportAndChangeState) {
+  CMemoryStream s;
+  s.OpenMemory(Ramp(100), true);
+  ASSERT_EQ(s.Control(vplayer::kCtlSetBufferCapacity, nullptr, 32), 1);
+  EXPECT_EQ(s.Control(vplayer::kCtlGetBufferCapacity), 32);
+  char b[10];
+  s.Read(b, 10);
+  EXPECT_EQ(s.Control(vplayer::kCtlBufferedUnread), 22);  // 32 buffered, 10 taken
+  EXPECT_EQ(s.Control(vplayer::kCtlBufferOffset), 10);
+  EXPECT_EQ(s.Control(vplayer::kCtlSetBufferCapacity, nullptr, 64), 0);  // not while bytes are buffered
+  EXPECT_EQ(s.Control(vplayer::kCtlRemaining), 90);
+  EXPECT_EQ(s.Control(vplayer::kCtlAtEndOfInput), 0);
+  EXPECT_EQ(s.Control(vplayer::kCtlAtEndOfOutput), 1);  // not writable
+  EXPECT_EQ(s.Control(vplayer::kCtlSetFillByte, nullptr, 0x7F), -1);
+  EXPECT_EQ(s.Control(vplayer::kCtlGetFillByte), 0x7F);
+  EXPECT_EQ(s.Control(vplayer::kCtlSetPadding, nullptr, 1), 0);
+  EXPECT_EQ(s.Control(vplayer::kCtlGetPadding), 0xFF);
+  EXPECT_EQ(s.Control(vplayer::kCtlSetBitOrder, nullptr, 1), 0);
+  EXPECT_EQ(s.Control(vplayer::kCtlGetBitOrder), 1);
+  EXPECT_EQ(s.Control(1234), 0);  // unknown codes answer 0
+
+  CMemoryStream seq;
+  seq.OpenMemory(Ramp(10), false);
+  EXPECT_EQ(seq.Control(vplayer::kCtlEndReading), 1);
+  EXPECT_EQ(seq.GetFlags() & CByteStream::kReadable, 0);
+  EXPECT_EQ(seq.Read(b, 1), 0);
+
+  CMemoryStream w;
+  w.OpenWritable();
+  w.WriteBits(1, 1);
+  EXPECT_EQ(w.Control(vplayer::kCtlEndWriting), 1);  // flushes the pending bit first
+  EXPECT_EQ(w.bytes().size(), 1u);
+  EXPECT_EQ(static_cast<unsigned char>(w.bytes()[0]), 0x80u);
+  EXPECT_EQ(w.Write("x", 1), 0);
+}
+
+TEST(ByteStream, LeastSignificantBitFirstOrder) {
+  CMemoryStream w;
+  w.OpenWritable();
+  w.Control(vplayer::kCtlSetBitOrder, nullptr, 1);
+  w.WriteBits(0b011, 3);
+  w.WriteBits(0b10101, 5);
+  ASSERT_EQ(w.bytes().size(), 1u);
+  EXPECT_EQ(static_cast<unsigned char>(w.bytes()[0]), 0b10101011u);
+  CMemoryStream r;
+  r.OpenMemory(w.bytes(), true);
+  r.Control(vplayer::kCtlSetBitOrder, nullptr, 1);
+  EXPECT_EQ(r.ReadBits(3), 0b011u);
+  EXPECT_EQ(r.ReadBits(5), 0b10101u);
+}

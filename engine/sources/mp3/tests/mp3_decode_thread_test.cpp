@@ -111,7 +111,11 @@ TEST_F(Mp3DecodeThreadTest, PlaysTheWholeFileIncludingItsLastPartialBlockThenEnd
   EXPECT_EQ(status.sampleRate, 44100);
   EXPECT_EQ(status.stereo, 1);
   ASSERT_TRUE(WaitForEnd(3000ms));
-  EXPECT_EQ(context_->block.ReadStatus().state, vplayer::kMp3Finished);
+  EXPECT_TRUE(context_->started.load());
+  const auto ended = context_->block.ReadStatus();
+  EXPECT_EQ(ended.state, vplayer::kMp3Idle) << "the status is cleared when the thread ends";
+  EXPECT_EQ(ended.positionMs, 0);
+  EXPECT_EQ(ended.durationMs, 0);
   EXPECT_EQ(context_->block.TakeReply(Mp3ThreadBlock::kLastCommandReply), vplayer::kMp3Stop);
   const auto streams = platform::audio::StopPcmCapture();
   ASSERT_EQ(streams.size(), 1u);
@@ -214,7 +218,8 @@ TEST_F(Mp3DecodeThreadTest, ErrorsAreRepliedAndTheThreadEnds) {
     Start(c.path);
     EXPECT_EQ(PlayAndWait(), c.error) << c.name;
     ASSERT_TRUE(WaitForEnd(2000ms)) << c.name;
-    EXPECT_EQ(context_->block.ReadStatus().state, vplayer::kMp3Finished);
+    EXPECT_FALSE(context_->started.load()) << c.name;
+    EXPECT_EQ(context_->block.TakeReply(Mp3ThreadBlock::kLastCommandReply), vplayer::kMp3Stop) << c.name;
     context_.reset();
   }
 }

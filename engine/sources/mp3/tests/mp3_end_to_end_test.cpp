@@ -166,6 +166,29 @@ TEST_F(Mp3EndToEnd, AShortFileStartsAtOnce) {
   EXPECT_LT(duration, 600);
 }
 
+// The players call GetEvent only when a notification message arrives and ask for the
+// position once a second; the end of the file must reach them that way too.
+TEST_F(Mp3EndToEnd, AClientThatPollsOnlyThePositionLearnsOfTheEnd) {
+  ASSERT_EQ(player_->Open(("file:" + Fixture("short.mp3")).c_str()), 0);
+  ASSERT_EQ(player_->Play(0), 0);
+  platform::Message message;
+  bool ended = false;
+  int stateAfterEnd = 0;
+  int position = 0;
+  const auto end = std::chrono::steady_clock::now() + 5000ms;
+  while (!ended && std::chrono::steady_clock::now() < end) {
+    ASSERT_EQ(player_->GetPosition(&position), 0);
+    while (target_->Take(&message, 0)) {
+      for (const Event& e : DrainEvents()) ended |= e.code == 0x20007;
+    }
+    std::this_thread::sleep_for(100ms);
+  }
+  EXPECT_TRUE(ended) << "EndOfMedia never announced";
+  EXPECT_GT(position, 200) << "the call that found the end still gives the last position";
+  player_->GetState(&stateAfterEnd);
+  EXPECT_EQ(stateAfterEnd, 1);
+}
+
 TEST_F(Mp3EndToEnd, PauseHoldsPlayResumesAndSeeksMove) {
   ASSERT_EQ(player_->Open(("file:" + Fixture("long.mp3")).c_str()), 0);
   ASSERT_EQ(player_->Play(0), 0);

@@ -6,10 +6,12 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cstring>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/sources/mp3/Mp3Decoding.h"
@@ -37,7 +39,10 @@ inline std::vector<char> RawPcmFile(int rate, int channels, const std::vector<in
 class RawPcmDecoding : public IMp3Decoding {
  public:
   static constexpr int kHeader = 9;
-  RawPcmDecoding(std::shared_ptr<RawDecodingLog> log, int layer) : log_(std::move(log)), layer_(layer) {}
+  // readDelay: how long each Read takes, as a slow decoder on a loaded machine would.
+  RawPcmDecoding(std::shared_ptr<RawDecodingLog> log, int layer,
+                 std::chrono::milliseconds readDelay = std::chrono::milliseconds(0))
+      : log_(std::move(log)), layer_(layer), readDelay_(readDelay) {}
 
   bool Probe(CByteStream& source, Mp3StreamFacts* facts) override {
     unsigned char h[kHeader] = {};
@@ -60,6 +65,7 @@ class RawPcmDecoding : public IMp3Decoding {
     return true;
   }
   int Read(char* buffer, int count) override {
+    if (readDelay_.count() > 0) std::this_thread::sleep_for(readDelay_);
     const int got = source_->Read(buffer, static_cast<int>(std::min<int64_t>(count, size_ - position_)));
     position_ += got;
     return got;
@@ -95,6 +101,7 @@ class RawPcmDecoding : public IMp3Decoding {
  private:
   std::shared_ptr<RawDecodingLog> log_;
   int layer_;
+  std::chrono::milliseconds readDelay_;
   CByteStream* source_ = nullptr;
   int rate_ = 0;
   int channels_ = 0;
