@@ -489,14 +489,20 @@ bool TitleTipEx::Show(const RECT& cell, const std::string& text, int offset) {
   Widget()->raise();
   SetCapture();
   // The capture: every input of the program passes the tip first while it is shown.
+  pendingRelease_ = 0;
   QCoreApplication::instance()->installEventFilter(filter_.get());
   return true;
 }
 
 void TitleTipEx::Hide() {
-  if (QCoreApplication::instance()) QCoreApplication::instance()->removeEventFilter(filter_.get());
+  StopFiltering();
   if (GetCapture() == this) ReleaseCapture();
   if (Widget()) Widget()->hide();
+}
+
+void TitleTipEx::StopFiltering() {
+  pendingRelease_ = 0;
+  if (QCoreApplication::instance()) QCoreApplication::instance()->removeEventFilter(filter_.get());
 }
 
 BOOL TitleTipEx::OnEraseBkgnd(CDC& dc) {
@@ -519,7 +525,17 @@ void TitleTipEx::OnPaint(CDC& dc) {
 
 bool TitleTipEx::FilterInput(QObject* receiver, QEvent* event) {
   // Each input reaches the window object first and then the widget; look at it once.
-  if (!receiver->isWidgetType() || !IsShown()) return false;
+  if (!receiver->isWidgetType()) return false;
+  if (!IsShown()) {
+    // Qt delivers the release of a press on the tip to the hidden tip; pass it on too.
+    const auto mouse = platform::ui::MouseMessageOf(*event);
+    if (!pendingRelease_ || !mouse || mouse->message != pendingRelease_) return false;
+    const QPointF global = static_cast<QMouseEvent*>(event)->globalPosition();
+    StopFiltering();
+    ForwardMouse(mouse->message, static_cast<UINT>(mouse->wParam),
+                 POINT{static_cast<LONG>(global.x()), static_cast<LONG>(global.y())});
+    return true;
+  }
   if (const auto mouse = platform::ui::MouseMessageOf(*event)) {
     const QPointF global = static_cast<QMouseEvent*>(event)->globalPosition();
     const POINT screen{static_cast<LONG>(global.x()), static_cast<LONG>(global.y())};
@@ -531,6 +547,12 @@ bool TitleTipEx::FilterInput(QObject* receiver, QEvent* event) {
       if (inside) return true;
     }
     ForwardMouse(mouse->message, static_cast<UINT>(mouse->wParam), screen);
+    const UINT offset = (mouse->message - WM_LBUTTONDOWN) % 3;
+    if (mouse->message != WM_MOUSEMOVE && offset != 1) {
+      // Keep watching for the release of this button.
+      pendingRelease_ = mouse->message - offset + 1;
+      QCoreApplication::instance()->installEventFilter(filter_.get());
+    }
     return true;
   }
   if (const auto key = platform::ui::KeyMessageOf(*event)) {

@@ -189,8 +189,9 @@ class TitleTipEx : public CWnd {
 
  private:
   class InputFilter;
-  // Input while shown; true when it is swallowed.
+  // Input while shown (and the release of a button pressed on it); true when swallowed.
   bool FilterInput(QObject* receiver, QEvent* event);
+  void StopFiltering();
   // Hides the tip and posts a client mouse message, in its non-client form outside the
   // client area, to the window under the screen point.
   void ForwardMouse(UINT clientMessage, UINT keyFlags, POINT screen);
@@ -199,4 +200,5 @@ class TitleTipEx : public CWnd {
   RECT textRect_{};
   std::string text_;
   std::unique_ptr<QObject> filter_;
+  UINT pendingRelease_ = 0;  // the button-up message still owed to the window under the pointer
 };

@@ -343,9 +343,23 @@ TEST(TitleTip, ForwardsEveryMouseAndKeyInputAndHides) {
     EXPECT_EQ(list.got[0].wParam, c.wParam);
     EXPECT_EQ(static_cast<DWORD>(list.got[0].lParam), static_cast<DWORD>(c.lParam));
   }
+  // A click on the tip: the press hides it, and the release that Qt still delivers to the
+  // hidden tip reaches the window under the pointer as well.
+  list.got.clear();
+  ASSERT_TRUE(tip.Show(cell, "一段很长很长的单元格文字", 0));
+  mouse(QEvent::MouseButtonPress, Qt::LeftButton, overTip);
+  EXPECT_FALSE(tip.IsShown());
+  mouse(QEvent::MouseButtonRelease, Qt::LeftButton, overTip);
+  PumpPosted();
+  ASSERT_EQ(list.got.size(), 2u);
+  EXPECT_EQ(list.got[0].message, WM_LBUTTONDOWN);
+  EXPECT_EQ(list.got[1].message, WM_LBUTTONUP);
+  EXPECT_EQ(static_cast<DWORD>(list.got[1].lParam), MAKELONG(25, 49));
+
   // Hidden, the tip lets input pass untouched.
   list.got.clear();
   key(QEvent::KeyPress, Qt::Key_Up);
+  mouse(QEvent::MouseButtonRelease, Qt::LeftButton, overTip);
   PumpPosted();
   EXPECT_TRUE(list.got.empty());
 }
