@@ -188,15 +188,14 @@ namespace {
 // An item whose text is asked of the tree's parent each time it is shown.
 class CallbackTextItem : public QTreeWidgetItem {
  public:
-  explicit CallbackTextItem(const CTreeCtrl* tree) : tree_(tree) {}
   QVariant data(int column, int role) const override {
-    if (column == 0 && (role == Qt::DisplayRole || role == Qt::EditRole))
-      return QString::fromStdString(tree_->RequestItemText(const_cast<CallbackTextItem*>(this)));
+    if (column == 0 && (role == Qt::DisplayRole || role == Qt::EditRole)) {
+      // The control object of the tree now (none once it is gone).
+      const auto* tree = dynamic_cast<const CTreeCtrl*>(CWnd::FromWidget(treeWidget()));
+      return tree ? QString::fromStdString(tree->RequestItemText(const_cast<CallbackTextItem*>(this))) : QString();
+    }
     return QTreeWidgetItem::data(column, role);
   }
-
- private:
-  const CTreeCtrl* tree_;
 };
 
 // Track-select drawing: the item under the pointer is underlined in the hot colour.
@@ -242,7 +241,7 @@ void CTreeCtrl::ModifyStyle(DWORD remove, DWORD add) {
 HTREEITEM CTreeCtrl::InsertCallbackItem(std::uintptr_t data, HTREEITEM parent) {
   QTreeWidget* t = Tree();
   if (!t) return nullptr;
-  auto* item = new CallbackTextItem(this);
+  auto* item = new CallbackTextItem;
   item->setData(0, kDataRole, QVariant::fromValue<quint64>(data));
   if (parent) parent->addChild(item);
   else t->addTopLevelItem(item);
