@@ -13,10 +13,12 @@ namespace {
 
 constexpr int kMaxRenderDepth = 12;
 
-// Enumerates a snapshot of the graph's filters.
+// Enumerates a snapshot of the graph's filters; Reset takes a new snapshot, so a walk that
+// removes filters and resets sees the graph as it is now.
 class CEnumFilters final : public IEnumFilters {
  public:
-  explicit CEnumFilters(std::vector<ComPtr<IBaseFilter>> filters) : filters_(std::move(filters)) {}
+  using Source = std::function<std::vector<ComPtr<IBaseFilter>>()>;
+  explicit CEnumFilters(Source source) : source_(std::move(source)), filters_(source_()) {}
   HRESULT QueryInterface(REFIID iid, void** out) override {
     return QueryInterfaceFor<IEnumFilters>(this, iid, out, IID_IEnumFilters);
   }
@@ -41,6 +43,7 @@ class CEnumFilters final : public IEnumFilters {
     return position_ <= filters_.size() ? S_OK : S_FALSE;
   }
   HRESULT Reset() override {
+    filters_ = source_();
     position_ = 0;
     return S_OK;
   }
@@ -48,6 +51,7 @@ class CEnumFilters final : public IEnumFilters {
  private:
   ~CEnumFilters() = default;
   RefCount refs_{0};
+  Source source_;
   std::vector<ComPtr<IBaseFilter>> filters_;
   std::size_t position_ = 0;
 };
@@ -146,7 +150,9 @@ std::vector<ComPtr<IBaseFilter>> CFilterGraph::NewestFirst() {
 
 HRESULT CFilterGraph::EnumFilters(IEnumFilters** filters) {
   if (!filters) return E_POINTER;
-  *filters = new CEnumFilters(NewestFirst());
+  // The enumerator keeps the graph alive for its resets.
+  ComPtr<IGraphBuilder> self(static_cast<IGraphBuilder*>(this));
+  *filters = new CEnumFilters([self, this] { return NewestFirst(); });
   (*filters)->AddRef();
   return S_OK;
 }
