@@ -301,8 +301,13 @@ TEST(DShowPlayer, StepFrameAdvancesOneFrame) {
   Player p;
   ASSERT_EQ(p->Open(Address("clip.mp4").c_str()), 0);
   ASSERT_EQ(p->StepFrame(1), 0);
+  p.Drain();
   ASSERT_EQ(p->StepFrame(0), 0);
-  ASSERT_TRUE(p.WaitFor(kEventStateChanged, 100) || true);
+  // Only a playing player pauses first; a stopped one keeps its state and posts nothing.
+  EXPECT_FALSE(p.WaitFor(kEventStateChanged, 100));
+  int state = 0;
+  p->GetState(&state);
+  EXPECT_EQ(state, kStateStopped);
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
   int first = 0;
   ASSERT_EQ(p->GetPosition(&first), 0);
@@ -311,6 +316,23 @@ TEST(DShowPlayer, StepFrameAdvancesOneFrame) {
   int second = 0;
   ASSERT_EQ(p->GetPosition(&second), 0);
   EXPECT_EQ(second - first, 40) << "one frame at 25 per second";
+}
+
+TEST(DShowPlayer, StepFrameWhilePlayingPausesFirst) {
+  Player p;
+  ASSERT_EQ(p->Open(Address("clip.mp4").c_str()), 0);
+  ASSERT_EQ(p->Play(0), 0);
+  p.Drain();
+  ASSERT_EQ(p->StepFrame(0), 0);
+  const std::vector<Event> events = p.Drain();
+  ASSERT_GE(events.size(), 2u);
+  EXPECT_EQ(events[0].code, kEventStateChanged);
+  EXPECT_EQ(events[0].param, kStatePaused);
+  EXPECT_EQ(events[1].code, kEventRateChanged);
+  EXPECT_EQ(events[1].param, kRatePaused);
+  int code = 0;
+  ASSERT_EQ(p->GetRate(&code), 0);
+  EXPECT_EQ(code, kRatePaused);
 }
 
 TEST(DShowPlayer, PlayPauseRateAndSeeking) {
