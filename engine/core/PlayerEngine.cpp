@@ -1,6 +1,7 @@
 #include "engine/core/PlayerEngine.h"
 
 #include <cstring>
+#include <new>
 
 #include "engine/core/CdDriveList.h"
 #include "engine/core/DiscTypeProbe.h"
@@ -22,8 +23,11 @@ HRESULT CPlayerEngine::CreateOrGet(IVMPlayer** out) {
     *out = instance;
     return S_OK;
   }
-  auto* engine = new (std::nothrow) CPlayerEngine();
-  if (engine == nullptr) {
+  CPlayerEngine* engine = nullptr;
+  try {
+    engine = new CPlayerEngine();
+  } catch (const std::bad_alloc&) {
+    // Also a failed allocation inside the constructor: nothing is thrown to the client.
     *out = nullptr;
     return E_OUTOFMEMORY;
   }

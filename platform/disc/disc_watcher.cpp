@@ -8,6 +8,8 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <system_error>
+
 #include "platform/base/messages.h"
 #include "platform/disc/device_broadcast.h"
 #include "platform/disc/drive_table.h"
@@ -60,10 +62,15 @@ MediaChanges CompareSnapshots(const MediaSnapshot& before, const MediaSnapshot& 
 DiscWatcher::DiscWatcher(HWND window, std::chrono::milliseconds interval)
     : window_(window), interval_(interval), known_(TakeMediaSnapshot()) {
   stopFd_ = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-  thread_ = std::thread([this] { Run(); });
+  try {
+    thread_ = std::thread([this] { Run(); });
+  } catch (const std::system_error&) {
+    // No thread: the window gets no disc broadcasts; everything else works.
+  }
 }
 
 DiscWatcher::~DiscWatcher() {
+  stop_ = true;
   if (stopFd_ >= 0) {
     const std::uint64_t one = 1;
     [[maybe_unused]] const auto written = ::write(stopFd_, &one, sizeof one);
@@ -96,7 +103,7 @@ void DiscWatcher::Run() {
   while (true) {
     pollfd fds[2] = {{stopFd_, POLLIN, 0}, {monitor ? udev_monitor_get_fd(monitor) : -1, POLLIN, 0}};
     const int ready = ::poll(fds, monitor ? 2 : 1, static_cast<int>(interval_.count()));
-    if (ready > 0 && (fds[0].revents & POLLIN)) break;
+    if (stop_ || (ready > 0 && (fds[0].revents & POLLIN))) break;
     bool driveEvent = false;
     if (monitor != nullptr && (fds[1].revents & POLLIN)) {
       while (udev_device* device = udev_monitor_receive_device(monitor)) {

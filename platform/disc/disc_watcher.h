@@ -6,6 +6,7 @@
 // Virtual drives: changes of drives.ini (made by the vdrive command) are polled.
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <map>
 #include <string>
@@ -43,7 +44,8 @@ class DiscWatcher {
   HWND window_;
   std::chrono::milliseconds interval_;
   MediaSnapshot known_;  // taken before the thread starts: later changes are all reported
-  int stopFd_ = -1;
+  std::atomic<bool> stop_{false};
+  int stopFd_ = -1;  // wakes the thread at once; without it the thread notices stop_ within a tick
   std::thread thread_;
 };
 

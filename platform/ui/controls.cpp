@@ -5,8 +5,13 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QProgressBar>
+#include <QHoverEvent>
+#include <QPainter>
 #include <QSpinBox>
+#include <QStyledItemDelegate>
 #include <QTreeWidget>
+
+#include "platform/base/text_encoding.h"
 
 namespace {
 template <typename W>
@@ -179,6 +184,35 @@ int CSpinButtonCtrl::GetPos() const { return Spin() ? Spin()->value() : 0; }
 
 // --- tree ---
 
+namespace {
+// An item whose text is asked of the tree's parent each time it is shown.
+class CallbackTextItem : public QTreeWidgetItem {
+ public:
+  QVariant data(int column, int role) const override {
+    if (column == 0 && (role == Qt::DisplayRole || role == Qt::EditRole)) {
+      // The control object of the tree now (none once it is gone).
+      const auto* tree = dynamic_cast<const CTreeCtrl*>(CWnd::FromWidget(treeWidget()));
+      return tree ? QString::fromStdString(tree->RequestItemText(const_cast<CallbackTextItem*>(this))) : QString();
+    }
+    return QTreeWidgetItem::data(column, role);
+  }
+};
+
+// Track-select drawing: the item under the pointer is underlined in the hot colour.
+class HotTrackDelegate : public QStyledItemDelegate {
+ public:
+  using QStyledItemDelegate::QStyledItemDelegate;
+  void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
+    QStyledItemDelegate::initStyleOption(option, index);
+    if (option->state & QStyle::State_MouseOver) {
+      option->font.setUnderline(true);
+      option->palette.setColor(QPalette::Text, platform::ui::ToQColor(GetSysColor(COLOR_HOTLIGHT)));
+      option->palette.setColor(QPalette::HighlightedText, platform::ui::ToQColor(GetSysColor(COLOR_HOTLIGHT)));
+    }
+  }
+};
+}  // namespace
+
 bool CTreeCtrl::Create(CWnd* parent, const RECT& rect, UINT id) {
   QTreeWidget* tree = Make<QTreeWidget>(*this, parent, rect, id);
   tree->setHeaderHidden(true);
@@ -188,6 +222,46 @@ QTreeWidget* CTreeCtrl::Tree() const { return qobject_cast<QTreeWidget*>(Widget(
 void CTreeCtrl::PreSubclassWindow() {
   if (QTreeWidget* t = Tree())
     QObject::connect(t, &QTreeWidget::currentItemChanged, t, [this] { SendNotify(*this, TVN_SELCHANGED); });
+}
+void CTreeCtrl::ModifyStyle(DWORD remove, DWORD add) {
+  const DWORD before = style_;
+  style_ = (style_ & ~remove) | add;
+  QTreeWidget* t = Tree();
+  if (!t || ((before ^ style_) & TVS_TRACKSELECT) == 0) return;
+  if (style_ & TVS_TRACKSELECT) {
+    t->setMouseTracking(true);
+    t->viewport()->setMouseTracking(true);
+    t->viewport()->setAttribute(Qt::WA_Hover, true);
+    t->setItemDelegate(new HotTrackDelegate(t));
+  } else {
+    t->setItemDelegate(new QStyledItemDelegate(t));
+  }
+  t->viewport()->update();
+}
+HTREEITEM CTreeCtrl::InsertCallbackItem(std::uintptr_t data, HTREEITEM parent) {
+  QTreeWidget* t = Tree();
+  if (!t) return nullptr;
+  auto* item = new CallbackTextItem;
+  item->setData(0, kDataRole, QVariant::fromValue<quint64>(data));
+  if (parent) parent->addChild(item);
+  else t->addTopLevelItem(item);
+  return item;
+}
+std::string CTreeCtrl::RequestItemText(HTREEITEM item) const {
+  CWnd* parent = GetParent();
+  if (!item || !parent) return {};
+  char buffer[kTextRequestBuffer] = {};
+  NMTVDISPINFO info{};
+  info.hdr = NMHDR{GetSafeHwnd(), GetDlgCtrlID(), TVN_GETDISPINFO};
+  info.item.mask = TVIF_TEXT | TVIF_PARAM;
+  info.item.hItem = item;
+  info.item.pszText = buffer;
+  info.item.cchTextMax = kTextRequestBuffer;
+  info.item.lParam = GetItemData(item);
+  parent->SendMessage(WM_NOTIFY, GetDlgCtrlID(), reinterpret_cast<LPARAM>(&info));
+  // Whatever the parent wrote, never read past the buffer.
+  buffer[kTextRequestBuffer - 1] = '\0';
+  return std::string(platform::CutUtf8(buffer, std::char_traits<char>::length(buffer)));
 }
 HTREEITEM CTreeCtrl::InsertItem(const std::string& text, HTREEITEM parent) {
   QTreeWidget* t = Tree();

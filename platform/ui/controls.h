@@ -107,10 +107,36 @@ class CSpinButtonCtrl : public CWnd {
 using HTREEITEM = QTreeWidgetItem*;
 constexpr HTREEITEM TVI_ROOT = nullptr;
 
+// Tree styles beyond the template's.
+constexpr DWORD TVS_TRACKSELECT = 0x0200;  // the item under the pointer is drawn hot (underlined)
+
+// Asks the parent for an item's text (items inserted with text supplied on request).
+constexpr UINT TVN_GETDISPINFO = static_cast<UINT>(-452);
+constexpr UINT TVIF_TEXT = 0x0001;
+constexpr UINT TVIF_PARAM = 0x0004;
+struct TVITEM {
+  UINT mask = 0;
+  HTREEITEM hItem = nullptr;
+  char* pszText = nullptr;  // the parent copies the text here (UTF-8, zero-terminated)
+  int cchTextMax = 0;       // bytes in pszText
+  std::uintptr_t lParam = 0;
+};
+struct NMTVDISPINFO {
+  NMHDR hdr;
+  TVITEM item;
+};
+
 class CTreeCtrl : public CWnd {
  public:
+  // Bytes of the buffer a text request offers.
+  static constexpr int kTextRequestBuffer = 260;
+
   bool Create(CWnd* parent, const RECT& rect, UINT id);
+  DWORD GetStyle() const { return style_; }
+  void ModifyStyle(DWORD remove, DWORD add);
   HTREEITEM InsertItem(const std::string& text, HTREEITEM parent = TVI_ROOT);
+  // An item whose text the parent supplies on request (TVN_GETDISPINFO), with its data.
+  HTREEITEM InsertCallbackItem(std::uintptr_t data, HTREEITEM parent = TVI_ROOT);
   bool SelectItem(HTREEITEM item);
   HTREEITEM GetSelectedItem() const;
   std::string GetItemText(HTREEITEM item) const;
@@ -120,10 +146,13 @@ class CTreeCtrl : public CWnd {
   HTREEITEM GetParentItem(HTREEITEM item) const;
   int GetCount() const;
   void DeleteAllItems();
+  // The text of a callback item, asked of the parent now.
+  std::string RequestItemText(HTREEITEM item) const;
  protected:
   void PreSubclassWindow() override;
  private:
   QTreeWidget* Tree() const;
+  DWORD style_ = 0;
 };
 
 // A report-style list: columns, rows, texts per column.

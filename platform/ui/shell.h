@@ -12,6 +12,7 @@
 #include <QIcon>
 #include <QImage>
 
+#include "platform/ui/cursor_file.h"
 #include "platform/ui/win_defs.h"
 
 class CWnd;
@@ -46,12 +47,5 @@ namespace platform::ui {
 // The local files of a drop (URL lists); other URLs are left out.
 std::vector<std::string> DroppedLocalFiles(const QMimeData& data);
 
-struct CursorFile {
-  QImage image;
-  int hotspotX = 0;
-  int hotspotY = 0;
-};
-// Reads a .cur file's first cursor with its hot spot; nullopt for anything malformed.
-std::optional<CursorFile> ParseCursorFile(std::string_view bytes);
 std::optional<QCursor> LoadCursorFile(const std::string& path);
 }  // namespace platform::ui

@@ -17,6 +17,7 @@
 #include <QTimerEvent>
 
 #include "platform/ui/dialog_template.h"
+#include "platform/ui/input_messages.h"
 #include "platform/ui/shell.h"
 #include "platform/ui/window_bridge.h"
 
@@ -421,6 +422,9 @@ LRESULT CWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
       OnTimer(static_cast<UINT>(wParam));
       return 0;
     default:
+      // Mouse and key messages sent or posted to a window arrive as real input.
+      if (platform::ui::IsMouseMessage(message) || platform::ui::IsKeyMessage(message))
+        platform::ui::DeliverInputMessage(widget_, message, wParam, lParam);
       return 0;
   }
 }

@@ -109,7 +109,8 @@ class CWnd {
   // Classic modal state: true while a modal dialog owned by this window runs.
   bool IsDisabledByModal() const { return modalDepth_ > 0; }
 
-  // Every message, sent or posted, passes here. The default dispatches commands and timers.
+  // Every message, sent or posted, passes here. The default dispatches commands and timers
+  // and delivers mouse and key messages to the widget as input.
   virtual LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam);
   virtual void DestroyWindow();
 

@@ -36,6 +36,8 @@ DialogTemplate Template100(const std::string& caption) {
                             {ControlKind::Text, CAboutDialog::kMailLink, "support@morvanelumora.example", 52, 150, 110, 9},
                             {ControlKind::Text, CAboutDialog::kWebLabel, "网站：", 8, 162, 44, 9},
                             {ControlKind::Text, CAboutDialog::kWebLink, "https://morvanelumora.example/", 52, 162, 110, 9},
+                            {ControlKind::Text, CAboutDialog::kWebLabel2, "下载：", 8, 174, 44, 9},
+                            {ControlKind::Text, CAboutDialog::kWebLink2, "https://dl.morvanelumora.example/", 52, 174, 140, 9},
                             {ControlKind::DefPushButton, IDOK, "关闭", 206, 176, 50, 14},
                         }};
 }
@@ -49,6 +51,8 @@ CAboutDialog::CAboutDialog(const std::string& caption, int bitmapId, CWnd* paren
   BindControl(kMailLink, mail_);
   BindControl(kWebLabel, webLabel_);
   BindControl(kWebLink, web_);
+  BindControl(kWebLabel2, webLabel2_);
+  BindControl(kWebLink2, web2_);
 }
 
 BOOL CAboutDialog::OnInitDialog() {
@@ -62,6 +66,7 @@ BOOL CAboutDialog::OnInitDialog() {
   version_.SetText(GetFileVersionText());
   mail_.SetURL("mailto:support@morvanelumora.example");
   web_.SetURL(web_.GetWindowText());
+  web2_.SetURL(web2_.GetWindowText());
   return TRUE;
 }
 

@@ -23,6 +23,8 @@ class CAboutDialog : public CDialog {
   static constexpr int kMailLink = 1004;
   static constexpr int kWebLabel = 1005;
   static constexpr int kWebLink = 1006;
+  static constexpr int kWebLabel2 = 1007;
+  static constexpr int kWebLink2 = 1008;
 
   // caption: the program's about caption; bitmapId: its picture resource.
   CAboutDialog(const std::string& caption, int bitmapId, CWnd* parent = nullptr);
@@ -34,6 +36,6 @@ class CAboutDialog : public CDialog {
 
  private:
   int bitmapId_;
-  CAutoSizeLabel versionLabel_, version_, mailLabel_, webLabel_;
-  CHyperLink mail_, web_;
+  CAutoSizeLabel versionLabel_, version_, mailLabel_, webLabel_, webLabel2_;
+  CHyperLink mail_, web_, web2_;
 };

@@ -4,6 +4,8 @@
 #include <QPlainTextEdit>
 #include <QTreeWidget>
 
+#include "platform/base/text_encoding.h"
+
 namespace {
 DialogTemplate Template144() {
   return DialogTemplate{144,
@@ -41,6 +43,7 @@ bool CTreeCtrlPage::OnDialogKey(int qtKey, QWidget* target) {
 
 COptionsDialog::COptionsDialog(CWnd* parent) : CDialog(Template144(), parent) {
   BindControl(kCaption, captionBar_);
+  BindControl(kTree, tree_);
 }
 
 bool COptionsDialog::AddPage(CTreeCtrlPage& page, const std::string& title, CTreeCtrlPage* parentPage) {
@@ -55,8 +58,9 @@ void COptionsDialog::SetNotifyWindow(CWnd* window) {
 
 BOOL COptionsDialog::OnInitDialog() {
   CDialog::OnInitDialog();
-  auto* tree = qobject_cast<QTreeWidget*>(GetDlgItem(kTree)->Widget());
+  auto* tree = qobject_cast<QTreeWidget*>(tree_.Widget());
   tree->setRootIsDecorated(true);
+  tree_.ModifyStyle(0, TVS_TRACKSELECT);
   const QRect frame = GetDlgItem(kFrame)->Widget()->geometry().adjusted(2, 2, -2, -2);
   pageRect_ = platform::ui::FromQRect(frame);
   SetWindowText(caption_.empty() ? Template().caption : caption_);
@@ -70,9 +74,7 @@ BOOL COptionsDialog::OnInitDialog() {
       auto found = items_.find(e.parent);
       if (found != items_.end()) parentItem = found->second;
     }
-    auto* item = parentItem ? new QTreeWidgetItem(parentItem) : new QTreeWidgetItem(tree);
-    item->setText(0, QString::fromStdString(e.title));
-    item->setData(0, Qt::UserRole, static_cast<int>(i));
+    QTreeWidgetItem* item = tree_.InsertCallbackItem(i, parentItem);
     if (parentItem && !parentItem->isExpanded()) parentItem->setExpanded(true);
     items_[e.page] = item;
   }
@@ -85,11 +87,25 @@ BOOL COptionsDialog::OnInitDialog() {
 
 void COptionsDialog::OnTreeSelection(QTreeWidgetItem* item) {
   if (selecting_ || !item) return;
-  const int index = item->data(0, Qt::UserRole).toInt();
+  const int index = static_cast<int>(tree_.GetItemData(item));
   if (index != currentPage) PostMessage(kShowPageMessage, static_cast<WPARAM>(index), 0);
 }
 
+void COptionsDialog::SupplyItemText(NMTVDISPINFO& info) const {
+  if (!(info.item.mask & TVIF_TEXT) || !info.item.pszText || info.item.cchTextMax <= 0) return;
+  const std::size_t index = info.item.lParam;
+  if (index >= entries_.size()) return;
+  platform::CopyUtf8(info.item.pszText, static_cast<std::size_t>(info.item.cchTextMax), entries_[index].title);
+}
+
 LRESULT COptionsDialog::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_NOTIFY) {
+    auto* header = reinterpret_cast<NMHDR*>(lParam);
+    if (header && header->idFrom == kTree && header->code == TVN_GETDISPINFO) {
+      SupplyItemText(*reinterpret_cast<NMTVDISPINFO*>(lParam));
+      return 0;
+    }
+  }
   if (message == kShowPageMessage) {
     const int index = static_cast<int>(wParam);
     if (ShowPage(index)) currentPage = index;

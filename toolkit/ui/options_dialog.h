@@ -5,6 +5,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/ui/controls.h"
 #include "platform/ui/dialog.h"
 #include "toolkit/ui/small_controls.h"
 
@@ -47,6 +48,7 @@ class COptionsDialog : public CDialog {
   bool ShowPage(int index);
   RECT PageRect() const { return pageRect_; }
   std::string CaptionText() const { return captionBar_.GetWindowText(); }
+  CTreeCtrl& Tree() { return tree_; }
 
   BOOL OnInitDialog() override;
   void OnOK() override;
@@ -61,6 +63,8 @@ class COptionsDialog : public CDialog {
     std::string title;
   };
   void OnTreeSelection(QTreeWidgetItem* item);
+  // Copies an entry's title into the tree's buffer when the tree asks for an item text.
+  void SupplyItemText(NMTVDISPINFO& info) const;
 
   std::vector<Entry> entries_;
   std::unordered_map<CTreeCtrlPage*, QTreeWidgetItem*> items_;
@@ -68,5 +72,6 @@ class COptionsDialog : public CDialog {
   CWnd* notify_ = nullptr;
   RECT pageRect_{};
   CCaptionStatic captionBar_;
+  CTreeCtrl tree_;
   bool selecting_ = false;
 };

@@ -1,16 +1,23 @@
 #include "toolkit/ui/small_controls.h"
 
+#include <filesystem>
+
 #include <QApplication>
 #include <QAbstractItemView>
 #include <QComboBox>
 #include <QFontMetrics>
+#include <QMouseEvent>
 #include <QPainter>
+#include <QStandardPaths>
 #include <QStyledItemDelegate>
 
+#include "platform/base/process.h"
+#include "platform/ui/input_messages.h"
 #include "platform/ui/memory_dc.h"
 #include "platform/ui/resources.h"
 #include "platform/ui/services.h"
 #include "toolkit/ui/bitmap_helpers.h"
+#include "toolkit/ui/desktop_open_command.h"
 
 void NoOp() {}
 
@@ -138,7 +145,19 @@ void CHyperLink::OnPaint(CDC& dc) {
 
 int CHyperLink::GotoURL(const std::string& target) {
   // The opener's answer in the classic form: above 32 opened, else an error code.
-  return platform::ui::Services().openUrl(target) ? 33 : 31;
+  const int opened = platform::ui::Services().openUrl(target) ? 33 : 31;
+  if (opened > 32) return opened;
+  // Otherwise the open command of HTML files, with the target after its cut-off placeholder.
+  const auto exec = toolkit::DefaultOpenCommand("text/html", toolkit::XdgSearchPath::FromEnvironment());
+  if (!exec) return opened;
+  std::vector<std::string> argv = toolkit::OpenCommandWithTarget(*exec, target);
+  if (argv.empty()) return 2;
+  std::filesystem::path program = argv.front();
+  if (!program.is_absolute())
+    program = QStandardPaths::findExecutable(QString::fromStdString(argv.front())).toStdString();
+  if (program.empty()) return 2;  // the program is not there
+  argv.erase(argv.begin());
+  return platform::StartDetached(program, argv) > 0 ? 33 : 2;
 }
 
 void CHyperLink::ReportError(int code) {
@@ -190,7 +209,7 @@ void CColorSwatchButton::DrawItem(const DrawItemInfo& info) {
   CDC& dc = *info.dc;
   dc.FillSolidRect(info.rect, GetSysColor(COLOR_BTNFACE));
   dc.DrawEdge(info.rect, EDGE_ETCHED, BF_RECT);
-  const RECT inside{info.rect.left + 2, info.rect.top + 2, info.rect.right - 2, info.rect.bottom - 2};
+  const RECT inside{info.rect.left + 1, info.rect.top + 1, info.rect.right - 1, info.rect.bottom - 1};
   dc.FillSolidRect(inside, colour_);
 }
 
@@ -223,6 +242,12 @@ void CHoverIconButton::SetIcons(QIcon hover, QIcon normal, int size) {
   normalIcon_ = normal.isNull() ? hoverIcon_ : std::move(normal);
   iconSize_ = size & 0xFF;
   Invalidate();
+}
+
+void CHoverIconButton::SetCopyParentBackground(bool copy, bool repaint) {
+  copyParent_ = copy;
+  parentPixels_ = QPixmap();
+  if (repaint) Invalidate();
 }
 
 void CHoverIconButton::SetColour(int index, COLORREF colour, bool repaint) {
@@ -278,7 +303,18 @@ void CHoverIconButton::DrawItem(const DrawItemInfo& info) {
     r = RECT{r.left + 1, r.top + 1, r.right - 1, r.bottom - 1};
   }
   const bool lit = hover_ || pressed;
-  dc.FillSolidRect(r, lit ? colours_[2] : colours_[0]);
+  QWidget* parent = Widget()->parentWidget();
+  if (copyParent_ && parent && parentPixels_.isNull()) {
+    // The parent alone (no children, so not this button) under the button's rectangle.
+    const QRect under = Widget()->geometry();
+    parentPixels_ = QPixmap(under.size());
+    parentPixels_.fill(Qt::transparent);
+    parent->render(&parentPixels_, QPoint(), QRegion(under), QWidget::DrawWindowBackground);
+  }
+  if (copyParent_ && !parentPixels_.isNull())
+    dc.Painter()->drawPixmap(r.left, r.top, parentPixels_, r.left, r.top, r.right - r.left, r.bottom - r.top);
+  else
+    dc.FillSolidRect(r, lit ? colours_[2] : colours_[0]);
   if (!pressed && !flat_) {
     dc.DrawEdge(r, EDGE_RAISED, BF_RECT);
   } else if (!pressed && flat_ && hover_ && border_) {
@@ -358,7 +394,9 @@ int CBitmapComboBox::AddItem(int bitmapResource, const std::string& text) {
 
 int CBitmapComboBox::InsertItem(int index, int bitmapResource, const std::string& text) {
   QComboBox* combo = Combo();
-  if (!combo || index < 0 || index > combo->count()) return -1;
+  if (!combo) return -1;
+  if (index == -1) index = combo->count();  // at the end
+  if (index < 0 || index > combo->count()) return -1;
   combo->insertItem(index, QString::fromStdString(text), bitmapResource);
   const QImage image = platform::ui::LoadBitmapResource(bitmapResource);
   if (!image.isNull()) {
@@ -409,6 +447,21 @@ void CBitmapComboBox::DrawListItem(CDC& dc, int index, const RECT& rect, bool se
 
 // --- title tip ---------------------------------------------------------------------------------
 
+class TitleTipEx::InputFilter : public QObject {
+ public:
+  explicit InputFilter(TitleTipEx* tip) : tip_(tip) {}
+  bool eventFilter(QObject* receiver, QEvent* event) override { return tip_->FilterInput(receiver, event); }
+
+ private:
+  TitleTipEx* tip_;
+};
+
+TitleTipEx::TitleTipEx() : filter_(std::make_unique<InputFilter>(this)) {}
+
+TitleTipEx::~TitleTipEx() {
+  if (QCoreApplication::instance()) QCoreApplication::instance()->removeEventFilter(filter_.get());
+}
+
 bool TitleTipEx::Create(CWnd* parent) {
   if (Widget()) return true;
   parent_ = parent;
@@ -435,12 +488,21 @@ bool TitleTipEx::Show(const RECT& cell, const std::string& text, int offset) {
   Widget()->show();
   Widget()->raise();
   SetCapture();
+  // The capture: every input of the program passes the tip first while it is shown.
+  pendingRelease_ = 0;
+  QCoreApplication::instance()->installEventFilter(filter_.get());
   return true;
 }
 
 void TitleTipEx::Hide() {
+  StopFiltering();
   if (GetCapture() == this) ReleaseCapture();
   if (Widget()) Widget()->hide();
+}
+
+void TitleTipEx::StopFiltering() {
+  pendingRelease_ = 0;
+  if (QCoreApplication::instance()) QCoreApplication::instance()->removeEventFilter(filter_.get());
 }
 
 BOOL TitleTipEx::OnEraseBkgnd(CDC& dc) {
@@ -461,31 +523,73 @@ void TitleTipEx::OnPaint(CDC& dc) {
   dc.DrawText(text_, &t, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
 }
 
-void TitleTipEx::OnMouseMove(UINT flags, POINT point) {
-  const bool inside = point.x >= textRect_.left && point.x < textRect_.right && point.y >= textRect_.top &&
-                      point.y < textRect_.bottom;
-  if (inside) return;
-  Hide();
-  if (parent_) {
-    POINT p = point;
-    ClientToScreen(&p);
-    parent_->ScreenToClient(&p);
-    parent_->PostMessage(WM_MOUSEMOVE, flags, MAKELONG(static_cast<WORD>(p.x), static_cast<WORD>(p.y)));
+bool TitleTipEx::FilterInput(QObject* receiver, QEvent* event) {
+  // Each input reaches the window object first and then the widget; look at it once.
+  if (!receiver->isWidgetType()) return false;
+  if (!IsShown()) {
+    // Qt delivers the release of a press on the tip to the hidden tip; pass it on too.
+    const auto mouse = platform::ui::MouseMessageOf(*event);
+    if (!pendingRelease_ || !mouse || mouse->message != pendingRelease_) return false;
+    const QPointF global = static_cast<QMouseEvent*>(event)->globalPosition();
+    StopFiltering();
+    ForwardMouse(mouse->message, static_cast<UINT>(mouse->wParam),
+                 POINT{static_cast<LONG>(global.x()), static_cast<LONG>(global.y())});
+    return true;
+  }
+  if (const auto mouse = platform::ui::MouseMessageOf(*event)) {
+    const QPointF global = static_cast<QMouseEvent*>(event)->globalPosition();
+    const POINT screen{static_cast<LONG>(global.x()), static_cast<LONG>(global.y())};
+    if (mouse->message == WM_MOUSEMOVE) {
+      POINT local = screen;
+      ScreenToClient(&local);
+      const bool inside = local.x >= textRect_.left && local.x < textRect_.right && local.y >= textRect_.top &&
+                          local.y < textRect_.bottom;
+      if (inside) return true;
+    }
+    ForwardMouse(mouse->message, static_cast<UINT>(mouse->wParam), screen);
+    const UINT offset = (mouse->message - WM_LBUTTONDOWN) % 3;
+    if (mouse->message != WM_MOUSEMOVE && offset != 1) {
+      // Keep watching for the release of this button.
+      pendingRelease_ = mouse->message - offset + 1;
+      QCoreApplication::instance()->installEventFilter(filter_.get());
+    }
+    return true;
+  }
+  if (const auto key = platform::ui::KeyMessageOf(*event)) {
+    Hide();
+    if (parent_) parent_->PostMessage(key->message, key->wParam, key->lParam);
+    return true;
+  }
+  switch (event->type()) {
+    case QEvent::Wheel:
+    case QEvent::ContextMenu:
+    case QEvent::TabletPress:
+    case QEvent::TouchBegin:
+      if (QApplication::focusWidget()) return false;
+      Hide();
+      return true;
+    default:
+      return false;
   }
 }
 
-void TitleTipEx::OnLButtonDown(UINT flags, POINT point) {
+void TitleTipEx::ForwardMouse(UINT clientMessage, UINT keyFlags, POINT screen) {
   Hide();
-  if (parent_) {
-    POINT p = point;
-    ClientToScreen(&p);
-    parent_->ScreenToClient(&p);
-    parent_->PostMessage(WM_LBUTTONDOWN, flags, MAKELONG(static_cast<WORD>(p.x), static_cast<WORD>(p.y)));
+  CWnd* target = CWnd::WindowFromPoint(screen);
+  if (target == this) target = parent_;
+  if (target) {
+    POINT client = screen;
+    target->ScreenToClient(&client);
+    target->PostMessage(clientMessage, keyFlags, MAKELONG(static_cast<WORD>(client.x), static_cast<WORD>(client.y)));
+    return;
   }
-}
-
-BOOL TitleTipEx::OnKeyDown(UINT key) {
-  Hide();
-  if (parent_) parent_->PostMessage(WM_KEYDOWN, key, 0);
-  return TRUE;
+  // Outside every client area: the frame of one of our windows gets the non-client form.
+  for (QWidget* top : QApplication::topLevelWidgets()) {
+    CWnd* wnd = CWnd::FromWidget(top);
+    if (!wnd || wnd == this || !top->isVisible() || !top->frameGeometry().contains(QPoint(screen.x, screen.y))) continue;
+    const int hit = screen.y < top->geometry().top() ? HTCAPTION : HTBORDER;
+    wnd->PostMessage(NonClientMouseMessage(clientMessage), static_cast<WPARAM>(hit),
+                     MAKELONG(static_cast<WORD>(screen.x), static_cast<WORD>(screen.y)));
+    return;
+  }
 }

@@ -3,14 +3,18 @@
 #pragma once
 
 #include <array>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include <QIcon>
+#include <QPixmap>
 
 #include "platform/ui/button.h"
 
 class QComboBox;
+class QEvent;
+class QObject;
 
 namespace toolkit {
 // The text shown for a failed hyperlink by the opener's result code (after the prefix).
@@ -51,7 +55,8 @@ class CHyperLink : public CAutoSizeLabel {
   void SetVisited(bool visited);
   bool IsVisited() const { return visited_; }
   void SetUnderline(bool on) { underline_ = on; Invalidate(); }
-  // Opens the target; returns the opener's result (above 32 means success).
+  // Opens the target with the desktop's URL opener or, when that fails, with the open command
+  // of HTML files; returns the classic result (above 32 means success).
   int GotoURL(const std::string& target);
   void ReportError(int code);
   void SetCursorResource(int id) { cursorId_ = id; }
@@ -109,6 +114,9 @@ class CHoverIconButton : public CButton {
   void SetShowText(bool on) { showText_ = on; Invalidate(); }
   void SetBorder(bool on) { border_ = on; }
   void SetAlign(int value, bool repaint) { align_ = value; if (repaint) Invalidate(); }
+  // With the flag set, the parent's pixels under the button (copied once, at the first
+  // drawing after the flag is set) replace the background colours.
+  void SetCopyParentBackground(bool copy, bool repaint = true);
   void SetColour(int index, COLORREF colour, bool repaint = true);
   COLORREF GetColour(int index) const { return colours_[static_cast<std::size_t>(index & 3)]; }
   bool IsHovering() const { return hover_; }
@@ -129,6 +137,8 @@ class CHoverIconButton : public CButton {
   bool border_ = true;
   int align_ = 0;
   std::array<COLORREF, 4> colours_{};
+  bool copyParent_ = false;
+  QPixmap parentPixels_;
 };
 
 // A drop-down list of pictures with texts. Items carry bitmap resource numbers (mode 128)
@@ -143,6 +153,7 @@ class CBitmapComboBox : public CWnd {
   int InsertItem(int index, int bitmapResource, const std::string& text);
   int AddString(const std::string&) { return -1; }
   int InsertString(int, const std::string&) { return -1; }
+  int DeleteString(int) { return -1; }
   int GetCount() const;
   int GetCurSel() const;
   int SetCurSel(int index);
@@ -159,9 +170,12 @@ class CBitmapComboBox : public CWnd {
   int largestHeight_ = 0;
 };
 
-// A pop-up that shows the full text of a cell too narrow for it.
+// A pop-up that shows the full text of a cell too narrow for it. While shown it holds the
+// mouse capture and sees every mouse and key input of the program.
 class TitleTipEx : public CWnd {
  public:
+  TitleTipEx();
+  ~TitleTipEx() override;
   bool Create(CWnd* parent);
   // cell in the parent's client coordinates. Returns true when the tip is now shown.
   bool Show(const RECT& cell, const std::string& text, int offset);
@@ -172,12 +186,19 @@ class TitleTipEx : public CWnd {
  protected:
   BOOL OnEraseBkgnd(CDC& dc) override;
   void OnPaint(CDC& dc) override;
-  void OnMouseMove(UINT flags, POINT point) override;
-  void OnLButtonDown(UINT flags, POINT point) override;
-  BOOL OnKeyDown(UINT key) override;
 
  private:
+  class InputFilter;
+  // Input while shown (and the release of a button pressed on it); true when swallowed.
+  bool FilterInput(QObject* receiver, QEvent* event);
+  void StopFiltering();
+  // Hides the tip and posts a client mouse message, in its non-client form outside the
+  // client area, to the window under the screen point.
+  void ForwardMouse(UINT clientMessage, UINT keyFlags, POINT screen);
+
   CWnd* parent_ = nullptr;
   RECT textRect_{};
   std::string text_;
+  std::unique_ptr<QObject> filter_;
+  UINT pendingRelease_ = 0;  // the button-up message still owed to the window under the pointer
 };

@@ -37,8 +37,19 @@ void SetSpeakerMute(bool on) {
 bool IsSpeakerMuted() {
   bool muted = false;
   const bool read = WithSpeakerSwitch([&](snd_mixer_elem_t* e) {
+    // The last channel's value (the only one when the switch is joined).
+    auto channel = SND_MIXER_SCHN_MONO;
+    if (!snd_mixer_selem_has_playback_switch_joined(e)) {
+      for (int c = SND_MIXER_SCHN_LAST; c >= 0; --c) {
+        const auto id = static_cast<snd_mixer_selem_channel_id_t>(c);
+        if (snd_mixer_selem_has_playback_channel(e, id)) {
+          channel = id;
+          break;
+        }
+      }
+    }
     int value = 1;
-    if (snd_mixer_selem_get_playback_switch(e, SND_MIXER_SCHN_FRONT_LEFT, &value) < 0) return false;
+    if (snd_mixer_selem_get_playback_switch(e, channel, &value) < 0) return false;
     muted = value == 0;
     return true;
   });

@@ -59,6 +59,43 @@ std::string QuoteExecArgument(const std::string& argument) {
 
 // --- key files ------------------------------------------------------------------------------
 
+namespace {
+// Values are strings with the escapes \s \n \t \r and \\; a line break never reaches the file.
+std::string EscapeValue(const std::string& value) {
+  std::string out;
+  for (std::size_t i = 0; i < value.size(); ++i) {
+    switch (const char c = value[i]) {
+      case '\\': out += "\\\\"; break;
+      case '\n': out += "\\n"; break;
+      case '\r': out += "\\r"; break;
+      case '\t': out += "\\t"; break;
+      case ' ': out += i == 0 ? "\\s" : " "; break;
+      default: out.push_back(c); break;
+    }
+  }
+  return out;
+}
+
+std::string UnescapeValue(const std::string& value) {
+  std::string out;
+  for (std::size_t i = 0; i < value.size(); ++i) {
+    if (value[i] != '\\' || i + 1 >= value.size()) {
+      out.push_back(value[i]);
+      continue;
+    }
+    switch (const char c = value[++i]) {
+      case 's': out.push_back(' '); break;
+      case 'n': out.push_back('\n'); break;
+      case 't': out.push_back('\t'); break;
+      case 'r': out.push_back('\r'); break;
+      case '\\': out.push_back('\\'); break;
+      default: out.push_back('\\'); out.push_back(c); break;
+    }
+  }
+  return out;
+}
+}  // namespace
+
 bool KeyFile::Load(const std::filesystem::path& path) {
   groups_.assign(1, Group{});
   std::ifstream in(path);
@@ -96,11 +133,12 @@ std::optional<std::string> KeyFile::Get(const std::string& group, const std::str
   for (const Group& g : groups_)
     if (g.name == group)
       for (const Line& l : g.lines)
-        if (l.key == key) return l.text.substr(key.size() + 1);
+        if (l.key == key) return UnescapeValue(l.text.substr(key.size() + 1));
   return std::nullopt;
 }
 
-void KeyFile::Set(const std::string& group, const std::string& key, const std::string& value) {
+void KeyFile::Set(const std::string& group, const std::string& key, const std::string& plain) {
+  const std::string value = EscapeValue(plain);
   if (groups_.empty()) groups_.push_back(Group{});
   for (Group& g : groups_)
     if (g.name == group) {
@@ -120,7 +158,7 @@ std::vector<std::pair<std::string, std::string>> KeyFile::Entries(const std::str
   for (const Group& g : groups_)
     if (g.name == group)
       for (const Line& l : g.lines)
-        if (!l.key.empty()) out.emplace_back(l.key, l.text.substr(l.key.size() + 1));
+        if (!l.key.empty()) out.emplace_back(l.key, UnescapeValue(l.text.substr(l.key.size() + 1)));
   return out;
 }
 

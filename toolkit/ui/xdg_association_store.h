@@ -14,6 +14,7 @@
 namespace toolkit {
 
 // A desktop-style key file (groups of key=value lines); unknown lines are kept as they were.
+// Values are read and written as plain text (the file's string escapes are applied here).
 class KeyFile {
  public:
   bool Load(const std::filesystem::path& path);  // a missing file loads empty

@@ -52,6 +52,10 @@ HRESULT CVisualizationObject::Render(std::uint32_t* pixels, std::int32_t width, 
                                      std::int32_t pitch, std::int32_t bitsPerPixel,
                                      const VisData* data) {
   if (bitsPerPixel != 32) return E_FAIL;
-  return RenderFrame(MakePixelTarget(pixels, width, height, pitch), data ? *data : SilentData());
+  try {
+    return RenderFrame(MakePixelTarget(pixels, width, height, pitch), data ? *data : SilentData());
+  } catch (const std::bad_alloc&) {
+    return E_FAIL;  // no exception crosses the plug-in's interface
+  }
 }
 }  // namespace vis

@@ -10,8 +10,11 @@ constexpr int kN = kVisWaveformSamples;
 constexpr double kTwoPi = 6.283185307179586;
 constexpr double kFloorDb = -80.0;
 
+// Sound files may hold NaN or infinity; such samples count as silence.
+double Finite(float v) { return std::isfinite(v) ? static_cast<double>(v) : 0.0; }
+
 std::int8_t ToWaveformSample(float v) {
-  const double scaled = std::nearbyint(std::clamp(static_cast<double>(v), -1.0, 1.0) * 127.0);
+  const double scaled = std::nearbyint(std::clamp(Finite(v), -1.0, 1.0) * 127.0);
   return static_cast<std::int8_t>(scaled);
 }
 }  // namespace
@@ -31,7 +34,7 @@ CVisDataBuilder::CVisDataBuilder() : cosines_(kN), sines_(kN) {
 
 void CVisDataBuilder::Spectrum(const float* samples, std::uint8_t* bins) const {
   std::array<double, kN> windowed;
-  for (int i = 0; i < kN; ++i) windowed[i] = samples[i] * window_[i];
+  for (int i = 0; i < kN; ++i) windowed[i] = Finite(samples[i]) * window_[i];
   for (int k = 0; k < kVisSpectrumBins; ++k) {
     double re = 0, im = 0;
     int phase = 0;

@@ -53,11 +53,13 @@ void CNebulaRenderer::RenderFrame(const vis::PixelTarget& target, const VisData&
 
 void CNebulaRenderer::Update(const VisData& data) {
   if (!ready_) return;
+  // A new scene every kSceneFrames frames, the first scene's frames counted the same way.
   if (sceneCounter_ == kSceneFrames - 1) {
     NewScene();
     sceneCounter_ = 0;
+  } else {
+    ++sceneCounter_;
   }
-  ++sceneCounter_;
   levels_->Update(data, Now());
   for (CParticleEmitter& emitter : emitters_) emitter.Emit(width_, height_, *levels_, pool_, random_, trig_);
 }

@@ -37,8 +37,12 @@ HRESULT CNebulaVis::Init(std::int32_t) {
     services.clock = [this] { return frameClockMs_; };
   else
     services.clock = [] { return static_cast<std::uint32_t>(timeGetTime()); };
-  renderer_.reset(new (std::nothrow) CNebulaRenderer(std::move(services)));
-  if (!renderer_) return E_OUTOFMEMORY;
+  renderer_.reset();
+  try {
+    renderer_ = std::make_unique<CNebulaRenderer>(std::move(services));
+  } catch (const std::bad_alloc&) {
+    return E_OUTOFMEMORY;
+  }
   return renderer_->CreateSurfaces() ? S_OK : E_FAIL;
 }
 

@@ -35,7 +35,12 @@ bool CWarpMap::Build(int width, int height, CNebulaRandom& random) {
   }
   width_ = width;
   height_ = height;
-  Construct(random);
+  try {
+    Construct(random);
+  } catch (const std::bad_alloc&) {
+    Drop();  // a half-built map would name sources that were never computed
+    return false;
+  }
   return true;
 }
 

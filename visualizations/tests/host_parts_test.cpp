@@ -49,6 +49,22 @@ TEST(VisDataBuilder, ClipsWaveformsToTheSignedByteRange) {
   EXPECT_EQ(d.waveform[0][1], 127);
 }
 
+TEST(VisDataBuilder, SamplesThatAreNotNumbersCountAsSilence) {
+  // Float sound files can hold NaN or infinity; such a sample must not spoil the block.
+  const CVisDataBuilder builder;
+  float broken[512], clean[512];
+  for (int i = 0; i < 512; ++i) broken[i] = clean[i] = static_cast<float>(0.5 * std::sin(6.283185307179586 * 9 * i / 512.0));
+  const float bad[] = {std::nanf(""), INFINITY, -INFINITY};
+  for (int n = 0; n < 3; ++n) {
+    broken[100 + n * 50] = bad[n];
+    clean[100 + n * 50] = 0.0f;
+  }
+  const VisData got = builder.Build(broken, broken);
+  const VisData expected = builder.Build(clean, clean);
+  EXPECT_EQ(std::memcmp(&got, &expected, sizeof got), 0);
+  EXPECT_GE(got.spectrum[0][9], 200) << "the sine still shows in its bin";
+}
+
 TEST(SoundFile, ReadsStereoAndMonoFilesByPosition) {
   std::string error;
   auto tones = OpenSoundFile(Fixture("tones.wav").string(), error);

@@ -1,6 +1,8 @@
 // The Quendrix renderer frame by frame, with a fixed seed and a test clock.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "visualizations/quendrix/nebula_renderer.h"
 #include "visualizations/tests/audio_blocks.h"
 #include "visualizations/tests/frame_buffer.h"
@@ -64,9 +66,23 @@ TEST_F(RendererTest, TheTwoHundredthFrameStartsANewScene) {
   ASSERT_TRUE(r.WarpMap().Exists());
   const int indexBefore = r.Random().Index();
   r.Update(SilentBlock());  // frame 200
-  EXPECT_EQ(r.SceneCounter(), 1);
+  EXPECT_EQ(r.SceneCounter(), 0);
   EXPECT_FALSE(r.WarpMap().Exists()) << "the new scene drops the map";
   EXPECT_EQ(r.Random().Index(), indexBefore + 5 + 3 + 6) << "five scene choices, three cooldowns, two per emitter burst point";
+}
+
+TEST_F(RendererTest, EverySceneLastsTwoHundredFrames) {
+  CNebulaRenderer r = Make();
+  ASSERT_TRUE(r.CreateSurfaces());
+  FrameBuffer f(24, 16);
+  std::vector<int> sceneFrames;
+  for (int frame = 1; frame <= 800; ++frame, now_ += 16) {
+    r.Update(SilentBlock());
+    // A new scene drops the warp map, which this frame's drawing then rebuilds.
+    if (frame > 1 && !r.WarpMap().Exists()) sceneFrames.push_back(frame);
+    r.Draw(f.Target(), SilentBlock());
+  }
+  EXPECT_EQ(sceneFrames, (std::vector<int>{200, 400, 600, 800}));
 }
 
 TEST_F(RendererTest, SilenceEmitsNoParticles) {

@@ -97,7 +97,7 @@ TEST(AdditiveLine, LinesThroughTheEdgeDrawOnlyTheirInsidePart) {
   FrameBuffer f(200, 200);
   DrawAdditiveLine(f.Target(), -300, At200(100), 300, At200(100), Colour{255, 0, 0});
   for (int x = 0; x < 199; ++x) EXPECT_EQ(f.Red(x, 100), 255 * 65535 / 65536) << x;
-  EXPECT_EQ(f.Red(199, 100), 0) << "the last column only ever receives the right half of a pair";
+  EXPECT_EQ(f.Red(199, 100), 0) << "a checked step stays where a direct line may draw: not the last column";
   DrawAdditiveLine(f.Target(), At200(5), -1e12, At200(5), 1e12, Colour{0, 255, 0});
   for (int y = 0; y < 199; ++y) EXPECT_GT(f.Green(5, y), 0) << y;
   EXPECT_TRUE(f.GuardsIntact());

@@ -1,6 +1,21 @@
 #include "platform/disc/disc_watcher.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/eventfd.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <future>
+#include <memory>
+#include <thread>
+#include <vector>
+
+#include "disc_test_env.h"
+#include "platform/base/messages.h"
 
 namespace {
 using platform::disc::CompareSnapshots;
@@ -27,5 +42,57 @@ TEST(DiscWatcher, CompareSnapshots) {
     EXPECT_EQ(changes.arrived, c.arrived);
     EXPECT_EQ(changes.removed, c.removed);
   }
+}
+// Uses up every free file descriptor while alive.
+class FileDescriptorsExhausted {
+ public:
+  FileDescriptorsExhausted() {
+    ::getrlimit(RLIMIT_NOFILE, &saved_);
+    // A low limit keeps the number of descriptors to fill small.
+    rlimit low = saved_;
+    low.rlim_cur = std::min<rlim_t>(saved_.rlim_cur, 256);
+    ::setrlimit(RLIMIT_NOFILE, &low);
+    for (int fd; (fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC)) >= 0;) held_.push_back(fd);
+  }
+  ~FileDescriptorsExhausted() {
+    for (int fd : held_) ::close(fd);
+    ::setrlimit(RLIMIT_NOFILE, &saved_);
+  }
+  bool Exhausted() const { return errno == EMFILE && ::eventfd(0, EFD_CLOEXEC) < 0; }
+
+ private:
+  rlimit saved_{};
+  std::vector<int> held_;
+};
+
+TEST(DiscWatcher, StopsWithoutItsWakeUpDescriptor) {
+#if defined(__SANITIZE_ADDRESS__)
+  // The sanitizer runtime's own checks open descriptors and misreport when none are left.
+  GTEST_SKIP() << "needs a build without sanitizers";
+#endif
+  disc_test::ScopedDriveSettings settings;
+  auto window = std::make_shared<platform::MessageQueueTarget>();
+  const HWND hwnd = platform::RegisterWindowTarget(window);
+  auto watcher = std::make_shared<std::unique_ptr<platform::disc::DiscWatcher>>();
+  {
+    FileDescriptorsExhausted exhausted;
+    ASSERT_TRUE(exhausted.Exhausted());
+    *watcher = std::make_unique<platform::disc::DiscWatcher>(hwnd, std::chrono::milliseconds(20));
+  }
+  // Destroying the watcher must come back even though it could not make its wake-up
+  // descriptor; a hang here would block its owner (the engine's last Release) for ever.
+  auto done = std::make_shared<std::promise<void>>();
+  std::future<void> finished = done->get_future();
+  std::thread destroyer([watcher, done] {
+    watcher->reset();
+    done->set_value();
+  });
+  if (finished.wait_for(std::chrono::seconds(3)) == std::future_status::ready) {
+    destroyer.join();
+  } else {
+    destroyer.detach();
+    ADD_FAILURE() << "the watcher's destructor did not return";
+  }
+  platform::UnregisterWindowTarget(hwnd);
 }
 }  // namespace

@@ -118,7 +118,7 @@ HRESULT CBaseRenderer::GetState(DWORD timeoutMs, FILTER_STATE* state) {
   *state = CurrentState();
   if (*state != State_Paused || !input_->IsConnected()) return S_OK;
   std::unique_lock lock(mutex_);
-  auto ready = [this] { return haveCue_ || endOfStream_ || flushing_ || CurrentState() != State_Paused; };
+  auto ready = [this] { return (haveCue_ && cueShown_) || endOfStream_ || flushing_ || CurrentState() != State_Paused; };
   if (timeoutMs == INFINITE)
     cv_.wait(lock, ready);
   else
@@ -164,9 +164,11 @@ HRESULT CBaseRenderer::Receive(IMediaSample* sample) {
       if (!haveCue_) {
         haveCue_ = true;
         if (timed) lastPresented_ = start;
+        cueShown_ = false;
         lock.unlock();
         OnReceiveFirstSample(sample);
         lock.lock();
+        cueShown_ = true;
         if (stepping_ && stepsLeft_ > 0 && --stepsLeft_ == 0) {
           stepping_ = false;
           lock.unlock();

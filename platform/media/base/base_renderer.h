@@ -88,6 +88,7 @@ class CBaseRenderer : public CBaseFilter, public IRendererTiming {
   std::condition_variable cv_;
   bool flushing_ = false;
   bool haveCue_ = false;      // a sample is held while paused
+  bool cueShown_ = false;     // ... and has been shown
   bool endOfStream_ = false;  // received, EC_COMPLETE not yet sent
   bool completeSent_ = false;
   bool stepping_ = false;

@@ -302,6 +302,10 @@ void CFFmpegDemux::StartStreaming() {
   quit_ = false;
   for (auto& pin : outputs_) {
     pin->Queue().Clear();
+    pin->Queue().onTaken = [this] {
+      { std::lock_guard room(roomMutex_); }
+      room_.notify_all();
+    };
     if (pin->IsConnected()) pin->StartDelivery(target, rate_);
   }
   reader_thread_ = std::thread([this] { ReadLoop(); });
@@ -316,6 +320,10 @@ void CFFmpegDemux::StopStreaming(bool flush) {
       if (pin->IsConnected()) pin->DeliverBeginFlush();
   quit_ = true;
   for (auto& pin : outputs_) pin->Queue().Abort();
+  {
+    std::lock_guard room(roomMutex_);
+  }
+  room_.notify_all();
   if (reader_thread_.joinable()) reader_thread_.join();
   for (auto& pin : outputs_) pin->StopDelivery();
   if (flush)
@@ -350,7 +358,8 @@ void CFFmpegDemux::ReadLoop() {
   };
   while (!quit_) {
     if (mustWait()) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+      std::unique_lock lock(roomMutex_);
+      room_.wait_for(lock, std::chrono::milliseconds(50), [&] { return quit_ || !mustWait(); });
       continue;
     }
     const int err = av_read_frame(format_, packet);

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <atomic>
+#include <condition_variable>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -117,6 +118,8 @@ class CFFmpegDemux final : public CBaseFilter, public IAMMediaContent {
   bool streaming_ = false;
   std::thread reader_thread_;
   std::atomic<bool> quit_{false};
+  std::mutex roomMutex_;
+  std::condition_variable room_;  // a queue gave up a packet
 
   friend int ReadPacketCallback(void*, uint8_t*, int);
   friend int64_t SeekCallback(void*, int64_t, int);

@@ -15,7 +15,7 @@ AVPacket* PacketQueue::Pop() {
   AVPacket* p = packets_.front();
   packets_.pop_front();
   lock.unlock();
-  cv_.notify_all();
+  if (onTaken) onTaken();
   return p;
 }
 

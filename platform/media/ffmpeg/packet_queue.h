@@ -7,10 +7,13 @@ extern "C" {
 
 #include <condition_variable>
 #include <deque>
+#include <functional>
 #include <mutex>
 
 class PacketQueue {
  public:
+  // Called (without the queue's lock) after a packet was taken, so a waiting producer can go on.
+  std::function<void()> onTaken;
   ~PacketQueue() { Clear(); }
   void Push(AVPacket* packet);  // takes ownership
   // Waits for a packet; null at the end of the stream or when aborted.

@@ -43,7 +43,7 @@ bool ConvertFrame(const AVFrame* frame, const CMediaType& mt, BYTE* dst, SwsCont
   else
     return false;
   *sws = sws_getCachedContext(*sws, frame->width, frame->height, static_cast<AVPixelFormat>(frame->format), w, h, target,
-                              SWS_BILINEAR, nullptr, nullptr, nullptr);
+                              SWS_FAST_BILINEAR, nullptr, nullptr, nullptr);
   if (!*sws) return false;
   uint8_t* planes[4] = {};
   int strides[4] = {};

@@ -1,10 +1,12 @@
 #include "platform/media/render/audio_renderer.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 
 #include "platform/audio/volume.h"
+#include "platform/media/graph/system_clock.h"
 
 DWORD VolumeWordsFor(LONG volume, LONG balance) {
   volume = std::clamp<LONG>(volume, -10000, 0);
@@ -24,6 +26,11 @@ CAudioRenderer::~CAudioRenderer() { OnStopStreaming(); }
 HRESULT CAudioRenderer::QueryOther(REFIID iid, void** out) {
   if (iid == IID_IBasicAudio) {
     *out = static_cast<IBasicAudio*>(this);
+    AddRef();
+    return S_OK;
+  }
+  if (iid == IID_IReferenceClock) {
+    *out = static_cast<IReferenceClock*>(this);
     AddRef();
     return S_OK;
   }
@@ -59,19 +66,49 @@ void CAudioRenderer::OnStartStreaming() {
   sink_ = std::move(sink);
   if (sink_) sink_->SetPaused(true);
   abort_ = false;
+  std::lock_guard clock(clockMutex_);
+  firstWritten_ = -1;
 }
 
 void CAudioRenderer::OnStopStreaming() {
-  abort_ = true;
+  Abort();
   std::lock_guard lock(sinkMutex_);
   if (sink_) sink_->Drop();
   sink_.reset();
 }
 
 void CAudioRenderer::OnFlush() {
-  abort_ = true;
+  Abort();
   std::lock_guard lock(sinkMutex_);
   if (sink_) sink_->Drop();
+  std::lock_guard clock(clockMutex_);
+  firstWritten_ = -1;
+}
+
+HRESULT CAudioRenderer::GetTime(REFERENCE_TIME* time) {
+  if (!time) return E_POINTER;
+  std::lock_guard lock(clockMutex_);
+  const REFERENCE_TIME now = MonotonicReferenceTime() + clockOffset_;
+  lastClockTime_ = std::max(lastClockTime_, now);
+  *time = lastClockTime_;
+  return S_OK;
+}
+
+void CAudioRenderer::SteerClock() {
+  if (CurrentState() != State_Running) return;
+  std::uint64_t played = 0;
+  {
+    std::lock_guard lock(sinkMutex_);
+    if (!sink_) return;
+    played = sink_->PlayedFrames();
+  }
+  std::lock_guard lock(clockMutex_);
+  if (firstWritten_ < 0 || played < format_.rate / 5) return;  // let the output settle first
+  const REFERENCE_TIME heard = firstWritten_ + static_cast<REFERENCE_TIME>(played * 10'000'000 / format_.rate);
+  const REFERENCE_TIME clockStream = MonotonicReferenceTime() + clockOffset_ - StartTime();
+  const REFERENCE_TIME error = heard - clockStream;
+  // Small, smoothed corrections; a jump (an underrun, a stall) is not followed.
+  if (error > -5'000'000 && error < 5'000'000) clockOffset_ += error / 32;
 }
 
 HRESULT CAudioRenderer::Pause() {
@@ -112,24 +149,42 @@ HRESULT CAudioRenderer::DoRenderSample(IMediaSample* sample) {
   const DWORD words = VolumeWordsFor(volume_, balance_);
   if (words != platform::audio::kFullVolume)
     platform::audio::ApplyVolume(scratch_.data(), frames, format_, words);
+  {
+    // The output plays what it gets at once: the first sound is heard from now on.
+    std::lock_guard clock(clockMutex_);
+    if (firstWritten_ < 0) firstWritten_ = MonotonicReferenceTime() + clockOffset_ - StartTime();
+  }
   Write(scratch_.data(), frames);
+  SteerClock();
   return S_OK;
 }
 
 void CAudioRenderer::Write(const BYTE* data, std::size_t frames) {
   const std::size_t frameBytes = format_.FrameBytes();
+  // Wait for room in steps of about 20 ms of sound rather than waking for every scrap.
+  const std::size_t step = std::max<std::size_t>(format_.rate / 50, 1);
   while (frames > 0 && !abort_) {
-    std::lock_guard lock(sinkMutex_);
+    std::unique_lock lock(sinkMutex_);
     if (!sink_) return;
     const std::size_t room = sink_->WritableFrames();
-    if (room == 0) {
-      sink_->Wait(10);
+    if (room < std::min(frames, step)) {
+      lock.unlock();
+      std::unique_lock wait(abortMutex_);
+      abortCv_.wait_for(wait, std::chrono::milliseconds(15), [this] { return abort_.load(); });
       continue;
     }
     const std::size_t n = sink_->Write(data, std::min(room, frames));
     data += n * frameBytes;
     frames -= n;
   }
+}
+
+void CAudioRenderer::Abort() {
+  {
+    std::lock_guard lock(abortMutex_);
+    abort_ = true;
+  }
+  abortCv_.notify_all();
 }
 
 HRESULT CAudioRenderer::put_Volume(LONG volume) {

@@ -1,9 +1,12 @@
 // The audio renderer: plays PCM on the platform's wave output back end ($MORVANE_AUDIO),
 // opened when the graph pauses and closed when it stops. Volume and balance are applied in
 // software. Rates other than 1.0 are played muted (the clock still advances).
+// Its reference clock is the system clock steered gently towards what the output has
+// really played, so pictures follow the sound on a device whose rate drifts.
 #pragma once
 
 #include <atomic>
+#include <condition_variable>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -17,7 +20,7 @@ inline constexpr CLSID CLSID_AudioRenderer = MakeGuid("{E8C5D27A-1946-4B03-A7F2-
 // (-10000..0) and a balance (-10000 left only .. 10000 right only).
 DWORD VolumeWordsFor(LONG volume, LONG balance);
 
-class CAudioRenderer final : public CBaseRenderer, public IBasicAudio {
+class CAudioRenderer final : public CBaseRenderer, public IBasicAudio, public IReferenceClock {
  public:
   CAudioRenderer();
   ~CAudioRenderer() override;
@@ -28,7 +31,7 @@ class CAudioRenderer final : public CBaseRenderer, public IBasicAudio {
   HRESULT CheckMediaType(const CMediaType& mt) override;
   HRESULT GetMediaType(int position, CMediaType* mt) override;
   HRESULT DoRenderSample(IMediaSample* sample) override;
-  REFERENCE_TIME RenderLead() const override { return 2'000'000; }
+  REFERENCE_TIME RenderLead() const override { return 500'000; }
   void OnStartStreaming() override;
   void OnStopStreaming() override;
   void OnFlush() override;
@@ -39,18 +42,28 @@ class CAudioRenderer final : public CBaseRenderer, public IBasicAudio {
   HRESULT get_Volume(LONG* volume) override;
   HRESULT put_Balance(LONG balance) override;
   HRESULT get_Balance(LONG* balance) override;
+  HRESULT GetTime(REFERENCE_TIME* time) override;
 
  protected:
   HRESULT QueryOther(REFIID iid, void** out) override;
 
  private:
   void Write(const BYTE* data, std::size_t frames);
+  void Abort();  // wakes a writer waiting for room
+  // Moves the clock a little towards the position the output has really played.
+  void SteerClock();
 
   std::mutex sinkMutex_;
   std::unique_ptr<platform::audio::IPcmSink> sink_;
   platform::audio::PcmFormat format_;
   std::atomic<bool> abort_{false};
+  std::mutex abortMutex_;
+  std::condition_variable abortCv_;
   std::atomic<LONG> volume_{0};
   std::atomic<LONG> balance_{0};
   std::vector<BYTE> scratch_;
+  std::mutex clockMutex_;
+  REFERENCE_TIME clockOffset_ = 0;     // added to the system clock
+  REFERENCE_TIME lastClockTime_ = 0;   // the clock never goes back
+  REFERENCE_TIME firstWritten_ = -1;   // stream time when the output started to sound
 };

@@ -119,15 +119,27 @@ void CVideoRenderer::Present(IMediaSample* sample) {
   const int w = vih->bmiHeader.biWidth;
   const bool bottomUp = vih->bmiHeader.biHeight > 0;
   const int h = bottomUp ? vih->bmiHeader.biHeight : -vih->bmiHeader.biHeight;
-  QImage image(data, w, h, w * 4, QImage::Format_RGB32);
+  // The image shares the sample's pixels and holds a reference to it until its last copy
+  // (the renderer's or the widget's, on either thread) is gone.
+  sample->AddRef();
+  QImage image(
+      data, w, h, w * 4, QImage::Format_RGB32, [](void* held) { static_cast<IMediaSample*>(held)->Release(); },
+      sample);
   if (bottomUp) image = image.mirrored(false, true);
   {
     std::lock_guard lock(mutex_);
     image_ = image;
-    shown_ = ComPtr<IMediaSample>(sample);  // the image shares the sample's pixels
     if (VideoWidget* widget = widget_) {
       widget->SetImage(image);
-      QMetaObject::invokeMethod(widget, [widget] { widget->update(); }, Qt::QueuedConnection);
+      const bool fitToPicture = !positionSet_ && !fullScreen_;
+      QMetaObject::invokeMethod(
+          widget,
+          [widget, fitToPicture, size = image.size()] {
+            // Without a rectangle of its own the window takes the picture's size.
+            if (fitToPicture && widget->size() != size) widget->resize(size);
+            widget->update();
+          },
+          Qt::QueuedConnection);
     }
   }
   ++presented_;

@@ -109,7 +109,6 @@ class CVideoRenderer final : public CBaseRenderer,
   std::mutex mutex_;
   QPointer<platform::media::VideoWidget> widget_;
   QImage image_;
-  ComPtr<IMediaSample> shown_;  // keeps the pixels of image_ alive
   std::atomic<LONG> presented_{0};
   OAHWND owner_ = 0;
   OAHWND drain_ = 0;

@@ -10,6 +10,8 @@
 #include "platform/audio/pcm_capture.h"
 #include "platform/media/base/base_filter.h"
 #include "platform/media/ffmpeg/standard_filters.h"
+#include "platform/media/ffmpeg/midi_source.h"
+#include "platform/media/render/audio_renderer.h"
 #include "platform/media/render/video_renderer.h"
 
 namespace {
@@ -167,4 +169,48 @@ TEST(FilterGraphFiles, InformationGraphCreatesNoWidget) {
   FILTER_STATE state;
   g.control->GetState(5000, &state);
   EXPECT_NE(probe->Widget(), nullptr);
+}
+
+TEST(FilterGraphFiles, AudioRendererClocksTheGraph) {
+  Graph g;
+  ASSERT_EQ(g.builder->RenderFile(Fixture("pcm.avi").c_str(), nullptr), S_OK);
+  ASSERT_EQ(g.control->Pause(), S_OK);
+  auto audioClock = g.Find<IReferenceClock>(IID_IReferenceClock);
+  ASSERT_TRUE(audioClock);
+  for (auto& f : FiltersOf(g.builder.Get())) {
+    ComPtr<IReferenceClock> used;
+    ASSERT_EQ(f->GetSyncSource(used.Put()), S_OK);
+    EXPECT_EQ(used.Get(), audioClock.Get());
+  }
+  REFERENCE_TIME a = 0, b = 0;
+  audioClock->GetTime(&a);
+  audioClock->GetTime(&b);
+  EXPECT_GE(b, a) << "the clock never goes back";
+}
+
+TEST(AudioRendererVolume, DecibelsAndBalanceBecomeVolumeWords) {
+  EXPECT_EQ(VolumeWordsFor(0, 0), 0xFFFFFFFFu);
+  EXPECT_EQ(VolumeWordsFor(-10000, 0), 0u);
+  EXPECT_EQ(VolumeWordsFor(0, 10000), 0xFFFF0000u) << "balance fully right silences the left";
+  EXPECT_EQ(VolumeWordsFor(0, -10000), 0x0000FFFFu);
+  const DWORD half = VolumeWordsFor(-602, 0);  // about -6 dB: half amplitude
+  EXPECT_NEAR(static_cast<double>(half & 0xFFFF), 0x7FFF, 80);
+  EXPECT_EQ(half & 0xFFFF, half >> 16);
+}
+
+TEST(MidiFiles, RiffWrappedFilesAreUnwrapped) {
+  const std::vector<BYTE> smf = {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1, 0, 96, 'M', 'T', 'r', 'k', 0, 0, 0, 0};
+  EXPECT_EQ(UnwrapMidiFile(smf), smf);
+  auto riff = [&](DWORD dataSize) {
+    std::vector<BYTE> r = {'R', 'I', 'F', 'F', 0, 0, 0, 0, 'R', 'M', 'I', 'D', 'L', 'I', 'S', 'T', 2, 0, 0, 0, 'x', 'y',
+                           'd', 'a', 't', 'a'};
+    for (int i = 0; i < 4; ++i) r.push_back(static_cast<BYTE>(dataSize >> (8 * i)));
+    r.insert(r.end(), smf.begin(), smf.end());
+    return r;
+  };
+  EXPECT_EQ(UnwrapMidiFile(riff(static_cast<DWORD>(smf.size()))), smf);
+  EXPECT_FALSE(UnwrapMidiFile(riff(0x7FFFFFFF))) << "a chunk running past the end";
+  EXPECT_FALSE(UnwrapMidiFile(std::vector<BYTE>{'R', 'I', 'F', 'F'}));
+  EXPECT_TRUE(LooksLikeMidi("song.RMI", {}));
+  EXPECT_FALSE(LooksLikeMidi("song.wav", {'R', 'I', 'F', 'F', 0, 0, 0, 0, 'W', 'A', 'V', 'E'}));
 }

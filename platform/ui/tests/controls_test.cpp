@@ -1,4 +1,7 @@
+#include <algorithm>
+
 #include <QApplication>
+#include <QHoverEvent>
 #include <QListWidget>
 #include <QTreeWidget>
 
@@ -68,6 +71,74 @@ TEST(Controls, TemplateControlsKeepClassicCallsAndNotify) {
   EXPECT_EQ(page.tree.GetItemData(child), 3u);
   EXPECT_EQ(page.tree.GetCount(), 2);
   EXPECT_EQ(page.notifies.back(), TVN_SELCHANGED);
+}
+
+// A parent that answers text requests of its tree from a table it may change.
+class TextSupplier : public CWnd {
+ public:
+  LRESULT WindowProc(UINT m, WPARAM w, LPARAM l) override {
+    if (m == WM_NOTIFY && reinterpret_cast<NMHDR*>(l)->code == TVN_GETDISPINFO) {
+      auto* info = reinterpret_cast<NMTVDISPINFO*>(l);
+      ++requests;
+      bufferSize = info->item.cchTextMax;
+      const std::string& text = texts.at(info->item.lParam);
+      const std::size_t n = std::min(text.size(), static_cast<std::size_t>(info->item.cchTextMax - 1));
+      std::copy_n(text.data(), n, info->item.pszText);
+      info->item.pszText[n] = '\0';
+      return 0;
+    }
+    return CWnd::WindowProc(m, w, l);
+  }
+  std::vector<std::string> texts;
+  int requests = 0;
+  int bufferSize = 0;
+};
+
+int HotPixels(const QImage& shot, const QRect& area) {
+  int count = 0;
+  for (int y = area.top(); y <= area.bottom(); ++y)
+    for (int x = area.left(); x <= area.right(); ++x) count += shot.pixelColor(x, y) == QColor(0, 0, 255);
+  return count;
+}
+
+TEST(Controls, TreeTextsOnRequestAndTrackSelect) {
+  platform::ui::EnsureApplication();
+  TextSupplier parent;
+  parent.texts = {"常规", "捕获"};
+  parent.CreateWnd(nullptr, RECT{0, 0, 200, 160}, 0, true);
+  CTreeCtrl tree;
+  ASSERT_TRUE(tree.Create(&parent, RECT{0, 0, 200, 160}, 30));
+  HTREEITEM first = tree.InsertCallbackItem(0);
+  HTREEITEM child = tree.InsertCallbackItem(1, first);
+  EXPECT_EQ(tree.GetItemText(first), "常规");
+  EXPECT_EQ(tree.GetItemText(child), "捕获");
+  EXPECT_EQ(tree.GetParentItem(child), first);
+  EXPECT_EQ(parent.bufferSize, CTreeCtrl::kTextRequestBuffer);
+  parent.texts[0] = "高级";  // asked again every time, never kept
+  const int before = parent.requests;
+  EXPECT_EQ(tree.GetItemText(first), "高级");
+  EXPECT_GT(parent.requests, before);
+
+  auto* view = qobject_cast<QTreeWidget*>(tree.Widget());
+  view->expandAll();
+  const QRect firstRect = view->visualItemRect(first), childRect = view->visualItemRect(child);
+  auto hover = [&](const QRect& over) {
+    QHoverEvent e(QEvent::HoverMove, QPointF(over.center()), QPointF(over.center()), QPointF(-1, -1));
+    QApplication::sendEvent(view->viewport(), &e);
+  };
+  hover(firstRect);
+  EXPECT_EQ(HotPixels(view->viewport()->grab().toImage(), firstRect), 0);  // no track-select style yet
+  tree.ModifyStyle(0, TVS_TRACKSELECT);
+  EXPECT_EQ(tree.GetStyle(), TVS_TRACKSELECT);
+  hover(childRect);
+  hover(firstRect);
+  QImage shot = view->viewport()->grab().toImage();
+  EXPECT_GT(HotPixels(shot, firstRect), 5);  // the hot item: underlined text in the hot colour
+  EXPECT_EQ(HotPixels(shot, childRect), 0);
+  hover(childRect);
+  shot = view->viewport()->grab().toImage();
+  EXPECT_EQ(HotPixels(shot, firstRect), 0);
+  EXPECT_GT(HotPixels(shot, childRect), 5);
 }
 
 TEST(Controls, ListViewProgressSpinImagesTips) {

@@ -57,6 +57,34 @@ TEST_F(WindowTest, PostFromOtherThreadArrivesOnUiThreadInOrder) {
   EXPECT_TRUE(wnd.onUiThread);
 }
 
+class InputWindow : public CWnd {
+ public:
+  void OnLButtonDown(UINT flags, POINT p) override { log.push_back("down " + Where(flags, p)); }
+  void OnLButtonUp(UINT flags, POINT p) override { log.push_back("up " + Where(flags, p)); }
+  void OnMouseMove(UINT flags, POINT p) override { log.push_back("move " + Where(flags, p)); }
+  BOOL OnKeyDown(UINT key) override {
+    log.push_back("key " + std::to_string(key));
+    return TRUE;
+  }
+  static std::string Where(UINT flags, POINT p) {
+    return std::to_string(flags) + " " + std::to_string(p.x) + "," + std::to_string(p.y);
+  }
+  std::vector<std::string> log;
+};
+
+TEST_F(WindowTest, PostedMouseAndKeyMessagesArriveAsInput) {
+  InputWindow wnd;
+  wnd.CreateWnd(nullptr, RECT{0, 0, 100, 80}, 0, true);
+  wnd.PostMessage(WM_MOUSEMOVE, MK_SHIFT, MAKELONG(7, 9));
+  wnd.PostMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELONG(10, 20));
+  wnd.PostMessage(WM_LBUTTONUP, 0, MAKELONG(11, 21));
+  wnd.PostMessage(WM_KEYDOWN, VK_RETURN, 1);
+  wnd.SendMessage(WM_KEYDOWN, 'Q', 1);
+  PumpUntil([&] { return wnd.log.size() >= 5; });
+  EXPECT_EQ(wnd.log, (std::vector<std::string>{"key 81", "move 4 7,9", "down 1 10,20", "up 0 11,21",
+                                               "key " + std::to_string(Qt::Key_Return)}));
+}
+
 TEST_F(WindowTest, SendIsDirectAndReturnsResult) {
   Recorder wnd;
   wnd.CreateWnd(nullptr, RECT{0, 0, 10, 10}, 0, false);

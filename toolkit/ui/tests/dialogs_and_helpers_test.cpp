@@ -39,6 +39,27 @@ TEST(AboutDialog, ShowsVersionOnWhite) {
   EXPECT_EQ(corner, QColor(255, 255, 255));
 }
 
+TEST(AboutDialog, ThreeContactLinks) {
+  platform::ui::EnsureApplication();
+  CAboutDialog about("关于MorvaneLumora III", 189);
+  std::vector<std::pair<std::string, std::string>> links;  // target, text
+  CDialog::SetModalHook([&](CDialog& d) {
+    for (QWidget* w : d.Widget()->findChildren<QWidget*>())
+      if (auto* link = dynamic_cast<CHyperLink*>(CWnd::FromWidget(w))) links.emplace_back(link->GetURL(), link->GetWindowText());
+    d.EndDialog(IDOK);
+  });
+  about.DoModal();
+  CDialog::SetModalHook(nullptr);
+  ASSERT_EQ(links.size(), 3u);  // the support mail and two web sites
+  int mail = 0, web = 0;
+  for (const auto& [target, text] : links) {
+    if (target.rfind("mailto:", 0) == 0) ++mail;
+    else if (target == text && target.rfind("http", 0) == 0) ++web;
+  }
+  EXPECT_EQ(mail, 1);
+  EXPECT_EQ(web, 2);
+}
+
 class FolderBrowserTest : public ::testing::Test {
  protected:
   void SetUp() override {

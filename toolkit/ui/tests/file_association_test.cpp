@@ -3,6 +3,7 @@
 #include <set>
 #include <sstream>
 
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -10,6 +11,7 @@
 #include "platform/ui/services.h"
 #include "platform/ui/window.h"
 #include "toolkit/ui/file_association.h"
+#include "toolkit/ui/desktop_open_command.h"
 #include "toolkit/ui/xdg_association_store.h"
 
 namespace {
@@ -238,6 +240,44 @@ TEST_F(AssociationTest, XdgStoreDefinesOwnTypesButNeverClaimsDat) {
 TEST_F(AssociationTest, ExecLineQuotesEveryArgument) {
   EXPECT_EQ(ExecLineFor("\"/opt/a b/prog\" -appendlistonly \"%1\""), "\"/opt/a b/prog\" \"-appendlistonly\" %f");
   EXPECT_EQ(ExecLineFor("\"/x/$HOME`\" \"%1\""), "\"/x/\\$HOME\\`\" %f");
+}
+
+TEST_F(AssociationTest, DesktopToolsAcceptTheEntriesAndIndexTheirTypes) {
+  QTemporaryDir dir;
+  const std::filesystem::path data = dir.filePath("data").toStdString(), config = dir.filePath("config").toStdString();
+  XdgAssociationStore xdg(data, config);
+  AssociationRequest request = Request();
+  request.programPath = "/opt/morvane lumora/varn$player\\`x";  // blank, $, backslash, backquote
+  ASSERT_EQ(WriteFileAssociation(xdg, request), 1);
+  AssociationRequest verb = Request();
+  verb.programPath = request.programPath;
+  verb.verb = "enqueue";
+  verb.verbArguments = "-appendlistonly";
+  verb.verbMenuText = "加入播放列表\n[Desktop Entry]";  // a line break never starts a new line
+  ASSERT_EQ(WriteFileAssociation(xdg, verb), 1);
+  NotifyAssociationChanged(xdg);
+
+  const std::filesystem::path entry = xdg.DesktopFile("varnplay.mpg", ""), verbEntry = xdg.DesktopFile("varnplay.mpg", "enqueue");
+  for (const auto& file : {entry, verbEntry}) {
+    QProcess validate;
+    validate.start("desktop-file-validate", {QString::fromStdString(file.string())});
+    ASSERT_TRUE(validate.waitForFinished(10000));
+    EXPECT_EQ(validate.exitCode(), 0) << file << "\n" << validate.readAllStandardOutput().toStdString();
+  }
+  // The desktop's reading of Exec gives back the program path as one word.
+  KeyFile written;
+  ASSERT_TRUE(written.Load(entry));
+  EXPECT_EQ(SplitExecLine(*written.Get("Desktop Entry", "Exec")), (std::vector<std::string>{request.programPath, "%f"}));
+  KeyFile verbWritten;
+  ASSERT_TRUE(verbWritten.Load(verbEntry));
+  EXPECT_EQ(*verbWritten.Get("Desktop Entry", "Name"), "加入播放列表\n[Desktop Entry]");
+  EXPECT_EQ(SplitExecLine(*verbWritten.Get("Desktop Entry", "Exec")),
+            (std::vector<std::string>{request.programPath, "-appendlistonly", "%f"}));
+  // update-desktop-database indexed the class for its type.
+  const std::string cache = ReadAll(data / "applications" / "mimeinfo.cache");
+  const auto line = cache.find("video/mpeg=");
+  ASSERT_NE(line, std::string::npos) << cache;
+  EXPECT_NE(cache.substr(line, cache.find('\n', line) - line).find("varnplay.mpg.desktop;"), std::string::npos) << cache;
 }
 
 }  // namespace

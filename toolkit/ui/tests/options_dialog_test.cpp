@@ -156,4 +156,28 @@ TEST_F(OptionsDialogTest, PagesCannotBeAddedOnceOpenAndOrphanGoesToRoot) {
   EXPECT_EQ(roots, 2);
 }
 
+TEST_F(OptionsDialogTest, TreeTracksThePointerAndAsksForTitles) {
+  Page a(301), b(302);
+  std::string longTitle;
+  for (int i = 0; i < 100; ++i) longTitle += "长";  // 300 bytes: more than the tree's buffer
+  COptionsDialog dlg;
+  dlg.AddPage(a, "常规");
+  dlg.AddPage(b, longTitle, &a);
+  DWORD style = 0;
+  std::string first, second;
+  CDialog::SetModalHook([&](CDialog& d) {
+    auto& o = static_cast<COptionsDialog&>(d);
+    style = o.Tree().GetStyle();
+    HTREEITEM top = qobject_cast<QTreeWidget*>(o.Tree().Widget())->topLevelItem(0);
+    first = o.Tree().GetItemText(top);
+    second = o.Tree().GetItemText(top->child(0));
+    d.EndDialog(IDOK);
+  });
+  dlg.DoModal();
+  EXPECT_TRUE(style & TVS_TRACKSELECT);
+  EXPECT_EQ(first, "常规");
+  // At most the buffer: 86 whole characters (258 bytes) and the terminator fit in 260 bytes.
+  EXPECT_EQ(second, longTitle.substr(0, 258));
+}
+
 }  // namespace

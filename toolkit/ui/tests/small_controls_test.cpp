@@ -1,12 +1,22 @@
+#include <unistd.h>
+#include <optional>
+#include <fstream>
+#include <filesystem>
+#include <functional>
+
 #include <QApplication>
 #include <QComboBox>
+#include <QElapsedTimer>
+#include <QKeyEvent>
 #include <QMouseEvent>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
 #include "platform/ui/resources.h"
 #include "platform/ui/services.h"
 #include "test_images.h"
+#include "toolkit/ui/desktop_open_command.h"
 #include "toolkit/ui/small_controls.h"
 
 namespace {
@@ -20,6 +30,40 @@ void Click(QWidget* w, QPoint p) {
                       Qt::NoButton, Qt::NoModifier);
   QApplication::sendEvent(w, &release);
 }
+
+// A temporary desktop: configuration and data folders with nothing of the real system.
+class TemporaryDesktop {
+ public:
+  TemporaryDesktop() {
+    root_ = std::filesystem::temp_directory_path() / ("morvane-desktop-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(root_);
+    for (const char* sub : {"config", "config-dirs", "data/applications", "data-dirs"})
+      std::filesystem::create_directories(root_ / sub);
+    for (const char* name : {"XDG_CONFIG_HOME", "XDG_CONFIG_DIRS", "XDG_DATA_HOME", "XDG_DATA_DIRS"}) {
+      const char* v = std::getenv(name);
+      saved_.emplace_back(name, v ? std::optional<std::string>(v) : std::nullopt);
+    }
+    setenv("XDG_CONFIG_HOME", (root_ / "config").c_str(), 1);
+    setenv("XDG_CONFIG_DIRS", (root_ / "config-dirs").c_str(), 1);
+    setenv("XDG_DATA_HOME", (root_ / "data").c_str(), 1);
+    setenv("XDG_DATA_DIRS", (root_ / "data-dirs").c_str(), 1);
+  }
+  ~TemporaryDesktop() {
+    for (const auto& [name, value] : saved_) {
+      if (value) setenv(name.c_str(), value->c_str(), 1);
+      else unsetenv(name.c_str());
+    }
+    std::filesystem::remove_all(root_);
+  }
+  void Write(const std::filesystem::path& relative, const std::string& text) {
+    std::ofstream(root_ / relative) << text;
+  }
+  const std::filesystem::path& Root() const { return root_; }
+
+ private:
+  std::filesystem::path root_;
+  std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
+};
 
 TEST(SmallControlLogic, HyperlinkErrorTexts) {
   EXPECT_EQ(std::string(toolkit::kHyperlinkErrorPrefix) + toolkit::HyperlinkErrorText(26),
@@ -53,6 +97,7 @@ class SmallControlsTest : public ::testing::Test {
 };
 
 TEST_F(SmallControlsTest, HyperlinkOpensTargetOrReportsError) {
+  TemporaryDesktop desktop;  // no HTML application to fall back on
   std::vector<std::string> opened, boxes;
   bool succeed = false;
   platform::ui::Services().openUrl = [&](const std::string& t) { opened.push_back(t); return succeed; };
@@ -109,11 +154,50 @@ TEST_F(SmallControlsTest, ColourFieldOpensChooserAndShowsChoice) {
   };
   CColorSwatchButton swatch;
   swatch.Create("", &owner, RECT{0, 0, 40, 20}, 4);
-  EXPECT_EQ(swatch.Widget()->grab().toImage().pixelColor(20, 10), QColor(0, 255, 0));
+  const QImage first = swatch.Widget()->grab().toImage();
+  EXPECT_EQ(first.pixelColor(20, 10), QColor(0, 255, 0));
+  // The etched edge's outer line stays; the colour fills everything 1 pixel in.
+  EXPECT_EQ(first.pixelColor(0, 10), QColor(128, 128, 128));
+  EXPECT_EQ(first.pixelColor(1, 10), QColor(0, 255, 0));
+  EXPECT_EQ(first.pixelColor(38, 10), QColor(0, 255, 0));
   Click(swatch.Widget(), {20, 10});
   EXPECT_EQ(offered, RGB(0, 255, 0));
   EXPECT_EQ(swatch.GetColor(), RGB(10, 20, 200));
   EXPECT_EQ(swatch.Widget()->grab().toImage().pixelColor(20, 10), QColor(10, 20, 200));
+}
+
+// A parent whose left half is one colour and right half another.
+class TwoToneParent : public CWnd {
+ public:
+  void OnPaint(CDC& dc) override {
+    RECT rc;
+    GetClientRect(&rc);
+    dc.FillSolidRect(RECT{0, 0, rc.right / 2, rc.bottom}, left);
+    dc.FillSolidRect(RECT{rc.right / 2, 0, rc.right, rc.bottom}, RGB(0, 0, 160));
+  }
+  COLORREF left = RGB(200, 40, 40);
+};
+
+TEST(HoverIconButton, CopiesParentPixelsOnceAsBackground) {
+  platform::ui::EnsureApplication();
+  TwoToneParent parent;
+  parent.CreateWnd(nullptr, RECT{0, 0, 200, 100}, 0, true);
+  CHoverIconButton button;
+  button.Create("", &parent, RECT{80, 10, 120, 40}, 7);  // straddles the two halves
+  button.SetColour(0, RGB(1, 2, 3));
+  QImage plain = button.Widget()->grab().toImage();
+  EXPECT_EQ(plain.pixelColor(5, 15), QColor(1, 2, 3));
+  button.SetCopyParentBackground(true);
+  QImage copied = button.Widget()->grab().toImage();
+  EXPECT_EQ(copied.pixelColor(5, 15), QColor(200, 40, 40));  // parent x 85
+  EXPECT_EQ(copied.pixelColor(35, 15), QColor(0, 0, 160));   // parent x 115
+  parent.left = RGB(0, 150, 0);
+  parent.Invalidate();
+  EXPECT_EQ(button.Widget()->grab().toImage().pixelColor(5, 15), QColor(200, 40, 40));  // the first copy stays
+  button.SetCopyParentBackground(true);  // set again: copied anew
+  EXPECT_EQ(button.Widget()->grab().toImage().pixelColor(5, 15), QColor(0, 150, 0));
+  button.SetCopyParentBackground(false);
+  EXPECT_EQ(button.Widget()->grab().toImage().pixelColor(5, 15), QColor(1, 2, 3));
 }
 
 TEST_F(SmallControlsTest, PictureListRefusesPlainTextsAndSizesItems) {
@@ -128,7 +212,13 @@ TEST_F(SmallControlsTest, PictureListRefusesPlainTextsAndSizesItems) {
   EXPECT_EQ(box.GetCount(), 0);
   EXPECT_EQ(box.AddItem(8101, "红色"), 0);
   EXPECT_EQ(box.AddItem(999999, "无图"), 1);  // missing bitmap: inserted, size unchanged
-  EXPECT_EQ(box.GetCount(), 2);
+  EXPECT_EQ(box.InsertItem(-1, 8101, "末尾"), 2);  // -1 adds at the end, as a combo box does
+  EXPECT_EQ(box.InsertItem(9, 8101, "越界"), -1);
+  EXPECT_EQ(box.GetCount(), 3);
+  EXPECT_EQ(box.Combo()->itemText(2).toStdString(), "末尾");
+  EXPECT_EQ(box.InsertString(0, "文字"), -1);
+  EXPECT_EQ(box.DeleteString(0), -1);  // the plain string operations are all refused
+  EXPECT_EQ(box.GetCount(), 3);
   EXPECT_EQ(box.ItemHeight(), 24);
   QImage item(200, 24, QImage::Format_RGB32);
   {
@@ -160,6 +250,191 @@ TEST_F(SmallControlsTest, TitleTipOnlyForTruncatedCells) {
   EXPECT_EQ(CWnd::GetCapture(), &tip);
   tip.Hide();
   EXPECT_FALSE(tip.IsShown());
+}
+
+// The tip's parent: records the input messages it is given.
+class InputRecorder : public CWnd {
+ public:
+  LRESULT WindowProc(UINT m, WPARAM w, LPARAM l) override {
+    if ((m >= WM_MOUSEMOVE && m <= WM_MBUTTONDBLCLK) || (m >= WM_KEYDOWN && m <= WM_SYSKEYUP))
+      got.push_back({m, w, l});
+    return CWnd::WindowProc(m, w, l);
+  }
+  struct Message {
+    UINT message;
+    WPARAM wParam;
+    LPARAM lParam;
+  };
+  std::vector<Message> got;
+};
+
+void PumpPosted() {
+  QElapsedTimer t;
+  t.start();
+  while (t.elapsed() < 30) QCoreApplication::processEvents();
+}
+
+TEST(TitleTip, ForwardsEveryMouseAndKeyInputAndHides) {
+  platform::ui::EnsureApplication();
+  InputRecorder list;
+  list.CreateWnd(nullptr, RECT{0, 0, 300, 200}, 0, true);
+  list.Widget()->setFocusPolicy(Qt::StrongFocus);
+  QApplication::setActiveWindow(list.Widget());
+  list.Widget()->setFocus();
+  TitleTipEx tip;
+  ASSERT_TRUE(tip.Create(&list));
+  const RECT cell{20, 40, 60, 58};
+  const QPoint overTip(25, 49);  // a list client point under the tip
+  auto mouse = [&](QEvent::Type type, Qt::MouseButton button, QPoint listPoint, Qt::KeyboardModifiers mods = {}) {
+    const QPoint global = list.Widget()->mapToGlobal(listPoint);
+    Qt::MouseButtons held = type == QEvent::MouseButtonRelease || type == QEvent::MouseMove ? Qt::NoButton : button;
+    QMouseEvent e(type, QPointF(tip.Widget()->mapFromGlobal(global)), QPointF(global), button, held, mods);
+    QApplication::sendEvent(tip.Widget(), &e);
+  };
+  auto key = [&](QEvent::Type type, int qtKey, Qt::KeyboardModifiers mods = {}) {
+    QKeyEvent e(type, qtKey, mods);
+    QApplication::sendEvent(list.Widget(), &e);  // keys go to the focused list, the tip sees them first
+  };
+  struct Case {
+    const char* name;
+    std::function<void()> input;
+    UINT message;
+    WPARAM wParam;
+    LPARAM lParam;
+  };
+  const std::vector<Case> cases{
+      {"move out of the text", [&] { mouse(QEvent::MouseMove, Qt::NoButton, {150, 120}); }, WM_MOUSEMOVE, 0,
+       MAKELONG(150, 120)},
+      {"left press", [&] { mouse(QEvent::MouseButtonPress, Qt::LeftButton, overTip); }, WM_LBUTTONDOWN, MK_LBUTTON,
+       MAKELONG(25, 49)},
+      {"left release", [&] { mouse(QEvent::MouseButtonRelease, Qt::LeftButton, overTip); }, WM_LBUTTONUP, 0,
+       MAKELONG(25, 49)},
+      {"right press with shift",
+       [&] { mouse(QEvent::MouseButtonPress, Qt::RightButton, overTip, Qt::ShiftModifier); }, WM_RBUTTONDOWN,
+       MK_RBUTTON | MK_SHIFT, MAKELONG(25, 49)},
+      {"right release", [&] { mouse(QEvent::MouseButtonRelease, Qt::RightButton, overTip); }, WM_RBUTTONUP, 0,
+       MAKELONG(25, 49)},
+      {"right double click", [&] { mouse(QEvent::MouseButtonDblClick, Qt::RightButton, overTip); }, WM_RBUTTONDBLCLK,
+       MK_RBUTTON, MAKELONG(25, 49)},
+      {"left double click", [&] { mouse(QEvent::MouseButtonDblClick, Qt::LeftButton, overTip); }, WM_LBUTTONDBLCLK,
+       MK_LBUTTON, MAKELONG(25, 49)},
+      {"middle press", [&] { mouse(QEvent::MouseButtonPress, Qt::MiddleButton, overTip); }, WM_MBUTTONDOWN,
+       MK_MBUTTON, MAKELONG(25, 49)},
+      {"middle release", [&] { mouse(QEvent::MouseButtonRelease, Qt::MiddleButton, overTip); }, WM_MBUTTONUP, 0,
+       MAKELONG(25, 49)},
+      {"key down", [&] { key(QEvent::KeyPress, Qt::Key_Down); }, WM_KEYDOWN, VK_DOWN, 1},
+      {"key up", [&] { key(QEvent::KeyRelease, Qt::Key_F5); }, WM_KEYUP, VK_F1 + 4, 0xC0000001},
+      {"alt key", [&] { key(QEvent::KeyPress, Qt::Key_X, Qt::AltModifier); }, WM_SYSKEYDOWN, 'X', 0x20000001},
+      {"alt release", [&] { key(QEvent::KeyRelease, Qt::Key_Alt, Qt::AltModifier); }, WM_SYSKEYUP, VK_MENU,
+       0xE0000001},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    list.got.clear();
+    ASSERT_TRUE(tip.Show(cell, "一段很长很长的单元格文字", 0));
+    mouse(QEvent::MouseMove, Qt::NoButton, {24, 45});  // inside the text: the tip stays
+    EXPECT_TRUE(tip.IsShown());
+    c.input();
+    EXPECT_FALSE(tip.IsShown());
+    EXPECT_NE(CWnd::GetCapture(), &tip);
+    PumpPosted();
+    ASSERT_EQ(list.got.size(), 1u);
+    EXPECT_EQ(list.got[0].message, c.message);
+    EXPECT_EQ(list.got[0].wParam, c.wParam);
+    EXPECT_EQ(static_cast<DWORD>(list.got[0].lParam), static_cast<DWORD>(c.lParam));
+  }
+  // A click on the tip: the press hides it, and the release that Qt still delivers to the
+  // hidden tip reaches the window under the pointer as well.
+  list.got.clear();
+  ASSERT_TRUE(tip.Show(cell, "一段很长很长的单元格文字", 0));
+  mouse(QEvent::MouseButtonPress, Qt::LeftButton, overTip);
+  EXPECT_FALSE(tip.IsShown());
+  mouse(QEvent::MouseButtonRelease, Qt::LeftButton, overTip);
+  PumpPosted();
+  ASSERT_EQ(list.got.size(), 2u);
+  EXPECT_EQ(list.got[0].message, WM_LBUTTONDOWN);
+  EXPECT_EQ(list.got[1].message, WM_LBUTTONUP);
+  EXPECT_EQ(static_cast<DWORD>(list.got[1].lParam), MAKELONG(25, 49));
+
+  // Hidden, the tip lets input pass untouched.
+  list.got.clear();
+  key(QEvent::KeyPress, Qt::Key_Up);
+  mouse(QEvent::MouseButtonRelease, Qt::LeftButton, overTip);
+  PumpPosted();
+  EXPECT_TRUE(list.got.empty());
+}
+
+TEST(DesktopOpenCommand, CutAtThePlaceholderAndAppendTheTarget) {
+  using V = std::vector<std::string>;
+  const std::string t = "http://example.org/a b?x=1&y=$(id)";
+  struct Case {
+    const char* exec;
+    V argv;
+  } cases[] = {
+      {"browser %u", V{"browser", t}},
+      {"\"/opt/web browser/run\" --new-window \"%U\" --after", V{"/opt/web browser/run", "--new-window", t}},
+      {"browser -remote %f %i --class", V{"browser", "-remote", t}},
+      {"browser --url=%u", V{"browser", "--url=", t}},
+      {"browser", V{"browser", t}},
+      {"browser --name %c %k -a 100%% %u", V{"browser", "--name", "-a", "100%", t}},
+      {"\"say \\\"hi\\\" \\$HOME \\\\ \\`x\\`\" %1", V{"say \"hi\" $HOME \\ `x`", t}},
+      {"%u", V{}},
+      {"", V{}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.exec);
+    EXPECT_EQ(toolkit::OpenCommandWithTarget(c.exec, t), c.argv);
+  }
+}
+
+TEST(HyperlinkFallback, HtmlOpenCommandStartsWithTheTarget) {
+  platform::ui::EnsureApplication();
+  TemporaryDesktop desktop;
+  std::vector<std::string> boxes;
+  platform::ui::Services().openUrl = [](const std::string&) { return false; };
+  platform::ui::Services().messageBox = [&](HWND, const std::string& text, const std::string&, UINT) {
+    boxes.push_back(text);
+    return IDOK;
+  };
+  CWnd owner;
+  owner.CreateWnd(nullptr, RECT{0, 0, 300, 100}, 0, true);
+  CHyperLink link;
+  link.SetURL("mailto:support@example.org?subject=a b;c");
+  link.CreateWnd(&owner, RECT{10, 10, 200, 30}, 1);
+
+  // No HTML application: the opener's failure stands.
+  Click(link.Widget(), {3, 3});
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0], std::string(toolkit::kHyperlinkErrorPrefix) + toolkit::HyperlinkErrorText(31));
+
+  // A default HTML application whose program is missing: not found.
+  desktop.Write("config/mimeapps.list", "[Default Applications]\ntext/html=web.desktop;\n");
+  desktop.Write("data/applications/web.desktop",
+                "[Desktop Entry]\nType=Application\nName=Web\nExec=/nonexistent/browser %u\n");
+  Click(link.Widget(), {3, 3});
+  ASSERT_EQ(boxes.size(), 2u);
+  EXPECT_EQ(boxes[1], std::string(toolkit::kHyperlinkErrorPrefix) + toolkit::HyperlinkErrorText(2));
+  EXPECT_FALSE(link.IsVisited());
+
+  // A working one: started with the words before its placeholder and the target as one word.
+  const auto script = desktop.Root() / "web browser.sh";
+  const auto out = desktop.Root() / "args.txt";
+  desktop.Write("web browser.sh", "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\" >> \"" + out.string() +
+                                      ".part\"; done\nmv \"" + out.string() + ".part\" \"" + out.string() + "\"\n");
+  std::filesystem::permissions(script, std::filesystem::perms::owner_all);
+  desktop.Write("data/applications/web.desktop",
+                "[Desktop Entry]\nType=Application\nName=Web\nExec=\"" + script.string() +
+                    "\" --new-window \"%u\" --ignored\n");
+  Click(link.Widget(), {3, 3});
+  EXPECT_EQ(boxes.size(), 2u);
+  EXPECT_TRUE(link.IsVisited());
+  QElapsedTimer t;
+  t.start();
+  while (!std::filesystem::exists(out) && t.elapsed() < 5000) QThread::msleep(10);
+  std::ifstream in(out);
+  const std::string args((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(args, "--new-window\nmailto:support@example.org?subject=a b;c\n");
+  platform::ui::ResetServices();
 }
 
 }  // namespace

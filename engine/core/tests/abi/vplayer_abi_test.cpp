@@ -103,7 +103,9 @@ class VPlayerAbi : public ::testing::Test {
  protected:
   void SetUp() override {
     const std::string path = (disc_test::ProgramDir() / "libVPlayer.so").string();
-    library_ = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    // Kept mapped after dlclose: the leak checker would count what the library's static
+    // objects still hold as lost once its memory is gone.
+    library_ = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
     ASSERT_NE(library_, nullptr) << dlerror();
     create_ = reinterpret_cast<CreateFunction>(dlsym(library_, "CreateVMPlayer"));
     ASSERT_NE(create_, nullptr);

@@ -1,0 +1,393 @@
+// The file player against generated media: null sound output, offscreen video.
+#include "engine/sources/dshow/DShowPlayer.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <thread>
+
+#include "platform/audio/pcm_capture.h"
+#include "platform/base/text_encoding.h"
+
+namespace {
+
+std::string Fixture(const std::string& name) {
+  const char* root = std::getenv("MORVANE_FIXTURES");
+  return std::string(root ? root : "fixtures") + "/media/" + name;
+}
+std::string Address(const std::string& name) { return "file:" + Fixture(name); }
+
+class QtEnvironment : public ::testing::Environment {
+ public:
+  void SetUp() override {
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    setenv("MORVANE_AUDIO", "null", 0);
+    static int argc = 1;
+    static char arg0[] = "dshow_test";
+    static char* argv[] = {arg0, nullptr};
+    app_ = new QApplication(argc, argv);
+  }
+  QApplication* app_ = nullptr;
+};
+const auto* const kQt = ::testing::AddGlobalTestEnvironment(new QtEnvironment);
+
+struct Event {
+  int category, code;
+  std::intptr_t param;
+};
+
+struct Player {
+  ComPtr<IVMPlayer> player = ComPtr<IVMPlayer>::Attach(CreateDShowPlayer());
+  IVMPlayer* operator->() { return player.Get(); }
+
+  std::vector<Event> Drain() {
+    std::vector<Event> out;
+    Event e{};
+    while (player->GetEvent(&e.category, &e.code, &e.param, 0) == 0) out.push_back(e);
+    return out;
+  }
+  // Waits for an event with `code`, pumping Qt meanwhile.
+  bool WaitFor(int code, int ms) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (std::chrono::steady_clock::now() < until) {
+      for (const Event& e : Drain())
+        if (e.code == code) return true;
+      QCoreApplication::processEvents();
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+  }
+};
+
+std::vector<BYTE> ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+struct OpenCase {
+  const char* file;
+  int hasVideo;
+  int hasAudio;
+  int durationMs;
+};
+class OpensFile : public ::testing::TestWithParam<OpenCase> {};
+
+// A short Standard MIDI File: one note of half a second at 120 bpm.
+std::vector<BYTE> ShortMidi() {
+  std::vector<BYTE> track = {0x00, 0xC0, 0x00,              // program 0
+                             0x00, 0x90, 0x3C, 0x64,        // note on C4
+                             0x81, 0x70, 0x80, 0x3C, 0x40,  // 240 ticks later: note off
+                             0x00, 0xFF, 0x2F, 0x00};       // end of track
+  std::vector<BYTE> smf = {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1, 0x01, 0xE0, 'M', 'T', 'r', 'k', 0, 0, 0,
+                           static_cast<BYTE>(track.size())};
+  smf.insert(smf.end(), track.begin(), track.end());
+  return smf;
+}
+
+std::string WriteTemp(const std::string& name, const std::vector<BYTE>& bytes) {
+  const std::string path = ::testing::TempDir() + name;
+  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  return path;
+}
+
+// Mean absolute sample of one channel of captured 16-bit stereo PCM.
+double Level(const platform::audio::CapturedStream& s, int channel) {
+  const std::size_t frames = s.pcm.size() / 4;
+  double sum = 0;
+  for (std::size_t i = 0; i < frames; ++i) {
+    std::int16_t v;
+    std::memcpy(&v, s.pcm.data() + i * 4 + static_cast<std::size_t>(channel) * 2, 2);
+    sum += std::abs(static_cast<int>(v));
+  }
+  return frames ? sum / static_cast<double>(frames) : 0.0;
+}
+
+}  // namespace
+
+TEST_P(OpensFile, OpensWithStreamsAndLength) {
+  const OpenCase c = GetParam();
+  Player p;
+  p.Drain();
+  ASSERT_EQ(p->Open(Address(c.file).c_str()), 0) << c.file;
+  std::vector<Event> events = p.Drain();
+  ASSERT_EQ(events.size(), 2u);
+  EXPECT_EQ(events[0].code, kEventStateChanged);
+  EXPECT_EQ(events[0].param, kStateStopped);
+  EXPECT_EQ(events[1].code, kEventMediaChanged);
+  int yes = -1;
+  ASSERT_EQ(p->HasVideo(&yes), 0);
+  EXPECT_EQ(yes, c.hasVideo);
+  ASSERT_EQ(p->HasAudio(&yes), 0);
+  EXPECT_EQ(yes, c.hasAudio);
+  int ms = 0;
+  ASSERT_EQ(p->GetDuration(&ms), 0);
+  EXPECT_NEAR(ms, c.durationMs, 120);
+  int w = 0, h = 0;
+  if (c.hasVideo) {
+    ASSERT_EQ(p->GetVideoSize(&w, &h), 0);
+    EXPECT_EQ(w, 320);
+    EXPECT_EQ(h, 240);
+  } else {
+    EXPECT_EQ(p->GetVideoSize(&w, &h), 1);
+  }
+  EXPECT_EQ(p->GrabFrame(1, 0, nullptr), c.hasVideo ? 0 : 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(Containers, OpensFile,
+                         ::testing::Values(OpenCase{"program.mpg", 1, 1, 3000}, OpenCase{"pcm.avi", 1, 1, 3000},
+                                           OpenCase{"clip.mp4", 1, 1, 3000}, OpenCase{"clip.wmv", 1, 1, 3000},
+                                           OpenCase{"mono8.wav", 0, 1, 1000}, OpenCase{"stereo8.wav", 0, 1, 1000},
+                                           OpenCase{"mono16.wav", 0, 1, 1000}, OpenCase{"stereo16.wav", 0, 1, 1000},
+                                           OpenCase{"mono24.wav", 0, 1, 1000}, OpenCase{"stereo24.wav", 0, 1, 1000}));
+
+TEST(DShowPlayer, DamagedFileFailsWithoutEvents) {
+  Player p;
+  p.Drain();
+  EXPECT_EQ(p->Open(Address("damaged.avi").c_str()), 1);
+  EXPECT_TRUE(p.Drain().empty());
+  int state = 0;
+  p->GetState(&state);
+  EXPECT_EQ(state, kStateNoMedia);
+  EXPECT_EQ(p->Play(0), 2);
+  EXPECT_EQ(p->Open("file:"), 4);
+  EXPECT_EQ(p->Open(nullptr), 4);
+}
+
+TEST(DShowPlayer, PathsLongerThanTheOldLimitOpenTheRightFile) {
+  namespace fs = std::filesystem;
+  fs::path dir = fs::path(::testing::TempDir()) / std::string(120, 'a') / std::string(120, 'b');
+  fs::create_directories(dir);
+  const fs::path file = dir / "long-path-stereo16.wav";
+  fs::copy_file(Fixture("stereo16.wav"), file, fs::copy_options::overwrite_existing);
+  ASSERT_GT(file.string().size(), 260u);
+  Player p;
+  ASSERT_EQ(p->Open(("file:" + file.string()).c_str()), 0);
+  int ms = 0;
+  p->GetDuration(&ms);
+  EXPECT_NEAR(ms, 1000, 60);
+  p->Close(0);
+  fs::remove_all(fs::path(::testing::TempDir()) / std::string(120, 'a'));
+}
+
+TEST(DShowPlayer, MediaInfoNamesFromContainer) {
+  Player p;
+  MediaInfo info;
+  std::memset(&info, 0x55, sizeof info);
+  ASSERT_EQ(p->GetMediaInfo(Address("clip.wmv").c_str(), &info), 0);
+  EXPECT_STREQ(info.author, "Morvane Tester");
+  EXPECT_STREQ(info.title, "测试标题 Clip");
+  EXPECT_NEAR(info.durationMs, 3000, 120);
+  EXPECT_EQ(info.flags, 0);
+  EXPECT_EQ(p->GetMediaInfo(Fixture("clip.wmv").c_str(), &info), 4) << "only file: addresses";
+  EXPECT_EQ(p->GetMediaInfo(Address("clip.wmv").c_str(), nullptr), 4);
+  EXPECT_EQ(p->GetMediaInfo(nullptr, &info), 4) << "no media open";
+}
+
+TEST(DShowPlayer, LongTitleIsCutAtACharacterBoundaryWithItsTerminator) {
+  Player p;
+  MediaInfo info;
+  std::memset(&info, 0x55, sizeof info);
+  ASSERT_EQ(p->GetMediaInfo(Address("long-title.wma").c_str(), &info), 0);
+  const std::size_t length = strnlen(info.title, sizeof info.title);
+  ASSERT_LT(length, sizeof info.title) << "the field stays terminated";
+  EXPECT_EQ(length, 126u) << "42 three-byte characters fit in 127 bytes";
+  EXPECT_TRUE(platform::IsValidUtf8(std::string_view(info.title, length)));
+}
+
+TEST(DShowPlayer, MidiWrittenByTheTestPlaysAndHasNoContentNames) {
+  const std::string path = WriteTemp("short.mid", ShortMidi());
+  Player p;
+  MediaInfo info;
+  EXPECT_EQ(p->GetMediaInfo(("file:" + path).c_str(), &info), 1) << "no filter answers names";
+  EXPECT_GT(info.durationMs, 400);
+  EXPECT_EQ(info.author[0], 0);
+  ASSERT_EQ(p->Open(("file:" + path).c_str()), 0);
+  int yes = -1;
+  p->HasAudio(&yes);
+  EXPECT_EQ(yes, 1);
+  p->HasVideo(&yes);
+  EXPECT_EQ(yes, 0);
+  ASSERT_EQ(p->Play(0), 0);
+  EXPECT_TRUE(p.WaitFor(kEventEndOfMedia, 5000));
+}
+
+TEST(DShowPlayer, TwentyFourBitSoundPlaysWithoutTheTap) {
+  Player p;
+  ASSERT_EQ(p->Open(Address("stereo24.wav").c_str()), 0);
+  EXPECT_EQ(p->SetChannelMode(1, kChannelLeftToBoth), 2);
+  int mode = 0;
+  EXPECT_EQ(p->GetChannelMode(&mode), 2);
+  EXPECT_EQ(p->GetChannelMode(nullptr), 1);
+  ASSERT_EQ(p->Play(0), 0);
+  EXPECT_TRUE(p.WaitFor(kEventEndOfMedia, 5000));
+}
+
+struct ModeCase {
+  int mode;
+  bool leftLoud, rightLoud;
+};
+class ChannelModes : public ::testing::TestWithParam<ModeCase> {};
+
+TEST_P(ChannelModes, ReachTheSoundOutput) {
+  const ModeCase c = GetParam();
+  platform::audio::StartPcmCapture();
+  {
+    Player p;
+    p->SetChannelMode(0, c.mode);
+    ASSERT_EQ(p->Open(Address("left-only.wav").c_str()), 0);
+    EXPECT_EQ(p->SetChannelMode(1, c.mode), 0) << "the tap is connected for 16-bit stereo";
+    int mode = 0;
+    ASSERT_EQ(p->GetChannelMode(&mode), 0);
+    EXPECT_EQ(mode, c.mode);
+    ASSERT_EQ(p->Play(0), 0);
+    ASSERT_TRUE(p.WaitFor(kEventEndOfMedia, 5000));
+  }
+  auto streams = platform::audio::StopPcmCapture();
+  ASSERT_FALSE(streams.empty());
+  const auto& s = streams.back();
+  ASSERT_EQ(s.format.channels, 2u);
+  const double left = Level(s, 0), right = Level(s, 1);
+  const double full = 0.5 * 32767 * 2 / 3.14159;  // mean |sine| at half scale
+  EXPECT_NEAR(left, c.leftLoud ? (c.mode == 4 ? full / 2 : full) : 0.0, full * 0.1) << "mode " << c.mode;
+  EXPECT_NEAR(right, c.rightLoud ? (c.mode == 4 ? full / 2 : full) : 0.0, full * 0.1) << "mode " << c.mode;
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, ChannelModes,
+                         ::testing::Values(ModeCase{1, true, false}, ModeCase{2, true, true}, ModeCase{3, false, false},
+                                           ModeCase{4, true, true}));
+
+TEST(DShowPlayer, GrabFrameGivesTheTestPictureAndItsBitmap) {
+  Player p;
+  ASSERT_EQ(p->Open(Address("pcm.avi").c_str()), 0);
+  IVMFrame* raw = nullptr;
+  ASSERT_EQ(p->GrabFrame(0, 1000, &raw), 0);
+  ComPtr<IVMFrame> frame = ComPtr<IVMFrame>::Attach(raw);
+  const std::string path = ::testing::TempDir() + "grab.bmp";
+  ASSERT_EQ(frame->SaveAsBmp(path.c_str()), 0);
+  const std::vector<BYTE> got = ReadFile(path);
+  const std::vector<BYTE> want = ReadFile(Fixture("testsrc-1s.bmp"));
+  ASSERT_EQ(got.size(), 230454u);
+  ASSERT_EQ(want.size(), 230454u);
+  // Points in flat areas of the test picture; the clip is lossy, so allow some error.
+  const int points[][2] = {{20, 20}, {300, 20}, {160, 120}, {40, 200}, {280, 220}, {100, 60}, {220, 180}};
+  for (const auto& pt : points) {
+    const std::size_t offset = 54 + static_cast<std::size_t>(239 - pt[1]) * 960 + static_cast<std::size_t>(pt[0]) * 3;
+    for (int k = 0; k < 3; ++k)
+      EXPECT_NEAR(got[offset + k], want[offset + k], 40) << "pixel " << pt[0] << "," << pt[1] << " byte " << k;
+  }
+  std::remove(path.c_str());
+  EXPECT_EQ(p->GrabFrame(0, 1000, nullptr), 4);
+}
+
+TEST(DShowPlayer, AudioOnlyFileCannotGrab) {
+  Player p;
+  ASSERT_EQ(p->Open(Address("stereo16.wav").c_str()), 0);
+  EXPECT_EQ(p->GrabFrame(1, 0, nullptr), 2);
+  IVMFrame* frame = nullptr;
+  EXPECT_EQ(p->GrabFrame(0, 0, &frame), 1);
+  EXPECT_EQ(frame, nullptr);
+}
+
+TEST(DShowPlayer, StepFrameAdvancesOneFrame) {
+  Player p;
+  ASSERT_EQ(p->Open(Address("clip.mp4").c_str()), 0);
+  ASSERT_EQ(p->StepFrame(1), 0);
+  ASSERT_EQ(p->StepFrame(0), 0);
+  ASSERT_TRUE(p.WaitFor(kEventStateChanged, 100) || true);
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  int first = 0;
+  ASSERT_EQ(p->GetPosition(&first), 0);
+  ASSERT_EQ(p->StepFrame(0), 0);
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  int second = 0;
+  ASSERT_EQ(p->GetPosition(&second), 0);
+  EXPECT_EQ(second - first, 40) << "one frame at 25 per second";
+}
+
+TEST(DShowPlayer, PlayPauseRateAndSeeking) {
+  Player p;
+  ASSERT_EQ(p->Open(Address("clip.mp4").c_str()), 0);
+  EXPECT_EQ(p->SetRate(0, kRateFast4), 2);
+  EXPECT_EQ(p->Pause(0), 0) << "stopped: nothing to do";
+  ASSERT_EQ(p->Play(0), 0);
+  EXPECT_EQ(p->Play(0), 2);
+  ASSERT_EQ(p->Pause(0), 0);
+  int code = 0;
+  ASSERT_EQ(p->GetRate(&code), 0);
+  EXPECT_EQ(code, kRatePaused);
+  ASSERT_EQ(p->SetPosition(0, 2000), 0);
+  int ms = 0;
+  p->GetPosition(&ms);
+  EXPECT_EQ(ms, 2000);
+  ASSERT_EQ(p->SeekBackward(0, 30), 0);
+  p->GetPosition(&ms);
+  EXPECT_EQ(ms, 0) << "never before the start";
+  ASSERT_EQ(p->SeekForward(0, 1), 0);
+  p->GetPosition(&ms);
+  EXPECT_EQ(ms, 1000);
+  ASSERT_EQ(p->SetRate(0, kRateSlow2), 0);
+  int state = 0;
+  p->GetState(&state);
+  EXPECT_EQ(state, kStatePlaying);
+  ASSERT_EQ(p->GetRate(&code), 0);
+  EXPECT_EQ(code, kRateSlow2);
+  ASSERT_EQ(p->Close(0), 0);
+  EXPECT_EQ(p->Close(0), 2);
+}
+
+TEST(DShowPlayer, RateZeroWhileStoppedIsRefusedByTheGraph) {
+  Player p;
+  ASSERT_EQ(p->Open(Address("clip.mp4").c_str()), 0);
+  EXPECT_EQ(p->SetRate(0, kRatePaused), 1);
+  int state = 0;
+  p->GetState(&state);
+  EXPECT_EQ(state, kStateStopped);
+}
+
+namespace {
+// A filter that refuses to pause: the graph cannot run.
+class StubbornFilter : public CBaseFilter {
+ public:
+  StubbornFilter() : CBaseFilter("stubborn", GUID{}) {}
+  int GetPinCount() override { return 0; }
+  CBasePin* GetPin(int) override { return nullptr; }
+  HRESULT Pause() override { return E_FAIL; }
+};
+class PlayerWithStubbornGraph : public CDShowPlayer {
+ public:
+  bool RenderSource(IGraphBuilder* graph, const char* path) override {
+    return CDShowPlayer::RenderSource(graph, path) && SUCCEEDED(graph->AddFilter(new StubbornFilter(), "stubborn"));
+  }
+};
+}  // namespace
+
+TEST(DShowPlayer, PlayReportsAGraphThatDoesNotRun) {
+  ComPtr<IVMPlayer> p = ComPtr<IVMPlayer>::Attach(CreatePlayerObject<PlayerWithStubbornGraph>());
+  ASSERT_EQ(p->Open(Address("stereo16.wav").c_str()), 0);
+  int category, code;
+  std::intptr_t param;
+  while (p->GetEvent(&category, &code, &param, 0) == 0) {
+  }
+  EXPECT_EQ(p->Play(0), 1);
+  int state = 0;
+  p->GetState(&state);
+  EXPECT_EQ(state, kStateStopped);
+  EXPECT_NE(p->GetEvent(&category, &code, &param, 0), 0) << "no state or rate event for a failed Play";
+}
+
+TEST(DShowPlayer, EndOfMediaIsDeliveredOnce) {
+  Player p;
+  ASSERT_EQ(p->Open(Address("mono16.wav").c_str()), 0);
+  ASSERT_EQ(p->Play(0), 0);
+  ASSERT_TRUE(p.WaitFor(kEventEndOfMedia, 4000));
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  for (const Event& e : p.Drain()) EXPECT_NE(e.code, kEventEndOfMedia);
+}
