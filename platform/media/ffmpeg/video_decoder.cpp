@@ -10,6 +10,7 @@ extern "C" {
 #include <cstring>
 
 #include "platform/media/ffmpeg/codec_block.h"
+#include "platform/media/ffmpeg/frame_sample.h"
 #include "platform/media/ffmpeg/pixel_convert.h"
 
 namespace {
@@ -39,6 +40,7 @@ HRESULT CFFmpegVideoDecoder::GetMediaType(int position, CMediaType* mt) {
     case 0: *mt = MakeRgbType(MEDIASUBTYPE_RGB32, w, -h, perFrame); return S_OK;
     case 1: *mt = MakeRgbType(MEDIASUBTYPE_RGB24, w, h, perFrame); return S_OK;
     case 2: *mt = MakePlanarType(w, h, perFrame); return S_OK;
+    case 3: *mt = MakeDecodedFrameType(w, h, perFrame); return S_OK;
     default: return S_FALSE;
   }
 }
@@ -47,7 +49,7 @@ HRESULT CFFmpegVideoDecoder::CheckTransform(const CMediaType& in, const CMediaTy
   const CodecBlock* block = CodecOf(in);
   const VIDEOINFOHEADER* vih = out.VideoInfo();
   if (!block || out.majortype != MEDIATYPE_Video || !vih) return VFW_E_TYPE_NOT_ACCEPTED;
-  if (!IsConvertibleSubtype(out.subtype)) return VFW_E_TYPE_NOT_ACCEPTED;
+  if (!IsConvertibleSubtype(out.subtype) && out.subtype != MEDIASUBTYPE_DecodedFrame) return VFW_E_TYPE_NOT_ACCEPTED;
   const LONG h = vih->bmiHeader.biHeight < 0 ? -vih->bmiHeader.biHeight : vih->bmiHeader.biHeight;
   if (vih->bmiHeader.biWidth != block->parameters->width || h != block->parameters->height) return VFW_E_TYPE_NOT_ACCEPTED;
   return S_OK;
@@ -139,13 +141,19 @@ HRESULT CFFmpegVideoDecoder::DeliverFrame(AVFrame* frame) {
   const double rate = input_->SegmentRate() > 0 ? input_->SegmentRate() : 1.0;
   const REFERENCE_TIME duration = static_cast<REFERENCE_TIME>(frameTime_ / rate);
   if (ts != AV_NOPTS_VALUE && ts + duration / 2 < 0) return S_OK;  // lead-in of an accurate seek
-  ComPtr<IMediaSample> out;
-  if (HRESULT hr = output_->GetDeliveryBuffer(out.Put()); FAILED(hr)) return hr;
-  BYTE* dst = nullptr;
-  out->GetPointer(&dst);
   const CMediaType& mt = output_->CurrentMediaType();
-  if (!ConvertFrame(frame, mt, dst, &sws_)) return S_OK;
-  out->SetActualDataLength(static_cast<LONG>(mt.lSampleSize));
+  ComPtr<IMediaSample> out;
+  if (mt.subtype == MEDIASUBTYPE_DecodedFrame) {
+    if (!framePool_) framePool_ = CFrameSamplePool::Create();
+    out = framePool_->Take(frame);
+    if (!out) return E_OUTOFMEMORY;
+  } else {
+    if (HRESULT hr = output_->GetDeliveryBuffer(out.Put()); FAILED(hr)) return hr;
+    BYTE* dst = nullptr;
+    out->GetPointer(&dst);
+    if (!ConvertFrame(frame, mt, dst, &sws_)) return S_OK;
+    out->SetActualDataLength(static_cast<LONG>(mt.lSampleSize));
+  }
   if (ts != AV_NOPTS_VALUE) {
     REFERENCE_TIME start = ts, stop = ts + duration;
     out->SetTime(&start, &stop);
