@@ -6,6 +6,7 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -101,6 +102,7 @@ void CFFmpegVideoDecoder::CloseCodec() {
   avcodec_free_context(&codec_);
   av_frame_free(&frame_);
   av_packet_free(&packet_);
+  av_buffer_pool_uninit(&packetPool_);
   sws_freeContext(sws_);
   sws_ = nullptr;
 }
@@ -112,11 +114,24 @@ HRESULT CFFmpegVideoDecoder::Receive(IMediaSample* sample) {
   sample->GetPointer(&data);
   REFERENCE_TIME start = 0, stop = 0;
   const bool timed = SUCCEEDED(sample->GetTime(&start, &stop));
-  // Decoders read a little past the end of a packet: give them a zero-padded copy.
+  // Decoders read a little past the end of a packet: give them a zero-padded copy, in a
+  // buffer from a pool so that playing allocates nothing per packet.
   av_packet_unref(packet_);
   const int size = sample->GetActualDataLength();
-  if (av_new_packet(packet_, size) < 0) return E_OUTOFMEMORY;
+  if (size < 0) return E_FAIL;
+  const std::size_t needed = static_cast<std::size_t>(size) + AV_INPUT_BUFFER_PADDING_SIZE;
+  if (!packetPool_ || packetPoolSize_ < needed) {
+    av_buffer_pool_uninit(&packetPool_);
+    packetPoolSize_ = std::max<std::size_t>(needed * 2, 64 * 1024);
+    packetPool_ = av_buffer_pool_init(packetPoolSize_, nullptr);
+    if (!packetPool_) return E_OUTOFMEMORY;
+  }
+  packet_->buf = av_buffer_pool_get(packetPool_);
+  if (!packet_->buf) return E_OUTOFMEMORY;
+  packet_->data = packet_->buf->data;
+  packet_->size = size;
   if (size > 0) std::memcpy(packet_->data, data, static_cast<std::size_t>(size));
+  std::memset(packet_->data + size, 0, AV_INPUT_BUFFER_PADDING_SIZE);
   packet_->pts = timed ? start : AV_NOPTS_VALUE;
   packet_->dts = AV_NOPTS_VALUE;
   if (sample->IsSyncPoint() == S_OK) packet_->flags |= AV_PKT_FLAG_KEY;

@@ -4,6 +4,7 @@
 // Frames before the segment start (an accurate seek's lead-in) are decoded and dropped.
 #pragma once
 
+#include <cstddef>
 #include <memory>
 
 #include "platform/media/base/transform_filter.h"
@@ -12,6 +13,7 @@ class CFrameSamplePool;
 struct AVCodecContext;
 struct AVFrame;
 struct AVPacket;
+struct AVBufferPool;
 struct SwsContext;
 
 inline constexpr CLSID CLSID_FFmpegVideoDecoder = MakeGuid("{7C2E5B19-0D4A-4E8F-B3A6-91F0C2D7E534}");
@@ -44,6 +46,8 @@ class CFFmpegVideoDecoder final : public CTransformFilter {
   AVPacket* packet_ = nullptr;
   SwsContext* sws_ = nullptr;
   std::shared_ptr<CFrameSamplePool> framePool_;
+  AVBufferPool* packetPool_ = nullptr;
+  std::size_t packetPoolSize_ = 0;
   int width_ = 0, height_ = 0;
   REFERENCE_TIME frameTime_ = 400000;
 };
