@@ -384,6 +384,7 @@ void CFilterGraph::ResetCompletion() {
   for (auto& r : renderers) renderersToComplete_.insert(r.Get());
   completed_.clear();
   completeQueued_ = false;
+  aborted_ = false;
   finished_ = false;
 }
 
@@ -499,10 +500,20 @@ HRESULT CFilterGraph::Notify(LONG code, LONG_PTR param1, LONG_PTR param2) {
       std::lock_guard lock(eventMutex_);
       auto* renderer = reinterpret_cast<IBaseFilter*>(param2);
       if (renderer && renderersToComplete_.count(renderer)) completed_.insert(renderer);
-      if (completeQueued_ || completed_.size() < renderersToComplete_.size()) return S_OK;
+      // After an abort the streams that end are not a completion: the client hears one of the two.
+      if (aborted_ || completeQueued_ || completed_.size() < renderersToComplete_.size()) return S_OK;
       completeQueued_ = true;
     }
     QueueEvent(EC_COMPLETE, S_OK, 0);
+    return S_OK;
+  }
+  if (code == EC_ERRORABORT) {
+    {
+      std::lock_guard lock(eventMutex_);
+      if (aborted_) return S_OK;  // one abort per run; the first tells the cause
+      aborted_ = true;
+    }
+    QueueEvent(code, param1, param2);
     return S_OK;
   }
   if (code == EC_STEP_COMPLETE) {
