@@ -649,8 +649,10 @@ HRESULT CFilterGraph::SetPositions(LONGLONG* current, DWORD currentFlags, LONGLO
   }
   HRESULT hr = S_OK;
   if (was != State_Stopped) {
-    ResetCompletion();
+    // Counting starts anew after the flush: an end reported before it belongs to the old
+    // segment (renderers report no end while paused, and drop one decided before a flush).
     hr = SeekRenderers(target);
+    ResetCompletion();
   }
   if (SUCCEEDED(hr)) {
     seekBase_ = target;
