@@ -6,10 +6,12 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
 #include "platform/media/ffmpeg/codec_block.h"
+#include "platform/media/ffmpeg/frame_sample.h"
 #include "platform/media/ffmpeg/pixel_convert.h"
 
 namespace {
@@ -39,6 +41,7 @@ HRESULT CFFmpegVideoDecoder::GetMediaType(int position, CMediaType* mt) {
     case 0: *mt = MakeRgbType(MEDIASUBTYPE_RGB32, w, -h, perFrame); return S_OK;
     case 1: *mt = MakeRgbType(MEDIASUBTYPE_RGB24, w, h, perFrame); return S_OK;
     case 2: *mt = MakePlanarType(w, h, perFrame); return S_OK;
+    case 3: *mt = MakeDecodedFrameType(w, h, perFrame); return S_OK;
     default: return S_FALSE;
   }
 }
@@ -47,7 +50,7 @@ HRESULT CFFmpegVideoDecoder::CheckTransform(const CMediaType& in, const CMediaTy
   const CodecBlock* block = CodecOf(in);
   const VIDEOINFOHEADER* vih = out.VideoInfo();
   if (!block || out.majortype != MEDIATYPE_Video || !vih) return VFW_E_TYPE_NOT_ACCEPTED;
-  if (!IsConvertibleSubtype(out.subtype)) return VFW_E_TYPE_NOT_ACCEPTED;
+  if (!IsConvertibleSubtype(out.subtype) && out.subtype != MEDIASUBTYPE_DecodedFrame) return VFW_E_TYPE_NOT_ACCEPTED;
   const LONG h = vih->bmiHeader.biHeight < 0 ? -vih->bmiHeader.biHeight : vih->bmiHeader.biHeight;
   if (vih->bmiHeader.biWidth != block->parameters->width || h != block->parameters->height) return VFW_E_TYPE_NOT_ACCEPTED;
   return S_OK;
@@ -99,6 +102,7 @@ void CFFmpegVideoDecoder::CloseCodec() {
   avcodec_free_context(&codec_);
   av_frame_free(&frame_);
   av_packet_free(&packet_);
+  av_buffer_pool_uninit(&packetPool_);
   sws_freeContext(sws_);
   sws_ = nullptr;
 }
@@ -110,11 +114,24 @@ HRESULT CFFmpegVideoDecoder::Receive(IMediaSample* sample) {
   sample->GetPointer(&data);
   REFERENCE_TIME start = 0, stop = 0;
   const bool timed = SUCCEEDED(sample->GetTime(&start, &stop));
-  // Decoders read a little past the end of a packet: give them a zero-padded copy.
+  // Decoders read a little past the end of a packet: give them a zero-padded copy, in a
+  // buffer from a pool so that playing allocates nothing per packet.
   av_packet_unref(packet_);
   const int size = sample->GetActualDataLength();
-  if (av_new_packet(packet_, size) < 0) return E_OUTOFMEMORY;
+  if (size < 0) return E_FAIL;
+  const std::size_t needed = static_cast<std::size_t>(size) + AV_INPUT_BUFFER_PADDING_SIZE;
+  if (!packetPool_ || packetPoolSize_ < needed) {
+    av_buffer_pool_uninit(&packetPool_);
+    packetPoolSize_ = std::max<std::size_t>(needed * 2, 64 * 1024);
+    packetPool_ = av_buffer_pool_init(packetPoolSize_, nullptr);
+    if (!packetPool_) return E_OUTOFMEMORY;
+  }
+  packet_->buf = av_buffer_pool_get(packetPool_);
+  if (!packet_->buf) return E_OUTOFMEMORY;
+  packet_->data = packet_->buf->data;
+  packet_->size = size;
   if (size > 0) std::memcpy(packet_->data, data, static_cast<std::size_t>(size));
+  std::memset(packet_->data + size, 0, AV_INPUT_BUFFER_PADDING_SIZE);
   packet_->pts = timed ? start : AV_NOPTS_VALUE;
   packet_->dts = AV_NOPTS_VALUE;
   if (sample->IsSyncPoint() == S_OK) packet_->flags |= AV_PKT_FLAG_KEY;
@@ -139,13 +156,19 @@ HRESULT CFFmpegVideoDecoder::DeliverFrame(AVFrame* frame) {
   const double rate = input_->SegmentRate() > 0 ? input_->SegmentRate() : 1.0;
   const REFERENCE_TIME duration = static_cast<REFERENCE_TIME>(frameTime_ / rate);
   if (ts != AV_NOPTS_VALUE && ts + duration / 2 < 0) return S_OK;  // lead-in of an accurate seek
-  ComPtr<IMediaSample> out;
-  if (HRESULT hr = output_->GetDeliveryBuffer(out.Put()); FAILED(hr)) return hr;
-  BYTE* dst = nullptr;
-  out->GetPointer(&dst);
   const CMediaType& mt = output_->CurrentMediaType();
-  if (!ConvertFrame(frame, mt, dst, &sws_)) return S_OK;
-  out->SetActualDataLength(static_cast<LONG>(mt.lSampleSize));
+  ComPtr<IMediaSample> out;
+  if (mt.subtype == MEDIASUBTYPE_DecodedFrame) {
+    if (!framePool_) framePool_ = CFrameSamplePool::Create();
+    out = framePool_->Take(frame);
+    if (!out) return E_OUTOFMEMORY;
+  } else {
+    if (HRESULT hr = output_->GetDeliveryBuffer(out.Put()); FAILED(hr)) return hr;
+    BYTE* dst = nullptr;
+    out->GetPointer(&dst);
+    if (!ConvertFrame(frame, mt, dst, &sws_)) return S_OK;
+    out->SetActualDataLength(static_cast<LONG>(mt.lSampleSize));
+  }
   if (ts != AV_NOPTS_VALUE) {
     REFERENCE_TIME start = ts, stop = ts + duration;
     out->SetTime(&start, &stop);

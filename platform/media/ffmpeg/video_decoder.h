@@ -1,13 +1,19 @@
 // Video decoder on libavcodec. Offers, in order, 32-bit RGB (top-down), 24-bit RGB as a
-// bottom-up BGR DIB, and planar 4:2:0; the downstream pin's own wishes are tried first.
+// bottom-up BGR DIB, planar 4:2:0, and the decoded frame itself by reference (for a renderer
+// that converts only what it paints); the downstream pin's own wishes are tried first.
 // Frames before the segment start (an accurate seek's lead-in) are decoded and dropped.
 #pragma once
 
+#include <cstddef>
+#include <memory>
+
 #include "platform/media/base/transform_filter.h"
 
+class CFrameSamplePool;
 struct AVCodecContext;
 struct AVFrame;
 struct AVPacket;
+struct AVBufferPool;
 struct SwsContext;
 
 inline constexpr CLSID CLSID_FFmpegVideoDecoder = MakeGuid("{7C2E5B19-0D4A-4E8F-B3A6-91F0C2D7E534}");
@@ -39,6 +45,9 @@ class CFFmpegVideoDecoder final : public CTransformFilter {
   AVFrame* frame_ = nullptr;
   AVPacket* packet_ = nullptr;
   SwsContext* sws_ = nullptr;
+  std::shared_ptr<CFrameSamplePool> framePool_;
+  AVBufferPool* packetPool_ = nullptr;
+  std::size_t packetPoolSize_ = 0;
   int width_ = 0, height_ = 0;
   REFERENCE_TIME frameTime_ = 400000;
 };

@@ -5,6 +5,7 @@
 #include <QThread>
 
 #include "platform/base/messages.h"
+#include "platform/media/ffmpeg/frame_sample.h"
 #include "platform/media/render/video_widget.h"
 
 namespace platform::media {
@@ -27,6 +28,7 @@ void SetVideoOwnerResolver(VideoOwnerResolver resolver) {
 }
 }  // namespace platform::media
 
+using platform::media::VideoPicture;
 using platform::media::VideoWidget;
 
 CVideoRenderer::CVideoRenderer() : CBaseRenderer("Video Renderer", CLSID_VideoRenderer) {}
@@ -56,14 +58,17 @@ HRESULT CVideoRenderer::QueryOther(REFIID iid, void** out) {
 
 HRESULT CVideoRenderer::CheckMediaType(const CMediaType& mt) {
   const VIDEOINFOHEADER* vih = mt.VideoInfo();
-  if (mt.majortype != MEDIATYPE_Video || mt.subtype != MEDIASUBTYPE_RGB32 || !vih) return VFW_E_TYPE_NOT_ACCEPTED;
+  if (mt.majortype != MEDIATYPE_Video || !vih) return VFW_E_TYPE_NOT_ACCEPTED;
+  if (mt.subtype != MEDIASUBTYPE_RGB32 && mt.subtype != MEDIASUBTYPE_DecodedFrame) return VFW_E_TYPE_NOT_ACCEPTED;
   if (vih->bmiHeader.biWidth <= 0 || vih->bmiHeader.biHeight == 0) return VFW_E_TYPE_NOT_ACCEPTED;
   return S_OK;
 }
 
 HRESULT CVideoRenderer::GetMediaType(int position, CMediaType* mt) {
-  if (position != 0) return S_FALSE;
-  *mt = CMediaType(MEDIATYPE_Video, MEDIASUBTYPE_RGB32);
+  // Decoded frames first: they are converted only when painted, at the window's size.
+  if (position == 0) *mt = CMediaType(MEDIATYPE_Video, MEDIASUBTYPE_DecodedFrame);
+  else if (position == 1) *mt = CMediaType(MEDIATYPE_Video, MEDIASUBTYPE_RGB32);
+  else return S_FALSE;
   return S_OK;
 }
 
@@ -97,11 +102,11 @@ void CVideoRenderer::ApplyWindowState() {
   if (!w) return;
   QWidget* owner = platform::media::ResolveOwner(owner_);
   if (!fullScreen_ && w->parentWidget() != owner) w->setParent(owner);
-  const QImage image = w->Image();
+  const VideoPicture picture = w->Picture();
   if (positionSet_)
     w->setGeometry(position_.left, position_.top, position_.Width(), position_.Height());
-  else if (!image.isNull() && w->size() != image.size())
-    w->resize(image.size());
+  else if (!picture.IsNull() && w->size() != picture.Size())
+    w->resize(picture.Size());
   if (cursorHidden_)
     w->setCursor(Qt::BlankCursor);
   else
@@ -116,7 +121,30 @@ void CVideoRenderer::ApplyWindowState() {
 }
 
 void CVideoRenderer::Present(IMediaSample* sample) {
-  const VIDEOINFOHEADER* vih = Input()->CurrentMediaType().VideoInfo();
+  const CMediaType& mt = Input()->CurrentMediaType();
+  const VideoPicture picture =
+      mt.subtype == MEDIASUBTYPE_DecodedFrame ? VideoPicture::FromFrame(sample) : PictureOfPixels(sample, mt);
+  {
+    std::lock_guard lock(mutex_);
+    picture_ = picture;
+    if (VideoWidget* widget = widget_) {
+      widget->SetPicture(picture);
+      const bool fitToPicture = !positionSet_ && !fullScreen_;
+      QMetaObject::invokeMethod(
+          widget,
+          [widget, fitToPicture, size = picture.Size()] {
+            // Without a rectangle of its own the window takes the picture's size.
+            if (fitToPicture && widget->size() != size) widget->resize(size);
+            widget->update();
+          },
+          Qt::QueuedConnection);
+    }
+  }
+  ++presented_;
+}
+
+VideoPicture CVideoRenderer::PictureOfPixels(IMediaSample* sample, const CMediaType& mt) {
+  const VIDEOINFOHEADER* vih = mt.VideoInfo();
   BYTE* data = nullptr;
   sample->GetPointer(&data);
   const int w = vih->bmiHeader.biWidth;
@@ -129,23 +157,7 @@ void CVideoRenderer::Present(IMediaSample* sample) {
       data, w, h, w * 4, QImage::Format_RGB32, [](void* held) { static_cast<IMediaSample*>(held)->Release(); },
       sample);
   if (bottomUp) image = image.mirrored(false, true);
-  {
-    std::lock_guard lock(mutex_);
-    image_ = image;
-    if (VideoWidget* widget = widget_) {
-      widget->SetImage(image);
-      const bool fitToPicture = !positionSet_ && !fullScreen_;
-      QMetaObject::invokeMethod(
-          widget,
-          [widget, fitToPicture, size = image.size()] {
-            // Without a rectangle of its own the window takes the picture's size.
-            if (fitToPicture && widget->size() != size) widget->resize(size);
-            widget->update();
-          },
-          Qt::QueuedConnection);
-    }
-  }
-  ++presented_;
+  return VideoPicture::FromImage(std::move(image));
 }
 
 HRESULT CVideoRenderer::DoRenderSample(IMediaSample* sample) {
@@ -156,8 +168,12 @@ HRESULT CVideoRenderer::DoRenderSample(IMediaSample* sample) {
 void CVideoRenderer::OnReceiveFirstSample(IMediaSample* sample) { Present(sample); }
 
 QImage CVideoRenderer::CurrentImage() {
-  std::lock_guard lock(mutex_);
-  return image_.copy();
+  VideoPicture picture;
+  {
+    std::lock_guard lock(mutex_);
+    picture = picture_;
+  }
+  return picture.ToImage();
 }
 
 QWidget* CVideoRenderer::Widget() { return widget_.data(); }

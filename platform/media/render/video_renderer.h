@@ -16,6 +16,7 @@
 #include <mutex>
 
 #include "platform/media/base/base_renderer.h"
+#include "platform/media/render/video_picture.h"
 
 class QWidget;
 
@@ -102,13 +103,15 @@ class CVideoRenderer final : public CBaseRenderer,
 
  private:
   void Present(IMediaSample* sample);
+  // A picture of 32-bit RGB pixels; it keeps `sample` until its last copy is gone.
+  static platform::media::VideoPicture PictureOfPixels(IMediaSample* sample, const CMediaType& mt);
   void ApplyWindowState();
   // Runs `fn` on the widget's thread (now when already there).
   void OnGuiThread(std::function<void()> fn, bool wait);
 
   std::mutex mutex_;
   QPointer<platform::media::VideoWidget> widget_;
-  QImage image_;
+  platform::media::VideoPicture picture_;
   std::atomic<LONG> presented_{0};
   OAHWND owner_ = 0;
   OAHWND drain_ = 0;

@@ -2,7 +2,13 @@
 
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPaintEngine>
+#include <QPaintEvent>
 #include <QPainter>
+
+extern "C" {
+#include <libswscale/swscale.h>
+}
 
 #include "platform/media/render/video_renderer.h"
 
@@ -15,14 +21,16 @@ VideoWidget::VideoWidget(QWidget* parent, InputSink input) : QWidget(parent), in
   setFocusPolicy(Qt::ClickFocus);
 }
 
-void VideoWidget::SetImage(QImage image) {
+VideoWidget::~VideoWidget() { sws_freeContext(sws_); }
+
+void VideoWidget::SetPicture(VideoPicture picture) {
   std::lock_guard lock(mutex_);
-  image_ = std::move(image);
+  picture_ = std::move(picture);
 }
 
-QImage VideoWidget::Image() const {
+VideoPicture VideoWidget::Picture() const {
   std::lock_guard lock(mutex_);
-  return image_;
+  return picture_;
 }
 
 void VideoWidget::ClearInput() {
@@ -39,16 +47,38 @@ void VideoWidget::Forward(UINT message, WPARAM wParam, LPARAM lParam) {
   if (input) input(message, wParam, lParam);
 }
 
-void VideoWidget::paintEvent(QPaintEvent*) {
+// When the whole widget is repainted into a 32-bit raster image (the window's back buffer),
+// the picture is converted straight into it: no intermediate image and no second copy.
+bool VideoWidget::PaintDirect(QPainter& painter, const QPaintEvent& event, const VideoPicture& picture) {
+  if (!picture.IsFrame() || devicePixelRatioF() != 1.0 || event.region() != QRegion(rect())) return false;
+  QPaintEngine* engine = painter.paintEngine();
+  QPaintDevice* device = engine ? engine->paintDevice() : nullptr;
+  if (!device || device->devType() != QInternal::Image) return false;
+  auto* target = static_cast<QImage*>(device);
+  const QImage::Format format = target->format();
+  if (format != QImage::Format_RGB32 && format != QImage::Format_ARGB32_Premultiplied) return false;
+  const QTransform transform = painter.deviceTransform();
+  if (transform.type() > QTransform::TxTranslate) return false;
+  const QRect area(QPoint(qRound(transform.dx()), qRound(transform.dy())), size());
+  if (!target->rect().contains(area)) return false;
+  return picture.RenderInto(target->bits(), static_cast<int>(target->bytesPerLine()), area, &sws_);
+}
+
+void VideoWidget::paintEvent(QPaintEvent* event) {
   QPainter painter(this);
-  QImage image = Image();
-  if (image.isNull()) {
+  const VideoPicture picture = Picture();
+  if (PaintDirect(painter, *event, picture)) return;
+  // Converted and scaled in one pass to the size painted, so drawing is a plain copy.
+  const qreal ratio = devicePixelRatioF();
+  const QSize pixels(qRound(width() * ratio), qRound(height() * ratio));
+  if (!picture.RenderInto(&canvas_, pixels, &sws_)) {
     painter.fillRect(rect(), Qt::black);
     return;
   }
-  // The picture is opaque: a plain copy, no blending.
+  canvas_.setDevicePixelRatio(ratio);
+  // The picture is opaque: no blending.
   painter.setCompositionMode(QPainter::CompositionMode_Source);
-  painter.drawImage(rect(), image);
+  painter.drawImage(QPoint(0, 0), canvas_);
 }
 
 void VideoWidget::Mouse(UINT message, QMouseEvent* event) {

@@ -2,12 +2,14 @@
 #pragma once
 
 #include <QImage>
+#include <QPainter>
 #include <QWidget>
 
 #include <functional>
 #include <mutex>
 
 #include "platform/base/win_types.h"
+#include "platform/media/render/video_picture.h"
 
 namespace platform::media {
 
@@ -15,8 +17,9 @@ class VideoWidget : public QWidget {
  public:
   using InputSink = std::function<void(UINT message, WPARAM wParam, LPARAM lParam)>;
   VideoWidget(QWidget* parent, InputSink input);
-  void SetImage(QImage image);
-  QImage Image() const;
+  ~VideoWidget() override;
+  void SetPicture(VideoPicture picture);
+  VideoPicture Picture() const;
   // Input goes nowhere from now on (the renderer is going away).
   void ClearInput();
 
@@ -30,11 +33,15 @@ class VideoWidget : public QWidget {
   void keyReleaseEvent(QKeyEvent* event) override;
 
  private:
+  bool PaintDirect(QPainter& painter, const QPaintEvent& event, const VideoPicture& picture);
   void Mouse(UINT message, QMouseEvent* event);
   void Forward(UINT message, WPARAM wParam, LPARAM lParam);
   mutable std::mutex mutex_;
-  QImage image_;
+  VideoPicture picture_;
   InputSink input_;
+  // Painting only (GUI thread): the converted picture and the scaler, reused between paints.
+  QImage canvas_;
+  SwsContext* sws_ = nullptr;
 };
 
 }  // namespace platform::media
