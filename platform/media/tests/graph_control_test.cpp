@@ -286,3 +286,40 @@ TEST(RendererEnd, EndOfTheOldSegmentIsNotCountedAfterASeek) {
   EXPECT_EQ(renderer->rendered, 20) << "the completion comes after the new segment has played";
   control->Stop();
 }
+
+namespace {
+
+// Reports a failure to the graph from inside the flush of a seek.
+class FailsDuringFlush final : public MockRenderer {
+ public:
+  FailsDuringFlush() : MockRenderer(kTypeA) {}
+  void OnFlush() override {
+    MockRenderer::OnFlush();
+    NotifyEvent(EC_ERRORABORT, E_FAIL, 0);
+  }
+};
+
+}  // namespace
+
+TEST(RendererEnd, AbortDuringASeekIsNotFollowedByACompletion) {
+  CFilterRegistry registry;
+  ComPtr<IGraphBuilder> graph = CFilterGraph::Create(&registry);
+  ComPtr<FailsDuringFlush> renderer = Make<FailsDuringFlush>();
+  ComPtr<MockSource> source = Make<MockSource>(std::vector<GUID>{kTypeA}, 10, 50000);
+  graph->AddFilter(renderer.Get(), "renderer");
+  graph->AddFilter(source.Get(), "source");
+  ASSERT_EQ(graph->Render(source->GetPin(0)), S_OK);
+  auto control = graph.As<IMediaControl>(IID_IMediaControl);
+  auto events = graph.As<IMediaEventEx>(IID_IMediaEventEx);
+  auto seeking = graph.As<IMediaSeeking>(IID_IMediaSeeking);
+  ASSERT_EQ(control->Run(), S_OK);
+  LONGLONG zero = 0;
+  ASSERT_EQ(seeking->SetPositions(&zero, AM_SEEKING_AbsolutePositioning, nullptr, 0), S_OK);
+  ASSERT_TRUE(WaitFor([&] { return renderer->rendered >= 10; }));
+  std::vector<LONG> codes;
+  LONG code;
+  LONG_PTR p1, p2;
+  while (events->GetEvent(&code, &p1, &p2, 300) == S_OK) codes.push_back(code);
+  EXPECT_EQ(codes, std::vector<LONG>{EC_ERRORABORT}) << "the client hears of the failure once, and not of an end";
+  control->Stop();
+}
