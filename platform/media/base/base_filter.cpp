@@ -484,6 +484,10 @@ HRESULT CPosPassThru::GetRate(double* r) {
 
 // ---- helpers ----
 
+bool IsFlushOrStopResult(HRESULT hr) {
+  return hr == S_FALSE || hr == VFW_E_WRONG_STATE || hr == VFW_E_NOT_COMMITTED || hr == VFW_E_NOT_CONNECTED;
+}
+
 std::vector<ComPtr<IPin>> PinsOf(IBaseFilter* filter) {
   std::vector<ComPtr<IPin>> pins;
   ComPtr<IEnumPins> e;

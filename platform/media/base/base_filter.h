@@ -213,6 +213,11 @@ class CPosPassThru final : public IMediaSeeking {
   CBasePin* pin_;
 };
 
+// True for answers of a downstream pin that mean it is flushing or being stopped (the stream
+// goes on elsewhere), false for a real failure, which the source reports as EC_ERRORABORT
+// before it ends the stream.
+bool IsFlushOrStopResult(HRESULT hr);
+
 // Helpers for enumeration without the boilerplate.
 std::vector<ComPtr<IPin>> PinsOf(IBaseFilter* filter);
 std::vector<ComPtr<IBaseFilter>> FiltersOf(IFilterGraph* graph);

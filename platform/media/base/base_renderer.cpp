@@ -67,7 +67,9 @@ HRESULT CBaseRenderer::Stop() {
   const bool wasStreaming = CurrentState() != State_Stopped;
   HRESULT hr = CBaseFilter::Stop();
   {
+    std::lock_guard report(reportMutex_);
     std::lock_guard lock(mutex_);
+    NewSegmentLocked();
     ++generation_;
     haveCue_ = false;
     endOfStream_ = false;
@@ -205,10 +207,20 @@ void CBaseRenderer::SendCompleteLocked(std::unique_lock<std::mutex>& lock) {
   if (completeSent_) return;
   completeSent_ = true;
   endOfStream_ = false;
+  const unsigned segment = segment_;
   lock.unlock();
   OnEndOfStream();
-  NotifyEvent(EC_COMPLETE, S_OK, 0);
+  {
+    // A flush or stop since the end was decided began a new segment: this end is stale.
+    std::lock_guard report(reportMutex_);
+    if (segment == segment_) NotifyEvent(EC_COMPLETE, S_OK, 0);
+  }
   lock.lock();
+}
+
+void CBaseRenderer::NewSegmentLocked() {
+  // Callers hold reportMutex_ and mutex_, so an end report in progress finishes first.
+  ++segment_;
 }
 
 HRESULT CBaseRenderer::EndOfStream() {
@@ -229,7 +241,9 @@ HRESULT CBaseRenderer::EndOfStream() {
 
 void CBaseRenderer::BeginFlush() {
   {
+    std::lock_guard report(reportMutex_);
     std::lock_guard lock(mutex_);
+    NewSegmentLocked();
     flushing_ = true;
     ++generation_;
     haveCue_ = false;

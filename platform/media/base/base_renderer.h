@@ -81,6 +81,7 @@ class CBaseRenderer : public CBaseFilter, public IRendererTiming {
   // Waits until stream time reaches `due` while running; false when woken by flush, stop or pause.
   bool WaitForTime(std::unique_lock<std::mutex>& lock, REFERENCE_TIME due);
   void SendCompleteLocked(std::unique_lock<std::mutex>& lock);
+  void NewSegmentLocked();
 
   std::unique_ptr<CRendererInputPin> input_;
   CPosPassThru seeking_;
@@ -96,4 +97,8 @@ class CBaseRenderer : public CBaseFilter, public IRendererTiming {
   REFERENCE_TIME lastStop_ = 0;
   REFERENCE_TIME lastPresented_ = -1;
   unsigned generation_ = 0;  // changes on every state change and flush
+  // Ends are reported under reportMutex_ (taken before mutex_, never while holding it) and
+  // only for the segment they were decided in; flush and stop start a new one.
+  std::mutex reportMutex_;
+  unsigned segment_ = 0;
 };

@@ -19,11 +19,6 @@ REFERENCE_TIME ToReferenceTime(int64_t ts, AVRational tb) {
 
 // The bytes of the file could not be read (the system's read-fault error as a result code).
 constexpr HRESULT kReadFault = static_cast<HRESULT>(0x8007001Eu);
-
-// Answers of a downstream pin that mean it is flushing or being stopped, not that it failed.
-bool IsStoppingResult(HRESULT hr) {
-  return hr == S_FALSE || hr == VFW_E_WRONG_STATE || hr == VFW_E_NOT_COMMITTED || hr == VFW_E_NOT_CONNECTED;
-}
 }  // namespace
 
 int ReadPacketCallback(void* opaque, uint8_t* buffer, int size) {
@@ -189,7 +184,7 @@ void CDemuxOutputPin::DeliveryLoop(REFERENCE_TIME segmentStart, double rate) {
     av_packet_free(&packet);
     first = false;
     if (hr == S_OK) continue;
-    if (IsStoppingResult(hr) || queue_.Aborted()) return;  // flushing or stopping: the stream goes on elsewhere
+    if (IsFlushOrStopResult(hr) || queue_.Aborted()) return;  // flushing or stopping: the stream goes on elsewhere
     // The filters downstream failed: the graph hears of it once, and the stream ends here.
     demux_->ReportStreamError(hr);
     DeliverEndOfStream();

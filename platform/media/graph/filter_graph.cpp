@@ -377,15 +377,20 @@ REFERENCE_TIME CFilterGraph::ClockNow() {
   return now;
 }
 
-void CFilterGraph::ResetCompletion() {
+void CFilterGraph::ClearAbort() {
+  std::lock_guard lock(eventMutex_);
+  aborted_ = false;
+}
+
+void CFilterGraph::ResetCompletion(bool clearAbort) {
   std::vector<ComPtr<IBaseFilter>> renderers = Renderers();
   std::lock_guard lock(eventMutex_);
   renderersToComplete_.clear();
   for (auto& r : renderers) renderersToComplete_.insert(r.Get());
   completed_.clear();
   completeQueued_ = false;
-  aborted_ = false;
-  finished_ = false;
+  if (clearAbort) aborted_ = false;
+  finished_ = aborted_;
 }
 
 HRESULT CFilterGraph::PauseFilters() {
@@ -649,8 +654,12 @@ HRESULT CFilterGraph::SetPositions(LONGLONG* current, DWORD currentFlags, LONGLO
   }
   HRESULT hr = S_OK;
   if (was != State_Stopped) {
-    ResetCompletion();
+    // Counting starts anew after the flush: an end reported before it belongs to the old
+    // segment (renderers report no end while paused, and drop one decided before a flush).
+    // An abort reported while the seek is under way stays: no completion may follow it.
+    ClearAbort();
     hr = SeekRenderers(target);
+    ResetCompletion(false);
   }
   if (SUCCEEDED(hr)) {
     seekBase_ = target;

@@ -125,7 +125,9 @@ class CFilterGraph final : public IGraphBuilder,
   std::string UniqueName(const char* name);
 
   void QueueEvent(LONG code, LONG_PTR param1, LONG_PTR param2);
-  void ResetCompletion();
+  // Starts counting renderer ends anew; `clearAbort` also forgets an abort already queued.
+  void ResetCompletion(bool clearAbort = true);
+  void ClearAbort();
   REFERENCE_TIME ClockNow();
   HRESULT PauseFilters();
   HRESULT RunFilters(REFERENCE_TIME start);

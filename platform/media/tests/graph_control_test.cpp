@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 
 #include "platform/base/messages.h"
@@ -217,4 +219,107 @@ TEST_F(Running, AbortIsQueuedOnceAndNoCompletionFollowsIt) {
   ASSERT_EQ(control->Run(), S_OK);
   ASSERT_EQ(events->WaitForCompletion(3000, &code), S_OK);
   EXPECT_EQ(code, EC_COMPLETE);
+}
+
+namespace {
+
+// Holds its first end report between the check that it is running and the report itself,
+// until the test lets it go.
+class GatedRenderer final : public MockRenderer {
+ public:
+  GatedRenderer() : MockRenderer(kTypeA) {}
+  void OnEndOfStream() override {
+    if (gateUsed_.exchange(true)) return;
+    std::unique_lock lock(mutex_);
+    reached_ = true;
+    cv_.notify_all();
+    cv_.wait(lock, [this] { return released_; });
+  }
+  bool WaitReached(int ms) {
+    std::unique_lock lock(mutex_);
+    return cv_.wait_for(lock, std::chrono::milliseconds(ms), [this] { return reached_; });
+  }
+  void LetGo() {
+    std::lock_guard lock(mutex_);
+    released_ = true;
+    cv_.notify_all();
+  }
+
+ private:
+  std::atomic<bool> gateUsed_{false};
+  std::mutex mutex_;
+  std::condition_variable cv_;
+  bool reached_ = false;
+  bool released_ = false;
+};
+
+}  // namespace
+
+TEST(RendererEnd, EndOfTheOldSegmentIsNotCountedAfterASeek) {
+  CFilterRegistry registry;
+  ComPtr<IGraphBuilder> graph = CFilterGraph::Create(&registry);
+  ComPtr<GatedRenderer> renderer = Make<GatedRenderer>();
+  // 10 samples of 20 ms: the new segment takes 200 ms to play.
+  ComPtr<MockSource> source = Make<MockSource>(std::vector<GUID>{kTypeA}, 10, 200000);
+  graph->AddFilter(renderer.Get(), "renderer");
+  graph->AddFilter(source.Get(), "source");
+  ASSERT_EQ(graph->Render(source->GetPin(0)), S_OK);
+  auto control = graph.As<IMediaControl>(IID_IMediaControl);
+  auto events = graph.As<IMediaEventEx>(IID_IMediaEventEx);
+  auto seeking = graph.As<IMediaSeeking>(IID_IMediaSeeking);
+
+  ASSERT_EQ(control->Run(), S_OK);
+  ASSERT_TRUE(renderer->WaitReached(3000));
+  // The end is decided; a seek flushes before it is reported.
+  std::thread seek([&] {
+    LONGLONG zero = 0;
+    seeking->SetPositions(&zero, AM_SEEKING_AbsolutePositioning, nullptr, 0);
+  });
+  ASSERT_TRUE(WaitFor([&] { return renderer->flushes >= 1; }));
+  renderer->LetGo();
+  seek.join();
+  LONG code = 0;
+  LONG_PTR p1, p2;
+  EXPECT_EQ(events->GetEvent(&code, &p1, &p2, 100), E_ABORT) << "no completion at the start of the new segment";
+  ASSERT_EQ(events->WaitForCompletion(3000, &code), S_OK);
+  EXPECT_EQ(code, EC_COMPLETE);
+  EXPECT_EQ(renderer->rendered, 20) << "the completion comes after the new segment has played";
+  control->Stop();
+}
+
+namespace {
+
+// Reports a failure to the graph from inside the flush of a seek.
+class FailsDuringFlush final : public MockRenderer {
+ public:
+  FailsDuringFlush() : MockRenderer(kTypeA) {}
+  void OnFlush() override {
+    MockRenderer::OnFlush();
+    NotifyEvent(EC_ERRORABORT, E_FAIL, 0);
+  }
+};
+
+}  // namespace
+
+TEST(RendererEnd, AbortDuringASeekIsNotFollowedByACompletion) {
+  CFilterRegistry registry;
+  ComPtr<IGraphBuilder> graph = CFilterGraph::Create(&registry);
+  ComPtr<FailsDuringFlush> renderer = Make<FailsDuringFlush>();
+  ComPtr<MockSource> source = Make<MockSource>(std::vector<GUID>{kTypeA}, 10, 50000);
+  graph->AddFilter(renderer.Get(), "renderer");
+  graph->AddFilter(source.Get(), "source");
+  ASSERT_EQ(graph->Render(source->GetPin(0)), S_OK);
+  auto control = graph.As<IMediaControl>(IID_IMediaControl);
+  auto events = graph.As<IMediaEventEx>(IID_IMediaEventEx);
+  auto seeking = graph.As<IMediaSeeking>(IID_IMediaSeeking);
+  ASSERT_EQ(control->Run(), S_OK);
+  LONGLONG zero = 0;
+  ASSERT_EQ(seeking->SetPositions(&zero, AM_SEEKING_AbsolutePositioning, nullptr, 0), S_OK);
+  ASSERT_TRUE(WaitFor([&] { return renderer->rendered >= 10; }));
+  std::vector<LONG> codes;
+  LONG code;
+  LONG_PTR p1, p2;
+  while (events->GetEvent(&code, &p1, &p2, 300) == S_OK) codes.push_back(code);
+  EXPECT_EQ(codes, std::vector<LONG>{EC_ERRORABORT}) << "the client hears of the failure once, and not of an end";
+  control->Stop();
 }
