@@ -238,9 +238,15 @@ void CMidiSource::StreamLoop(REFERENCE_TIME from, double rate) {
     REFERENCE_TIME start = static_cast<REFERENCE_TIME>(
         static_cast<double>(static_cast<REFERENCE_TIME>(frame) * kUnits / kRate - from) / rate);
     REFERENCE_TIME stop = start + static_cast<REFERENCE_TIME>(static_cast<double>(n) * kUnits / kRate / rate);
-    if (output_->DeliverBytes(reinterpret_cast<const BYTE*>(pcm_.data() + frame * 2), static_cast<LONG>(n * 4), &start,
-                              &stop, true) != S_OK)
+    const HRESULT hr = output_->DeliverBytes(reinterpret_cast<const BYTE*>(pcm_.data() + frame * 2),
+                                             static_cast<LONG>(n * 4), &start, &stop, true);
+    if (hr != S_OK) {
+      if (quit_ || IsFlushOrStopResult(hr)) return;  // flushing or stopping
+      // The filters downstream failed: the graph hears of it, and the stream ends here.
+      NotifyEvent(EC_ERRORABORT, hr, 0);
+      output_->DeliverEndOfStream();
       return;
+    }
     frame += n;
   }
   if (!quit_) output_->DeliverEndOfStream();

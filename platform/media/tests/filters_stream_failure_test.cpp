@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <string>
 #include <thread>
 
@@ -76,3 +78,31 @@ TEST(StreamFailure, FailedDeliveryAbortsOnceAndEndsTheStream) {
   control->Stop();
 }
 
+
+TEST(StreamFailure, FailedDeliveryFromTheMidiSourceAbortsOnceAndEndsTheStream) {
+  // Two seconds of one held note, so the synthesised stream spans many samples.
+  const std::vector<unsigned char> track = {0x00, 0xC0, 0x00, 0x00, 0x90, 0x3C, 0x64,  // program 0, note on
+                                            0x87, 0x40, 0x80, 0x3C, 0x40,            // 960 ticks later: off
+                                            0x00, 0xFF, 0x2F, 0x00};
+  std::vector<unsigned char> smf = {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1, 0x01, 0xE0,
+                                    'M', 'T', 'r', 'k', 0, 0, 0, static_cast<unsigned char>(track.size())};
+  smf.insert(smf.end(), track.begin(), track.end());
+  const std::string path = ::testing::TempDir() + "failing-sink.mid";
+  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(smf.data()), static_cast<std::streamsize>(smf.size()));
+
+  ComPtr<IGraphBuilder> graph = platform::media::CreateFilterGraph();
+  ComPtr<FailingPcmRenderer> sink(new FailingPcmRenderer(1));
+  ASSERT_EQ(graph->AddFilter(sink.Get(), "sink"), S_OK);
+  ASSERT_EQ(graph->RenderFile(path.c_str(), nullptr), S_OK);
+  ASSERT_TRUE(sink->Input()->IsConnected());
+  auto control = graph.As<IMediaControl>(IID_IMediaControl);
+  auto events = graph.As<IMediaEventEx>(IID_IMediaEventEx);
+  ASSERT_EQ(control->Run(), S_OK);
+  LONG code = 0;
+  ASSERT_EQ(events->WaitForCompletion(3000, &code), S_OK) << "a failed stream must not leave the graph running for ever";
+  EXPECT_EQ(code, EC_ERRORABORT);
+  EXPECT_TRUE(WaitUntil([&] { return sink->ends == 1; }, 2000)) << "the failed stream still ends downstream";
+  EXPECT_EQ(DrainCodes(events.Get(), 300), std::vector<LONG>{EC_ERRORABORT}) << "told once, and no completion after";
+  control->Stop();
+  std::remove(path.c_str());
+}
