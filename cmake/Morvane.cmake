@@ -21,8 +21,8 @@ set(CMAKE_RUNTIME_OUTPUT_DIRECTORY ${MORVANE_PROGRAM_DIR})
 set(CMAKE_LIBRARY_OUTPUT_DIRECTORY ${MORVANE_PROGRAM_DIR})
 set(CMAKE_ARCHIVE_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/lib)
 # Programs find libVPlayer.so and plug-ins in their own folder or two levels up (tools/x/).
-set(CMAKE_BUILD_RPATH "\$ORIGIN;\$ORIGIN/../..")
-set(CMAKE_INSTALL_RPATH "\$ORIGIN;\$ORIGIN/../..")
+set(CMAKE_BUILD_RPATH "\$ORIGIN;\$ORIGIN/..;\$ORIGIN/../..")
+set(CMAKE_INSTALL_RPATH "\$ORIGIN;\$ORIGIN/..;\$ORIGIN/../..")
 
 find_package(GTest REQUIRED)
 include(GoogleTest)

@@ -87,6 +87,9 @@ int CGrabbedFrame::Draw(HDC dc, int x, int y, int width, int height) {
   auto* painter = reinterpret_cast<QPainter*>(dc);
   QImage image;
   if (!painter || !painter->isActive() || !ToImage(&image)) return kPlayerFailed;
+  // Colour-on-colour stretching: rows and columns are copied or dropped, never blended;
+  // the painter keeps that mode afterwards.
+  painter->setRenderHint(QPainter::SmoothPixmapTransform, false);
   painter->drawImage(QRect(x, y, width, height), image);
   return kPlayerOk;
 }

@@ -33,7 +33,8 @@ void RemoveUnconnectedFilters(IGraphBuilder* graph) {
   while (filters->Next(1, &filter, nullptr) == S_OK) {
     ComPtr<IBaseFilter> held = ComPtr<IBaseFilter>::Attach(filter);
     if (!IsDangling(held.Get())) continue;
-    graph->RemoveFilter(held.Get());
+    // A filter the graph will not let go is passed over; starting again would find it again.
+    if (FAILED(graph->RemoveFilter(held.Get()))) continue;
     // The graph changed: walk it again from the first filter.
     filters.Reset();
     if (FAILED(graph->EnumFilters(filters.Put()))) return;

@@ -446,7 +446,9 @@ int CMpegAudioDecoder::ReadRaw(char* buf, int count) {
   int done = 0;
   while (done < count) {
     if (readOffset_ >= blockSize_) {
-      if (count - done >= blockSize_) {
+      // Whole blocks go straight to the caller when the samples there are aligned.
+      const bool aligned = reinterpret_cast<uintptr_t>(buf + done) % static_cast<uintptr_t>(sampleSize_) == 0;
+      if (count - done >= blockSize_ && aligned) {
         if (!DecodeBlock(false, buf + done)) break;
         ++blockNumber_;
         done += blockSize_;

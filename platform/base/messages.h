@@ -32,6 +32,10 @@ class IMessageTarget {
   virtual bool Post(const Message& message) = 0;
   // Called on the caller's thread.
   virtual LRESULT Send(const Message& message) = 0;
+  // The toolkit object behind the handle (a QWidget* for the window framework's windows),
+  // so other layers can parent their own widgets to it; null when there is none. Use it on
+  // the window's thread.
+  virtual void* NativeWindow() { return nullptr; }
 };
 
 // Registers a target and returns its new handle (never null, never reused in a process).

@@ -87,6 +87,11 @@ LRESULT QtMessageTarget::Send(const Message& message) {
   return result;
 }
 
+void* QtMessageTarget::NativeWindow() {
+  std::lock_guard lock(mutex_);
+  return owner_ ? static_cast<void*>(owner_->Widget()) : nullptr;
+}
+
 void QtMessageTarget::Forget() {
   std::lock_guard lock(mutex_);
   bridge_ = nullptr;

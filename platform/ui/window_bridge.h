@@ -36,6 +36,7 @@ class QtMessageTarget : public IMessageTarget {
   explicit QtMessageTarget(WindowBridge* bridge) : bridge_(bridge) {}
   bool Post(const Message& message) override;
   LRESULT Send(const Message& message) override;
+  void* NativeWindow() override;
   void Forget();
 
  private:

@@ -130,6 +130,23 @@ TEST(GrabbedFrame, DrawsBottomUpRowsTheRightWayUp) {
   EXPECT_EQ(frame->Draw(nullptr, 0, 0, 2, 2), 1);
 }
 
+TEST(GrabbedFrame, StretchedDrawCopiesPixelsWithoutBlending) {
+  // 2 x 1: blue then red; stretched to 8 x 2 every target pixel is one of the two.
+  const BYTE pixels[8] = {255, 0, 0, 0, 0, 255, 0, 0};
+  ComPtr<IVMFrame> frame(new CGrabbedFrame(2, 1, pixels, sizeof pixels));
+  QImage target(8, 2, QImage::Format_RGB32);
+  target.fill(Qt::black);
+  {
+    QPainter painter(&target);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
+    ASSERT_EQ(frame->Draw(reinterpret_cast<HDC>(&painter), 0, 0, 8, 2), 0);
+    EXPECT_FALSE(painter.testRenderHint(QPainter::SmoothPixmapTransform)) << "colour-on-colour stays set";
+  }
+  for (int y = 0; y < 2; ++y)
+    for (int x = 0; x < 8; ++x)
+      EXPECT_EQ(target.pixel(x, y), x < 4 ? qRgb(0, 0, 255) : qRgb(255, 0, 0)) << x << "," << y;
+}
+
 TEST(FrameCapture, RefusesWhenNotConnected) {
   ComPtr<CFrameCaptureFilter> capture(new CFrameCaptureFilter());
   IVMFrame* frame = reinterpret_cast<IVMFrame*>(0x1);

@@ -369,3 +369,16 @@ TEST(MpegDecoder, CloseLeavesTheSourceAlone) {
   EXPECT_EQ(source.seeks, 0);
   EXPECT_EQ(decoder.GetFlags(), 0);
 }
+
+TEST(MpegDecoder, UnalignedCallerBuffersGetTheSameSamples) {
+  const auto file = LoadFixture("l3_44100_128_joint.mp3");
+  for (int sixteenBit : {1, 0}) {
+    Opened aligned(file, true, sixteenBit);
+    Opened odd(file, true, sixteenBit);
+    const int block = aligned.decoder.BlockBytes();
+    std::vector<char> a(static_cast<size_t>(3 * block)), b(static_cast<size_t>(3 * block + 1));
+    ASSERT_EQ(aligned.decoder.Read(a.data(), 3 * block), 3 * block);
+    ASSERT_EQ(odd.decoder.Read(b.data() + 1, 3 * block), 3 * block);  // whole blocks at an odd address
+    EXPECT_EQ(0, std::memcmp(a.data(), b.data() + 1, a.size())) << sixteenBit;
+  }
+}

@@ -16,6 +16,14 @@ constexpr REFERENCE_TIME kUnitsPerSecond = 10'000'000;
 REFERENCE_TIME ToReferenceTime(int64_t ts, AVRational tb) {
   return av_rescale_q(ts, tb, AVRational{1, static_cast<int>(kUnitsPerSecond)});
 }
+
+// The bytes of the file could not be read (the system's read-fault error as a result code).
+constexpr HRESULT kReadFault = static_cast<HRESULT>(0x8007001Eu);
+
+// Answers of a downstream pin that mean it is flushing or being stopped, not that it failed.
+bool IsStoppingResult(HRESULT hr) {
+  return hr == S_FALSE || hr == VFW_E_WRONG_STATE || hr == VFW_E_NOT_COMMITTED || hr == VFW_E_NOT_CONNECTED;
+}
 }  // namespace
 
 int ReadPacketCallback(void* opaque, uint8_t* buffer, int size) {
@@ -25,7 +33,12 @@ int ReadPacketCallback(void* opaque, uint8_t* buffer, int size) {
   const LONGLONG left = total - demux->readPosition_;
   if (left <= 0) return AVERROR_EOF;
   const int n = static_cast<int>(std::min<LONGLONG>(left, size));
-  if (FAILED(demux->reader_->SyncRead(demux->readPosition_, n, buffer))) return AVERROR(EIO);
+  // Short of the announced length a short read means the bytes are gone (the file shrank or
+  // cannot be read): a failure, not the end of the file.
+  if (demux->reader_->SyncRead(demux->readPosition_, n, buffer) != S_OK) {
+    demux->readFailed_ = true;
+    return AVERROR(EIO);
+  }
   demux->readPosition_ += n;
   return n;
 }
@@ -175,7 +188,12 @@ void CDemuxOutputPin::DeliveryLoop(REFERENCE_TIME segmentStart, double rate) {
                                    (packet->flags & AV_PKT_FLAG_KEY) != 0, first);
     av_packet_free(&packet);
     first = false;
-    if (hr != S_OK) return;  // flushing, stopping or a failed downstream
+    if (hr == S_OK) continue;
+    if (IsStoppingResult(hr) || queue_.Aborted()) return;  // flushing or stopping: the stream goes on elsewhere
+    // The filters downstream failed: the graph hears of it once, and the stream ends here.
+    demux_->ReportStreamError(hr);
+    DeliverEndOfStream();
+    return;
   }
   if (queue_.Ended()) DeliverEndOfStream();
 }
@@ -300,6 +318,8 @@ void CFFmpegDemux::StartStreaming() {
   avformat_seek_file(format_, -1, INT64_MIN, target / 10 + (format_->start_time != AV_NOPTS_VALUE ? format_->start_time : 0),
                      target / 10 + (format_->start_time != AV_NOPTS_VALUE ? format_->start_time : 0), 0);
   quit_ = false;
+  readFailed_ = false;
+  errorReported_ = false;
   for (auto& pin : outputs_) {
     pin->Queue().Clear();
     pin->Queue().onTaken = [this] {
@@ -363,7 +383,13 @@ void CFFmpegDemux::ReadLoop() {
       continue;
     }
     const int err = av_read_frame(format_, packet);
-    if (err < 0) break;  // end of file or unreadable data: the streams end here
+    if (err < 0) {
+      // Bytes that could not be read, or a container the demultiplexer gave up on before
+      // the end of the file, are a failure; the streams still end with what was read.
+      if (readFailed_ || (err != AVERROR_EOF && !avio_feof(format_->pb)))
+        ReportStreamError(readFailed_ ? kReadFault : E_FAIL);
+      break;
+    }
     PacketQueue* q = packet->stream_index >= 0 && static_cast<std::size_t>(packet->stream_index) < queues.size()
                          ? queues[static_cast<std::size_t>(packet->stream_index)]
                          : nullptr;
@@ -376,6 +402,11 @@ void CFFmpegDemux::ReadLoop() {
   if (!quit_)
     for (PacketQueue* q : queues)
       if (q) q->SetEnded();
+}
+
+void CFFmpegDemux::ReportStreamError(HRESULT hr) {
+  if (errorReported_.exchange(true)) return;  // once per run of the streams
+  NotifyEvent(EC_ERRORABORT, hr, 0);
 }
 
 std::string CFFmpegDemux::Metadata(std::initializer_list<const char*> keys) {

@@ -94,6 +94,8 @@ class CFFmpegDemux final : public CBaseFilter, public IAMMediaContent {
   double Rate() const { return rate_; }
   void SetRateValue(double rate) { rate_ = rate; }
   AVFormatContext* Format() { return format_; }
+  // A stream failed (unreadable bytes, a failed delivery): EC_ERRORABORT, once per run.
+  void ReportStreamError(HRESULT hr);
 
  protected:
   HRESULT QueryOther(REFIID iid, void** out) override;
@@ -111,6 +113,8 @@ class CFFmpegDemux final : public CBaseFilter, public IAMMediaContent {
   AVIOContext* io_ = nullptr;
   AVFormatContext* format_ = nullptr;
   LONGLONG readPosition_ = 0;
+  bool readFailed_ = false;  // the reader could not give bytes within the file's length
+  std::atomic<bool> errorReported_{false};
   REFERENCE_TIME duration_ = 0;
   std::atomic<REFERENCE_TIME> position_{0};  // media time of the segment start
   std::atomic<double> rate_{1.0};

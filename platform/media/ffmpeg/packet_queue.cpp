@@ -52,3 +52,8 @@ bool PacketQueue::Ended() const {
   std::lock_guard lock(mutex_);
   return ended_;
 }
+
+bool PacketQueue::Aborted() const {
+  std::lock_guard lock(mutex_);
+  return aborted_;
+}

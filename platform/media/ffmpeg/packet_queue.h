@@ -23,6 +23,7 @@ class PacketQueue {
   void Clear();  // drops packets, clears end and abort
   std::size_t Size() const;
   bool Ended() const;
+  bool Aborted() const;
 
  private:
   mutable std::mutex mutex_;

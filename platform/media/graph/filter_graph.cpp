@@ -13,10 +13,12 @@ namespace {
 
 constexpr int kMaxRenderDepth = 12;
 
-// Enumerates a snapshot of the graph's filters.
+// Enumerates a snapshot of the graph's filters; Reset takes a new snapshot, so a walk that
+// removes filters and resets sees the graph as it is now.
 class CEnumFilters final : public IEnumFilters {
  public:
-  explicit CEnumFilters(std::vector<ComPtr<IBaseFilter>> filters) : filters_(std::move(filters)) {}
+  using Source = std::function<std::vector<ComPtr<IBaseFilter>>()>;
+  explicit CEnumFilters(Source source) : source_(std::move(source)), filters_(source_()) {}
   HRESULT QueryInterface(REFIID iid, void** out) override {
     return QueryInterfaceFor<IEnumFilters>(this, iid, out, IID_IEnumFilters);
   }
@@ -41,6 +43,7 @@ class CEnumFilters final : public IEnumFilters {
     return position_ <= filters_.size() ? S_OK : S_FALSE;
   }
   HRESULT Reset() override {
+    filters_ = source_();
     position_ = 0;
     return S_OK;
   }
@@ -48,6 +51,7 @@ class CEnumFilters final : public IEnumFilters {
  private:
   ~CEnumFilters() = default;
   RefCount refs_{0};
+  Source source_;
   std::vector<ComPtr<IBaseFilter>> filters_;
   std::size_t position_ = 0;
 };
@@ -146,7 +150,9 @@ std::vector<ComPtr<IBaseFilter>> CFilterGraph::NewestFirst() {
 
 HRESULT CFilterGraph::EnumFilters(IEnumFilters** filters) {
   if (!filters) return E_POINTER;
-  *filters = new CEnumFilters(NewestFirst());
+  // The enumerator keeps the graph alive for its resets.
+  ComPtr<IGraphBuilder> self(static_cast<IGraphBuilder*>(this));
+  *filters = new CEnumFilters([self, this] { return NewestFirst(); });
   (*filters)->AddRef();
   return S_OK;
 }
@@ -378,6 +384,7 @@ void CFilterGraph::ResetCompletion() {
   for (auto& r : renderers) renderersToComplete_.insert(r.Get());
   completed_.clear();
   completeQueued_ = false;
+  aborted_ = false;
   finished_ = false;
 }
 
@@ -493,10 +500,20 @@ HRESULT CFilterGraph::Notify(LONG code, LONG_PTR param1, LONG_PTR param2) {
       std::lock_guard lock(eventMutex_);
       auto* renderer = reinterpret_cast<IBaseFilter*>(param2);
       if (renderer && renderersToComplete_.count(renderer)) completed_.insert(renderer);
-      if (completeQueued_ || completed_.size() < renderersToComplete_.size()) return S_OK;
+      // After an abort the streams that end are not a completion: the client hears one of the two.
+      if (aborted_ || completeQueued_ || completed_.size() < renderersToComplete_.size()) return S_OK;
       completeQueued_ = true;
     }
     QueueEvent(EC_COMPLETE, S_OK, 0);
+    return S_OK;
+  }
+  if (code == EC_ERRORABORT) {
+    {
+      std::lock_guard lock(eventMutex_);
+      if (aborted_) return S_OK;  // one abort per run; the first tells the cause
+      aborted_ = true;
+    }
+    QueueEvent(code, param1, param2);
     return S_OK;
   }
   if (code == EC_STEP_COMPLETE) {

@@ -149,6 +149,7 @@ class CFilterGraph final : public IGraphBuilder,
   std::set<IBaseFilter*> renderersToComplete_;
   std::set<IBaseFilter*> completed_;
   bool completeQueued_ = false;
+  bool aborted_ = false;   // EC_ERRORABORT queued since the last start or seek
   bool finished_ = false;  // completion or abort, for WaitForCompletion
   LONG finishCode_ = 0;
   HWND notifyWindow_ = nullptr;

@@ -131,20 +131,23 @@ HRESULT CAudioRenderer::DoRenderSample(IMediaSample* sample) {
   const WAVEFORMATEX* wf = Input()->CurrentMediaType().Wave();
   BYTE* data = nullptr;
   sample->GetPointer(&data);
-  const std::size_t bytes = static_cast<std::size_t>(sample->GetActualDataLength());
-  const int inBytes = wf->wBitsPerSample / 8;
-  const std::size_t samples = bytes / static_cast<std::size_t>(inBytes);
-  const std::size_t frames = samples / wf->nChannels;
+  const std::size_t bytes = static_cast<std::size_t>(std::max<LONG>(sample->GetActualDataLength(), 0));
+  const std::size_t inBytes = wf->wBitsPerSample / 8;
+  const std::size_t channels = wf->nChannels;
+  // Whole frames inside the sample only, however wide the format says a frame is.
+  const std::size_t stride = std::max<std::size_t>(wf->nBlockAlign, channels * inBytes);
+  const std::size_t frames = bytes / stride;
   if (frames == 0) return S_OK;
-  if (inBytes <= 2) {
-    scratch_.assign(data, data + frames * wf->nBlockAlign);
-  } else {  // 24- and 32-bit samples are played as their top 16 bits
-    scratch_.resize(samples * 2);
-    for (std::size_t i = 0; i < samples; ++i) {
-      const BYTE* s = data + i * static_cast<std::size_t>(inBytes);
-      scratch_[i * 2] = s[inBytes - 2];
-      scratch_[i * 2 + 1] = s[inBytes - 1];
-    }
+  // 24- and 32-bit samples are played as their top 16 bits; padding after a frame is dropped.
+  const std::size_t outBytes = std::min<std::size_t>(inBytes, 2);
+  if (stride == channels * outBytes) {
+    scratch_.assign(data, data + frames * stride);
+  } else {
+    scratch_.resize(frames * channels * outBytes);
+    BYTE* out = scratch_.data();
+    for (std::size_t f = 0; f < frames; ++f)
+      for (std::size_t c = 0; c < channels; ++c, out += outBytes)
+        std::memcpy(out, data + f * stride + c * inBytes + (inBytes - outBytes), outBytes);
   }
   const DWORD words = VolumeWordsFor(volume_, balance_);
   if (words != platform::audio::kFullVolume)

@@ -15,10 +15,16 @@ VideoOwnerResolver& Resolver() {
   static VideoOwnerResolver resolver;
   return resolver;
 }
+// Without a resolver of the program's own, a framework window's widget parents the video.
 QWidget* ResolveOwner(OAHWND owner) {
   if (!owner) return nullptr;
-  std::lock_guard lock(resolverMutex);
-  return Resolver() ? Resolver()(reinterpret_cast<HWND>(owner)) : nullptr;
+  const HWND hwnd = reinterpret_cast<HWND>(owner);
+  {
+    std::lock_guard lock(resolverMutex);
+    if (Resolver()) return Resolver()(hwnd);
+  }
+  const auto target = FindWindowTarget(hwnd);
+  return target ? static_cast<QWidget*>(target->NativeWindow()) : nullptr;
 }
 }  // namespace
 

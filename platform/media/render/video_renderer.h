@@ -3,8 +3,9 @@
 // The widget is made only when the graph first pauses or runs, on the thread of the
 // QApplication (graphs built elsewhere for media information never touch Qt). With an owner
 // (put_Owner) it is a child widget of the owner's widget, so the owner's other children can
-// lie on top of it; without one it is a top-level window. Owner handles are turned into
-// widgets by the resolver that the window framework installs (SetVideoOwnerResolver).
+// lie on top of it; without one it is a top-level window. An owner handle names a window of
+// the window framework (its registered target gives the widget), or whatever a resolver set
+// with SetVideoOwnerResolver turns it into.
 // Mouse and key input over the picture is posted to the message-drain window.
 #pragma once
 
@@ -23,6 +24,7 @@ class QWidget;
 namespace platform::media {
 class VideoWidget;
 // Turns an owner handle into the widget that parents the video (null: unknown handle).
+// Replaces the default lookup through the window registry.
 using VideoOwnerResolver = std::function<QWidget*(HWND)>;
 void SetVideoOwnerResolver(VideoOwnerResolver resolver);
 }  // namespace platform::media

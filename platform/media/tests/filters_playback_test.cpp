@@ -264,3 +264,35 @@ TEST(VideoWindow, ChildOfTheOwnersWidgetAndInputGoesToTheDrain) {
   platform::media::SetVideoOwnerResolver({});
   platform::UnregisterWindowTarget(drainHandle);
 }
+
+namespace {
+// A registered window whose target hands out its widget, as the window framework's do.
+class WidgetTarget : public platform::MessageQueueTarget {
+ public:
+  explicit WidgetTarget(QWidget* widget) : widget_(widget) {}
+  void* NativeWindow() override { return widget_; }
+
+ private:
+  QWidget* widget_;
+};
+}  // namespace
+
+TEST(VideoWindow, OwnerHandleOfARegisteredWindowParentsTheVideoWithoutAResolver) {
+  QWidget owner;
+  owner.resize(320, 240);
+  HWND ownerHandle = platform::RegisterWindowTarget(std::make_shared<WidgetTarget>(&owner));
+  {
+    Graph g;
+    ASSERT_EQ(g.builder->RenderFile(Fixture("clip.mp4").c_str(), nullptr), S_OK);
+    ComPtr<IVideoWindow> window = g.builder.As<IVideoWindow>(IID_IVideoWindow);
+    ASSERT_EQ(window->put_Owner(reinterpret_cast<OAHWND>(ownerHandle)), S_OK);
+    ASSERT_EQ(g.control->Pause(), S_OK);
+    FILTER_STATE state;
+    g.control->GetState(5000, &state);
+    QCoreApplication::processEvents();
+    auto probe = g.Find<IVideoFrameProbe>(IID_IVideoFrameProbe);
+    ASSERT_NE(probe->Widget(), nullptr);
+    EXPECT_EQ(probe->Widget()->parentWidget(), &owner);
+  }
+  platform::UnregisterWindowTarget(ownerHandle);
+}

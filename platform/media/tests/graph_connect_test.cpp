@@ -182,6 +182,28 @@ TEST_F(Fixture, EnumFiltersIsNewestFirstAndResets) {
   got[0]->Release();
 }
 
+TEST_F(Fixture, EnumFiltersResetSeesFiltersRemovedAndAddedSince) {
+  auto a = Make<MockRenderer>(kTypeA);
+  auto b = Make<MockRenderer>(kTypeB);
+  auto c = Make<MockRenderer>(kTypeC);
+  graph->AddFilter(a.Get(), "a");
+  graph->AddFilter(b.Get(), "b");
+  ComPtr<IEnumFilters> e;
+  ASSERT_EQ(graph->EnumFilters(e.Put()), S_OK);
+  // A walk that removes a filter and starts again, as clean-up loops do.
+  graph->RemoveFilter(b.Get());
+  graph->AddFilter(c.Get(), "c");
+  e->Reset();
+  IBaseFilter* got[3] = {};
+  ULONG n = 0;
+  EXPECT_EQ(e->Next(3, got, &n), S_FALSE);
+  ASSERT_EQ(n, 2u);
+  EXPECT_EQ(got[0], static_cast<IBaseFilter*>(c.Get()));
+  EXPECT_EQ(got[1], static_cast<IBaseFilter*>(a.Get()));
+  got[0]->Release();
+  got[1]->Release();
+}
+
 TEST_F(Fixture, DuplicateNamesAreMadeUnique) {
   auto a = Make<MockRenderer>(kTypeA);
   auto b = Make<MockRenderer>(kTypeA);

@@ -196,3 +196,25 @@ TEST(GraphForwarding, InterfacesFailWhenNoFilterOffersThem) {
   EXPECT_EQ(video->GetVideoSize(&w, &h), E_NOINTERFACE);
   EXPECT_EQ(step->CanStep(0, nullptr), E_NOINTERFACE);
 }
+
+TEST_F(Running, AbortIsQueuedOnceAndNoCompletionFollowsIt) {
+  ComPtr<IMediaEventSink> sink = graph.As<IMediaEventSink>(IID_IMediaEventSink);
+  ASSERT_EQ(control->Pause(), S_OK);
+  sink->Notify(EC_ERRORABORT, E_FAIL, 0);
+  sink->Notify(EC_ERRORABORT, E_OUTOFMEMORY, 0);
+  // The streams that still end after the abort do not make a completion as well.
+  sink->Notify(EC_COMPLETE, S_OK, reinterpret_cast<LONG_PTR>(static_cast<IBaseFilter*>(video.Get())));
+  sink->Notify(EC_COMPLETE, S_OK, reinterpret_cast<LONG_PTR>(static_cast<IBaseFilter*>(audio.Get())));
+  LONG code;
+  LONG_PTR p1, p2;
+  ASSERT_EQ(events->GetEvent(&code, &p1, &p2, 0), S_OK);
+  EXPECT_EQ(code, EC_ERRORABORT);
+  EXPECT_EQ(p1, E_FAIL) << "the first failure tells the cause";
+  EXPECT_EQ(events->GetEvent(&code, &p1, &p2, 50), E_ABORT);
+  // A seek starts a new run, which can end normally again.
+  LONGLONG zero = 0;
+  ASSERT_EQ(seeking->SetPositions(&zero, AM_SEEKING_AbsolutePositioning, nullptr, 0), S_OK);
+  ASSERT_EQ(control->Run(), S_OK);
+  ASSERT_EQ(events->WaitForCompletion(3000, &code), S_OK);
+  EXPECT_EQ(code, EC_COMPLETE);
+}

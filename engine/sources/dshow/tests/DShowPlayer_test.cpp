@@ -5,6 +5,7 @@
 
 #include <QApplication>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -301,8 +302,13 @@ TEST(DShowPlayer, StepFrameAdvancesOneFrame) {
   Player p;
   ASSERT_EQ(p->Open(Address("clip.mp4").c_str()), 0);
   ASSERT_EQ(p->StepFrame(1), 0);
+  p.Drain();
   ASSERT_EQ(p->StepFrame(0), 0);
-  ASSERT_TRUE(p.WaitFor(kEventStateChanged, 100) || true);
+  // Only a playing player pauses first; a stopped one keeps its state and posts nothing.
+  EXPECT_FALSE(p.WaitFor(kEventStateChanged, 100));
+  int state = 0;
+  p->GetState(&state);
+  EXPECT_EQ(state, kStateStopped);
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
   int first = 0;
   ASSERT_EQ(p->GetPosition(&first), 0);
@@ -311,6 +317,23 @@ TEST(DShowPlayer, StepFrameAdvancesOneFrame) {
   int second = 0;
   ASSERT_EQ(p->GetPosition(&second), 0);
   EXPECT_EQ(second - first, 40) << "one frame at 25 per second";
+}
+
+TEST(DShowPlayer, StepFrameWhilePlayingPausesFirst) {
+  Player p;
+  ASSERT_EQ(p->Open(Address("clip.mp4").c_str()), 0);
+  ASSERT_EQ(p->Play(0), 0);
+  p.Drain();
+  ASSERT_EQ(p->StepFrame(0), 0);
+  const std::vector<Event> events = p.Drain();
+  ASSERT_GE(events.size(), 2u);
+  EXPECT_EQ(events[0].code, kEventStateChanged);
+  EXPECT_EQ(events[0].param, kStatePaused);
+  EXPECT_EQ(events[1].code, kEventRateChanged);
+  EXPECT_EQ(events[1].param, kRatePaused);
+  int code = 0;
+  ASSERT_EQ(p->GetRate(&code), 0);
+  EXPECT_EQ(code, kRatePaused);
 }
 
 TEST(DShowPlayer, PlayPauseRateAndSeeking) {
@@ -391,6 +414,32 @@ TEST(DShowPlayer, EndOfMediaIsDeliveredOnce) {
   ASSERT_TRUE(p.WaitFor(kEventEndOfMedia, 4000));
   std::this_thread::sleep_for(std::chrono::milliseconds(200));
   for (const Event& e : p.Drain()) EXPECT_NE(e.code, kEventEndOfMedia);
+}
+
+TEST(DShowPlayer, FileCutShortWhilePlayingIsAPlaybackErrorNotTheEnd) {
+  namespace fs = std::filesystem;
+  const fs::path file = fs::path(::testing::TempDir()) / "cut-short-left-only.wav";
+  fs::copy_file(Fixture("left-only.wav"), file, fs::copy_options::overwrite_existing);
+  Player p;
+  ASSERT_EQ(p->Open(("file:" + file.string()).c_str()), 0);
+  // The file loses its second half after it was opened: those bytes can no longer be read.
+  fs::resize_file(file, fs::file_size(file) * 6 / 10);
+  p.Drain();
+  ASSERT_EQ(p->Play(0), 0);
+  std::vector<int> codes;
+  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(2500);
+  while (std::chrono::steady_clock::now() < until) {
+    for (const Event& e : p.Drain()) codes.push_back(e.code);
+    QCoreApplication::processEvents();
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  EXPECT_EQ(std::count(codes.begin(), codes.end(), kEventPlaybackError), 1);
+  EXPECT_EQ(std::count(codes.begin(), codes.end(), kEventEndOfMedia), 0) << "a read failure is not the end of the file";
+  int state = 0;
+  p->GetState(&state);
+  EXPECT_EQ(state, kStatePlaying) << "the error does not change the state";
+  p->Close(0);
+  fs::remove(file);
 }
 
 namespace {
