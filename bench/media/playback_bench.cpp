@@ -3,7 +3,10 @@
 // decoding the same file single-threaded; then measures how long SetPositions takes to show
 // the picture at the new position while paused.
 //
-//   bench_media_playback [work-folder] [seconds]
+//   bench_media_playback [work-folder] [seconds] [nowindow] [paced]
+//
+// "paced" also measures the reference decoder reading the file at its own speed (-re), the
+// cost of decoding in real time rather than as fast as possible.
 #include <QApplication>
 
 #include <spawn.h>
@@ -61,8 +64,12 @@ ComPtr<T> Find(IGraphBuilder* graph, REFIID iid) {
 int main(int argc, char** argv) {
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
   setenv("MORVANE_AUDIO", "null", 0);
-  // "nowindow" as a third argument measures the pipeline without a video window.
-  const bool window = !(argc > 3 && std::string(argv[3]) == "nowindow");
+  // "nowindow" measures the pipeline without a video window.
+  bool window = true, paced = false;
+  for (int i = 3; i < argc; ++i) {
+    window = window && std::string(argv[i]) != "nowindow";
+    paced = paced || std::string(argv[i]) == "paced";
+  }
   std::unique_ptr<QApplication> app = window ? std::make_unique<QApplication>(argc, argv) : nullptr;
   const std::filesystem::path work = argc > 1 ? argv[1] : std::filesystem::temp_directory_path() / "morvane-bench";
   const int seconds = argc > 2 ? std::atoi(argv[2]) : 60;
@@ -86,6 +93,16 @@ int main(int argc, char** argv) {
     return 1;
   }
   const double reference = CpuOf(RUSAGE_CHILDREN) - childBefore;
+  double pacedReference = 0;
+  if (paced) {
+    const double before = CpuOf(RUSAGE_CHILDREN);
+    if (!Run({"ffmpeg", "-hide_banner", "-loglevel", "error", "-nostdin", "-re", "-threads", "1", "-i", clip, "-f",
+              "null", "-"})) {
+      std::fprintf(stderr, "paced reference decoder failed\n");
+      return 1;
+    }
+    pacedReference = CpuOf(RUSAGE_CHILDREN) - before;
+  }
 
   // Our playback, in real time.
   double playback = 0;
@@ -143,9 +160,11 @@ int main(int argc, char** argv) {
 
   std::printf("clip: %s (%d s, 1280x720, 25 fps, MPEG-4 Part 2 + PCM)\n", clip.c_str(), seconds);
   std::printf("reference decoder CPU: %.2f s\n", reference);
+  if (paced) std::printf("  same, paced in real time: %.2f s\n", pacedReference);
   std::printf("graph playback CPU:    %.2f s (%ld pictures shown) = %.2fx the reference (limit 1.5x)\n", playback,
               presented, playback / reference);
   std::printf("  of which the window's thread (painting): %.2f s\n", painting);
+  if (paced) std::printf("  = %.2fx the paced reference\n", playback / pacedReference);
   std::printf("seek to new picture:   median %.1f ms, max %.1f ms over %zu seeks (limit 150 ms median)\n", median,
               latencies.back(), latencies.size());
   return playback <= 1.5 * reference && median < 150.0 ? 0 : 2;
