@@ -24,7 +24,7 @@ int NativeBits(const AVCodecParameters* p) {
 }
 }  // namespace
 
-CFFmpegAudioDecoder::CFFmpegAudioDecoder() : CTransformFilter("Audio Decoder", CLSID_FFmpegAudioDecoder) {}
+CFFmpegAudioDecoder::CFFmpegAudioDecoder() : CFFmpegDecoderFilter("Audio Decoder", CLSID_FFmpegAudioDecoder) {}
 
 CFFmpegAudioDecoder::~CFFmpegAudioDecoder() { CloseCodec(); }
 
@@ -171,28 +171,4 @@ HRESULT CFFmpegAudioDecoder::DeliverFrame(AVFrame* frame) {
   REFERENCE_TIME stop = start + length;
   const bool timed = start != AV_NOPTS_VALUE;
   return output_->DeliverBytes(data, static_cast<LONG>(bytes), timed ? &start : nullptr, timed ? &stop : nullptr, true);
-}
-
-HRESULT CFFmpegAudioDecoder::EndOfStream() {
-  {
-    CAutoLock lock(&receiveLock_);
-    if (codec_) {
-      avcodec_send_packet(codec_, nullptr);
-      DrainFrames();
-      avcodec_flush_buffers(codec_);
-    }
-  }
-  return CTransformFilter::EndOfStream();
-}
-
-HRESULT CFFmpegAudioDecoder::EndFlush() {
-  {
-    CAutoLock lock(&receiveLock_);
-    if (codec_) avcodec_flush_buffers(codec_);
-  }
-  return CTransformFilter::EndFlush();
-}
-
-void CFFmpegAudioDecoder::StopStreaming() {
-  if (codec_) avcodec_flush_buffers(codec_);
 }

@@ -3,16 +3,15 @@
 // mixed down to two). Sound before the segment start is cut off.
 #pragma once
 
-#include "platform/media/base/transform_filter.h"
+#include "platform/media/ffmpeg/decoder_filter.h"
 
-struct AVCodecContext;
 struct AVFrame;
 struct AVPacket;
 struct SwrContext;
 
 inline constexpr CLSID CLSID_FFmpegAudioDecoder = MakeGuid("{5A0D8E63-2C71-4B94-8F1E-D36A7C05B928}");
 
-class CFFmpegAudioDecoder final : public CTransformFilter {
+class CFFmpegAudioDecoder final : public CFFmpegDecoderFilter {
  public:
   CFFmpegAudioDecoder();
   ~CFFmpegAudioDecoder() override;
@@ -24,9 +23,6 @@ class CFFmpegAudioDecoder final : public CTransformFilter {
   HRESULT BreakConnect(PIN_DIRECTION dir) override;
 
   HRESULT Receive(IMediaSample* sample) override;
-  HRESULT EndOfStream() override;
-  HRESULT EndFlush() override;
-  void StopStreaming() override;
 
   // The PCM layout the decoder gives for a compressed type.
   static CMediaType NativePcmType(const CMediaType& in);
@@ -34,10 +30,9 @@ class CFFmpegAudioDecoder final : public CTransformFilter {
  private:
   bool OpenCodec();
   void CloseCodec();
-  HRESULT DrainFrames();
+  HRESULT DrainFrames() override;
   HRESULT DeliverFrame(AVFrame* frame);
 
-  AVCodecContext* codec_ = nullptr;
   AVFrame* frame_ = nullptr;
   AVPacket* packet_ = nullptr;
   SwrContext* swr_ = nullptr;

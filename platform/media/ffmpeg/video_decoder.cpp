@@ -18,7 +18,7 @@ namespace {
 const AVRational kHundredNs{1, 10'000'000};
 }
 
-CFFmpegVideoDecoder::CFFmpegVideoDecoder() : CTransformFilter("Video Decoder", CLSID_FFmpegVideoDecoder) {}
+CFFmpegVideoDecoder::CFFmpegVideoDecoder() : CFFmpegDecoderFilter("Video Decoder", CLSID_FFmpegVideoDecoder) {}
 
 CFFmpegVideoDecoder::~CFFmpegVideoDecoder() { CloseCodec(); }
 
@@ -175,28 +175,4 @@ HRESULT CFFmpegVideoDecoder::DeliverFrame(AVFrame* frame) {
   }
   out->SetSyncPoint(TRUE);
   return output_->Deliver(out.Get());
-}
-
-HRESULT CFFmpegVideoDecoder::EndOfStream() {
-  {
-    CAutoLock lock(&receiveLock_);
-    if (codec_) {
-      avcodec_send_packet(codec_, nullptr);
-      DrainFrames();
-      avcodec_flush_buffers(codec_);
-    }
-  }
-  return CTransformFilter::EndOfStream();
-}
-
-HRESULT CFFmpegVideoDecoder::EndFlush() {
-  {
-    CAutoLock lock(&receiveLock_);
-    if (codec_) avcodec_flush_buffers(codec_);
-  }
-  return CTransformFilter::EndFlush();
-}
-
-void CFFmpegVideoDecoder::StopStreaming() {
-  if (codec_) avcodec_flush_buffers(codec_);
 }

@@ -7,10 +7,9 @@
 #include <cstddef>
 #include <memory>
 
-#include "platform/media/base/transform_filter.h"
+#include "platform/media/ffmpeg/decoder_filter.h"
 
 class CFrameSamplePool;
-struct AVCodecContext;
 struct AVFrame;
 struct AVPacket;
 struct AVBufferPool;
@@ -18,7 +17,7 @@ struct SwsContext;
 
 inline constexpr CLSID CLSID_FFmpegVideoDecoder = MakeGuid("{7C2E5B19-0D4A-4E8F-B3A6-91F0C2D7E534}");
 
-class CFFmpegVideoDecoder final : public CTransformFilter {
+class CFFmpegVideoDecoder final : public CFFmpegDecoderFilter {
  public:
   CFFmpegVideoDecoder();
   ~CFFmpegVideoDecoder() override;
@@ -31,17 +30,13 @@ class CFFmpegVideoDecoder final : public CTransformFilter {
   HRESULT BreakConnect(PIN_DIRECTION dir) override;
 
   HRESULT Receive(IMediaSample* sample) override;
-  HRESULT EndOfStream() override;
-  HRESULT EndFlush() override;
-  void StopStreaming() override;
 
  private:
   bool OpenCodec();
   void CloseCodec();
-  HRESULT DrainFrames();
+  HRESULT DrainFrames() override;
   HRESULT DeliverFrame(AVFrame* frame);
 
-  AVCodecContext* codec_ = nullptr;
   AVFrame* frame_ = nullptr;
   AVPacket* packet_ = nullptr;
   SwsContext* sws_ = nullptr;
