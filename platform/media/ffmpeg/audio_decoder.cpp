@@ -12,7 +12,6 @@ extern "C" {
 #include "platform/media/ffmpeg/codec_block.h"
 
 namespace {
-const AVRational kHundredNs{1, 10'000'000};
 
 int NativeBits(const AVCodecParameters* p) {
   switch (p->codec_id) {
@@ -74,24 +73,11 @@ bool CFFmpegAudioDecoder::OpenCodec() {
   const CodecBlock* block = CodecOf(input_->CurrentMediaType());
   const WAVEFORMATEX* wf = output_->CurrentMediaType().Wave();
   if (!block || !wf) return false;
-  const AVCodec* decoder = avcodec_find_decoder(block->parameters->codec_id);
-  codec_ = avcodec_alloc_context3(decoder);
-  if (!codec_) return false;
-  avcodec_parameters_to_context(codec_, block->parameters);
-  codec_->pkt_timebase = kHundredNs;
-  if (avcodec_open2(codec_, decoder, nullptr) < 0) {
-    avcodec_free_context(&codec_);
-    return false;
-  }
-  frame_ = av_frame_alloc();
-  packet_ = av_packet_alloc();
-  return frame_ && packet_;
+  return OpenDecoder(block->parameters, 1);
 }
 
 void CFFmpegAudioDecoder::CloseCodec() {
-  avcodec_free_context(&codec_);
-  av_frame_free(&frame_);
-  av_packet_free(&packet_);
+  CloseDecoder();
   swr_free(&swr_);
 }
 

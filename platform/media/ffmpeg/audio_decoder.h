@@ -33,8 +33,6 @@ class CFFmpegAudioDecoder final : public CFFmpegDecoderFilter {
   HRESULT DrainFrames() override;
   HRESULT DeliverFrame(AVFrame* frame);
 
-  AVFrame* frame_ = nullptr;
-  AVPacket* packet_ = nullptr;
   SwrContext* swr_ = nullptr;
   std::vector<BYTE> converted_;
 };

@@ -5,6 +5,9 @@
 #include "platform/media/base/transform_filter.h"
 
 struct AVCodecContext;
+struct AVCodecParameters;
+struct AVFrame;
+struct AVPacket;
 
 class CFFmpegDecoderFilter : public CTransformFilter {
  public:
@@ -18,5 +21,11 @@ class CFFmpegDecoderFilter : public CTransformFilter {
  protected:
   virtual HRESULT DrainFrames() = 0;
 
+  // Opens a decoder for the stream (packet times in 100 ns units) with its frame and packet.
+  bool OpenDecoder(const AVCodecParameters* parameters, int threadCount);
+  void CloseDecoder();
+
   AVCodecContext* codec_ = nullptr;
+  AVFrame* frame_ = nullptr;
+  AVPacket* packet_ = nullptr;
 };

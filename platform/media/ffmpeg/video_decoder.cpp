@@ -82,26 +82,12 @@ bool CFFmpegVideoDecoder::OpenCodec() {
   if (codec_) return true;
   const CodecBlock* block = CodecOf(input_->CurrentMediaType());
   if (!block) return false;
-  const AVCodec* decoder = avcodec_find_decoder(block->parameters->codec_id);
-  codec_ = avcodec_alloc_context3(decoder);
-  if (!codec_) return false;
-  avcodec_parameters_to_context(codec_, block->parameters);
-  codec_->pkt_timebase = kHundredNs;
   const char* threads = std::getenv("MORVANE_DECODE_THREADS");
-  codec_->thread_count = threads ? std::atoi(threads) : 1;
-  if (avcodec_open2(codec_, decoder, nullptr) < 0) {
-    avcodec_free_context(&codec_);
-    return false;
-  }
-  frame_ = av_frame_alloc();
-  packet_ = av_packet_alloc();
-  return frame_ && packet_;
+  return OpenDecoder(block->parameters, threads ? std::atoi(threads) : 1);
 }
 
 void CFFmpegVideoDecoder::CloseCodec() {
-  avcodec_free_context(&codec_);
-  av_frame_free(&frame_);
-  av_packet_free(&packet_);
+  CloseDecoder();
   av_buffer_pool_uninit(&packetPool_);
   sws_freeContext(sws_);
   sws_ = nullptr;

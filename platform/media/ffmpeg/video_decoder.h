@@ -37,8 +37,6 @@ class CFFmpegVideoDecoder final : public CFFmpegDecoderFilter {
   HRESULT DrainFrames() override;
   HRESULT DeliverFrame(AVFrame* frame);
 
-  AVFrame* frame_ = nullptr;
-  AVPacket* packet_ = nullptr;
   SwsContext* sws_ = nullptr;
   std::shared_ptr<CFrameSamplePool> framePool_;
   AVBufferPool* packetPool_ = nullptr;
