@@ -50,7 +50,7 @@ std::size_t ClockedSink::Write(const std::uint8_t* data, std::size_t frames) {
 }
 
 void ClockedSink::Wait(int timeoutMs) {
-  std::this_thread::sleep_for(std::chrono::milliseconds(std::clamp(timeoutMs, 0, 2)));
+  std::this_thread::sleep_for(std::chrono::milliseconds(std::clamp(timeoutMs, 0, 20)));
 }
 
 void ClockedSink::Drop() {

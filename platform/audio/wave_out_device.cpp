@@ -10,7 +10,8 @@
 namespace platform::audio {
 namespace {
 constexpr std::size_t kChunkFrames = 2048;
-constexpr int kPollMs = 2;
+// Longest sleep of the device thread while sound is queued; the sinks hold about 100 ms.
+constexpr int kMaxPollMs = 20;
 
 void UpdateFlags(WAVEHDR* header, DWORD set, DWORD clear) {
   std::atomic_ref<DWORD> flags(header->dwFlags);
@@ -147,6 +148,17 @@ void WaveOutDevice::CollectHeardLocked(std::vector<WAVEHDR*>& done) {
   }
 }
 
+int WaveOutDevice::PollMsLocked() {
+  // Until the oldest buffer in flight has been heard (it is reported done then), and no longer
+  // than kMaxPollMs so that the sink is fed well before it runs dry.
+  if (inFlight_.empty() || format_.rate == 0) return kMaxPollMs;
+  const std::uint64_t played = sink_->PlayedFrames();
+  const std::uint64_t end = inFlight_.front().endFrame;
+  const std::uint64_t left = end > played ? end - played : 0;
+  const std::uint64_t ms = (left * 1000 + format_.rate - 1) / format_.rate;
+  return static_cast<int>(std::clamp<std::uint64_t>(ms, 1, kMaxPollMs));
+}
+
 void WaveOutDevice::Run() {
   std::vector<WAVEHDR*> done;
   std::unique_lock lock(mutex_);
@@ -162,11 +174,12 @@ void WaveOutDevice::Run() {
       continue;
     }
     if (took) continue;
-    if (inFlight_.empty() && (queue_.empty() || paused_)) {
-      wake_.wait(lock, [this] { return stopping_ || (!paused_ && !queue_.empty()) || !inFlight_.empty(); });
+    if (paused_ || (inFlight_.empty() && queue_.empty())) {
+      wake_.wait(lock, [this] { return stopping_ || (!paused_ && (!queue_.empty() || !inFlight_.empty())); });
     } else {
+      const int ms = PollMsLocked();
       lock.unlock();
-      sink_->Wait(kPollMs);
+      sink_->Wait(ms);
       lock.lock();
     }
   }

@@ -49,6 +49,8 @@ class WaveOutDevice {
   void Run();
   // Under the lock: feeds the sink from the head buffer; true when anything was taken.
   bool FeedSinkLocked();
+  // Under the lock: how long the thread may sleep while sound is queued.
+  int PollMsLocked();
   // Under the lock: moves heard buffers to `done`, marking them.
   void CollectHeardLocked(std::vector<WAVEHDR*>& done);
   static void MarkDone(WAVEHDR* header);

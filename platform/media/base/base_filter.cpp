@@ -342,15 +342,31 @@ HRESULT CBaseOutputPin::CompleteConnect(IPin* receivePin) {
 }
 
 HRESULT CBaseOutputPin::BreakConnect() {
+  deliveryQueue_.reset();
   if (allocator_) allocator_->Decommit();
   allocator_.Reset();
   input_.Reset();
   return S_OK;
 }
 
-HRESULT CBaseOutputPin::Active() { return allocator_ ? allocator_->Commit() : VFW_E_NOT_CONNECTED; }
+void CBaseOutputPin::SetDeliveryQueue(std::size_t highWater, std::size_t lowWater) {
+  deliveryQueue_.reset();
+  queueHigh_ = highWater;
+  queueLow_ = lowWater;
+}
 
-HRESULT CBaseOutputPin::Inactive() { return allocator_ ? allocator_->Decommit() : S_OK; }
+HRESULT CBaseOutputPin::Active() {
+  if (!allocator_) return VFW_E_NOT_CONNECTED;
+  if (queueHigh_ > 0 && !deliveryQueue_)
+    deliveryQueue_ = std::make_unique<COutputQueue>(connected_.Get(), input_.Get(), queueHigh_, queueLow_);
+  if (deliveryQueue_) deliveryQueue_->Activate();
+  return allocator_->Commit();
+}
+
+HRESULT CBaseOutputPin::Inactive() {
+  if (deliveryQueue_) deliveryQueue_->Deactivate();
+  return allocator_ ? allocator_->Decommit() : S_OK;
+}
 
 HRESULT CBaseOutputPin::GetDeliveryBuffer(IMediaSample** sample) {
   if (!allocator_) return VFW_E_NOT_CONNECTED;
@@ -374,27 +390,32 @@ HRESULT CBaseOutputPin::DeliverBytes(const BYTE* data, LONG length, const REFERE
 }
 
 HRESULT CBaseOutputPin::Deliver(IMediaSample* sample) {
+  if (deliveryQueue_) return deliveryQueue_->Receive(sample);
   ComPtr<IMemInputPin> input = input_;
   return input ? input->Receive(sample) : VFW_E_NOT_CONNECTED;
 }
 
 HRESULT CBaseOutputPin::DeliverEndOfStream() {
+  if (deliveryQueue_) return deliveryQueue_->EndOfStream();
   ComPtr<IPin> peer = connected_;
   return peer ? peer->EndOfStream() : VFW_E_NOT_CONNECTED;
 }
 
 HRESULT CBaseOutputPin::DeliverBeginFlush() {
+  if (deliveryQueue_) return deliveryQueue_->BeginFlush();
   ComPtr<IPin> peer = connected_;
   return peer ? peer->BeginFlush() : VFW_E_NOT_CONNECTED;
 }
 
 HRESULT CBaseOutputPin::DeliverEndFlush() {
+  if (deliveryQueue_) return deliveryQueue_->EndFlush();
   ComPtr<IPin> peer = connected_;
   return peer ? peer->EndFlush() : VFW_E_NOT_CONNECTED;
 }
 
 HRESULT CBaseOutputPin::DeliverNewSegment(REFERENCE_TIME start, REFERENCE_TIME stop, double rate) {
   NewSegment(start, stop, rate);
+  if (deliveryQueue_) return deliveryQueue_->NewSegment(start, stop, rate);
   ComPtr<IPin> peer = connected_;
   return peer ? peer->NewSegment(start, stop, rate) : VFW_E_NOT_CONNECTED;
 }

@@ -2,11 +2,13 @@
 #pragma once
 
 #include <atomic>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/base/sync.h"
 #include "platform/media/base/media_sample.h"
+#include "platform/media/base/output_queue.h"
 #include "platform/media/core/interfaces.h"
 
 class CBasePin;
@@ -166,9 +168,18 @@ class CBaseOutputPin : public CBasePin {
   HRESULT DeliverEndFlush();
   HRESULT DeliverNewSegment(REFERENCE_TIME start, REFERENCE_TIME stop, double rate);
 
+  // From the next activation on, deliveries go through a queue with a thread of its own, so
+  // the filter can work up to `highWater` samples ahead of its downstream pin (0: directly).
+  // Set while stopped.
+  void SetDeliveryQueue(std::size_t highWater, std::size_t lowWater);
+
  protected:
   ComPtr<CMemAllocator> allocator_;
   ComPtr<IMemInputPin> input_;
+
+ private:
+  std::size_t queueHigh_ = 0, queueLow_ = 0;
+  std::unique_ptr<COutputQueue> deliveryQueue_;
 };
 
 // Enumerates a filter's pins in order.

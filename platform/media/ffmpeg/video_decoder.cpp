@@ -16,7 +16,14 @@ extern "C" {
 
 namespace {
 const AVRational kHundredNs{1, 10'000'000};
+
+// Pictures decoded ahead of the window: 16, fewer for large pictures (about 64 MiB of 4:2:0).
+std::size_t DecodeAheadDepth(int width, int height) {
+  constexpr std::size_t kBudget = 64u << 20, kMost = 16, kLeast = 2;
+  const std::size_t picture = static_cast<std::size_t>(std::max(width, 1)) * std::max(height, 1) * 3 / 2;
+  return std::clamp(kBudget / picture, kLeast, kMost);
 }
+}  // namespace
 
 CFFmpegVideoDecoder::CFFmpegVideoDecoder() : CFFmpegDecoderFilter("Video Decoder", CLSID_FFmpegVideoDecoder) {}
 
@@ -63,6 +70,12 @@ HRESULT CFFmpegVideoDecoder::DecideBufferSize(LONG* count, LONG* size) {
 }
 
 HRESULT CFFmpegVideoDecoder::SetMediaType(PIN_DIRECTION dir, const CMediaType& mt) {
+  if (dir == PINDIR_OUTPUT) {
+    // Pictures passed by reference to a window are decoded ahead in bursts: a decoder woken
+    // for every single picture works with cold caches and costs far more.
+    const std::size_t depth = mt.subtype == MEDIASUBTYPE_DecodedFrame ? DecodeAheadDepth(width_, height_) : 0;
+    output_->SetDeliveryQueue(depth, depth / 4);
+  }
   if (dir == PINDIR_INPUT) {
     CloseCodec();
     const CodecBlock* block = CodecOf(mt);

@@ -15,7 +15,8 @@ using namespace mock;
 
 namespace {
 
-struct Running : ::testing::Test {
+// Each case runs with the video stream delivered directly and through a delivery queue.
+struct Running : ::testing::TestWithParam<bool> {
   CFilterRegistry registry;
   ComPtr<IGraphBuilder> graph = CFilterGraph::Create(&registry);
   ComPtr<MockRenderer> video = Make<MockRenderer>(kTypeA, GUID{}, true);
@@ -27,6 +28,7 @@ struct Running : ::testing::Test {
   ComPtr<IMediaSeeking> seeking = graph.As<IMediaSeeking>(IID_IMediaSeeking);
 
   void SetUp() override {
+    if (GetParam()) source->pins_[0]->SetDeliveryQueue(3, 1);
     graph->AddFilter(video.Get(), "video");
     graph->AddFilter(audio.Get(), "audio");
     graph->AddFilter(source.Get(), "source");
@@ -57,7 +59,7 @@ bool WaitFor(Pred pred, int ms = 2000) {
 
 }  // namespace
 
-TEST_F(Running, CompleteIsQueuedOnceAfterEveryRendererEnded) {
+TEST_P(Running, CompleteIsQueuedOnceAfterEveryRendererEnded) {
   auto target = std::make_shared<platform::MessageQueueTarget>();
   HWND hwnd = platform::RegisterWindowTarget(target);
   ASSERT_EQ(events->SetNotifyWindow(reinterpret_cast<OAHWND>(hwnd), WM_USER + 7, 42), S_OK);
@@ -76,7 +78,7 @@ TEST_F(Running, CompleteIsQueuedOnceAfterEveryRendererEnded) {
   platform::UnregisterWindowTarget(hwnd);
 }
 
-TEST_F(Running, NoCompleteWhileOneRendererStillPlays) {
+TEST_P(Running, NoCompleteWhileOneRendererStillPlays) {
   ComPtr<IMediaEventSink> sink = graph.As<IMediaEventSink>(IID_IMediaEventSink);
   ASSERT_EQ(control->Pause(), S_OK);
   sink->Notify(EC_COMPLETE, S_OK, reinterpret_cast<LONG_PTR>(static_cast<IBaseFilter*>(video.Get())));
@@ -90,7 +92,7 @@ TEST_F(Running, NoCompleteWhileOneRendererStillPlays) {
   EXPECT_EQ(code, EC_COMPLETE);
 }
 
-TEST_F(Running, ErrorAbortIsPassedOn) {
+TEST_P(Running, ErrorAbortIsPassedOn) {
   ComPtr<IMediaEventSink> sink = graph.As<IMediaEventSink>(IID_IMediaEventSink);
   sink->Notify(EC_ERRORABORT, E_FAIL, 0);
   LONG code;
@@ -100,7 +102,7 @@ TEST_F(Running, ErrorAbortIsPassedOn) {
   EXPECT_EQ(p1, E_FAIL);
 }
 
-TEST_F(Running, PauseCuesFirstSampleAndReportsPaused) {
+TEST_P(Running, PauseCuesFirstSampleAndReportsPaused) {
   ASSERT_EQ(control->Pause(), S_OK);
   FILTER_STATE state;
   EXPECT_EQ(control->GetState(2000, &state), S_OK);
@@ -109,7 +111,7 @@ TEST_F(Running, PauseCuesFirstSampleAndReportsPaused) {
   EXPECT_EQ(video->rendered, 0) << "nothing is rendered on the clock while paused";
 }
 
-TEST_F(Running, SeekWhilePausedFlushesAndCuesTheNewPosition) {
+TEST_P(Running, SeekWhilePausedFlushesAndCuesTheNewPosition) {
   ASSERT_EQ(control->Pause(), S_OK);
   FILTER_STATE state;
   ASSERT_EQ(control->GetState(2000, &state), S_OK);
@@ -129,7 +131,7 @@ TEST_F(Running, SeekWhilePausedFlushesAndCuesTheNewPosition) {
   EXPECT_EQ(video->rendered, 6) << "samples 4..9 after the seek";
 }
 
-TEST_F(Running, RelativeSeekAddsToCurrentPosition) {
+TEST_P(Running, RelativeSeekAddsToCurrentPosition) {
   ASSERT_EQ(control->Pause(), S_OK);
   LONGLONG target = 100000;
   seeking->SetPositions(&target, AM_SEEKING_AbsolutePositioning, nullptr, 0);
@@ -139,7 +141,7 @@ TEST_F(Running, RelativeSeekAddsToCurrentPosition) {
   EXPECT_EQ(source->seekTargets.back(), 250000);
 }
 
-TEST_F(Running, PauseAfterStopCuesAtStoppedPosition) {
+TEST_P(Running, PauseAfterStopCuesAtStoppedPosition) {
   ASSERT_EQ(control->Pause(), S_OK);
   LONGLONG target = 300000;
   seeking->SetPositions(&target, AM_SEEKING_AbsolutePositioning, nullptr, 0);
@@ -152,7 +154,7 @@ TEST_F(Running, PauseAfterStopCuesAtStoppedPosition) {
   EXPECT_EQ(source->seekTargets.back(), 300000);
 }
 
-TEST_F(Running, RateZeroAndNegativeAreRefused) {
+TEST_P(Running, RateZeroAndNegativeAreRefused) {
   EXPECT_EQ(seeking->SetRate(0.0), E_INVALIDARG);
   EXPECT_EQ(seeking->SetRate(-1.0), E_INVALIDARG);
   EXPECT_EQ(seeking->SetRate(2.0), S_OK);
@@ -161,13 +163,13 @@ TEST_F(Running, RateZeroAndNegativeAreRefused) {
   EXPECT_EQ(rate, 2.0);
 }
 
-TEST_F(Running, DurationComesFromTheSource) {
+TEST_P(Running, DurationComesFromTheSource) {
   LONGLONG duration = 0;
   ASSERT_EQ(seeking->GetDuration(&duration), S_OK);
   EXPECT_EQ(duration, 500000);
 }
 
-TEST_F(Running, FrameStepShowsExactlyOneMoreSample) {
+TEST_P(Running, FrameStepShowsExactlyOneMoreSample) {
   ComPtr<IVideoFrameStep> step = graph.As<IVideoFrameStep>(IID_IVideoFrameStep);
   ASSERT_EQ(control->Pause(), S_OK);
   FILTER_STATE state;
@@ -199,7 +201,7 @@ TEST(GraphForwarding, InterfacesFailWhenNoFilterOffersThem) {
   EXPECT_EQ(step->CanStep(0, nullptr), E_NOINTERFACE);
 }
 
-TEST_F(Running, AbortIsQueuedOnceAndNoCompletionFollowsIt) {
+TEST_P(Running, AbortIsQueuedOnceAndNoCompletionFollowsIt) {
   ComPtr<IMediaEventSink> sink = graph.As<IMediaEventSink>(IID_IMediaEventSink);
   ASSERT_EQ(control->Pause(), S_OK);
   sink->Notify(EC_ERRORABORT, E_FAIL, 0);
@@ -323,3 +325,6 @@ TEST(RendererEnd, AbortDuringASeekIsNotFollowedByACompletion) {
   EXPECT_EQ(codes, std::vector<LONG>{EC_ERRORABORT}) << "the client hears of the failure once, and not of an end";
   control->Stop();
 }
+
+INSTANTIATE_TEST_SUITE_P(Delivery, Running, ::testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "Queued" : "Direct"; });

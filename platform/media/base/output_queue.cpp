@@ -1,0 +1,139 @@
+#include "platform/media/base/output_queue.h"
+
+#include <utility>
+
+COutputQueue::COutputQueue(IPin *peer, IMemInputPin *input, std::size_t highWater, std::size_t lowWater)
+    : peer_(peer),
+      input_(input),
+      highWater_(highWater > 0 ? highWater : 1),
+      lowWater_(lowWater < highWater_ ? lowWater : highWater_ - 1),
+      thread_([this] { ThreadMain(); }) {}
+
+COutputQueue::~COutputQueue() {
+  {
+    std::lock_guard lock(mutex_);
+    quit_ = true;
+    active_ = false;
+    DropLocked();
+  }
+  work_.notify_all();
+  room_.notify_all();
+  thread_.join();
+}
+
+void COutputQueue::Activate() {
+  std::lock_guard lock(mutex_);
+  active_ = true;
+  flushing_ = false;
+  failure_ = S_OK;
+}
+
+void COutputQueue::Deactivate() {
+  {
+    std::lock_guard lock(mutex_);
+    active_ = false;
+    DropLocked();
+  }
+  room_.notify_all();
+}
+
+HRESULT COutputQueue::Receive(IMediaSample *sample) {
+  if (!sample) return E_POINTER;
+  return Push(Item{Item::Kind::Sample, ComPtr<IMediaSample>(sample)}, true);
+}
+
+HRESULT COutputQueue::EndOfStream() { return Push(Item{Item::Kind::EndOfStream, {}}, false); }
+
+HRESULT COutputQueue::NewSegment(REFERENCE_TIME start, REFERENCE_TIME stop, double rate) {
+  return Push(Item{Item::Kind::NewSegment, {}, start, stop, rate}, false);
+}
+
+HRESULT COutputQueue::Push(Item item, bool waitForRoom) {
+  std::unique_lock lock(mutex_);
+  auto refused = [&]() -> HRESULT {
+    if (!active_) return VFW_E_WRONG_STATE;
+    if (flushing_) return S_FALSE;
+    return failure_;
+  };
+  if (HRESULT hr = refused(); hr != S_OK) return hr;
+  if (waitForRoom && items_.size() >= highWater_) {
+    room_.wait(lock, [&] { return items_.size() <= lowWater_ || refused() != S_OK; });
+    if (HRESULT hr = refused(); hr != S_OK) return hr;
+  }
+  items_.push_back(std::move(item));
+  lock.unlock();
+  work_.notify_one();
+  return S_OK;
+}
+
+HRESULT COutputQueue::BeginFlush() {
+  {
+    std::lock_guard lock(mutex_);
+    flushing_ = true;
+    DropLocked();
+  }
+  room_.notify_all();
+  return peer_->BeginFlush();
+}
+
+HRESULT COutputQueue::EndFlush() {
+  {
+    // A delivery taken before the flush began must be out of the downstream pin
+    // (which refuses it while flushing) before the pin is told the flush is
+    // over.
+    std::unique_lock lock(mutex_);
+    idle_.wait(lock, [&] { return !delivering_; });
+  }
+  const HRESULT hr = peer_->EndFlush();
+  std::lock_guard lock(mutex_);
+  flushing_ = false;
+  failure_ = S_OK;
+  return hr;
+}
+
+std::size_t COutputQueue::Queued() const {
+  std::lock_guard lock(mutex_);
+  return items_.size();
+}
+
+void COutputQueue::DropLocked() {
+  // Releasing a sample calls into its allocator or pool, never back into this
+  // queue.
+  items_.clear();
+}
+
+void COutputQueue::ThreadMain() {
+  std::unique_lock lock(mutex_);
+  for (;;) {
+    work_.wait(lock, [&] { return quit_ || !items_.empty(); });
+    if (quit_) return;
+    Item item = std::move(items_.front());
+    items_.pop_front();
+    delivering_ = true;
+    if (items_.size() <= lowWater_) room_.notify_all();
+    lock.unlock();
+    HRESULT hr = S_OK;
+    switch (item.kind) {
+      case Item::Kind::Sample:
+        hr = input_->Receive(item.sample.Get());
+        break;
+      case Item::Kind::EndOfStream:
+        peer_->EndOfStream();
+        break;
+      case Item::Kind::NewSegment:
+        peer_->NewSegment(item.start, item.stop, item.rate);
+        break;
+    }
+    item.sample.Reset();
+    lock.lock();
+    delivering_ = false;
+    if (hr != S_OK && active_ && !flushing_ && failure_ == S_OK) {
+      // Downstream refused: the producer hears it on its next sample; the rest
+      // is dropped.
+      failure_ = hr;
+      DropLocked();
+      room_.notify_all();
+    }
+    idle_.notify_all();
+  }
+}

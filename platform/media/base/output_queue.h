@@ -1,0 +1,72 @@
+// Delivers an output pin's samples and stream markers to its downstream pin on
+// a thread of its own, so that the filter can work ahead of a renderer that
+// waits for each sample's time. The producer queues up to `highWater` samples;
+// once the queue is full it waits until the thread has drained it to
+// `lowWater`, so upstream work is done in bursts rather than one sample per
+// wake-up.
+#pragma once
+
+#include <condition_variable>
+#include <cstddef>
+#include <deque>
+#include <mutex>
+#include <thread>
+
+#include "platform/base/com.h"
+#include "platform/media/core/interfaces.h"
+
+class COutputQueue {
+ public:
+  COutputQueue(IPin *peer, IMemInputPin *input, std::size_t highWater, std::size_t lowWater);
+  ~COutputQueue();
+  COutputQueue(const COutputQueue &) = delete;
+  COutputQueue &operator=(const COutputQueue &) = delete;
+
+  // Streaming starts (pin active) and stops (pin inactive: queued items are
+  // dropped and a waiting producer is released with VFW_E_WRONG_STATE).
+  void Activate();
+  void Deactivate();
+
+  // Queues a sample. S_FALSE while flushing, VFW_E_WRONG_STATE while inactive,
+  // or the failure of an earlier delivery downstream (kept until the next flush
+  // or activation).
+  HRESULT Receive(IMediaSample *sample);
+  // Queued behind the samples before them.
+  HRESULT EndOfStream();
+  HRESULT NewSegment(REFERENCE_TIME start, REFERENCE_TIME stop, double rate);
+  // Passed downstream at once. BeginFlush drops what is queued and releases a
+  // waiting producer; EndFlush waits until the thread is out of its last
+  // delivery.
+  HRESULT BeginFlush();
+  HRESULT EndFlush();
+
+  std::size_t Queued() const;
+
+ private:
+  struct Item {
+    enum class Kind { Sample, EndOfStream, NewSegment } kind;
+    ComPtr<IMediaSample> sample;
+    REFERENCE_TIME start = 0, stop = 0;
+    double rate = 1.0;
+  };
+  HRESULT Push(Item item, bool waitForRoom);
+  void DropLocked();
+  void ThreadMain();
+
+  ComPtr<IPin> peer_;
+  ComPtr<IMemInputPin> input_;
+  const std::size_t highWater_;
+  const std::size_t lowWater_;
+
+  mutable std::mutex mutex_;
+  std::condition_variable work_;  // the thread: items or quit
+  std::condition_variable room_;  // a producer: drained to lowWater, or released
+  std::condition_variable idle_;  // EndFlush: the thread left its delivery
+  std::deque<Item> items_;
+  bool active_ = false;
+  bool flushing_ = false;
+  bool delivering_ = false;
+  bool quit_ = false;
+  HRESULT failure_ = S_OK;
+  std::thread thread_;
+};
