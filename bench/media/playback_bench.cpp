@@ -86,13 +86,20 @@ int main(int argc, char** argv) {
     }
   }
 
-  // The reference: decode everything once, single-threaded.
-  const double childBefore = CpuOf(RUSAGE_CHILDREN);
-  if (!Run({"ffmpeg", "-hide_banner", "-loglevel", "error", "-nostdin", "-threads", "1", "-i", clip, "-f", "null", "-"})) {
-    std::fprintf(stderr, "reference decoder failed\n");
-    return 1;
+  // The reference: decode everything, single-threaded; the median of three runs, because a
+  // single run's CPU time varies by a fifth on a shared machine.
+  std::vector<double> references;
+  for (int run = 0; run < 3; ++run) {
+    const double childBefore = CpuOf(RUSAGE_CHILDREN);
+    if (!Run({"ffmpeg", "-hide_banner", "-loglevel", "error", "-nostdin", "-threads", "1", "-i", clip, "-f", "null",
+              "-"})) {
+      std::fprintf(stderr, "reference decoder failed\n");
+      return 1;
+    }
+    references.push_back(CpuOf(RUSAGE_CHILDREN) - childBefore);
   }
-  const double reference = CpuOf(RUSAGE_CHILDREN) - childBefore;
+  std::sort(references.begin(), references.end());
+  const double reference = references[1];
   double pacedReference = 0;
   if (paced) {
     const double before = CpuOf(RUSAGE_CHILDREN);
@@ -120,9 +127,14 @@ int main(int argc, char** argv) {
     const double before = CpuOf(RUSAGE_SELF);
     const double paintBefore = CpuOf(RUSAGE_THREAD);
     control->Run();
-    LONG code = 0;
-    while (events->WaitForCompletion(20, &code) == E_ABORT)
-      if (app) QCoreApplication::processEvents();
+    // Like a player, the window's thread runs its event loop and is woken only by events.
+    std::thread waiter([&] {
+      LONG code = 0;
+      events->WaitForCompletion(INFINITE, &code);
+      if (app) QMetaObject::invokeMethod(app.get(), &QCoreApplication::quit, Qt::QueuedConnection);
+    });
+    if (app) app->exec();
+    waiter.join();
     control->Stop();
     playback = CpuOf(RUSAGE_SELF) - before;
     painting = CpuOf(RUSAGE_THREAD) - paintBefore;
@@ -159,7 +171,8 @@ int main(int argc, char** argv) {
   const double median = latencies[latencies.size() / 2];
 
   std::printf("clip: %s (%d s, 1280x720, 25 fps, MPEG-4 Part 2 + PCM)\n", clip.c_str(), seconds);
-  std::printf("reference decoder CPU: %.2f s\n", reference);
+  std::printf("reference decoder CPU: %.2f s (median of %.2f, %.2f, %.2f)\n", reference, references[0], references[1],
+              references[2]);
   if (paced) std::printf("  same, paced in real time: %.2f s\n", pacedReference);
   std::printf("graph playback CPU:    %.2f s (%ld pictures shown) = %.2fx the reference (limit 1.5x)\n", playback,
               presented, playback / reference);

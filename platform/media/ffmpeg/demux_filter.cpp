@@ -10,7 +10,10 @@ extern "C" {
 
 namespace {
 constexpr int kIoBufferSize = 64 * 1024;
-constexpr std::size_t kQueueFull = 96;  // packets per stream before the reader waits
+// Packets per stream before the reader waits; once waiting, it reads again when every queue
+// is down to kQueueResume (or one ran dry), so it wakes for bursts, not for every packet.
+constexpr std::size_t kQueueFull = 96;
+constexpr std::size_t kQueueResume = 64;
 constexpr REFERENCE_TIME kUnitsPerSecond = 10'000'000;
 
 REFERENCE_TIME ToReferenceTime(int64_t ts, AVRational tb) {
@@ -317,7 +320,8 @@ void CFFmpegDemux::StartStreaming() {
   errorReported_ = false;
   for (auto& pin : outputs_) {
     pin->Queue().Clear();
-    pin->Queue().onTaken = [this] {
+    pin->Queue().onTaken = [this](std::size_t left) {
+      if (left != kQueueResume && left != 0) return;
       { std::lock_guard room(roomMutex_); }
       room_.notify_all();
     };
@@ -361,20 +365,22 @@ void CFFmpegDemux::ReadLoop() {
   std::vector<PacketQueue*> queues(format_->nb_streams, nullptr);
   for (auto& pin : outputs_)
     if (pin->IsConnected()) queues[static_cast<std::size_t>(pin->StreamIndex())] = &pin->Queue();
-  auto mustWait = [&] {
-    bool full = false, empty = false;
+  // A queue holds `limit` packets or more and none is empty (a paused renderer must not
+  // starve the others).
+  auto held = [&](std::size_t limit) {
+    bool above = false, empty = false;
     for (PacketQueue* q : queues) {
       if (!q) continue;
       const std::size_t n = q->Size();
-      full = full || n >= kQueueFull;
+      above = above || n >= limit;
       empty = empty || n == 0;
     }
-    return full && !empty;
+    return above && !empty;
   };
   while (!quit_) {
-    if (mustWait()) {
+    if (held(kQueueFull)) {
       std::unique_lock lock(roomMutex_);
-      room_.wait_for(lock, std::chrono::milliseconds(50), [&] { return quit_ || !mustWait(); });
+      room_.wait_for(lock, std::chrono::milliseconds(250), [&] { return quit_ || !held(kQueueResume + 1); });
       continue;
     }
     const int err = av_read_frame(format_, packet);

@@ -14,8 +14,9 @@ AVPacket* PacketQueue::Pop() {
   if (aborted_ || packets_.empty()) return nullptr;
   AVPacket* p = packets_.front();
   packets_.pop_front();
+  const std::size_t left = packets_.size();
   lock.unlock();
-  if (onTaken) onTaken();
+  if (onTaken) onTaken(left);
   return p;
 }
 

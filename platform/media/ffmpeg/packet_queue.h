@@ -12,8 +12,9 @@ extern "C" {
 
 class PacketQueue {
  public:
-  // Called (without the queue's lock) after a packet was taken, so a waiting producer can go on.
-  std::function<void()> onTaken;
+  // Called (without the queue's lock) after a packet was taken, with the packets left, so a
+  // waiting producer can go on.
+  std::function<void(std::size_t left)> onTaken;
   ~PacketQueue() { Clear(); }
   void Push(AVPacket* packet);  // takes ownership
   // Waits for a packet; null at the end of the stream or when aborted.
