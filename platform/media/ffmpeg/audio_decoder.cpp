@@ -96,13 +96,13 @@ HRESULT CFFmpegAudioDecoder::Receive(IMediaSample* sample) {
   packet_->pts = timed ? start : AV_NOPTS_VALUE;
   const int err = avcodec_send_packet(codec_, packet_);
   av_packet_unref(packet_);
-  if (err < 0 && err != AVERROR(EAGAIN)) return S_OK;  // damaged packet: skipped
+  if (err < 0 && err != AVERROR(EAGAIN)) return DecoderResult(err);  // a damaged packet is skipped
   return DrainFrames();
 }
 
 HRESULT CFFmpegAudioDecoder::DrainFrames() {
   for (;;) {
-    if (avcodec_receive_frame(codec_, frame_) < 0) return S_OK;
+    if (const int err = avcodec_receive_frame(codec_, frame_); err < 0) return DecoderResult(err);
     const HRESULT hr = DeliverFrame(frame_);
     av_frame_unref(frame_);
     if (hr != S_OK) return hr;

@@ -4,6 +4,16 @@ extern "C" {
 #include <libavcodec/avcodec.h>
 }
 
+HRESULT DecoderResult(int avError) {
+  switch (avError) {
+    case AVERROR(ENOMEM): return E_OUTOFMEMORY;
+    case AVERROR_BUG:
+    case AVERROR_BUG2:
+    case AVERROR_EXTERNAL: return E_FAIL;
+    default: return S_OK;
+  }
+}
+
 bool CFFmpegDecoderFilter::OpenDecoder(const AVCodecParameters* parameters, int threadCount) {
   const AVCodec* decoder = avcodec_find_decoder(parameters->codec_id);
   codec_ = avcodec_alloc_context3(decoder);

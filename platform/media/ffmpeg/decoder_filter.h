@@ -9,6 +9,11 @@ struct AVCodecParameters;
 struct AVFrame;
 struct AVPacket;
 
+// What a libavcodec answer means for the stream: S_OK to go on (a result, more input wanted,
+// the end, or damaged or unsupported data that is skipped), else the failure to report (out of
+// memory, a fault of the library or of a library it uses).
+HRESULT DecoderResult(int avError);
+
 class CFFmpegDecoderFilter : public CTransformFilter {
  public:
   using CTransformFilter::CTransformFilter;

@@ -136,14 +136,14 @@ HRESULT CFFmpegVideoDecoder::Receive(IMediaSample* sample) {
   if (sample->IsSyncPoint() == S_OK) packet_->flags |= AV_PKT_FLAG_KEY;
   const int err = avcodec_send_packet(codec_, packet_);
   av_packet_unref(packet_);
-  if (err < 0 && err != AVERROR(EAGAIN)) return S_OK;  // a damaged packet is skipped
+  if (err < 0 && err != AVERROR(EAGAIN)) return DecoderResult(err);  // a damaged packet is skipped
   return DrainFrames();
 }
 
 HRESULT CFFmpegVideoDecoder::DrainFrames() {
   for (;;) {
     const int err = avcodec_receive_frame(codec_, frame_);
-    if (err < 0) return S_OK;
+    if (err < 0) return DecoderResult(err);
     const HRESULT hr = DeliverFrame(frame_);
     av_frame_unref(frame_);
     if (hr != S_OK) return hr;

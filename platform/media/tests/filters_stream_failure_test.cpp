@@ -1,16 +1,25 @@
 // A stream that fails while playing: a downstream filter that fails a sample, bytes of the
-// file that cannot be read.
+// file that cannot be read; and damaged data, which is skipped rather than failing.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <thread>
 
+#include "platform/media/base/async_reader.h"
 #include "platform/media/base/base_renderer.h"
+#include "platform/media/ffmpeg/decoder_filter.h"
 #include "platform/media/ffmpeg/standard_filters.h"
+
+extern "C" {
+#include <libavutil/error.h>
+}
 
 namespace {
 
@@ -48,6 +57,40 @@ class FailingPcmRenderer final : public CBaseRenderer {
  private:
   int good_;
 };
+
+// The bytes of a file in memory; once armed, bytes from `failFrom` on cannot be read, as on a
+// disc with a bad sector or a file that shrank.
+class FailingStream final : public CAsyncStream {
+ public:
+  FailingStream(std::string bytes, LONGLONG failFrom) : bytes_(std::move(bytes)), failFrom_(failFrom) {}
+  HRESULT SetPointer(LONGLONG position) override {
+    if (position < 0 || position > Size()) return S_FALSE;
+    pointer_ = position;
+    return S_OK;
+  }
+  HRESULT Read(BYTE* buffer, DWORD count, DWORD* read) override {
+    LONGLONG end = std::min<LONGLONG>(pointer_ + count, Size());
+    if (armed) end = std::min(end, std::max(failFrom_, pointer_));
+    *read = static_cast<DWORD>(end - pointer_);
+    std::memcpy(buffer, bytes_.data() + pointer_, *read);
+    return S_OK;
+  }
+  LONGLONG Size() override { return static_cast<LONGLONG>(bytes_.size()); }
+  void Lock() override { lock_.Lock(); }
+  void Unlock() override { lock_.Unlock(); }
+  std::atomic<bool> armed{false};
+
+ private:
+  std::string bytes_;
+  LONGLONG failFrom_;
+  LONGLONG pointer_ = 0;
+  CCritSec lock_;
+};
+
+std::string FileBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
 
 std::vector<LONG> DrainCodes(IMediaEventEx* events, int quietMs) {
   std::vector<LONG> codes;
@@ -105,4 +148,57 @@ TEST(StreamFailure, FailedDeliveryFromTheMidiSourceAbortsOnceAndEndsTheStream) {
   EXPECT_EQ(DrainCodes(events.Get(), 300), std::vector<LONG>{EC_ERRORABORT}) << "told once, and no completion after";
   control->Stop();
   std::remove(path.c_str());
+}
+
+TEST(StreamFailure, DecoderAnswersThatFailTheStream) {
+  struct Case {
+    int avError;
+    HRESULT expected;
+  };
+  for (const Case& c : {Case{0, S_OK}, Case{AVERROR(EAGAIN), S_OK}, Case{AVERROR_EOF, S_OK},
+                        Case{AVERROR_INVALIDDATA, S_OK}, Case{AVERROR_PATCHWELCOME, S_OK},
+                        Case{AVERROR(ENOMEM), E_OUTOFMEMORY}, Case{AVERROR_BUG, E_FAIL}, Case{AVERROR_EXTERNAL, E_FAIL}})
+    EXPECT_EQ(DecoderResult(c.avError), c.expected) << "libavcodec answer " << c.avError;
+}
+
+TEST(StreamFailure, DamagedDataInTheMiddleIsSkippedAndPlayingCompletes) {
+  // Three seconds of MPEG-1 video and Layer II sound with 4 KiB overwritten at 40 %.
+  std::string bytes = FileBytes(Fixture("program.mpg"));
+  ASSERT_GT(bytes.size(), 100000u);
+  bytes.replace(bytes.size() * 2 / 5, 4096, 4096, '\x5A');
+  const std::string path = ::testing::TempDir() + "damaged-middle.mpg";
+  std::ofstream(path, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+
+  ComPtr<IGraphBuilder> graph = platform::media::CreateFilterGraph();
+  ASSERT_EQ(graph->RenderFile(path.c_str(), nullptr), S_OK);
+  auto control = graph.As<IMediaControl>(IID_IMediaControl);
+  auto events = graph.As<IMediaEventEx>(IID_IMediaEventEx);
+  ASSERT_EQ(control->Run(), S_OK);
+  LONG code = 0;
+  ASSERT_EQ(events->WaitForCompletion(10000, &code), S_OK);
+  EXPECT_EQ(code, EC_COMPLETE);
+  EXPECT_EQ(DrainCodes(events.Get(), 300), std::vector<LONG>{EC_COMPLETE});
+  control->Stop();
+  std::remove(path.c_str());
+}
+
+TEST(StreamFailure, UnreadableBytesAbortWithTheReadFault) {
+  const std::string bytes = FileBytes(Fixture("stereo16.wav"));
+  ASSERT_GT(bytes.size(), 80000u);
+  FailingStream stream(bytes, 50000);
+  ComPtr<CAsyncReader> reader(new CAsyncReader("Failing Reader", GUID{}, &stream));
+  ComPtr<IGraphBuilder> graph = platform::media::CreateFilterGraph();
+  ASSERT_EQ(graph->AddFilter(reader.Get(), "reader"), S_OK);
+  ASSERT_EQ(graph->Render(reader->GetPin(0)), S_OK);
+  auto control = graph.As<IMediaControl>(IID_IMediaControl);
+  auto events = graph.As<IMediaEventEx>(IID_IMediaEventEx);
+  stream.armed = true;
+  ASSERT_EQ(control->Run(), S_OK);
+  LONG code = 0;
+  LONG_PTR p1 = 0, p2 = 0;
+  ASSERT_EQ(events->GetEvent(&code, &p1, &p2, 5000), S_OK);
+  EXPECT_EQ(code, EC_ERRORABORT) << "not played to an end as if the missing bytes were silence";
+  EXPECT_EQ(static_cast<HRESULT>(p1), static_cast<HRESULT>(0x8007001Eu));
+  EXPECT_EQ(DrainCodes(events.Get(), 1000), std::vector<LONG>{}) << "no completion after the abort";
+  control->Stop();
 }
