@@ -2,7 +2,7 @@
 
 #include <utility>
 
-COutputQueue::COutputQueue(IPin *peer, IMemInputPin *input, std::size_t highWater, std::size_t lowWater)
+COutputQueue::COutputQueue(IPin* peer, IMemInputPin* input, std::size_t highWater, std::size_t lowWater)
     : peer_(peer),
       input_(input),
       highWater_(highWater > 0 ? highWater : 1),
@@ -23,6 +23,7 @@ COutputQueue::~COutputQueue() {
 
 void COutputQueue::Activate() {
   std::lock_guard lock(mutex_);
+  ++run_;
   active_ = true;
   flushing_ = false;
   failure_ = S_OK;
@@ -31,13 +32,14 @@ void COutputQueue::Activate() {
 void COutputQueue::Deactivate() {
   {
     std::lock_guard lock(mutex_);
+    ++run_;
     active_ = false;
     DropLocked();
   }
   room_.notify_all();
 }
 
-HRESULT COutputQueue::Receive(IMediaSample *sample) {
+HRESULT COutputQueue::Receive(IMediaSample* sample) {
   if (!sample) return E_POINTER;
   return Push(Item{Item::Kind::Sample, ComPtr<IMediaSample>(sample)}, true);
 }
@@ -69,6 +71,7 @@ HRESULT COutputQueue::Push(Item item, bool waitForRoom) {
 HRESULT COutputQueue::BeginFlush() {
   {
     std::lock_guard lock(mutex_);
+    ++run_;
     flushing_ = true;
     DropLocked();
   }
@@ -78,9 +81,8 @@ HRESULT COutputQueue::BeginFlush() {
 
 HRESULT COutputQueue::EndFlush() {
   {
-    // A delivery taken before the flush began must be out of the downstream pin
-    // (which refuses it while flushing) before the pin is told the flush is
-    // over.
+    // A delivery taken before the flush began must be out of the downstream pin (which
+    // refuses it while flushing) before the pin is told the flush is over.
     std::unique_lock lock(mutex_);
     idle_.wait(lock, [&] { return !delivering_; });
   }
@@ -97,8 +99,7 @@ std::size_t COutputQueue::Queued() const {
 }
 
 void COutputQueue::DropLocked() {
-  // Releasing a sample calls into its allocator or pool, never back into this
-  // queue.
+  // Releasing a sample calls into its allocator or pool, never back into this queue.
   items_.clear();
 }
 
@@ -110,6 +111,7 @@ void COutputQueue::ThreadMain() {
     Item item = std::move(items_.front());
     items_.pop_front();
     delivering_ = true;
+    const unsigned run = run_;
     if (items_.size() <= lowWater_) room_.notify_all();
     lock.unlock();
     HRESULT hr = S_OK;
@@ -127,9 +129,9 @@ void COutputQueue::ThreadMain() {
     item.sample.Reset();
     lock.lock();
     delivering_ = false;
-    if (hr != S_OK && active_ && !flushing_ && failure_ == S_OK) {
-      // Downstream refused: the producer hears it on its next sample; the rest
-      // is dropped.
+    // A refusal of a sample taken before a stop or flush says nothing about the run after it.
+    if (hr != S_OK && run == run_ && active_ && !flushing_ && failure_ == S_OK) {
+      // Downstream refused: the producer hears it on its next sample; the rest is dropped.
       failure_ = hr;
       DropLocked();
       room_.notify_all();

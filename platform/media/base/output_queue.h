@@ -1,9 +1,8 @@
-// Delivers an output pin's samples and stream markers to its downstream pin on
-// a thread of its own, so that the filter can work ahead of a renderer that
-// waits for each sample's time. The producer queues up to `highWater` samples;
-// once the queue is full it waits until the thread has drained it to
-// `lowWater`, so upstream work is done in bursts rather than one sample per
-// wake-up.
+// Delivers an output pin's samples and stream markers to its downstream pin on a thread of
+// its own, so that the filter can work ahead of a renderer that waits for each sample's time.
+// The producer queues up to `highWater` samples; once the queue is full it waits until the
+// thread has drained it to `lowWater`, so upstream work is done in bursts rather than one
+// sample per wake-up.
 #pragma once
 
 #include <condition_variable>
@@ -17,26 +16,24 @@
 
 class COutputQueue {
  public:
-  COutputQueue(IPin *peer, IMemInputPin *input, std::size_t highWater, std::size_t lowWater);
+  COutputQueue(IPin* peer, IMemInputPin* input, std::size_t highWater, std::size_t lowWater);
   ~COutputQueue();
-  COutputQueue(const COutputQueue &) = delete;
-  COutputQueue &operator=(const COutputQueue &) = delete;
+  COutputQueue(const COutputQueue&) = delete;
+  COutputQueue& operator=(const COutputQueue&) = delete;
 
-  // Streaming starts (pin active) and stops (pin inactive: queued items are
-  // dropped and a waiting producer is released with VFW_E_WRONG_STATE).
+  // Streaming starts (pin active) and stops (pin inactive: queued items are dropped and a
+  // waiting producer is released with VFW_E_WRONG_STATE).
   void Activate();
   void Deactivate();
 
-  // Queues a sample. S_FALSE while flushing, VFW_E_WRONG_STATE while inactive,
-  // or the failure of an earlier delivery downstream (kept until the next flush
-  // or activation).
-  HRESULT Receive(IMediaSample *sample);
+  // Queues a sample. S_FALSE while flushing, VFW_E_WRONG_STATE while inactive, or the
+  // failure of an earlier delivery downstream (kept until the next flush or activation).
+  HRESULT Receive(IMediaSample* sample);
   // Queued behind the samples before them.
   HRESULT EndOfStream();
   HRESULT NewSegment(REFERENCE_TIME start, REFERENCE_TIME stop, double rate);
-  // Passed downstream at once. BeginFlush drops what is queued and releases a
-  // waiting producer; EndFlush waits until the thread is out of its last
-  // delivery.
+  // Passed downstream at once. BeginFlush drops what is queued and releases a waiting
+  // producer; EndFlush waits until the thread is out of its last delivery.
   HRESULT BeginFlush();
   HRESULT EndFlush();
 
@@ -67,6 +64,7 @@ class COutputQueue {
   bool flushing_ = false;
   bool delivering_ = false;
   bool quit_ = false;
+  unsigned run_ = 0;  // changes on activation, deactivation and flush
   HRESULT failure_ = S_OK;
   std::thread thread_;
 };
