@@ -177,3 +177,15 @@ TEST_F(OutputQueue, FlushAndStopReleaseAWaitingProducer) {
   EXPECT_EQ(stopped.get(), VFW_E_WRONG_STATE);
   sink->pin.BeginFlush();  // lets the thread out of the sample it holds
 }
+
+TEST_F(OutputQueue, RefusalOfASampleFromBeforeAStopDoesNotFailTheNextRun) {
+  ASSERT_EQ(queue.Receive(Sample(0).Get()), S_OK);
+  for (int i = 0; i < 400 && queue.Queued() > 0; ++i) std::this_thread::sleep_for(5ms);
+  queue.Deactivate();  // stopped while the thread holds sample 0 at the gate
+  queue.Activate();
+  sink->pin.Pass(1, VFW_E_WRONG_STATE);  // the stopped pin refuses the old sample
+  sink->pin.Log(1);
+  std::this_thread::sleep_for(50ms);
+  sink->pin.Pass(1);
+  EXPECT_EQ(queue.Receive(Sample(1).Get()), S_OK) << "the new run starts clean";
+}
