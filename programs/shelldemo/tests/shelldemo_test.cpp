@@ -197,6 +197,26 @@ TEST(ShellDemoProcess, SecondStartHandsOverAndSigtermWritesSettingsWithoutQuesti
   EXPECT_TRUE(answers.AskedByChildren().empty());
 }
 
+TEST(ShellDemoProcess, AHungFirstInstanceIsEndedAndTheNewStartRuns) {
+  platform::ui::EnsureApplication();
+  test_support::XdgSandbox sandbox;
+  DemoProcess hung({});
+  std::optional<platform::ui::InstancePeer> peer;
+  ASSERT_TRUE(test_support::WaitUntil([&] { return (peer = platform::ui::FindInstanceWindow(kCaption)).has_value(); }, 10s));
+  ASSERT_EQ(kill(static_cast<pid_t>(hung.Process().processId()), SIGSTOP), 0);
+
+  DemoProcess next({});
+  ASSERT_TRUE(next.Process().waitForStarted(5000));
+  ASSERT_TRUE(hung.Process().waitForFinished(15000));  // ended after the 2 s probe
+  ASSERT_TRUE(test_support::WaitUntil([&] {
+    peer = platform::ui::FindInstanceWindow(kCaption);
+    return peer && peer->pid == next.Process().processId();
+  }, 10s));
+  ASSERT_EQ(kill(static_cast<pid_t>(next.Process().processId()), SIGTERM), 0);
+  ASSERT_TRUE(next.Process().waitForFinished(10000));
+  EXPECT_EQ(next.Process().exitCode(), 0);
+}
+
 TEST(ShellDemoProcess, UserCloseAsksThroughTheAnswerServiceOfTheChild) {
   platform::ui::EnsureApplication();
   test_support::XdgSandbox sandbox;
