@@ -24,12 +24,14 @@
 #include "platform/ui/art_catalog.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/input_messages.h"
+#include "platform/ui/resources.h"
 #include "platform/ui/services.h"
 #include "platform/ui/string_table.h"
 
 namespace {
 CWinApp* g_app = nullptr;
 constexpr int kAppTitleString = 57344;
+constexpr int kProgramIcon = 128;
 constexpr std::array<int, 3> kEndSignals = {SIGTERM, SIGINT, SIGHUP};
 int g_signalPipe[2] = {-1, -1};
 
@@ -75,9 +77,16 @@ class KeyPreTranslator : public QObject {
     if (event->type() != QEvent::KeyPress || !watched->isWidgetType()) return false;
     auto* widget = static_cast<QWidget*>(watched);
     auto* key = static_cast<QKeyEvent*>(event);
-    const bool propagation = event == lastEvent_ && lastReceiver_ && widget == lastReceiver_->parentWidget();
+    // A step of the same delivery: the same event object, key and time, one parent up, and
+    // the last receiver was no window (Qt stops there).
+    const bool propagation = event == lastEvent_ && lastReceiver_ && !lastReceiver_->isWindow() &&
+                             widget == lastReceiver_->parentWidget() && key->timestamp() == lastTimestamp_ &&
+                             key->key() == lastKey_ && key->modifiers() == lastModifiers_;
     lastEvent_ = event;
     lastReceiver_ = widget;
+    lastTimestamp_ = key->timestamp();
+    lastKey_ = key->key();
+    lastModifiers_ = key->modifiers();
     if (propagation) return false;
     const auto input = platform::ui::KeyMessageOf(*event);
     CWnd* target = FrameworkWindowOf(widget);
@@ -91,6 +100,9 @@ class KeyPreTranslator : public QObject {
   CWinApp* app_;
   const QEvent* lastEvent_ = nullptr;
   QPointer<QWidget> lastReceiver_;
+  quint64 lastTimestamp_ = 0;
+  int lastKey_ = 0;
+  Qt::KeyboardModifiers lastModifiers_;
 };
 
 struct CWinApp::Impl {
@@ -133,6 +145,7 @@ int CWinApp::Main(int argc, char** argv) {
   }
   m_lpCmdLine.clear();
   for (const std::string& word : arguments_) m_lpCmdLine += (m_lpCmdLine.empty() ? "" : " ") + QuoteWord(word);
+  fullCommandLine_ = QuoteWord(argc > 0 ? argv[0] : appName_) + (m_lpCmdLine.empty() ? "" : " " + m_lpCmdLine);
 
   if (!QCoreApplication::instance()) {
     // Skinned windows place, shape and snap themselves, which needs X11 (or XWayland).
@@ -151,6 +164,8 @@ int CWinApp::Main(int argc, char** argv) {
                    [this](QSessionManager&) { EndSession(); }, Qt::DirectConnection);
 
   RegisterResources();
+  // The program icon (number 128) stands for every window that sets none.
+  if (const QIcon icon = platform::ui::LoadIconResource(kProgramIcon); !icon.isNull()) QApplication::setWindowIcon(icon);
   if (screenshotFolder_) StartScreenshots();
   if (InitInstance()) exitCode_ = Run();
   DestroyRemainingWindows();
@@ -331,6 +346,8 @@ int CWinApp::RunScreenshots() {
   Screenshots(save);
   return screenshotsWritten_;
 }
+
+const char* GetCommandLineA() { return g_app ? g_app->FullCommandLine().c_str() : ""; }
 
 int AfxMessageBox(const std::string& text, UINT type) {
   std::string title = platform::ui::LoadStringText(kAppTitleString).value_or(g_app ? g_app->AppName() : std::string());

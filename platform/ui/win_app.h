@@ -106,6 +106,7 @@ class CWinApp {
   // a blank), as the classic m_lpCmdLine.
   const std::string& CommandLine() const { return m_lpCmdLine; }
   const std::vector<std::string>& Arguments() const { return arguments_; }
+  const std::string& FullCommandLine() const { return fullCommandLine_; }
   // The read-only program folder and the writable settings folder.
   std::filesystem::path ProgramFolder() const;
   std::filesystem::path SettingsFolder() const;
@@ -128,6 +129,7 @@ class CWinApp {
 
   std::string appName_;
   std::vector<std::string> arguments_;  // after the program name (screenshot words removed)
+  std::string fullCommandLine_;
   std::optional<std::filesystem::path> screenshotFolder_;
   std::unique_ptr<platform::ui::NamedMutex> instanceMutex_;
   std::unique_ptr<Impl> impl_;
@@ -137,6 +139,8 @@ class CWinApp {
   bool screenshotFailed_ = false;
 };
 
+// The whole command line: the program's path, then m_lpCmdLine (empty before Main).
+const char* GetCommandLineA();
 CWinApp* AfxGetApp();
 CWnd* AfxGetMainWnd();
 // A message box titled with the application title (string 57344, else the app name).

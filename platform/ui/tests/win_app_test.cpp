@@ -106,6 +106,22 @@ TEST(WinApp, KeysPassPreTranslationOnceAndTheWindowsTableSendsTheCommand) {
   EXPECT_EQ(RunApp(app), 0);
 }
 
+TEST(WinApp, CommandLineKeepsWordsWithBlanksTogether) {
+  ScriptedApp app;
+  std::string seenInside;
+  app.init = [&] {
+    seenInside = GetCommandLineA();
+    return FALSE;
+  };
+  platform::ui::EnsureApplication();
+  char program[] = "/opt/morvane/prog", first[] = "/媒体/假期 影片.mpg", second[] = "disk:E:\\";
+  char* argv[] = {program, first, second, nullptr};
+  EXPECT_EQ(app.Main(3, argv), 0);
+  EXPECT_EQ(app.CommandLine(), "\"/媒体/假期 影片.mpg\" disk:E:\\");
+  EXPECT_EQ(seenInside, "/opt/morvane/prog \"/媒体/假期 影片.mpg\" disk:E:\\");
+  EXPECT_EQ(app.Arguments(), (std::vector<std::string>{"/媒体/假期 影片.mpg", "disk:E:\\"}));
+}
+
 TEST(WinApp, SessionEndFromAnotherThreadEndsTheLoopThenWindowsExitAndEngineInOrder) {
   ScriptedApp app;
   CommandWindow window;
