@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "engine/helpers/PlayableFile.h"
 #include "engine/mpeg/Mp3Info.h"
 #include "engine/sources/mp3/MpegDecoding.h"
 #include "platform/base/clock.h"
@@ -109,6 +110,7 @@ int CMp3Player::StartThread(const char* path) {
 int CMp3Player::Open(const char* address) {
   if (address == nullptr || std::strlen(address) <= 5 || !StartsWithFileScheme(address)) return kPlayerBadArgument;
   if (ThreadExists() || state_ != kStateNoMedia) Close(0);
+  if (!IsPlayableFile(address + 5)) return kPlayerFailed;
   const int started = StartThread(address + 5);
   if (started != kPlayerOk) return started;
   cachedDurationMs_ = cachedPositionMs_ = 0;
@@ -295,6 +297,7 @@ int CMp3Player::SetEqualizer(int q, int preamp, const int* bands, int count) {
 int CMp3Player::GetMediaInfo(const char* address, MediaInfo* info) {
   if (info == nullptr || address == nullptr || std::strlen(address) <= 5) return kPlayerBadArgument;
   if (!StartsWithFileScheme(address)) return kPlayerBadArgument;
+  if (!IsPlayableFile(address + 5)) return kPlayerFailed;
   Mp3FileInfo file{};
   if (ReadMp3Info(address + 5, &file) != 1) return kPlayerFailed;
   std::memset(info, 0, sizeof *info);
