@@ -7,6 +7,7 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <limits>
 
 #include <unistd.h>
 
@@ -67,7 +68,8 @@ class CMidiSource::Synthesiser {
     // what that block started.
     std::int16_t discarded[2 * kFirstBlock];
     Render(discarded, kFirstBlock);
-    return fluid_player_seek(player_, static_cast<int>(fromTick)) == FLUID_OK;
+    const int tick = static_cast<int>(std::min<int64_t>(fromTick, std::numeric_limits<int>::max()));
+    return fluid_player_seek(player_, tick) == FLUID_OK;
   }
   // Interleaved stereo; after the song's end the notes still sounding die away.
   void Render(std::int16_t* out, int frames) { fluid_synth_write_s16(synth_, frames, out, 0, 2, out, 1, 2); }

@@ -40,10 +40,13 @@ bool PictureScaler::Scale(const AVFrame* frame, AVPixelFormat format, int width,
                               height, format, SWS_FAST_BILINEAR, nullptr, nullptr, nullptr);
   if (!sws_) return false;
   const AVPixFmtDescriptor* desc = av_pix_fmt_desc_get(format);
+  // Rows of whole groups of pixels are written exactly: no copy needed (the video window).
+  const int planeCount = av_pix_fmt_count_planes(format);
+  if (planeCount == 1 && width % kPixelGroup == 0 && strides[0] >= av_image_get_linesize(format, width, 0))
+    return sws_scale(sws_, frame->data, frame->linesize, 0, frame->height, planes, strides) == height;
   int linesizes[4] = {};
   const int groupedWidth = (width + kPixelGroup - 1) / kPixelGroup * kPixelGroup;
   if (!desc || av_image_fill_linesizes(linesizes, format, groupedWidth) < 0) return false;
-  const int planeCount = av_pix_fmt_count_planes(format);
   int rows[4] = {};
   std::size_t offsets[4] = {};
   std::size_t total = 0;

@@ -2,9 +2,10 @@
 //
 // The vector code of libswscale writes past the end of a row (tens of bytes at small or odd
 // widths), and leaves the last pixels of a row unwritten when its rows are not wide enough
-// for whole groups of pixels. So it never writes into a caller's rows directly: it converts
-// into a buffer of its own with wide, aligned rows and padded planes, which is then copied
-// row by row.
+// for whole groups of pixels. So it writes into a caller's rows directly only when they are
+// top-down rows of one plane, a whole number of groups wide (those it writes exactly); else
+// it converts into a buffer of its own with wide, aligned rows and padded planes, which is
+// then copied row by row.
 #pragma once
 
 #include <cstddef>
