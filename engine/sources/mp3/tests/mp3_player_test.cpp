@@ -68,8 +68,11 @@ TEST(CMp3Player, SpecialFilesAreRefusedAtOnce) {
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
   const std::string folder = ::testing::TempDir() + "/folder.mp3";
   std::filesystem::create_directories(folder);
+  const std::string device = ::testing::TempDir() + "/zero.mp3";
+  std::filesystem::remove(device);
+  std::filesystem::create_symlink("/dev/zero", device);
   auto log = std::make_shared<vplayer::testing::RawDecodingLog>();
-  for (const std::string& path : {fifo, folder, std::string("/dev/zero")}) {
+  for (const std::string& path : {fifo, folder, device}) {
     IVMPlayer* player = CreatePlayerObject<vplayer::CMp3Player>(vplayer::Mp3DecodingFactory(
         [log] { return std::make_unique<vplayer::testing::RawPcmDecoding>(log, 2); }));
     ASSERT_NE(player, nullptr);
@@ -79,6 +82,7 @@ TEST(CMp3Player, SpecialFilesAreRefusedAtOnce) {
     EXPECT_EQ(player->Release(), 0u);
   }
   std::remove(fifo.c_str());
+  std::remove(device.c_str());
 }
 
 // The position shows the target of a seek from the moment SetPosition returns, also while
