@@ -16,7 +16,9 @@ constexpr int kMaxResyncAttempts = 127;
 
 class ReadOnlyFile {
  public:
-  explicit ReadOnlyFile(const char* path) : fd_(::open(path, O_RDONLY | O_CLOEXEC)) {}
+  // Without blocking: a FIFO in place of the file must not hold the caller (its size then
+  // refuses it).
+  explicit ReadOnlyFile(const char* path) : fd_(::open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK)) {}
   ~ReadOnlyFile() {
     if (fd_ >= 0) ::close(fd_);
   }
@@ -46,6 +48,16 @@ class ReadOnlyFile {
  private:
   int fd_;
 };
+
+// No frame of a layer and sample rate is shorter than the one at the lowest bit rate, so the
+// audio bytes bound the number of frames; a header counting more is damaged.
+int64_t MostFramesIn(int64_t audioBytes, const mpeg::FrameHeader& header) {
+  mpeg::FrameHeader smallest = header;
+  smallest.bitrateIndex = 1;
+  smallest.padding = 0;
+  const int64_t bytes = smallest.FrameBytes();
+  return bytes > 0 ? audioBytes / bytes + 1 : 0;
+}
 
 bool IsSync(const uint8_t* b) { return b[0] == 0xFF && b[1] >= 0xE0; }
 
@@ -121,10 +133,12 @@ int ReadMp3Info(const char* path, Mp3FileInfo* info) {
       first = h;
       // A Xing header sits right after the side information (and the CRC, when there is one).
       if (!file.SeekBy((h.protection ? 2 : 0) + h.SideInfoBytes())) return 0;
+      // "Info" is the same header in a constant-rate file.
       uint8_t x[16];
-      if (file.ReadAll(x, sizeof x) && std::memcmp(x, "Xing", 4) == 0 && (x[7] & 1)) {
+      if (file.ReadAll(x, sizeof x) && (std::memcmp(x, "Xing", 4) == 0 || std::memcmp(x, "Info", 4) == 0) &&
+          (x[7] & 1)) {
         xingFrames = (uint32_t{x[8]} << 24) | (uint32_t{x[9]} << 16) | (uint32_t{x[10]} << 8) | x[11];
-        xing = xingFrames != 0;
+        xing = xingFrames != 0 && xingFrames <= MostFramesIn(audioBytes, h);
       }
       if (!file.SeekTo(dataStart)) return 0;
     }

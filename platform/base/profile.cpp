@@ -84,10 +84,29 @@ bool OpenLocked(const fs::path& file, std::unique_ptr<Fd>* out) {
 
 bool ContainsLineBreak(std::string_view s) { return s.find_first_of("\r\n", 0) != std::string_view::npos || s.find('\0') != std::string_view::npos; }
 
+// A key that would read as a comment or a section header: it could never be read back.
+bool IsLineSyntax(std::string_view key) {
+  const std::size_t first = key.find_first_not_of(" \t\v\f");
+  return first != std::string_view::npos && (key[first] == ';' || key[first] == '[');
+}
+
 // Read-modify-write of one file under its lock; the new content goes to a temporary file in
 // the same folder that is renamed over the old one.
+// Where a chain of symbolic links ends (the path itself when it is none), so that a write
+// replaces the file the link points to and keeps the link.
+fs::path FollowLinks(fs::path path) {
+  std::error_code ec;
+  for (int hops = 0; hops < 40 && fs::is_symlink(path, ec); ++hops) {
+    const fs::path target = fs::read_symlink(path, ec);
+    if (ec) break;
+    path = target.is_absolute() ? target : path.parent_path() / target;
+  }
+  return path;
+}
+
 template <typename Edit>
-bool EditFile(const fs::path& file, Edit edit) {
+bool EditFile(const fs::path& named, Edit edit) {
+  const fs::path file = FollowLinks(named);
   std::error_code ec;
   if (!fs::exists(file, ec) && !edit(nullptr)) return true;  // nothing to remove from a missing file
   std::unique_ptr<Fd> locked;
@@ -96,7 +115,9 @@ bool EditFile(const fs::path& file, Edit edit) {
   if (!ReadFd(locked->get(), &bytes)) return false;
   ProfileDocument doc = ProfileDocument::Parse(bytes);
   if (!edit(&doc)) return true;
-  const std::string updated = doc.Serialize();
+  const std::optional<std::string> serialized = doc.Serialize();
+  if (!serialized) return false;
+  const std::string& updated = *serialized;
 
   std::string temp = file.string() + ".XXXXXX";
   Fd out(mkostemp(temp.data(), O_CLOEXEC));
@@ -137,7 +158,7 @@ bool WriteProfileString(const fs::path& file, std::string_view section, std::str
   // A line break would split the entry and could plant other keys in the file.
   if (section.empty() || key.empty() || ContainsLineBreak(section) || ContainsLineBreak(key) ||
       (value && ContainsLineBreak(*value)) || key.find('=') != std::string_view::npos ||
-      section.find(']') != std::string_view::npos)
+      section.find(']') != std::string_view::npos || IsLineSyntax(key))
     return false;
   return EditFile(file, [&](ProfileDocument* doc) {
     if (doc == nullptr) return value.has_value();

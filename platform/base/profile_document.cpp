@@ -54,6 +54,14 @@ Parsed Classify(std::string_view line) {
   return p;
 }
 
+// One line of the file as UTF-8. Line breaks never occur inside a character of either
+// encoding, so lines decode on their own and a damaged line spoils no other.
+std::string DecodeLine(std::string_view bytes, TextEncoding encoding) {
+  if (encoding == TextEncoding::Gb18030)
+    if (auto text = Gb18030ToUtf8(bytes)) return *text;
+  return DecodeLegacyText(bytes);
+}
+
 }  // namespace
 
 ProfileDocument ProfileDocument::Parse(std::string_view bytes) {
@@ -62,41 +70,50 @@ ProfileDocument ProfileDocument::Parse(std::string_view bytes) {
     doc.bom_ = true;
     bytes.remove_prefix(kBom.size());
   }
-  const std::string text = DecodeLegacyText(bytes, &doc.encoding_);
+  doc.encoding_ = IsValidUtf8(bytes) ? TextEncoding::Utf8 : TextEncoding::Gb18030;
   bool newlineSeen = false;
   std::size_t start = 0;
-  while (start < text.size()) {
-    std::size_t end = text.find_first_of("\r\n", start);
+  while (start < bytes.size()) {
+    std::size_t end = bytes.find_first_of("\r\n", start);
     Line line;
-    if (end == std::string::npos) {
-      line.text = text.substr(start);
-      start = text.size();
+    if (end == std::string_view::npos) {
+      line.bytes = std::string(bytes.substr(start));
+      start = bytes.size();
     } else {
-      line.text = text.substr(start, end - start);
-      const std::size_t eolLength = (text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n') ? 2 : 1;
-      line.eol = text.substr(end, eolLength);
+      line.bytes = std::string(bytes.substr(start, end - start));
+      const std::size_t eolLength = (bytes[end] == '\r' && end + 1 < bytes.size() && bytes[end + 1] == '\n') ? 2 : 1;
+      line.eol = std::string(bytes.substr(end, eolLength));
       start = end + eolLength;
       if (!newlineSeen) {
         doc.newline_ = line.eol;
         newlineSeen = true;
       }
     }
+    line.text = DecodeLine(*line.bytes, doc.encoding_);
     doc.lines_.push_back(std::move(line));
   }
   return doc;
 }
 
-std::string ProfileDocument::Serialize() const {
-  std::string text;
-  for (const Line& line : lines_) {
-    text += line.text;
-    text += line.eol;
-  }
+std::optional<std::string> ProfileDocument::Encode(std::string_view text) const {
+  if (!IsValidUtf8(text)) return std::nullopt;
+  if (encoding_ == TextEncoding::Gb18030) return Utf8ToGb18030(text);
+  return std::string(text);
+}
+
+std::optional<std::string> ProfileDocument::Serialize() const {
   std::string out = bom_ ? std::string(kBom) : std::string();
-  if (encoding_ == TextEncoding::Gb18030) {
-    if (auto encoded = Utf8ToGb18030(text)) return out + *encoded;
+  for (const Line& line : lines_) {
+    if (line.bytes) {
+      out += *line.bytes;
+    } else {
+      const auto encoded = Encode(line.text);
+      if (!encoded) return std::nullopt;
+      out += *encoded;
+    }
+    out += line.eol;
   }
-  return out + text;
+  return out;
 }
 
 std::size_t ProfileDocument::FindSection(std::string_view section) const {
@@ -168,8 +185,8 @@ bool ProfileDocument::Set(std::string_view section, std::string_view key,
   if (header == std::string::npos) {
     if (!value) return false;
     EnsureLastLineEnded();
-    lines_.push_back({"[" + std::string(Trim(section)) + "]", newline_});
-    lines_.push_back({keyName + "=" + std::string(*value), newline_});
+    lines_.push_back({"[" + std::string(Trim(section)) + "]", newline_, std::nullopt});
+    lines_.push_back({keyName + "=" + std::string(*value), newline_, std::nullopt});
     return true;
   }
   const std::size_t line = FindKey(header, key);
@@ -178,12 +195,19 @@ bool ProfileDocument::Set(std::string_view section, std::string_view key,
       lines_.erase(lines_.begin() + static_cast<std::ptrdiff_t>(line));
       return true;
     }
-    // Keep the key as spelled in the file.
-    const std::string& old = lines_[line].text;
-    const std::size_t eq = old.find('=');
-    std::string updated = std::string(Trim(std::string_view(old).substr(0, eq))) + "=" + std::string(*value);
+    // Keep the key as spelled in the file, byte for byte ('=' and blanks are never part of a
+    // character in either encoding).
+    Line& edited = lines_[line];
+    const std::string& old = edited.text;
+    std::string updated = std::string(Trim(std::string_view(old).substr(0, old.find('=')))) + "=" + std::string(*value);
     if (updated == old) return false;
-    lines_[line].text = std::move(updated);
+    std::optional<std::string> bytes;
+    if (const auto encoded = Encode(*value); encoded && edited.bytes) {
+      const std::string_view oldBytes(*edited.bytes);
+      bytes = std::string(Trim(oldBytes.substr(0, oldBytes.find('=')))) + "=" + *encoded;
+    }
+    edited.text = std::move(updated);
+    edited.bytes = std::move(bytes);
     return true;
   }
   if (!value) return false;
@@ -191,7 +215,7 @@ bool ProfileDocument::Set(std::string_view section, std::string_view key,
   std::size_t insertAt = SectionEnd(header);
   while (insertAt > header + 1 && Trim(lines_[insertAt - 1].text).empty()) --insertAt;
   if (insertAt == lines_.size()) EnsureLastLineEnded();
-  lines_.insert(lines_.begin() + static_cast<std::ptrdiff_t>(insertAt), {keyName + "=" + std::string(*value), newline_});
+  lines_.insert(lines_.begin() + static_cast<std::ptrdiff_t>(insertAt), {keyName + "=" + std::string(*value), newline_, std::nullopt});
   return true;
 }
 

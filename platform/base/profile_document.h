@@ -14,8 +14,9 @@ class ProfileDocument {
  public:
   // Parses raw file bytes (UTF-8, with or without BOM, or GB18030; any line endings).
   static ProfileDocument Parse(std::string_view bytes);
-  // The file's bytes in its original encoding, BOM and line endings.
-  std::string Serialize() const;
+  // The file's bytes in its original encoding, BOM and line endings: lines that were not
+  // edited keep their bytes exactly. nullopt when an edited line cannot be encoded.
+  std::optional<std::string> Serialize() const;
 
   std::optional<std::string> Get(std::string_view section, std::string_view key) const;
   std::vector<std::string> Keys(std::string_view section) const;
@@ -27,8 +28,9 @@ class ProfileDocument {
 
  private:
   struct Line {
-    std::string text;  // UTF-8, without the line ending
-    std::string eol;   // "\r\n", "\n", "\r" or "" (last line without one)
+    std::string text;                  // UTF-8, without the line ending
+    std::string eol;                   // "\r\n", "\n", "\r" or "" (last line without one)
+    std::optional<std::string> bytes;  // as stored in the file; nullopt for new text
   };
   // Index of the first header line of the section, or npos.
   std::size_t FindSection(std::string_view section) const;
@@ -36,6 +38,8 @@ class ProfileDocument {
   std::size_t SectionEnd(std::size_t header) const;
   std::size_t FindKey(std::size_t header, std::string_view key) const;
   void EnsureLastLineEnded();
+  // UTF-8 text in the file's encoding; nullopt when it cannot be written in it.
+  std::optional<std::string> Encode(std::string_view text) const;
 
   std::vector<Line> lines_;
   std::string newline_ = "\n";

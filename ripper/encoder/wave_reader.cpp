@@ -9,6 +9,13 @@ namespace {
 uint32_t Le32(const uint8_t* p) { return p[0] | p[1] << 8 | p[2] << 16 | uint32_t{p[3]} << 24; }
 uint16_t Le16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
 
+constexpr uint16_t kFormatPcm = 1;
+constexpr uint16_t kFormatExtensible = 0xFFFE;
+// The PCM sub-format of the extensible form, as stored (GUID 00000001-0000-0010-8000-00AA00389B71).
+constexpr uint8_t kPcmSubFormat[16] = {0x01, 0x00, 0x00, 0x00, 0x00, 0x00, 0x10, 0x00,
+                                       0x80, 0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71};
+constexpr int kExtensibleFormatBytes = 40;
+
 std::optional<WaveLayout> Refuse(std::string* why, const char* reason) {
   if (why) *why = reason;
   return std::nullopt;
@@ -42,9 +49,16 @@ std::optional<WaveLayout> ReadWaveLayout(std::FILE* file, std::string* why) {
     const int64_t size = Le32(header + 4);
     const int64_t body = position + 8;
     if (std::memcmp(header, "fmt ", 4) == 0) {
-      uint8_t format[16];
+      uint8_t format[kExtensibleFormatBytes];
       if (size < 16 || std::fread(format, 1, 16, file) != 16) return Refuse(why, "short format chunk");
-      if (Le16(format) != 1) return Refuse(why, "not PCM");
+      if (Le16(format) == kFormatExtensible) {
+        if (size < kExtensibleFormatBytes || std::fread(format + 16, 1, kExtensibleFormatBytes - 16, file) !=
+                                                 static_cast<std::size_t>(kExtensibleFormatBytes - 16))
+          return Refuse(why, "short format chunk");
+        if (std::memcmp(format + 24, kPcmSubFormat, sizeof kPcmSubFormat) != 0) return Refuse(why, "not PCM");
+      } else if (Le16(format) != kFormatPcm) {
+        return Refuse(why, "not PCM");
+      }
       layout.channels = Le16(format + 2);
       layout.rate = static_cast<int>(Le32(format + 4));
       layout.bits = Le16(format + 14);
@@ -53,8 +67,13 @@ std::optional<WaveLayout> ReadWaveLayout(std::FILE* file, std::string* why) {
       haveFormat = true;
     } else if (std::memcmp(header, "data", 4) == 0) {
       layout.dataOffset = body;
-      layout.dataBytes = std::min(size, fileSize - body);
       haveData = true;
+      // A size of 0 is a streamed header that was never patched: the audio runs to the end.
+      if (size == 0 || size > fileSize - body) {
+        layout.dataBytes = std::max<int64_t>(fileSize - body, 0);
+        break;
+      }
+      layout.dataBytes = size;
     }
     position = body + size + (size & 1);
   }

@@ -18,7 +18,9 @@ struct WaveLayout {
   int64_t SampleFrames() const { return BlockAlign() ? dataBytes / BlockAlign() : 0; }
 };
 
-// The layout of a PCM 8/16-bit mono or stereo WAVE file; nullopt for anything else.
+// The layout of a PCM 8/16-bit mono or stereo WAVE file (plain or extensible with the PCM
+// sub-format; a data size of 0 or past the end runs to the end of the file); nullopt for
+// anything else.
 // `why` (optional) receives a short reason.
 std::optional<WaveLayout> ReadWaveLayout(std::FILE* file, std::string* why = nullptr);
 

@@ -111,6 +111,27 @@ TEST_F(EncoderLibrary, EncodesEveryPcmLayoutToTheRightLengthModeAndRate) {
   }
 }
 
+// Headers written by streaming programs and the extensible format: the whole second of sound
+// is encoded, never an empty file reported as a success.
+TEST_F(EncoderLibrary, StreamedAndExtensibleWavesEncodeAllTheirSound) {
+  for (const char* file : {"streamed.wav", "extensible.wav"}) {
+    SCOPED_TRACE(file);
+    const std::string input = std::string(std::getenv("MORVANE_FIXTURES")) + "/robust/" + file;
+    const EncodeRun run = Encode(input, {{kMpgeBitRate, 128, 0}});
+    ASSERT_EQ(run.detect, 0);
+    EXPECT_EQ(run.frames, (44100u + 1151) / 1152);
+    EXPECT_EQ(run.last, kMpgeFinished);
+    const auto facts = ProbeMp3(output_);
+    ASSERT_TRUE(facts.decoded);
+    EXPECT_EQ(facts.channels, 2);
+    EXPECT_NEAR(facts.samples, 44100, 1);
+  }
+  const std::string floats = std::string(std::getenv("MORVANE_FIXTURES")) + "/robust/extensible-float.wav";
+  EXPECT_EQ(Encode(floats, {}).detect, kMpgeBadInput);
+  MPGE_closeCoder();
+  MPGE_endCoder();
+}
+
 TEST_F(EncoderLibrary, VariableBitRateStaysWithinItsRangeAndEmphasisIsMarked) {
   const EncodeRun run = Encode(Fixture("st44_16.wav"),
                                {{kMpgeVbrLevel, 2, 0}, {kMpgeVbrRange, 112, 192}, {kMpgeEmphasis, 1, 0}});

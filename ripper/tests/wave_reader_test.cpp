@@ -68,21 +68,61 @@ TEST(WaveReader, ADataSizePastTheEndIsCutToTheFile) {
   EXPECT_EQ(layout->dataBytes, 100);
 }
 
+// The extensible form: the plain format, 22 more bytes, valid bits, channel mask, sub-format.
+std::vector<uint8_t> Extensible(int channels, int rate, int bits, uint32_t subFormat) {
+  std::vector<uint8_t> f = Format(0xFFFE, channels, rate, bits);
+  Put(f, 22, 2);
+  Put(f, bits, 2);
+  Put(f, channels == 1 ? 4 : 3, 4);
+  Put(f, subFormat, 4);
+  for (const uint8_t b : {0x00, 0x00, 0x10, 0x00, 0x80, 0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71}) f.push_back(b);
+  return f;
+}
+
+TEST(WaveReader, ExtensiblePcmAndUnpatchedDataSizesReadToTheEnd) {
+  struct Case {
+    const char* name;
+    std::vector<uint8_t> format;
+    uint32_t dataSize;  // as stored in the data chunk's header
+    int64_t expectedBytes;
+  };
+  const Case cases[] = {
+      {"extensible PCM", Extensible(2, 44100, 16, 1), 400, 400},
+      {"extensible PCM, mono 8-bit", Extensible(1, 22050, 8, 1), 400, 400},
+      {"streamed header, size 0", Format(1, 2, 44100, 16), 0, 400},
+      {"size past the end", Format(1, 2, 44100, 16), 0x7FFFFFF0, 400},
+      {"extensible, streamed", Extensible(2, 44100, 16, 1), 0, 400},
+  };
+  for (const Case& c : cases) {
+    std::vector<uint8_t> chunks;
+    Chunk(chunks, "fmt ", c.format, static_cast<uint32_t>(c.format.size()));
+    Chunk(chunks, "data", std::vector<uint8_t>(400, 0x11), c.dataSize);
+    std::string why;
+    const auto layout = Parse(Riff(chunks), &why);
+    ASSERT_TRUE(layout) << c.name << ": " << why;
+    EXPECT_EQ(layout->dataOffset, 12 + 8 + static_cast<int64_t>(c.format.size()) + 8) << c.name;
+    EXPECT_EQ(layout->dataBytes, c.expectedBytes) << c.name;
+  }
+}
+
 TEST(WaveReader, RefusesWhatTheEncoderCannotTake) {
   struct Case { const char* name; std::vector<uint8_t> format; bool withData; };
   const Case cases[] = {
       {"a-law", Format(6, 1, 8000, 8), true},
       {"float", Format(3, 2, 44100, 32), true},
-      {"extensible", Format(0xFFFE, 2, 44100, 16), true},
+      {"extensible without its extension", Format(0xFFFE, 2, 44100, 16), true},
       {"24-bit", Format(1, 2, 44100, 24), true},
       {"three channels", Format(1, 3, 44100, 16), true},
       {"96 kHz", Format(1, 2, 96000, 16), true},
       {"bad alignment", Format(1, 2, 44100, 16, 3), true},
       {"no data", Format(1, 2, 44100, 16), false},
+      {"extensible float", Extensible(2, 44100, 32, 3), true},
+      {"extensible a-law", Extensible(1, 8000, 8, 6), true},
+      {"extensible PCM, 24-bit", Extensible(2, 44100, 24, 1), true},
   };
   for (const auto& c : cases) {
     std::vector<uint8_t> chunks;
-    Chunk(chunks, "fmt ", c.format, 16);
+    Chunk(chunks, "fmt ", c.format, static_cast<uint32_t>(c.format.size()));
     if (c.withData) Chunk(chunks, "data", std::vector<uint8_t>(16, 0), 16);
     std::string why;
     EXPECT_FALSE(Parse(Riff(chunks), &why)) << c.name;

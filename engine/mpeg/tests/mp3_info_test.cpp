@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "engine/mpeg/Mp3Info.h"
@@ -126,4 +128,27 @@ TEST(Mp3Info, DurationsOfEncodedFiles) {
     EXPECT_GE(info.durationMs, c.low) << c.file;
     EXPECT_LE(info.durationMs, c.high) << c.file;
   }
+}
+
+TEST(Mp3Info, InfoFramesCountAndImpossibleCountsFallBackToTheEstimate) {
+  // Three seconds of sound each. The constant-rate file's "Info" frame gives the time in whole
+  // seconds (3.03 s of frames); counted as audio it would read about 3070 ms. A damaged frame
+  // count must not wrap into hours: the estimate from the bit rate is used instead.
+  struct Case { const char* file; uint32_t low, high; };
+  for (const Case c : {Case{"cbr-info.mp3", 3000, 3000}, Case{"xing-all-ones.mp3", 1500, 4500},
+                       Case{"xing-too-many.mp3", 1500, 4500}}) {
+    const std::string path = std::string(std::getenv("MORVANE_FIXTURES")) + "/robust/" + c.file;
+    Mp3FileInfo info;
+    ASSERT_EQ(ReadMp3Info(path.c_str(), &info), 1) << c.file;
+    EXPECT_GE(info.durationMs, c.low) << c.file;
+    EXPECT_LE(info.durationMs, c.high) << c.file;
+  }
+}
+
+TEST(Mp3Info, AFifoInPlaceOfTheFileFailsAtOnce) {
+  const fs::path fifo = fs::temp_directory_path() / ("mp3info_fifo_" + std::to_string(::getpid()) + ".mp3");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  Mp3FileInfo info;
+  EXPECT_EQ(ReadMp3Info(fifo.c_str(), &info), 0);  // no writer: opening must not wait for one
+  fs::remove(fifo);
 }

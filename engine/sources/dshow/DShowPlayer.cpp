@@ -4,6 +4,7 @@
 #include <strings.h>
 
 #include "engine/graph/RemoveUnconnectedFilters.h"
+#include "engine/helpers/SpecialFile.h"
 #include "platform/base/text_encoding.h"
 #include "platform/media/ffmpeg/standard_filters.h"
 
@@ -114,6 +115,7 @@ int CDShowPlayer::Open(const char* address) {
   // The whole path, however long: a cut path could name a different file.
   const std::string path = StartsWithFile(address) ? std::string(address + 5) : std::string(address);
   Close(0);
+  if (StartsWithFile(address) && IsSpecialFile(path)) return kPlayerFailed;
   if (!BuildGraph(path)) {
     ReleaseAll();
     return kPlayerFailed;
@@ -394,6 +396,7 @@ int CDShowPlayer::GetMediaInfo(const char* address, MediaInfo* info) {
   if (!info) return kPlayerBadArgument;
   if (!address) return HasMedia() ? DescribeGraph(graph_.Get(), info) : kPlayerBadArgument;
   if (!StartsWithFile(address)) return kPlayerBadArgument;
+  if (IsSpecialFile(address + 5)) return kPlayerFailed;
   ComPtr<IGraphBuilder> graph = platform::media::CreateFilterGraph();
   if (!graph || FAILED(graph->RenderFile(address + 5, nullptr))) return kPlayerFailed;
   return DescribeGraph(graph.Get(), info);

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "engine/helpers/SpecialFile.h"
 #include "engine/mpeg/Mp3Info.h"
 #include "engine/sources/mp3/MpegDecoding.h"
 #include "platform/base/clock.h"
@@ -90,6 +91,7 @@ void CMp3Player::SetRate(int rate) {
 int CMp3Player::StartThread(const char* path) {
   const std::size_t length = std::strlen(path);
   if (length + 1 > kPathBlockBytes || !HasPlayableExtension(path)) return kPlayerBadArgument;
+  if (IsSpecialFile(path)) return kPlayerFailed;
   if (context_) context_->abandon.store(true);  // a thread that outlived its Close
   if (thread_.joinable()) thread_.join();
   auto context = std::make_shared<Mp3ThreadContext>();
@@ -295,6 +297,7 @@ int CMp3Player::SetEqualizer(int q, int preamp, const int* bands, int count) {
 int CMp3Player::GetMediaInfo(const char* address, MediaInfo* info) {
   if (info == nullptr || address == nullptr || std::strlen(address) <= 5) return kPlayerBadArgument;
   if (!StartsWithFileScheme(address)) return kPlayerBadArgument;
+  if (IsSpecialFile(address + 5)) return kPlayerFailed;
   Mp3FileInfo file{};
   if (ReadMp3Info(address + 5, &file) != 1) return kPlayerFailed;
   std::memset(info, 0, sizeof *info);

@@ -141,7 +141,67 @@ TEST(Profile, RefusesLineBreaksThatWouldPlantKeys) {
   const fs::path ini = tmp.path() / "c.ini";
   EXPECT_FALSE(WriteProfileString(ini, "S", "K", "v\n[Evil]\nX=1"));
   EXPECT_FALSE(WriteProfileString(ini, "S", "K=x", "v"));
+  // Keys that would be written as a comment or a section header.
+  for (const char* key : {";K", "  ;K", "[K", "[Other]", " [K"}) EXPECT_FALSE(WriteProfileString(ini, "S", key, "v")) << key;
   EXPECT_FALSE(fs::exists(ini));
+  WriteBytes(ini, "[S]\nK=1\n[Other]\nA=2\n");
+  EXPECT_FALSE(WriteProfileString(ini, "S", "[Other]", "x"));
+  EXPECT_FALSE(WriteProfileString(ini, "Other", ";A", "x"));
+  EXPECT_EQ(ReadBytes(ini), "[S]\nK=1\n[Other]\nA=2\n");
+}
+
+struct ForeignBytesCase {
+  const char* name;
+  std::string original;
+  const char* section;
+  const char* key;
+  const char* value;
+  std::string expected;
+};
+
+TEST(Profile, WritingOneKeyKeepsOtherLinesOfFilesInNeitherEncoding) {
+  const std::string gbName = *platform::Utf8ToGb18030("名称=蓝色");
+  const ForeignBytesCase cases[] = {
+      {"latin-1 value", "[S]\nName=Caf\xE9\nK=1\n", "S", "K", "2", "[S]\nName=Caf\xE9\nK=2\n"},
+      {"stray byte in a comment", "; \xFF\xFE note\r\n[S]\r\nK=1\r\n", "S", "K", "x", "; \xFF\xFE note\r\n[S]\r\nK=x\r\n"},
+      {"new key after damaged line", "[S]\nA=\x80\x81\x82\n", "S", "B", "b", "[S]\nA=\x80\x81\x82\nB=b\n"},
+      {"gb line and latin-1 line", "[S]\n" + gbName + "\nX=\xE9t\xE9\nK=1\n", "S", "K", "二",
+       "[S]\n" + gbName + "\nX=\xE9t\xE9\nK=" + *platform::Utf8ToGb18030("二") + "\n"},
+      {"key spelled with foreign bytes", "[S]\nK\xFFy=1\nZ=\xFF\n", "S", "K\xEF\xBF\xBDy", "2",
+       "[S]\nK\xFFy=2\nZ=\xFF\n"},
+      {"deleting a key", "[S]\nA=\xFF\nK=1\nB=\xFE\n", "S", "K", nullptr, "[S]\nA=\xFF\nB=\xFE\n"},
+  };
+  for (const ForeignBytesCase& c : cases) {
+    TempFolder tmp;
+    const fs::path ini = tmp.path() / "foreign.ini";
+    WriteBytes(ini, c.original);
+    const std::optional<std::string_view> value = c.value ? std::optional<std::string_view>(c.value) : std::nullopt;
+    EXPECT_TRUE(WriteProfileString(ini, c.section, c.key, value)) << c.name;
+    EXPECT_EQ(ReadBytes(ini), c.expected) << c.name;
+  }
+}
+
+TEST(Profile, WritesThroughSymbolicLinksToTheirTarget) {
+  TempFolder tmp;
+  fs::create_directory(tmp.path() / "real");
+  const fs::path target = tmp.path() / "real" / "video.ini";
+  WriteBytes(target, "[S]\nK=old\nOther=1\n");
+  const fs::path link = tmp.path() / "link.ini";
+  const fs::path chained = tmp.path() / "chained.ini";
+  fs::create_symlink("real/video.ini", link);  // relative to the link's folder
+  fs::create_symlink(link, chained);
+  ASSERT_TRUE(WriteProfileString(link, "S", "K", "new"));
+  ASSERT_TRUE(WriteProfileString(chained, "S", "Added", "2"));
+  EXPECT_TRUE(fs::is_symlink(link));
+  EXPECT_TRUE(fs::is_symlink(chained));
+  EXPECT_EQ(ReadBytes(target), "[S]\nK=new\nOther=1\nAdded=2\n");
+  for (const auto& e : fs::directory_iterator(tmp.path() / "real")) EXPECT_EQ(e.path(), target) << "left a temporary file";
+
+  const fs::path dangling = tmp.path() / "dangling.ini";
+  fs::create_symlink("real/created.ini", dangling);
+  ASSERT_TRUE(WriteProfileString(dangling, "S", "K", "v"));
+  EXPECT_TRUE(fs::is_symlink(dangling));
+  EXPECT_EQ(ReadBytes(tmp.path() / "real" / "created.ini"), "[S]\nK=v\n");
 }
 
 TEST(Profile, FailedWriteReportsFalseAndKeepsTheFile) {

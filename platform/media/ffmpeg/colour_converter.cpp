@@ -3,7 +3,6 @@
 extern "C" {
 #include <libavutil/frame.h>
 #include <libavutil/imgutils.h>
-#include <libswscale/swscale.h>
 }
 
 #include "platform/media/ffmpeg/pixel_convert.h"
@@ -19,8 +18,6 @@ bool Dimensions(const CMediaType& mt, int* w, int* h) {
 }  // namespace
 
 CColourConverter::CColourConverter() : CTransformFilter("Colour Space Converter", CLSID_ColourConverter) {}
-
-CColourConverter::~CColourConverter() { sws_freeContext(sws_); }
 
 HRESULT CColourConverter::CheckInputType(const CMediaType& in) {
   int w, h;
@@ -78,7 +75,7 @@ HRESULT CColourConverter::Transform(IMediaSample* in, IMediaSample* out) {
     frame->data[0] = bottomUp ? src + static_cast<std::ptrdiff_t>(stride) * (h - 1) : src;
     frame->linesize[0] = bottomUp ? -stride : stride;
   }
-  const bool ok = ConvertFrame(frame, output_->CurrentMediaType(), dst, &sws_);
+  const bool ok = ConvertFrame(frame, output_->CurrentMediaType(), dst, &scaler_);
   av_frame_free(&frame);
   if (!ok) return E_FAIL;
   out->SetActualDataLength(static_cast<LONG>(output_->CurrentMediaType().lSampleSize));

@@ -2,15 +2,13 @@
 #pragma once
 
 #include "platform/media/base/transform_filter.h"
-
-struct SwsContext;
+#include "platform/media/ffmpeg/picture_scaler.h"
 
 inline constexpr CLSID CLSID_ColourConverter = MakeGuid("{91B7E04C-6F28-4D3A-8C15-2A9E73F0B6D1}");
 
 class CColourConverter final : public CTransformFilter {
  public:
   CColourConverter();
-  ~CColourConverter() override;
   HRESULT CheckInputType(const CMediaType& in) override;
   HRESULT CheckTransform(const CMediaType& in, const CMediaType& out) override;
   HRESULT GetMediaType(int position, CMediaType* mt) override;
@@ -18,5 +16,5 @@ class CColourConverter final : public CTransformFilter {
   HRESULT Transform(IMediaSample* in, IMediaSample* out) override;
 
  private:
-  SwsContext* sws_ = nullptr;
+  PictureScaler scaler_;
 };

@@ -7,6 +7,7 @@ extern "C" {
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <vector>
 
 namespace {
 constexpr int kIoBufferSize = 64 * 1024;
@@ -15,6 +16,8 @@ constexpr int kIoBufferSize = 64 * 1024;
 constexpr std::size_t kQueueFull = 96;
 constexpr std::size_t kQueueResume = 64;
 constexpr REFERENCE_TIME kUnitsPerSecond = 10'000'000;
+// How far past the stated duration a time stamp may lie before it counts as damaged.
+constexpr REFERENCE_TIME kLateStampMargin = kUnitsPerSecond;
 
 REFERENCE_TIME ToReferenceTime(int64_t ts, AVRational tb) {
   return av_rescale_q(ts, tb, AVRational{1, static_cast<int>(kUnitsPerSecond)});
@@ -177,6 +180,12 @@ void CDemuxOutputPin::DeliveryLoop(REFERENCE_TIME segmentStart, double rate) {
     if (ts != AV_NOPTS_VALUE) {
       if (demux_->Format()->streams[stream_]->start_time != AV_NOPTS_VALUE && demux_->Format()->start_time != AV_NOPTS_VALUE)
         ts -= av_rescale_q(demux_->Format()->start_time, AV_TIME_BASE_Q, tb);
+      const REFERENCE_TIME mediaTime = ToReferenceTime(ts, tb);
+      // A damaged stamp far past the end would hold its stream (and the end of the media)
+      // back for minutes: the packet goes on without a time, to be played at once.
+      if (demux_->IsBeyondTheEnd(mediaTime)) ts = AV_NOPTS_VALUE;
+    }
+    if (ts != AV_NOPTS_VALUE) {
       start = static_cast<REFERENCE_TIME>((ToReferenceTime(ts, tb) - segmentStart) / rate);
       stop = start + static_cast<REFERENCE_TIME>(ToReferenceTime(std::max<int64_t>(packet->duration, 0), tb) / rate);
       startp = &start;
@@ -241,6 +250,7 @@ HRESULT CFFmpegDemux::OpenContainer(IAsyncReader* reader) {
     return VFW_E_UNSUPPORTED_STREAM;
   }
   duration_ = format_->duration != AV_NOPTS_VALUE ? format_->duration * 10 : 0;
+  durationKnown_ = duration_ > 0 && format_->duration_estimation_method != AVFMT_DURATION_FROM_BITRATE;
   int videos = 0, audios = 0;
   for (unsigned i = 0; i < format_->nb_streams; ++i) {
     AVStream* st = format_->streams[i];
@@ -288,6 +298,11 @@ void CFFmpegDemux::CloseContainer() {
   }
   reader_.Reset();
   duration_ = 0;
+  durationKnown_ = false;
+}
+
+bool CFFmpegDemux::IsBeyondTheEnd(REFERENCE_TIME mediaTime) const {
+  return durationKnown_ && mediaTime > duration_ + kLateStampMargin;
 }
 
 bool CFFmpegDemux::IsMasterPin(const CDemuxOutputPin* pin) {
@@ -410,11 +425,14 @@ void CFFmpegDemux::ReportStreamError(HRESULT hr) {
   NotifyEvent(EC_ERRORABORT, hr, 0);
 }
 
+// The container's names first; then the streams' own (Ogg keeps its comments on the stream).
 std::string CFFmpegDemux::Metadata(std::initializer_list<const char*> keys) {
   if (!format_) return {};
-  for (const char* key : keys)
-    if (AVDictionaryEntry* e = av_dict_get(format_->metadata, key, nullptr, 0); e && e->value && *e->value)
-      return e->value;
+  std::vector<const AVDictionary*> dictionaries = {format_->metadata};
+  for (const auto& pin : outputs_) dictionaries.push_back(format_->streams[pin->StreamIndex()]->metadata);
+  for (const AVDictionary* dictionary : dictionaries)
+    for (const char* key : keys)
+      if (AVDictionaryEntry* e = av_dict_get(dictionary, key, nullptr, 0); e && e->value && *e->value) return e->value;
   return {};
 }
 

@@ -90,6 +90,9 @@ class CFFmpegDemux final : public CBaseFilter, public IAMMediaContent {
   bool IsMasterPin(const CDemuxOutputPin* pin);
   HRESULT Seek(REFERENCE_TIME target);
   REFERENCE_TIME Duration() const { return duration_; }
+  // Whether a packet's media time lies so far past a duration the container states (not one
+  // guessed from the bit rate) that it can only be damaged.
+  bool IsBeyondTheEnd(REFERENCE_TIME mediaTime) const;
   REFERENCE_TIME Position() const { return position_; }
   double Rate() const { return rate_; }
   void SetRateValue(double rate) { rate_ = rate; }
@@ -116,6 +119,7 @@ class CFFmpegDemux final : public CBaseFilter, public IAMMediaContent {
   bool readFailed_ = false;  // the reader could not give bytes within the file's length
   std::atomic<bool> errorReported_{false};
   REFERENCE_TIME duration_ = 0;
+  bool durationKnown_ = false;  // stated by the container, not estimated from the bit rate
   std::atomic<REFERENCE_TIME> position_{0};  // media time of the segment start
   std::atomic<double> rate_{1.0};
   std::mutex streamingMutex_;  // serialises start, stop and seek

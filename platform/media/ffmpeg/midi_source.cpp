@@ -7,6 +7,9 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <limits>
+
+#include <unistd.h>
 
 namespace {
 constexpr const char* kSoundFont = "/usr/share/sounds/sf2/TimGM6mb.sf2";
@@ -23,36 +26,68 @@ std::string LowerExtension(const std::string& path) {
   return ext;
 }
 
-// Renders the whole song; empty when the synthesiser or the sound font cannot be had.
-std::vector<std::int16_t> Synthesise(const std::vector<BYTE>& smf) {
-  std::vector<std::int16_t> pcm;
-  fluid_set_log_function(FLUID_WARN, nullptr, nullptr);
-  fluid_set_log_function(FLUID_INFO, nullptr, nullptr);
-  fluid_set_log_function(FLUID_DBG, nullptr, nullptr);
-  fluid_settings_t* settings = new_fluid_settings();
-  if (!settings) return pcm;
-  fluid_settings_setnum(settings, "synth.sample-rate", CMidiSource::kRate);
-  fluid_settings_setint(settings, "synth.threadsafe-api", 0);
-  fluid_synth_t* synth = new_fluid_synth(settings);
+const char* SoundFontPath() {
   const char* font = std::getenv("MORVANE_SOUNDFONT");
-  fluid_player_t* player = nullptr;
-  if (synth && fluid_synth_sfload(synth, font ? font : kSoundFont, 1) != FLUID_FAILED) {
-    player = new_fluid_player(synth);
-    if (player && fluid_player_add_mem(player, smf.data(), smf.size()) == FLUID_OK && fluid_player_play(player) == FLUID_OK) {
-      std::vector<std::int16_t> block(static_cast<std::size_t>(kChunkFrames) * 2);
-      const std::size_t limit = static_cast<std::size_t>(CMidiSource::kRate) * 2 * 60 * 30;  // 30 minutes
-      while (fluid_player_get_status(player) == FLUID_PLAYER_PLAYING && pcm.size() < limit) {
-        fluid_synth_write_s16(synth, kChunkFrames, block.data(), 0, 2, block.data(), 1, 2);
-        pcm.insert(pcm.end(), block.begin(), block.end());
-      }
-    }
-  }
-  if (player) delete_fluid_player(player);
-  if (synth) delete_fluid_synth(synth);
-  delete_fluid_settings(settings);
-  return pcm;
+  return font ? font : kSoundFont;
 }
+
 }  // namespace
+
+// The synthesiser with the sound font loaded (which takes a while), kept for every run of
+// the stream; each run plays the song afresh from its starting tick.
+class CMidiSource::Synthesiser {
+ public:
+  Synthesiser() {
+    fluid_set_log_function(FLUID_WARN, nullptr, nullptr);
+    fluid_set_log_function(FLUID_INFO, nullptr, nullptr);
+    fluid_set_log_function(FLUID_DBG, nullptr, nullptr);
+    settings_ = new_fluid_settings();
+    if (!settings_) return;
+    fluid_settings_setnum(settings_, "synth.sample-rate", CMidiSource::kRate);
+    fluid_settings_setint(settings_, "synth.threadsafe-api", 0);
+    synth_ = new_fluid_synth(settings_);
+    loaded_ = synth_ && fluid_synth_sfload(synth_, SoundFontPath(), 1) != FLUID_FAILED;
+  }
+  ~Synthesiser() {
+    StopSong();
+    if (synth_) delete_fluid_synth(synth_);
+    if (settings_) delete_fluid_settings(settings_);
+  }
+  Synthesiser(const Synthesiser&) = delete;
+  Synthesiser& operator=(const Synthesiser&) = delete;
+
+  bool StartSong(const std::vector<BYTE>& smf, int64_t fromTick) {
+    StopSong();
+    if (!loaded_) return false;
+    player_ = new_fluid_player(synth_);
+    if (!player_ || fluid_player_add_mem(player_, smf.data(), smf.size()) != FLUID_OK ||
+        fluid_player_play(player_) != FLUID_OK)
+      return false;
+    if (fromTick == 0) return true;
+    // The player reads the song at its first block and can seek only then; the seek silences
+    // what that block started.
+    std::int16_t discarded[2 * kFirstBlock];
+    Render(discarded, kFirstBlock);
+    const int tick = static_cast<int>(std::min<int64_t>(fromTick, std::numeric_limits<int>::max()));
+    return fluid_player_seek(player_, tick) == FLUID_OK;
+  }
+  // Interleaved stereo; after the song's end the notes still sounding die away.
+  void Render(std::int16_t* out, int frames) { fluid_synth_write_s16(synth_, frames, out, 0, 2, out, 1, 2); }
+
+ private:
+  static constexpr int kFirstBlock = 64;  // the synthesiser's own block
+
+  void StopSong() {
+    if (player_) delete_fluid_player(player_);
+    player_ = nullptr;
+    if (synth_) fluid_synth_system_reset(synth_);
+  }
+
+  fluid_settings_t* settings_ = nullptr;
+  fluid_synth_t* synth_ = nullptr;
+  fluid_player_t* player_ = nullptr;
+  bool loaded_ = false;
+};
 
 std::optional<std::vector<BYTE>> UnwrapMidiFile(const std::vector<BYTE>& bytes) {
   if (bytes.size() >= 14 && std::memcmp(bytes.data(), "MThd", 4) == 0) return bytes;
@@ -169,10 +204,11 @@ HRESULT CMidiSource::Load(const char* fileName, const CMediaType*) {
   std::vector<BYTE> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   auto smf = UnwrapMidiFile(bytes);
   if (!smf) return VFW_E_UNSUPPORTED_STREAM;
-  std::vector<std::int16_t> pcm = Synthesise(*smf);
-  if (pcm.empty()) return VFW_E_UNSUPPORTED_STREAM;
+  std::optional<MidiSong> song = MidiSong::Parse(*smf);
+  if (!song || song->Duration() <= 0 || access(SoundFontPath(), R_OK) != 0) return VFW_E_UNSUPPORTED_STREAM;
   CAutoLock lock(&filterLock_);
-  pcm_ = std::move(pcm);
+  smf_ = std::move(*smf);
+  song_ = std::move(song);
   path_ = fileName;
   return S_OK;
 }
@@ -184,9 +220,7 @@ HRESULT CMidiSource::GetCurFile(std::string* fileName, CMediaType* mt) {
   return S_OK;
 }
 
-REFERENCE_TIME CMidiSource::Duration() const {
-  return static_cast<REFERENCE_TIME>(pcm_.size() / 2) * kUnits / kRate;
-}
+REFERENCE_TIME CMidiSource::Duration() const { return song_ ? song_->Duration() : 0; }
 
 HRESULT CMidiSource::Pause() {
   const bool starting = CurrentState() == State_Stopped;
@@ -231,15 +265,23 @@ void CMidiSource::StopStreaming(bool flush) {
 
 void CMidiSource::StreamLoop(REFERENCE_TIME from, double rate) {
   output_->DeliverNewSegment(from, Duration(), rate);
-  const std::size_t frames = pcm_.size() / 2;
+  const std::size_t frames = static_cast<std::size_t>(Duration() * kRate / kUnits);
   std::size_t frame = static_cast<std::size_t>(from * kRate / kUnits);
+  if (!synth_) synth_ = std::make_unique<Synthesiser>();
+  if (!synth_->StartSong(smf_, song_ ? song_->TickAt(from) : 0)) {
+    NotifyEvent(EC_ERRORABORT, VFW_E_UNSUPPORTED_STREAM, 0);
+    output_->DeliverEndOfStream();
+    return;
+  }
+  std::vector<std::int16_t> block(static_cast<std::size_t>(kChunkFrames) * 2);
   while (!quit_ && frame < frames) {
     const std::size_t n = std::min<std::size_t>(kChunkFrames, frames - frame);
+    synth_->Render(block.data(), static_cast<int>(n));
     REFERENCE_TIME start = static_cast<REFERENCE_TIME>(
         static_cast<double>(static_cast<REFERENCE_TIME>(frame) * kUnits / kRate - from) / rate);
     REFERENCE_TIME stop = start + static_cast<REFERENCE_TIME>(static_cast<double>(n) * kUnits / kRate / rate);
-    const HRESULT hr = output_->DeliverBytes(reinterpret_cast<const BYTE*>(pcm_.data() + frame * 2),
-                                             static_cast<LONG>(n * 4), &start, &stop, true);
+    const HRESULT hr = output_->DeliverBytes(reinterpret_cast<const BYTE*>(block.data()), static_cast<LONG>(n * 4),
+                                             &start, &stop, true);
     if (hr != S_OK) {
       if (quit_ || IsFlushOrStopResult(hr)) return;  // flushing or stopping
       // The filters downstream failed: the graph hears of it, and the stream ends here.

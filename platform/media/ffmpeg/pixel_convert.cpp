@@ -3,8 +3,9 @@
 extern "C" {
 #include <libavutil/frame.h>
 #include <libavutil/imgutils.h>
-#include <libswscale/swscale.h>
 }
+
+#include "platform/media/ffmpeg/picture_scaler.h"
 
 CMediaType MakePlanarType(int width, int height, REFERENCE_TIME timePerFrame) {
   CMediaType mt(MEDIATYPE_Video, MEDIASUBTYPE_I420);
@@ -27,7 +28,7 @@ bool IsConvertibleSubtype(const GUID& subtype) {
   return subtype == MEDIASUBTYPE_RGB32 || subtype == MEDIASUBTYPE_RGB24 || subtype == MEDIASUBTYPE_I420;
 }
 
-bool ConvertFrame(const AVFrame* frame, const CMediaType& mt, BYTE* dst, SwsContext** sws) {
+bool ConvertFrame(const AVFrame* frame, const CMediaType& mt, BYTE* dst, PictureScaler* scaler) {
   const VIDEOINFOHEADER* vih = mt.VideoInfo();
   if (!vih) return false;
   const int w = vih->bmiHeader.biWidth;
@@ -42,9 +43,6 @@ bool ConvertFrame(const AVFrame* frame, const CMediaType& mt, BYTE* dst, SwsCont
     target = AV_PIX_FMT_YUV420P;
   else
     return false;
-  *sws = sws_getCachedContext(*sws, frame->width, frame->height, static_cast<AVPixelFormat>(frame->format), w, h, target,
-                              SWS_FAST_BILINEAR, nullptr, nullptr, nullptr);
-  if (!*sws) return false;
   uint8_t* planes[4] = {};
   int strides[4] = {};
   if (target == AV_PIX_FMT_YUV420P) {
@@ -55,6 +53,5 @@ bool ConvertFrame(const AVFrame* frame, const CMediaType& mt, BYTE* dst, SwsCont
     planes[0] = bottomUp ? dst + static_cast<std::ptrdiff_t>(stride) * (h - 1) : dst;
     strides[0] = bottomUp ? -stride : stride;
   }
-  sws_scale(*sws, frame->data, frame->linesize, 0, frame->height, planes, strides);
-  return true;
+  return scaler->Scale(frame, target, w, h, planes, strides);
 }

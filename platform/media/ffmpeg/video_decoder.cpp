@@ -3,7 +3,6 @@
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavutil/imgutils.h>
-#include <libswscale/swscale.h>
 }
 
 #include <algorithm>
@@ -13,6 +12,7 @@ extern "C" {
 #include "platform/media/ffmpeg/codec_block.h"
 #include "platform/media/ffmpeg/frame_sample.h"
 #include "platform/media/ffmpeg/pixel_convert.h"
+#include "platform/media/ffmpeg/picture_scaler.h"
 
 namespace {
 const AVRational kHundredNs{1, 10'000'000};
@@ -102,8 +102,7 @@ bool CFFmpegVideoDecoder::OpenCodec() {
 void CFFmpegVideoDecoder::CloseCodec() {
   CloseDecoder();
   av_buffer_pool_uninit(&packetPool_);
-  sws_freeContext(sws_);
-  sws_ = nullptr;
+  scaler_.reset();
 }
 
 HRESULT CFFmpegVideoDecoder::Receive(IMediaSample* sample) {
@@ -165,7 +164,8 @@ HRESULT CFFmpegVideoDecoder::DeliverFrame(AVFrame* frame) {
     if (HRESULT hr = output_->GetDeliveryBuffer(out.Put()); FAILED(hr)) return hr;
     BYTE* dst = nullptr;
     out->GetPointer(&dst);
-    if (!ConvertFrame(frame, mt, dst, &sws_)) return S_OK;
+    if (!scaler_) scaler_ = std::make_unique<PictureScaler>();
+    if (!ConvertFrame(frame, mt, dst, scaler_.get())) return S_OK;
     out->SetActualDataLength(static_cast<LONG>(mt.lSampleSize));
   }
   if (ts != AV_NOPTS_VALUE) {

@@ -13,7 +13,7 @@ class CFrameSamplePool;
 struct AVFrame;
 struct AVPacket;
 struct AVBufferPool;
-struct SwsContext;
+class PictureScaler;
 
 inline constexpr CLSID CLSID_FFmpegVideoDecoder = MakeGuid("{7C2E5B19-0D4A-4E8F-B3A6-91F0C2D7E534}");
 
@@ -37,7 +37,7 @@ class CFFmpegVideoDecoder final : public CFFmpegDecoderFilter {
   HRESULT DrainFrames() override;
   HRESULT DeliverFrame(AVFrame* frame);
 
-  SwsContext* sws_ = nullptr;
+  std::unique_ptr<PictureScaler> scaler_;
   std::shared_ptr<CFrameSamplePool> framePool_;
   AVBufferPool* packetPool_ = nullptr;
   std::size_t packetPoolSize_ = 0;

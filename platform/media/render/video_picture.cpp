@@ -2,10 +2,10 @@
 
 extern "C" {
 #include <libavutil/frame.h>
-#include <libswscale/swscale.h>
 }
 
 #include "platform/media/ffmpeg/frame_sample.h"
+#include "platform/media/ffmpeg/picture_scaler.h"
 
 namespace platform::media {
 
@@ -31,7 +31,7 @@ QSize VideoPicture::Size() const {
   return image_.size();
 }
 
-bool VideoPicture::RenderInto(QImage* canvas, QSize size, SwsContext** sws) const {
+bool VideoPicture::RenderInto(QImage* canvas, QSize size, PictureScaler* scaler) const {
   if (IsNull() || size.isEmpty()) return false;
   if (!frame_) {
     *canvas = image_.size() == size ? image_ : image_.scaled(size, Qt::IgnoreAspectRatio, Qt::FastTransformation);
@@ -39,29 +39,23 @@ bool VideoPicture::RenderInto(QImage* canvas, QSize size, SwsContext** sws) cons
   }
   if (canvas->size() != size || canvas->format() != QImage::Format_RGB32) *canvas = QImage(size, QImage::Format_RGB32);
   if (canvas->isNull()) return false;
-  return RenderInto(canvas->bits(), static_cast<int>(canvas->bytesPerLine()), canvas->rect(), sws);
+  return RenderInto(canvas->bits(), static_cast<int>(canvas->bytesPerLine()), canvas->rect(), scaler);
 }
 
-bool VideoPicture::RenderInto(uchar* bits, int bytesPerLine, QRect area, SwsContext** sws) const {
+bool VideoPicture::RenderInto(uchar* bits, int bytesPerLine, QRect area, PictureScaler* scaler) const {
   if (!frame_ || area.isEmpty()) return false;
   // 32-bit RGB in memory order B, G, R, 255: the layout of QImage::Format_RGB32.
-  *sws = sws_getCachedContext(*sws, frame_->width, frame_->height, static_cast<AVPixelFormat>(frame_->format),
-                              area.width(), area.height(), AV_PIX_FMT_BGRA, SWS_FAST_BILINEAR, nullptr, nullptr,
-                              nullptr);
-  if (!*sws) return false;
   uint8_t* planes[4] = {bits + static_cast<std::ptrdiff_t>(area.top()) * bytesPerLine + area.left() * 4, nullptr,
                         nullptr, nullptr};
   const int strides[4] = {bytesPerLine, 0, 0, 0};
-  sws_scale(*sws, frame_->data, frame_->linesize, 0, frame_->height, planes, strides);
-  return true;
+  return scaler->Scale(frame_, AV_PIX_FMT_BGRA, area.width(), area.height(), planes, strides);
 }
 
 QImage VideoPicture::ToImage() const {
   if (!frame_) return image_.copy();
   QImage image;
-  SwsContext* sws = nullptr;
-  RenderInto(&image, Size(), &sws);
-  sws_freeContext(sws);
+  PictureScaler scaler;
+  RenderInto(&image, Size(), &scaler);
   return image;
 }
 

@@ -10,7 +10,7 @@
 #include "platform/media/core/interfaces.h"
 
 struct AVFrame;
-struct SwsContext;
+class PictureScaler;
 
 namespace platform::media {
 
@@ -25,10 +25,10 @@ class VideoPicture {
   bool IsFrame() const { return frame_ != nullptr; }
   QSize Size() const;
   // The picture as 32-bit RGB of `size` in `canvas`, whose pixels are reused when it already
-  // has that size. `sws` caches the scaler between calls (one thread only).
-  bool RenderInto(QImage* canvas, QSize size, SwsContext** sws) const;
+  // has that size. `scaler` is kept between calls (one thread only).
+  bool RenderInto(QImage* canvas, QSize size, PictureScaler* scaler) const;
   // A decoded frame converted into `area` of 32-bit RGB rows starting at `bits`.
-  bool RenderInto(uchar* bits, int bytesPerLine, QRect area, SwsContext** sws) const;
+  bool RenderInto(uchar* bits, int bytesPerLine, QRect area, PictureScaler* scaler) const;
   // An independent copy at the picture's own size.
   QImage ToImage() const;
 

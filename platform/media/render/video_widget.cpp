@@ -6,10 +6,6 @@
 #include <QPaintEvent>
 #include <QPainter>
 
-extern "C" {
-#include <libswscale/swscale.h>
-}
-
 #include "platform/media/render/video_renderer.h"
 
 namespace platform::media {
@@ -21,7 +17,7 @@ VideoWidget::VideoWidget(QWidget* parent, InputSink input) : QWidget(parent), in
   setFocusPolicy(Qt::ClickFocus);
 }
 
-VideoWidget::~VideoWidget() { sws_freeContext(sws_); }
+VideoWidget::~VideoWidget() = default;
 
 void VideoWidget::SetPicture(VideoPicture picture) {
   std::lock_guard lock(mutex_);
@@ -61,7 +57,7 @@ bool VideoWidget::PaintDirect(QPainter& painter, const QPaintEvent& event, const
   if (transform.type() > QTransform::TxTranslate) return false;
   const QRect area(QPoint(qRound(transform.dx()), qRound(transform.dy())), size());
   if (!target->rect().contains(area)) return false;
-  return picture.RenderInto(target->bits(), static_cast<int>(target->bytesPerLine()), area, &sws_);
+  return picture.RenderInto(target->bits(), static_cast<int>(target->bytesPerLine()), area, &scaler_);
 }
 
 void VideoWidget::paintEvent(QPaintEvent* event) {
@@ -71,7 +67,7 @@ void VideoWidget::paintEvent(QPaintEvent* event) {
   // Converted and scaled in one pass to the size painted, so drawing is a plain copy.
   const qreal ratio = devicePixelRatioF();
   const QSize pixels(qRound(width() * ratio), qRound(height() * ratio));
-  if (!picture.RenderInto(&canvas_, pixels, &sws_)) {
+  if (!picture.RenderInto(&canvas_, pixels, &scaler_)) {
     painter.fillRect(rect(), Qt::black);
     return;
   }

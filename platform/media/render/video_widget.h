@@ -9,6 +9,7 @@
 #include <mutex>
 
 #include "platform/base/win_types.h"
+#include "platform/media/ffmpeg/picture_scaler.h"
 #include "platform/media/render/video_picture.h"
 
 namespace platform::media {
@@ -41,7 +42,7 @@ class VideoWidget : public QWidget {
   InputSink input_;
   // Painting only (GUI thread): the converted picture and the scaler, reused between paints.
   QImage canvas_;
-  SwsContext* sws_ = nullptr;
+  PictureScaler scaler_;
 };
 
 }  // namespace platform::media

@@ -3,8 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <thread>
 
@@ -54,6 +58,31 @@ TEST(CMp3Player, PlayOfAStreamThatEndsAtOnceSucceeds) {
     EXPECT_EQ(std::count(codes.begin(), codes.end(), kPlaybackError), 0) << "round " << round;
     EXPECT_EQ(player->Release(), 0u);
   }
+}
+
+// Only regular files are opened: a FIFO would block Open and GetMediaInfo for ever, a folder
+// or a device that is no drive reads nothing sensible.
+TEST(CMp3Player, SpecialFilesAreRefusedAtOnce) {
+  const std::string fifo = ::testing::TempDir() + "/fifo.mp3";
+  std::remove(fifo.c_str());
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const std::string folder = ::testing::TempDir() + "/folder.mp3";
+  std::filesystem::create_directories(folder);
+  const std::string device = ::testing::TempDir() + "/zero.mp3";
+  std::filesystem::remove(device);
+  std::filesystem::create_symlink("/dev/zero", device);
+  auto log = std::make_shared<vplayer::testing::RawDecodingLog>();
+  for (const std::string& path : {fifo, folder, device}) {
+    IVMPlayer* player = CreatePlayerObject<vplayer::CMp3Player>(vplayer::Mp3DecodingFactory(
+        [log] { return std::make_unique<vplayer::testing::RawPcmDecoding>(log, 2); }));
+    ASSERT_NE(player, nullptr);
+    MediaInfo info{};
+    EXPECT_EQ(player->GetMediaInfo(("file:" + path).c_str(), &info), 1) << path;
+    EXPECT_EQ(player->Open(("file:" + path).c_str()), 1) << path;
+    EXPECT_EQ(player->Release(), 0u);
+  }
+  std::remove(fifo.c_str());
+  std::remove(device.c_str());
 }
 
 // The position shows the target of a seek from the moment SetPosition returns, also while

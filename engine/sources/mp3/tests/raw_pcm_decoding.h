@@ -32,7 +32,7 @@ inline std::vector<char> RawPcmFile(int rate, int channels, const std::vector<in
                              static_cast<char>(rate >> 8), static_cast<char>(rate), static_cast<char>(channels)};
   const std::size_t at = bytes.size();
   bytes.resize(at + samples.size() * 2);
-  std::memcpy(bytes.data() + at, samples.data(), samples.size() * 2);
+  if (!samples.empty()) std::memcpy(bytes.data() + at, samples.data(), samples.size() * 2);
   return bytes;
 }
 
