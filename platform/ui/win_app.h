@@ -29,10 +29,10 @@
 #include <QImage>
 
 #include "platform/ui/accelerators.h"
+#include "platform/ui/dialog.h"
 #include "platform/ui/instance_registry.h"
 #include "platform/ui/window.h"
 
-constexpr UINT WM_QUERYENDSESSION = 0x0011;
 constexpr UINT WM_ENDSESSION = 0x0016;
 
 // Writes one screenshot: name without extension; false when the file could not be written.
@@ -85,6 +85,9 @@ class CWinApp {
   // Screenshot mode: the default writes the main window as "main" and every other visible
   // top-level window by its object name (or "window-N").
   virtual void Screenshots(const ScreenshotWriter& save);
+  // For Screenshots: runs a dialog modally, writes it once it shows, and cancels it (without
+  // its OnCancel). False when the dialog could not be made or written.
+  static bool ShootModal(CDialog& dialog, const ScreenshotWriter& save, const std::string& name);
 
   // The single-instance step shared by the programs: takes the named mutex (kept until the
   // application object ends); when another instance holds it, finds that instance's window
@@ -122,6 +125,9 @@ class CWinApp {
 
  private:
   struct Impl;
+  void ReadArguments(int argc, char** argv);
+  void StartQt(int& argc, char** argv);
+  void StopQt();
   void StartSignalWatch();
   void StartScreenshots();
   void DestroyRemainingWindows();

@@ -258,6 +258,8 @@ TEST(ShellDemoProcess, ScreenshotModeWritesTheMainWindowAndLeavesSettingsAlone) 
     blue = c.blue() > 100 && c.red() < 60;
   }
   EXPECT_TRUE(blue);
+  const QImage about(QString::fromStdString((shots.Path() / "about.png").string()));
+  EXPECT_EQ(about.size(), QSize(DluToPixelsX(180), DluToPixelsY(62)));
   // The program read the settings but wrote its end into a copy.
   EXPECT_EQ(Setting(sandbox, "Count"), "5");
   EXPECT_EQ(Setting(sandbox, "EndedBy"), std::nullopt);
