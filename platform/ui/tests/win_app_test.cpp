@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/ui/accelerators.h"
+#include "platform/ui/services.h"
 #include "platform/ui/win_app.h"
 
 namespace {
@@ -120,6 +121,26 @@ TEST(WinApp, CommandLineKeepsWordsWithBlanksTogether) {
   EXPECT_EQ(app.CommandLine(), "\"/媒体/假期 影片.mpg\" disk:E:\\");
   EXPECT_EQ(seenInside, "/opt/morvane/prog \"/媒体/假期 影片.mpg\" disk:E:\\");
   EXPECT_EQ(app.Arguments(), (std::vector<std::string>{"/媒体/假期 影片.mpg", "disk:E:\\"}));
+}
+
+TEST(WinApp, SessionEndAnswersAnOpenQuestionWithItsMostCarefulButton) {
+  struct Case {
+    UINT type;
+    int answer;
+  };
+  const Case cases[] = {{MB_YESNO, IDNO}, {MB_YESNOCANCEL, IDCANCEL}, {MB_OKCANCEL, IDCANCEL}, {MB_OK, IDOK}};
+  platform::ui::ResetServices();  // the real box
+  for (const Case& c : cases) {
+    ScriptedApp app;
+    int answer = -1;
+    app.init = [&] {
+      QTimer::singleShot(20, [&] { app.EndSession(); });
+      answer = MessageBox(nullptr, "要保存更改吗？", "测试", c.type);
+      return FALSE;
+    };
+    EXPECT_EQ(RunApp(app), 0);
+    EXPECT_EQ(answer, c.answer) << "type " << c.type;
+  }
 }
 
 TEST(WinApp, SessionEndFromAnotherThreadEndsTheLoopThenWindowsExitAndEngineInOrder) {
