@@ -201,13 +201,18 @@ void CWinApp::RegisterResources() { platform::ui::RegisterEmbeddedArt(); }
 
 int CWinApp::Run() {
   if (!m_pMainWnd || !m_pMainWnd->Widget()) return exitCode_;
-  QObject::connect(m_pMainWnd->Widget(), &QObject::destroyed, qApp, [] { QCoreApplication::exit(g_app ? g_app->exitCode_ : 0); });
-  return QApplication::exec();
+  QObject::connect(m_pMainWnd->Widget(), &QObject::destroyed, qApp, [this] { Quit(exitCode_); });
+  running_ = true;
+  const int code = QApplication::exec();
+  running_ = false;
+  return code;
 }
 
 void CWinApp::Quit(int exitCode) {
   exitCode_ = exitCode;
-  QCoreApplication::exit(exitCode);
+  // Only the message loop is ended: an exit with no loop running would end every later
+  // modal loop at once.
+  if (running_) QCoreApplication::exit(exitCode);
 }
 
 BOOL CWinApp::PreTranslateMessage(MSG* msg) {
@@ -256,7 +261,7 @@ void CWinApp::EndSession() {
     if (QApplication::activeModalWidget() == modal) break;
   }
   if (!m_pMainWnd || !m_pMainWnd->Widget()) {
-    QCoreApplication::exit(exitCode_);
+    Quit(exitCode_);
     return;
   }
   if (auto* dialog = dynamic_cast<CDialog*>(m_pMainWnd); dialog && dialog->IsModalRunning())

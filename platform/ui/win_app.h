@@ -101,7 +101,7 @@ class CWinApp {
   // Closes modal dialogs and the main window as at a session's end (from any thread).
   void EndSession();
   bool IsEndingSession() const { return endingSession_; }
-  // Ends the message loop with an exit code.
+  // Ends Run's message loop (when it runs) with an exit code.
   void Quit(int exitCode = 0);
 
   const std::string& AppName() const { return appName_; }
@@ -140,6 +140,7 @@ class CWinApp {
   std::unique_ptr<platform::ui::NamedMutex> instanceMutex_;
   std::unique_ptr<Impl> impl_;
   bool endingSession_ = false;
+  bool running_ = false;  // Run's message loop runs
   int exitCode_ = 0;
   int screenshotsWritten_ = 0;
   bool screenshotFailed_ = false;

@@ -1,3 +1,4 @@
+#include <QDialog>
 #include <QTest>
 #include <QTimer>
 
@@ -133,13 +134,20 @@ TEST(WinApp, SessionEndAnswersAnOpenQuestionWithItsMostCarefulButton) {
   for (const Case& c : cases) {
     ScriptedApp app;
     int answer = -1;
+    int laterResult = -1;
+    QObject scope;
     app.init = [&] {
-      QTimer::singleShot(20, [&] { app.EndSession(); });
+      QTimer::singleShot(20, &scope, [&] { app.EndSession(); });
       answer = MessageBox(nullptr, "要保存更改吗？", "测试", c.type);
+      // Modal loops after the session's end still run (a program may report a failed write).
+      QDialog later;
+      QTimer::singleShot(10, &later, &QDialog::accept);
+      laterResult = later.exec();
       return FALSE;
     };
     EXPECT_EQ(RunApp(app), 0);
     EXPECT_EQ(answer, c.answer) << "type " << c.type;
+    EXPECT_EQ(laterResult, QDialog::Accepted);
   }
 }
 
