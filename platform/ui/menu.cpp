@@ -243,26 +243,34 @@ bool CMenu::ModifyMenu(int position, UINT flags, UINT id, std::uintptr_t itemDat
   return true;
 }
 
-UINT CMenu::CheckMenuItem(UINT id, bool checked) {
-  if (!menu_) return 0xFFFFFFFF;
-  for (MenuItem& item : menu_->items)
-    if (!item.sub && item.id == id) {
-      const UINT previous = item.flags & MF_CHECKED;
-      item.flags = checked ? (item.flags | MF_CHECKED) : (item.flags & ~MF_CHECKED);
-      return previous;
+namespace {
+// The item with command `id` in the menu or, as by-command lookups do, in its pop-ups.
+MenuItem* FindCommandItem(MenuData& menu, UINT id) {
+  for (MenuItem& item : menu.items) {
+    if (item.sub) {
+      if (MenuItem* found = FindCommandItem(*item.sub, id)) return found;
+    } else if (item.id == id) {
+      return &item;
     }
-  return 0xFFFFFFFF;
+  }
+  return nullptr;
+}
+}  // namespace
+
+UINT CMenu::CheckMenuItem(UINT id, bool checked) {
+  MenuItem* item = menu_ ? FindCommandItem(*menu_, id) : nullptr;
+  if (!item) return 0xFFFFFFFF;
+  const UINT previous = item->flags & MF_CHECKED;
+  item->flags = checked ? (item->flags | MF_CHECKED) : (item->flags & ~MF_CHECKED);
+  return previous;
 }
 
 UINT CMenu::EnableMenuItem(UINT id, bool enabled) {
-  if (!menu_) return 0xFFFFFFFF;
-  for (MenuItem& item : menu_->items)
-    if (!item.sub && item.id == id) {
-      const UINT previous = item.flags & (MF_GRAYED | MF_DISABLED);
-      item.flags = enabled ? (item.flags & ~(MF_GRAYED | MF_DISABLED)) : (item.flags | MF_GRAYED);
-      return previous;
-    }
-  return 0xFFFFFFFF;
+  MenuItem* item = menu_ ? FindCommandItem(*menu_, id) : nullptr;
+  if (!item) return 0xFFFFFFFF;
+  const UINT previous = item->flags & (MF_GRAYED | MF_DISABLED);
+  item->flags = enabled ? (item->flags & ~(MF_GRAYED | MF_DISABLED)) : (item->flags | MF_GRAYED);
+  return previous;
 }
 
 void CMenu::SetTrackHook(std::function<UINT(QMenu&)> hook) { TrackHook() = std::move(hook); }

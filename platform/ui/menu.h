@@ -91,6 +91,7 @@ class CMenu {
   bool AppendPopup(const std::string& text, HMENU sub, UINT flags = 0);
   // By position: new flags and item data; the id (or sub-menu) stays unless given.
   bool ModifyMenu(int position, UINT flags, UINT id, std::uintptr_t itemData);
+  // By command: the item is looked for in the pop-ups too. The old state, or 0xFFFFFFFF.
   UINT CheckMenuItem(UINT id, bool checked);
   UINT EnableMenuItem(UINT id, bool enabled);
 

@@ -17,19 +17,19 @@ namespace platform::ui {
 
 struct MenuResource {
   int id = 0;
-  std::vector<MenuTableItem> items;
+  std::vector<MenuTableItem> items{};
 };
 
 struct AcceleratorResource {
   int id = 0;
-  std::vector<ACCEL> entries;
+  std::vector<ACCEL> entries{};
 };
 
 struct ProgramResources {
-  std::vector<DialogTemplate> dialogs;  // by their own id
-  std::vector<MenuResource> menus;
-  std::vector<AcceleratorResource> accelerators;
-  std::map<int, std::string> strings;
+  std::vector<DialogTemplate> dialogs{};  // by their own id
+  std::vector<MenuResource> menus{};
+  std::vector<AcceleratorResource> accelerators{};
+  std::map<int, std::string> strings{};
 };
 
 // Registers every table (a later registration of the same number replaces the earlier one).

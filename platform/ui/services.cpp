@@ -73,7 +73,13 @@ int QtMessageBox(HWND owner, const std::string& text, const std::string& caption
     case MB_OKCANCEL: box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel); break;
     default: box.setStandardButtons(QMessageBox::Ok); break;
   }
-  switch (box.exec()) {
+  const int clicked = box.exec();
+  // Closed without a button (the session ends): the answer that changes least.
+  if (!box.clickedButton()) {
+    if ((type & 0x0F) == MB_YESNO) return IDNO;
+    return (type & 0x0F) == MB_OK ? IDOK : IDCANCEL;
+  }
+  switch (clicked) {
     case QMessageBox::Yes: return IDYES;
     case QMessageBox::No: return IDNO;
     case QMessageBox::Cancel: return IDCANCEL;

@@ -128,6 +128,22 @@ CWinApp* AfxGetApp() { return g_app; }
 CWnd* AfxGetMainWnd() { return g_app ? g_app->m_pMainWnd : nullptr; }
 
 int CWinApp::Main(int argc, char** argv) {
+  ReadArguments(argc, argv);
+  StartQt(argc, argv);
+  RegisterResources();
+  // The program icon (number 128) stands for every window that sets none.
+  if (const QIcon icon = platform::ui::LoadIconResource(kProgramIcon); !icon.isNull()) QApplication::setWindowIcon(icon);
+  if (screenshotFolder_) StartScreenshots();
+  if (InitInstance()) exitCode_ = Run();
+  DestroyRemainingWindows();
+  int code = ExitInstance();
+  ReleaseEngine();
+  if (screenshotFolder_ && code == 0 && (screenshotsWritten_ == 0 || screenshotFailed_)) code = 1;
+  StopQt();
+  return code;
+}
+
+void CWinApp::ReadArguments(int argc, char** argv) {
   arguments_.clear();
   for (int i = 1; i < argc; ++i) arguments_.emplace_back(argv[i]);
   if (arguments_.size() >= 2 && arguments_[0] == "--screenshots") {
@@ -146,7 +162,9 @@ int CWinApp::Main(int argc, char** argv) {
   m_lpCmdLine.clear();
   for (const std::string& word : arguments_) m_lpCmdLine += (m_lpCmdLine.empty() ? "" : " ") + QuoteWord(word);
   fullCommandLine_ = QuoteWord(argc > 0 ? argv[0] : appName_) + (m_lpCmdLine.empty() ? "" : " " + m_lpCmdLine);
+}
 
+void CWinApp::StartQt(int& argc, char** argv) {
   if (!QCoreApplication::instance()) {
     // Skinned windows place, shape and snap themselves, which needs X11 (or XWayland).
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
@@ -162,17 +180,9 @@ int CWinApp::Main(int argc, char** argv) {
   StartSignalWatch();
   QObject::connect(qApp, &QGuiApplication::commitDataRequest, impl_->keyFilter.get(),
                    [this](QSessionManager&) { EndSession(); }, Qt::DirectConnection);
+}
 
-  RegisterResources();
-  // The program icon (number 128) stands for every window that sets none.
-  if (const QIcon icon = platform::ui::LoadIconResource(kProgramIcon); !icon.isNull()) QApplication::setWindowIcon(icon);
-  if (screenshotFolder_) StartScreenshots();
-  if (InitInstance()) exitCode_ = Run();
-  DestroyRemainingWindows();
-  int code = ExitInstance();
-  ReleaseEngine();
-
-  if (screenshotFolder_ && code == 0 && (screenshotsWritten_ == 0 || screenshotFailed_)) code = 1;
+void CWinApp::StopQt() {
   impl_->screenshotTimer.reset();
   if (impl_->signalNotifier) {
     for (std::size_t i = 0; i < kEndSignals.size(); ++i) sigaction(kEndSignals[i], &impl_->previousActions[i], nullptr);
@@ -185,20 +195,24 @@ int CWinApp::Main(int argc, char** argv) {
   impl_->keyFilter.reset();
   instanceMutex_.reset();
   impl_->ownApplication.reset();
-  return code;
 }
 
 void CWinApp::RegisterResources() { platform::ui::RegisterEmbeddedArt(); }
 
 int CWinApp::Run() {
   if (!m_pMainWnd || !m_pMainWnd->Widget()) return exitCode_;
-  QObject::connect(m_pMainWnd->Widget(), &QObject::destroyed, qApp, [] { QCoreApplication::exit(g_app ? g_app->exitCode_ : 0); });
-  return QApplication::exec();
+  QObject::connect(m_pMainWnd->Widget(), &QObject::destroyed, qApp, [this] { Quit(exitCode_); });
+  running_ = true;
+  const int code = QApplication::exec();
+  running_ = false;
+  return code;
 }
 
 void CWinApp::Quit(int exitCode) {
   exitCode_ = exitCode;
-  QCoreApplication::exit(exitCode);
+  // Only the message loop is ended: an exit with no loop running would end every later
+  // modal loop at once.
+  if (running_) QCoreApplication::exit(exitCode);
 }
 
 BOOL CWinApp::PreTranslateMessage(MSG* msg) {
@@ -247,7 +261,7 @@ void CWinApp::EndSession() {
     if (QApplication::activeModalWidget() == modal) break;
   }
   if (!m_pMainWnd || !m_pMainWnd->Widget()) {
-    QCoreApplication::exit(exitCode_);
+    Quit(exitCode_);
     return;
   }
   if (auto* dialog = dynamic_cast<CDialog*>(m_pMainWnd); dialog && dialog->IsModalRunning())
@@ -316,6 +330,19 @@ void CWinApp::Screenshots(const ScreenshotWriter& save) {
     const QString name = widget->objectName();
     save(widget->grab().toImage(), name.isEmpty() ? "window-" + std::to_string(++n) : name.toStdString());
   }
+}
+
+bool CWinApp::ShootModal(CDialog& dialog, const ScreenshotWriter& save, const std::string& name) {
+  bool written = false;
+  CDialog::SetModalHook([&](CDialog& running) {
+    if (&running != &dialog) return;
+    QCoreApplication::processEvents();
+    written = save(running.Widget()->grab().toImage(), name);
+    running.EndDialog(IDCANCEL);
+  });
+  dialog.DoModal();
+  CDialog::SetModalHook(nullptr);
+  return written;
 }
 
 void CWinApp::StartScreenshots() {

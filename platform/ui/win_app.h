@@ -29,10 +29,10 @@
 #include <QImage>
 
 #include "platform/ui/accelerators.h"
+#include "platform/ui/dialog.h"
 #include "platform/ui/instance_registry.h"
 #include "platform/ui/window.h"
 
-constexpr UINT WM_QUERYENDSESSION = 0x0011;
 constexpr UINT WM_ENDSESSION = 0x0016;
 
 // Writes one screenshot: name without extension; false when the file could not be written.
@@ -85,6 +85,9 @@ class CWinApp {
   // Screenshot mode: the default writes the main window as "main" and every other visible
   // top-level window by its object name (or "window-N").
   virtual void Screenshots(const ScreenshotWriter& save);
+  // For Screenshots: runs a dialog modally, writes it once it shows, and cancels it (without
+  // its OnCancel). False when the dialog could not be made or written.
+  static bool ShootModal(CDialog& dialog, const ScreenshotWriter& save, const std::string& name);
 
   // The single-instance step shared by the programs: takes the named mutex (kept until the
   // application object ends); when another instance holds it, finds that instance's window
@@ -98,7 +101,7 @@ class CWinApp {
   // Closes modal dialogs and the main window as at a session's end (from any thread).
   void EndSession();
   bool IsEndingSession() const { return endingSession_; }
-  // Ends the message loop with an exit code.
+  // Ends Run's message loop (when it runs) with an exit code.
   void Quit(int exitCode = 0);
 
   const std::string& AppName() const { return appName_; }
@@ -122,6 +125,9 @@ class CWinApp {
 
  private:
   struct Impl;
+  void ReadArguments(int argc, char** argv);
+  void StartQt(int& argc, char** argv);
+  void StopQt();
   void StartSignalWatch();
   void StartScreenshots();
   void DestroyRemainingWindows();
@@ -134,6 +140,7 @@ class CWinApp {
   std::unique_ptr<platform::ui::NamedMutex> instanceMutex_;
   std::unique_ptr<Impl> impl_;
   bool endingSession_ = false;
+  bool running_ = false;  // Run's message loop runs
   int exitCode_ = 0;
   int screenshotsWritten_ = 0;
   bool screenshotFailed_ = false;

@@ -19,6 +19,17 @@ const platform::ui::ProgramResources& Resources() {
               {ControlKind::PushButton, IDCANCEL, "退出", 153, 88, 60, 15},
           },
           .menu = IDR_MAINMENU,
+      },
+      {
+          .id = IDD_ABOUT,
+          .caption = "关于程序外壳样例",
+          .cx = 180,
+          .cy = 62,
+          .controls = {
+              {ControlKind::Picture, IDC_BANNER, "", 7, 7, 20, 20},
+              {ControlKind::Text, IDC_COUNT_TEXT, "MorvaneLumora 程序外壳样例\n版本 1.0", 34, 9, 139, 24},
+              {ControlKind::DefPushButton, IDOK, "确定", 123, 41, 50, 14},
+          },
       }},
       .menus = {{IDR_MAINMENU,
                  {{MF_POPUP, 0, "文件(&F)", {
@@ -26,7 +37,8 @@ const platform::ui::ProgramResources& Resources() {
                        {MF_STRING, ID_RESET, "清零\tCtrl+R", {}},
                        {MF_SEPARATOR, 0, "", {}},
                        {MF_STRING, ID_EXIT, "退出(&X)", {}},
-                   }}}}},
+                   }},
+                  {MF_POPUP, 0, "帮助(&H)", {{MF_STRING, ID_ABOUT, "关于(&A)...", {}}}}}}},
       .accelerators = {{IDR_ACCELERATORS,
                         {{FVIRTKEY | FCONTROL, 'K', ID_COUNT}, {FVIRTKEY | FCONTROL, 'R', ID_RESET}}}},
       .strings = {

@@ -41,4 +41,10 @@ BOOL CShellDemoApp::PreTranslateMessage(MSG* msg) {
   return CWinApp::PreTranslateMessage(msg);
 }
 
+void CShellDemoApp::Screenshots(const ScreenshotWriter& save) {
+  CWinApp::Screenshots(save);
+  CShellDemoAboutDialog about(m_pMainWnd);
+  ShootModal(about, save, "about");
+}
+
 }  // namespace shelldemo

@@ -13,6 +13,7 @@ class CShellDemoApp : public CWinApp {
   void RegisterResources() override;
   BOOL InitInstance() override;
   BOOL PreTranslateMessage(MSG* msg) override;
+  void Screenshots(const ScreenshotWriter& save) override;
 
  private:
   HACCEL accelerators_;

@@ -18,6 +18,17 @@ namespace {
 constexpr const char* kSection = "Demo";
 }
 
+CShellDemoAboutDialog::CShellDemoAboutDialog(CWnd* parent)
+    : CDialog(platform::ui::LoadDialogTemplate(IDD_ABOUT), parent) {}
+
+BOOL CShellDemoAboutDialog::OnInitDialog() {
+  CDialog::OnInitDialog();
+  if (CWnd* picture = GetDlgItem(IDC_BANNER))
+    if (auto* label = qobject_cast<QLabel*>(picture->Widget()))
+      label->setPixmap(platform::ui::LoadIconResource(IDI_PROGRAM).pixmap(32, 32));
+  return TRUE;
+}
+
 CShellDemoDialog::CShellDemoDialog(std::filesystem::path settingsFile)
     : CDialog(platform::ui::LoadDialogTemplate(IDD_MAIN)), settingsFile_(std::move(settingsFile)) {
   if (auto saved = platform::ReadProfileString(settingsFile_, kSection, "Count")) count_ = std::atoi(saved->c_str());
@@ -61,6 +72,9 @@ BOOL CShellDemoDialog::OnCommand(WPARAM wParam, LPARAM lParam) {
       return TRUE;
     case ID_EXIT:
       OnCancel();
+      return TRUE;
+    case ID_ABOUT:
+      CShellDemoAboutDialog(this).DoModal();
       return TRUE;
     default:
       return CDialog::OnCommand(wParam, lParam);

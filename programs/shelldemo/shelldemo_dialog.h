@@ -14,6 +14,13 @@ class InstanceListener;
 
 namespace shelldemo {
 
+// The about box: the program icon and its name.
+class CShellDemoAboutDialog : public CDialog {
+ public:
+  explicit CShellDemoAboutDialog(CWnd* parent);
+  BOOL OnInitDialog() override;
+};
+
 class CShellDemoDialog : public CDialog {
  public:
   explicit CShellDemoDialog(std::filesystem::path settingsFile);

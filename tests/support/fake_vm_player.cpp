@@ -4,14 +4,13 @@
 #include <cstring>
 #include <new>
 
+#include "platform/base/text_encoding.h"
+
 namespace {
-// Copies a text into a caller's buffer the way the engine does: cut to size - 1, NUL ended.
+// Copies a text into a caller's buffer: NUL ended, never cut inside a character.
 void CopyText(const std::string& text, char* buffer, int size, int* length) {
   if (length) *length = static_cast<int>(text.size());
-  if (!buffer || size <= 0) return;
-  const std::size_t n = std::min(text.size(), static_cast<std::size_t>(size - 1));
-  std::memcpy(buffer, text.data(), n);
-  buffer[n] = '\0';
+  if (buffer && size > 0) platform::CopyUtf8(buffer, static_cast<std::size_t>(size), text);
 }
 
 template <typename T>
@@ -209,6 +208,27 @@ int FakeVMPlayer::GetSubpictureInfo(int* count, int* current, int* on) {
     Put(on, values_.subpictureOn);
   }
   return result;
+}
+
+int FakeVMPlayer::AnswerLanguage(const char* operation, const std::vector<Language> Values::*list, int stream,
+                                 int* lcid, char* name, int nameSize) {
+  const int result = Record(operation, {stream, nameSize});
+  std::lock_guard lock(mutex_);
+  if (result != kPlayerOk) return result;
+  const std::vector<Language>& languages = values_.*list;
+  if (stream < 0 || stream >= static_cast<int>(languages.size())) return kPlayerBadArgument;
+  const Language& language = languages[static_cast<std::size_t>(stream)];
+  Put(lcid, language.lcid);
+  CopyText(language.name, name, nameSize, nullptr);
+  return result;
+}
+
+int FakeVMPlayer::GetSubpictureLanguage(int stream, int* lcid, char* name, int nameSize) {
+  return AnswerLanguage("GetSubpictureLanguage", &Values::subpictureLanguages, stream, lcid, name, nameSize);
+}
+
+int FakeVMPlayer::GetAudioStreamLanguage(int stream, int* lcid, char* name, int nameSize) {
+  return AnswerLanguage("GetAudioStreamLanguage", &Values::audioLanguages, stream, lcid, name, nameSize);
 }
 
 // Setters: recorded; an accepted answer stores the value where a getter reads it.

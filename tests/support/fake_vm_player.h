@@ -27,6 +27,11 @@ class FakeVMPlayer : public CMediaPlayerBase {
     std::string description;
   };
 
+  struct Language {
+    int lcid = 0;
+    std::string name;
+  };
+
   // What the Get* calls answer with. Tests change them at any time (under Lock()).
   struct Values {
     int durationMs = 0;
@@ -46,6 +51,8 @@ class FakeVMPlayer : public CMediaPlayerBase {
     int audioStreamCount = 0, currentAudioStream = 0;
     int angleCount = 0, currentAngle = 0;
     int closedCaptions = 0;
+    std::vector<Language> subpictureLanguages;  // by stream number
+    std::vector<Language> audioLanguages;
     std::map<std::string, int> discTypes;           // drive root -> DiscType (kDiscEmpty otherwise)
     std::vector<std::string> cdDrives;              // roots "D:\" ...
     std::vector<FileType> fileTypes;
@@ -132,7 +139,9 @@ class FakeVMPlayer : public CMediaPlayerBase {
   int ActivateButton(int q) override;
   int GetSubpictureInfo(int* count, int* current, int* on) override;
   int SelectSubpicture(int q, int stream, int on) override;
+  int GetSubpictureLanguage(int stream, int* lcid, char* name, int nameSize) override;
   int GetAudioStreamInfo(int* count, int* current) override;
+  int GetAudioStreamLanguage(int stream, int* lcid, char* name, int nameSize) override;
   int SelectAudioStream(int q, int stream) override;
   int GetAngleInfo(int* count, int* current) override;
   int SelectAngle(int q, int angle) override;
@@ -146,6 +155,8 @@ class FakeVMPlayer : public CMediaPlayerBase {
  private:
   // Records the call; returns the result to answer. `applied` tells whether the normal
   // effect may run (the answer is kPlayerOk and no handler took the call).
+  int AnswerLanguage(const char* operation, const std::vector<Language> Values::*list, int stream, int* lcid,
+                     char* name, int nameSize);
   int Record(const std::string& name, std::vector<std::intptr_t> args, std::string text = {}, bool* applied = nullptr);
 
   mutable std::recursive_mutex mutex_;

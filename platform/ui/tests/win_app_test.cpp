@@ -1,3 +1,4 @@
+#include <QDialog>
 #include <QTest>
 #include <QTimer>
 
@@ -6,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/ui/accelerators.h"
+#include "platform/ui/services.h"
 #include "platform/ui/win_app.h"
 
 namespace {
@@ -120,6 +122,33 @@ TEST(WinApp, CommandLineKeepsWordsWithBlanksTogether) {
   EXPECT_EQ(app.CommandLine(), "\"/媒体/假期 影片.mpg\" disk:E:\\");
   EXPECT_EQ(seenInside, "/opt/morvane/prog \"/媒体/假期 影片.mpg\" disk:E:\\");
   EXPECT_EQ(app.Arguments(), (std::vector<std::string>{"/媒体/假期 影片.mpg", "disk:E:\\"}));
+}
+
+TEST(WinApp, SessionEndAnswersAnOpenQuestionWithItsMostCarefulButton) {
+  struct Case {
+    UINT type;
+    int answer;
+  };
+  const Case cases[] = {{MB_YESNO, IDNO}, {MB_YESNOCANCEL, IDCANCEL}, {MB_OKCANCEL, IDCANCEL}, {MB_OK, IDOK}};
+  platform::ui::ResetServices();  // the real box
+  for (const Case& c : cases) {
+    ScriptedApp app;
+    int answer = -1;
+    int laterResult = -1;
+    QObject scope;
+    app.init = [&] {
+      QTimer::singleShot(20, &scope, [&] { app.EndSession(); });
+      answer = MessageBox(nullptr, "要保存更改吗？", "测试", c.type);
+      // Modal loops after the session's end still run (a program may report a failed write).
+      QDialog later;
+      QTimer::singleShot(10, &later, &QDialog::accept);
+      laterResult = later.exec();
+      return FALSE;
+    };
+    EXPECT_EQ(RunApp(app), 0);
+    EXPECT_EQ(answer, c.answer) << "type " << c.type;
+    EXPECT_EQ(laterResult, QDialog::Accepted);
+  }
 }
 
 TEST(WinApp, SessionEndFromAnotherThreadEndsTheLoopThenWindowsExitAndEngineInOrder) {

@@ -7,7 +7,6 @@
 #include <QImage>
 #include <QMenu>
 #include <QMenuBar>
-#include <QProcess>
 #include <QTest>
 #include <QTimer>
 
@@ -20,6 +19,7 @@
 #include "programs/shelldemo/resource_ids.h"
 #include "programs/shelldemo/shelldemo_app.h"
 #include "programs/shelldemo/shelldemo_dialog.h"
+#include "tests/support/child_program.h"
 #include "tests/support/event_pump.h"
 #include "tests/support/message_box_answers.h"
 #include "tests/support/temp_folder.h"
@@ -149,49 +149,34 @@ TEST(ShellDemo, SigtermClosesOpenQuestionAndMainDialogAndWritesSettings) {
   EXPECT_EQ(Setting(sandbox, "EndedBy"), "session");
 }
 
-// The demo as its own process, with the sandbox's environment.
-class DemoProcess {
- public:
-  explicit DemoProcess(const QStringList& arguments) {
-    process_.setProgram(SHELLDEMO_PROGRAM);
-    process_.setArguments(arguments);
-    process_.setProcessChannelMode(QProcess::ForwardedChannels);
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.remove("MORVANE_PROGRAM_DIR");
-    process_.setProcessEnvironment(env);
-    process_.start();
-  }
-  ~DemoProcess() {
-    if (process_.state() != QProcess::NotRunning) {
-      process_.kill();
-      process_.waitForFinished(5000);
-    }
-  }
-  QProcess& Process() { return process_; }
+using test_support::ChildProgram;
 
- private:
-  QProcess process_;
-};
+std::optional<platform::ui::InstancePeer> WaitForInstance(qint64 pid) {
+  std::optional<platform::ui::InstancePeer> peer;
+  test_support::WaitUntil([&] {
+    peer = platform::ui::FindInstanceWindow(kCaption);
+    return peer && peer->pid == pid;
+  }, 10s);
+  return peer && peer->pid == pid ? peer : std::nullopt;
+}
 
 TEST(ShellDemoProcess, SecondStartHandsOverAndSigtermWritesSettingsWithoutQuestions) {
   platform::ui::EnsureApplication();
   test_support::XdgSandbox sandbox;
   test_support::MessageBoxAnswers answers({IDNO});  // a question would keep the program open
-  DemoProcess first({});
-  ASSERT_TRUE(first.Process().waitForStarted(5000));
-  std::optional<platform::ui::InstancePeer> peer;
-  ASSERT_TRUE(test_support::WaitUntil([&] { return (peer = platform::ui::FindInstanceWindow(kCaption)).has_value(); }, 10s));
-  EXPECT_EQ(peer->pid, first.Process().processId());
+  ChildProgram first(SHELLDEMO_PROGRAM, {});
+  ASSERT_TRUE(first.Started());
+  const auto peer = WaitForInstance(first.Pid());
+  ASSERT_TRUE(peer);
 
-  DemoProcess second({"41"});
-  ASSERT_TRUE(second.Process().waitForFinished(10000));
-  EXPECT_EQ(second.Process().exitCode(), 0);
+  ChildProgram second(SHELLDEMO_PROGRAM, {"41"});
+  ASSERT_TRUE(second.WaitForExit(10000));
+  EXPECT_EQ(second.ExitCode(), 0);
   ASSERT_TRUE(platform::ui::PostInstanceMessage(*peer, WM_COMMAND, ID_COUNT, 0, 2000));
 
-  ASSERT_EQ(kill(static_cast<pid_t>(first.Process().processId()), SIGTERM), 0);
-  ASSERT_TRUE(first.Process().waitForFinished(10000));
-  EXPECT_EQ(first.Process().exitStatus(), QProcess::NormalExit);
-  EXPECT_EQ(first.Process().exitCode(), 0);
+  ASSERT_TRUE(first.Signal(SIGTERM));
+  ASSERT_TRUE(first.WaitForExit(10000));
+  EXPECT_EQ(first.ExitCode(), 0);
   EXPECT_EQ(Setting(sandbox, "Count"), "42");
   EXPECT_EQ(Setting(sandbox, "EndedBy"), "session");
   EXPECT_TRUE(answers.AskedByChildren().empty());
@@ -200,35 +185,33 @@ TEST(ShellDemoProcess, SecondStartHandsOverAndSigtermWritesSettingsWithoutQuesti
 TEST(ShellDemoProcess, AHungFirstInstanceIsEndedAndTheNewStartRuns) {
   platform::ui::EnsureApplication();
   test_support::XdgSandbox sandbox;
-  DemoProcess hung({});
-  std::optional<platform::ui::InstancePeer> peer;
-  ASSERT_TRUE(test_support::WaitUntil([&] { return (peer = platform::ui::FindInstanceWindow(kCaption)).has_value(); }, 10s));
-  ASSERT_EQ(kill(static_cast<pid_t>(hung.Process().processId()), SIGSTOP), 0);
+  ChildProgram hung(SHELLDEMO_PROGRAM, {});
+  ASSERT_TRUE(hung.Started());
+  ASSERT_TRUE(WaitForInstance(hung.Pid()));
+  ASSERT_TRUE(hung.Signal(SIGSTOP));
 
-  DemoProcess next({});
-  ASSERT_TRUE(next.Process().waitForStarted(5000));
-  ASSERT_TRUE(hung.Process().waitForFinished(15000));  // ended after the 2 s probe
-  ASSERT_TRUE(test_support::WaitUntil([&] {
-    peer = platform::ui::FindInstanceWindow(kCaption);
-    return peer && peer->pid == next.Process().processId();
-  }, 10s));
-  ASSERT_EQ(kill(static_cast<pid_t>(next.Process().processId()), SIGTERM), 0);
-  ASSERT_TRUE(next.Process().waitForFinished(10000));
-  EXPECT_EQ(next.Process().exitCode(), 0);
+  ChildProgram next(SHELLDEMO_PROGRAM, {});
+  ASSERT_TRUE(next.Started());
+  ASSERT_TRUE(hung.WaitForExit(15000));  // ended after the 2 s probe
+  ASSERT_TRUE(WaitForInstance(next.Pid()));
+  ASSERT_TRUE(next.Signal(SIGTERM));
+  ASSERT_TRUE(next.WaitForExit(10000));
+  EXPECT_EQ(next.ExitCode(), 0);
 }
 
 TEST(ShellDemoProcess, UserCloseAsksThroughTheAnswerServiceOfTheChild) {
   platform::ui::EnsureApplication();
   test_support::XdgSandbox sandbox;
   test_support::MessageBoxAnswers answers({IDNO, IDYES});
-  DemoProcess demo({});
-  std::optional<platform::ui::InstancePeer> peer;
-  ASSERT_TRUE(test_support::WaitUntil([&] { return (peer = platform::ui::FindInstanceWindow(kCaption)).has_value(); }, 10s));
+  ChildProgram demo(SHELLDEMO_PROGRAM, {});
+  ASSERT_TRUE(demo.Started());
+  const auto peer = WaitForInstance(demo.Pid());
+  ASSERT_TRUE(peer);
   ASSERT_TRUE(platform::ui::PostInstanceMessage(*peer, WM_COMMAND, ID_EXIT, 0, 2000));  // "No": stays
   ASSERT_TRUE(platform::ui::PostInstanceMessage(*peer, WM_COMMAND, ID_COUNT, 0, 2000));
   ASSERT_TRUE(platform::ui::PostInstanceMessage(*peer, WM_COMMAND, ID_EXIT, 0, 2000));  // "Yes": ends
-  ASSERT_TRUE(demo.Process().waitForFinished(10000));
-  EXPECT_EQ(demo.Process().exitCode(), 0);
+  ASSERT_TRUE(demo.WaitForExit(10000));
+  EXPECT_EQ(demo.ExitCode(), 0);
   const auto boxes = answers.AskedByChildren();
   ASSERT_EQ(boxes.size(), 2u);
   EXPECT_EQ(boxes[0].text, "确实要退出吗？");
@@ -244,9 +227,9 @@ TEST(ShellDemoProcess, ScreenshotModeWritesTheMainWindowAndLeavesSettingsAlone) 
   test_support::XdgSandbox sandbox;
   test_support::TempFolder shots;
   ASSERT_TRUE(platform::WriteProfileString(sandbox.SettingsFolder() / "shelldemo.ini", "Demo", "Count", "5"));
-  DemoProcess demo({"--screenshots", QString::fromStdString(shots.Path().string())});
-  ASSERT_TRUE(demo.Process().waitForFinished(30000));
-  EXPECT_EQ(demo.Process().exitCode(), 0);
+  ChildProgram demo(SHELLDEMO_PROGRAM, {"--screenshots", shots.Path().string()});
+  ASSERT_TRUE(demo.WaitForExit(30000));
+  EXPECT_EQ(demo.ExitCode(), 0);
   const QImage main(QString::fromStdString((shots.Path() / "main.png").string()));
   ASSERT_FALSE(main.isNull());
   EXPECT_EQ(main.width(), DluToPixelsX(220));
@@ -258,6 +241,8 @@ TEST(ShellDemoProcess, ScreenshotModeWritesTheMainWindowAndLeavesSettingsAlone) 
     blue = c.blue() > 100 && c.red() < 60;
   }
   EXPECT_TRUE(blue);
+  const QImage about(QString::fromStdString((shots.Path() / "about.png").string()));
+  EXPECT_EQ(about.size(), QSize(DluToPixelsX(180), DluToPixelsY(62)));
   // The program read the settings but wrote its end into a copy.
   EXPECT_EQ(Setting(sandbox, "Count"), "5");
   EXPECT_EQ(Setting(sandbox, "EndedBy"), std::nullopt);

@@ -118,6 +118,25 @@ TEST(FakeVMPlayer, CdDrivesFillFourByteSlotsAsFarAsTheBufferReaches) {
   }
 }
 
+TEST(FakeVMPlayer, LanguageNamesAreCutBetweenCharactersAndUnknownStreamsRefused) {
+  auto fake = MakeFake();
+  fake->values().audioLanguages = {{0x0804, "中文"}, {0x0409, "English"}};
+  struct Case {
+    int stream;
+    int size;
+    int result;
+    std::string name;
+  };
+  const Case cases[] = {{0, 16, kPlayerOk, "中文"}, {0, 5, kPlayerOk, "中"}, {1, 4, kPlayerOk, "Eng"},
+                        {2, 16, kPlayerBadArgument, ""}};
+  for (const Case& c : cases) {
+    char name[16] = {};
+    int lcid = 0;
+    EXPECT_EQ(fake->GetAudioStreamLanguage(c.stream, &lcid, name, c.size), c.result);
+    EXPECT_EQ(std::string(name), c.name);
+  }
+}
+
 TEST(FakeVMPlayer, SpectrumGoesToTheCallbackTheProgramSet) {
   auto fake = MakeFake();
   EXPECT_FALSE(fake->FeedSpectrum(1, {1, 2, 3}, 16));

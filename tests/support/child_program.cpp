@@ -1,0 +1,40 @@
+#include "tests/support/child_program.h"
+
+#include <signal.h>
+
+namespace test_support {
+
+ChildProgram::ChildProgram(const std::filesystem::path& program, const std::vector<std::string>& arguments) {
+  process_.setProgram(QString::fromStdString(program.string()));
+  QStringList list;
+  for (const std::string& argument : arguments) list << QString::fromStdString(argument);
+  process_.setArguments(list);
+  process_.setProcessChannelMode(QProcess::ForwardedChannels);
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.remove(QStringLiteral("MORVANE_PROGRAM_DIR"));
+  process_.setProcessEnvironment(env);
+  process_.start();
+}
+
+ChildProgram::~ChildProgram() {
+  if (process_.state() != QProcess::NotRunning) {
+    process_.kill();
+    process_.waitForFinished(5000);
+  }
+}
+
+bool ChildProgram::Signal(int signal) {
+  const qint64 pid = process_.processId();
+  return pid > 0 && kill(static_cast<pid_t>(pid), signal) == 0;
+}
+
+bool ChildProgram::WaitForExit(int timeoutMs) {
+  return process_.state() == QProcess::NotRunning || process_.waitForFinished(timeoutMs);
+}
+
+int ChildProgram::ExitCode() const {
+  if (process_.state() != QProcess::NotRunning || process_.exitStatus() != QProcess::NormalExit) return -1;
+  return process_.exitCode();
+}
+
+}  // namespace test_support
