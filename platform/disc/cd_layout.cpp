@@ -46,6 +46,18 @@ bool IsAudioRange(const DiscLayout& layout, std::int64_t start, std::int64_t cou
   return true;
 }
 
+std::int32_t AudioRunEnd(const DiscLayout& layout, std::int32_t start) {
+  if (!IsAudioRange(layout, start, 1)) return start;
+  std::int32_t end = layout.leadOutSector;
+  for (std::size_t i = 0; i < layout.tracks.size(); ++i) {
+    const std::int32_t to = i + 1 < layout.tracks.size() ? layout.tracks[i + 1].startSector : layout.leadOutSector;
+    std::int32_t from = layout.tracks[i].IsAudio() ? layout.EndOf(i) : layout.tracks[i].startSector;
+    if (i == 0 && !layout.tracks[i].IsAudio()) from = 0;
+    if (from < to && from > start && from < end) end = from;
+  }
+  return end;
+}
+
 std::uint32_t LayoutSerial(const DiscLayout& layout) {
   if (layout.tracks.empty()) return 0;
   std::uint32_t hash = 2166136261u;

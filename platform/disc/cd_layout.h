@@ -41,6 +41,10 @@ struct DiscLayout {
 // audio track (the gap before the first track counts as part of it).
 bool IsAudioRange(const DiscLayout& layout, std::int64_t start, std::int64_t count);
 
+// One past the last of the audio sectors that follow `start` without a break (`start`
+// itself when it is not audio).
+std::int32_t AudioRunEnd(const DiscLayout& layout, std::int32_t start);
+
 // Stable 32-bit number from the layout (0 for an empty one).
 std::uint32_t LayoutSerial(const DiscLayout& layout);
 
