@@ -6,6 +6,7 @@
 #include "engine/sources/cdaudio/CdAudioPlayer.h"
 #include "engine/sources/dshow/DShowPlayer.h"
 #include "engine/sources/mp3/Mp3Player.h"
+#include "engine/sources/vcd/VcdPlayer.h"
 
 SourceFactory FindSourceFactory(SourceKind kind) {
   switch (kind) {
@@ -13,6 +14,7 @@ SourceFactory FindSourceFactory(SourceKind kind) {
     case SourceKind::DirectShow: return &CreateDShowPlayer;
     case SourceKind::CdAudio: return &CreateCdAudioPlayer;
     case SourceKind::CdaFile: return &CreateCdaFilePlayer;
+    case SourceKind::VideoCd: return &CreateVcdPlayer;
     default: return nullptr;
   }
 }

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "platform/disc/cd_reader_impl.h"
+#include "platform/disc/disc_file_view.h"
 #include "platform/disc/iso_tree.h"
 
 #include <cdio/bytesex.h>
@@ -48,6 +49,7 @@ class SectorFile : public DiscFile {
     while (done < length) {
       const std::uint64_t position = offset + done;
       const lsn_t lsn = start_ + static_cast<lsn_t>(position / payload);
+      if (IsUnreadableDiscSector(lsn)) return -1;
       const std::uint8_t* data;
       if (form2_) {
         if (!cd_->ReadMode2(lsn, sector.data())) return -1;
