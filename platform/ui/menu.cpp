@@ -146,6 +146,10 @@ void Fill(QMenu* qmenu, const HMENU& menu) {
 void RegisterMenuResource(int id, std::vector<MenuTableItem> items) { MenuResources()[id] = std::move(items); }
 
 namespace platform::ui {
+void FillPopup(QMenu* popup, const HMENU& menu) {
+  if (menu) Fill(popup, menu);
+}
+
 std::unique_ptr<QMenu> BuildPopup(const HMENU& menu) {
   EnsureApplication();
   auto popup = std::make_unique<OwnerDrawPopup>();
