@@ -3,13 +3,18 @@
 // property VPLAYER_SOURCE_LIBRARIES in its CMakeLists.txt so the engine links it.
 #include "engine/core/SourceRegistry.h"
 
+#include "engine/sources/cdaudio/CdAudioPlayer.h"
 #include "engine/sources/dshow/DShowPlayer.h"
 #include "engine/sources/mp3/Mp3Player.h"
+#include "engine/sources/vcd/VcdPlayer.h"
 
 SourceFactory FindSourceFactory(SourceKind kind) {
   switch (kind) {
     case SourceKind::Mp3: return &vplayer::CreateMp3Player;
     case SourceKind::DirectShow: return &CreateDShowPlayer;
+    case SourceKind::CdAudio: return &CreateCdAudioPlayer;
+    case SourceKind::CdaFile: return &CreateCdaFilePlayer;
+    case SourceKind::VideoCd: return &CreateVcdPlayer;
     default: return nullptr;
   }
 }

@@ -1,11 +1,12 @@
-// A CD read with libcdio: the ISO 9660 file system of its first (data) track, or for a
+// A CD (a drive or an image) through the CD reader: the ISO 9660 file system of its first (data) track, or for a
 // disc without one a root of TrackNN.cda entries, one per audio track.
 #include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstring>
 
-#include "platform/disc/cd_access.h"
+#include "platform/disc/cd_reader_impl.h"
+#include "platform/disc/disc_file_view.h"
 #include "platform/disc/iso_tree.h"
 
 #include <cdio/bytesex.h>
@@ -35,25 +36,26 @@ class MemoryFile : public DiscFile {
 // Reads fixed-size payloads of consecutive sectors (Form 1: 2048 bytes; Form 2: 2324).
 class SectorFile : public DiscFile {
  public:
-  SectorFile(CdPtr cd, lsn_t start, std::uint64_t size, bool form2)
+  SectorFile(std::shared_ptr<CdReader> cd, lsn_t start, std::uint64_t size, bool form2)
       : cd_(std::move(cd)), start_(start), size_(size), form2_(form2) {}
   std::uint64_t Size() const override { return size_; }
   std::int64_t ReadAt(std::uint64_t offset, void* buffer, std::size_t length) override {
     if (offset >= size_) return 0;
     length = static_cast<std::size_t>(std::min<std::uint64_t>(length, size_ - offset));
-    const std::size_t payload = form2_ ? kForm2Payload : std::size_t{ISO_BLOCKSIZE};
+    const std::size_t payload = form2_ ? kForm2Payload : kDataSectorBytes;
     auto* out = static_cast<std::uint8_t*>(buffer);
-    std::array<std::uint8_t, M2RAW_SECTOR_SIZE> sector{};
+    std::array<std::uint8_t, kMode2SectorBytes> sector{};
     std::size_t done = 0;
     while (done < length) {
       const std::uint64_t position = offset + done;
       const lsn_t lsn = start_ + static_cast<lsn_t>(position / payload);
+      if (IsUnreadableDiscSector(lsn)) return -1;
       const std::uint8_t* data;
       if (form2_) {
-        if (cdio_read_mode2_sectors(cd_.get(), sector.data(), lsn, true, 1) != DRIVER_OP_SUCCESS) return -1;
+        if (!cd_->ReadMode2(lsn, sector.data())) return -1;
         data = sector.data() + kForm2Header;
       } else {
-        if (cdio_read_data_sectors(cd_.get(), sector.data(), lsn, ISO_BLOCKSIZE, 1) != DRIVER_OP_SUCCESS) return -1;
+        if (!cd_->ReadData(lsn, sector.data())) return -1;
         data = sector.data();
       }
       const std::size_t within = position % payload;
@@ -65,7 +67,7 @@ class SectorFile : public DiscFile {
   }
 
  private:
-  CdPtr cd_;
+  std::shared_ptr<CdReader> cd_;
   lsn_t start_;
   std::uint64_t size_;
   bool form2_;
@@ -86,7 +88,7 @@ void PutMsf(std::vector<std::uint8_t>& out, std::uint32_t frames) {
 }
 
 // The RIFF "CDDA" record a track entry reads as.
-std::vector<std::uint8_t> CdaRecord(const TocTrack& track, std::uint32_t serial) {
+std::vector<std::uint8_t> CdaRecord(const DiscTrack& track, std::int32_t sectors, std::uint32_t serial) {
   std::vector<std::uint8_t> out;
   for (char c : std::string("RIFF")) out.push_back(static_cast<std::uint8_t>(c));
   PutLe32(out, kCdaFileSize - 8);
@@ -95,10 +97,10 @@ std::vector<std::uint8_t> CdaRecord(const TocTrack& track, std::uint32_t serial)
   PutLe16(out, 1);
   PutLe16(out, static_cast<std::uint16_t>(track.number));
   PutLe32(out, serial);
-  PutLe32(out, static_cast<std::uint32_t>(track.startLsn));
-  PutLe32(out, static_cast<std::uint32_t>(track.sectors));
-  PutMsf(out, static_cast<std::uint32_t>(track.startLsn) + CDIO_PREGAP_SECTORS);
-  PutMsf(out, static_cast<std::uint32_t>(track.sectors));
+  PutLe32(out, static_cast<std::uint32_t>(track.startSector));
+  PutLe32(out, static_cast<std::uint32_t>(sectors));
+  PutMsf(out, static_cast<std::uint32_t>(track.startSector) + CDIO_PREGAP_SECTORS);
+  PutMsf(out, static_cast<std::uint32_t>(sectors));
   return out;
 }
 
@@ -108,24 +110,42 @@ std::string CdaName(int track) {
   return name;
 }
 
+// Reads ISO 9660 folders of a CD: through libcdio for its own discs, through the image
+// file for a cue sheet's first data track.
+iso_tree::ReadDir IsoReaderOf(const std::shared_ptr<CdReader>& cd) {
+  if (auto* cdio = dynamic_cast<CdioReader*>(cd.get())) {
+    if (!iso9660_fs_read_superblock(cdio->Cdio(), ISO_EXTENSION_ALL)) return nullptr;
+    return [cd](const std::string& isoPath) {
+      return iso_tree::TakeList(iso9660_fs_readdir(static_cast<CdioReader*>(cd.get())->Cdio(), isoPath.c_str()));
+    };
+  }
+  if (auto* image = dynamic_cast<CueImageReader*>(cd.get())) {
+    std::shared_ptr<iso9660_t> iso(image->OpenIsoTree(), [](iso9660_t* p) {
+      if (p) iso9660_close(p);
+    });
+    if (!iso) return nullptr;
+    return [iso](const std::string& isoPath) { return iso_tree::TakeList(iso9660_ifs_readdir(iso.get(), isoPath.c_str())); };
+  }
+  return nullptr;
+}
+
 class CdMedium : public DiscMedium {
  public:
-  CdMedium(CdPtr cd, Toc toc, bool hasIso) : cd_(std::move(cd)), toc_(std::move(toc)), hasIso_(hasIso) {}
+  CdMedium(std::shared_ptr<CdReader> cd, iso_tree::ReadDir readDir) : cd_(std::move(cd)), readDir_(std::move(readDir)) {}
 
   std::optional<std::vector<DiscEntry>> List(const std::vector<std::string>& folder) override {
-    if (!hasIso_) {
+    if (!readDir_) {
       if (!folder.empty()) return std::nullopt;
       std::vector<DiscEntry> entries;
-      for (const TocTrack& track : toc_.tracks)
-        if (track.audio) entries.push_back({CdaName(track.number), false, kCdaFileSize});
+      for (const DiscTrack& track : cd_->Layout().tracks)
+        if (track.IsAudio()) entries.push_back({CdaName(track.number), false, kCdaFileSize});
       return entries;
     }
-    auto readDir = ReadDirFunction();
-    auto resolved = iso_tree::Resolve(readDir, folder);
+    auto resolved = iso_tree::Resolve(readDir_, folder);
     if (!resolved || (resolved->second && resolved->second->type != iso9660_stat_s::_STAT_DIR))
       return std::nullopt;
     std::vector<DiscEntry> entries;
-    for (const auto& stat : readDir(resolved->first)) {
+    for (const auto& stat : readDir_(resolved->first)) {
       const bool isFolder = stat->type == iso9660_stat_s::_STAT_DIR;
       entries.push_back({iso_tree::DisplayName(*stat), isFolder, isFolder ? 0 : ReadableSize(*stat)});
     }
@@ -134,14 +154,17 @@ class CdMedium : public DiscMedium {
 
   std::unique_ptr<DiscFile> Open(const std::vector<std::string>& path) override {
     if (path.empty()) return nullptr;
-    if (!hasIso_) {
+    if (!readDir_) {
       if (path.size() != 1) return nullptr;
-      for (const TocTrack& track : toc_.tracks)
-        if (track.audio && SameNameIgnoringCase(CdaName(track.number), path[0]))
-          return std::make_unique<MemoryFile>(CdaRecord(track, TocSerial(toc_)));
+      const DiscLayout& layout = cd_->Layout();
+      for (std::size_t i = 0; i < layout.tracks.size(); ++i) {
+        const DiscTrack& track = layout.tracks[i];
+        if (track.IsAudio() && SameNameIgnoringCase(CdaName(track.number), path[0]))
+          return std::make_unique<MemoryFile>(CdaRecord(track, layout.EndOf(i) - track.startSector, LayoutSerial(layout)));
+      }
       return nullptr;
     }
-    auto resolved = iso_tree::Resolve(ReadDirFunction(), path);
+    auto resolved = iso_tree::Resolve(readDir_, path);
     if (!resolved || resolved->second->type != iso9660_stat_s::_STAT_FILE) return nullptr;
     const iso9660_stat_t& stat = *resolved->second;
     return std::make_unique<SectorFile>(cd_, stat.lsn, ReadableSize(stat), IsForm2(stat));
@@ -156,25 +179,16 @@ class CdMedium : public DiscMedium {
     return IsForm2(stat) ? std::uint64_t{stat.secsize} * kForm2Payload : stat.size;
   }
 
-  iso_tree::ReadDir ReadDirFunction() {
-    return [cd = cd_](const std::string& isoPath) {
-      return iso_tree::TakeList(iso9660_fs_readdir(cd.get(), isoPath.c_str()));
-    };
-  }
-
-  CdPtr cd_;
-  Toc toc_;
-  bool hasIso_;
+  std::shared_ptr<CdReader> cd_;
+  iso_tree::ReadDir readDir_;  // null: an audio disc, shown as TrackNN.cda entries
 };
 }  // namespace
 
 std::unique_ptr<DiscMedium> OpenCdMedium(const std::filesystem::path& deviceOrCue) {
-  CdPtr cd = OpenCd(deviceOrCue);
-  if (!cd) return nullptr;
-  Toc toc = ReadToc(cd);
-  if (toc.tracks.empty()) return nullptr;
-  const bool hasIso = !toc.tracks.front().audio && iso9660_fs_read_superblock(cd.get(), ISO_EXTENSION_ALL);
-  return std::make_unique<CdMedium>(std::move(cd), std::move(toc), hasIso);
+  std::shared_ptr<CdReader> cd = OpenCdReader(deviceOrCue, AudioReadCare::Light);
+  if (!cd || cd->Layout().tracks.empty()) return nullptr;
+  iso_tree::ReadDir readDir = cd->Layout().tracks.front().IsAudio() ? nullptr : IsoReaderOf(cd);
+  return std::make_unique<CdMedium>(std::move(cd), std::move(readDir));
 }
 
 }  // namespace platform::disc

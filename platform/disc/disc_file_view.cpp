@@ -1,5 +1,9 @@
 #include "platform/disc/disc_file_view.h"
 
+#include <cstdlib>
+#include <mutex>
+#include <set>
+
 #include "platform/disc/drive_table.h"
 #include "platform/disc/wildcard.h"
 
@@ -46,6 +50,57 @@ std::unique_ptr<DiscFile> OpenDiscFile(std::string_view text) {
   if (!drive) return nullptr;
   std::unique_ptr<DiscMedium> medium = OpenDiscMedium(*drive);
   return medium ? medium->Open(path->components) : nullptr;
+}
+
+}  // namespace platform::disc
+
+namespace platform::disc {
+
+bool IsDrivePath(std::string_view text) {
+  return text.size() > 3 && DriveLetterOf(text) && (text[2] == '\\' || text[2] == '/');
+}
+
+namespace {
+struct UnreadableSectors {
+  std::mutex mutex;
+  std::set<std::int32_t> sectors;
+  bool fromEnvironment = false;
+};
+
+UnreadableSectors& Unreadable() {
+  static UnreadableSectors unreadable;
+  return unreadable;
+}
+
+std::set<std::int32_t> SectorsFromEnvironment() {
+  std::set<std::int32_t> sectors;
+  const char* text = std::getenv("MORVANE_DISC_FAIL_SECTORS");
+  while (text && *text) {
+    char* end = nullptr;
+    const long sector = std::strtol(text, &end, 10);
+    if (end == text) break;
+    sectors.insert(static_cast<std::int32_t>(sector));
+    text = *end == ',' ? end + 1 : end;
+  }
+  return sectors;
+}
+}  // namespace
+
+void SetUnreadableDiscSectors(std::vector<std::int32_t> sectors) {
+  UnreadableSectors& unreadable = Unreadable();
+  std::lock_guard lock(unreadable.mutex);
+  unreadable.sectors = std::set<std::int32_t>(sectors.begin(), sectors.end());
+  unreadable.fromEnvironment = true;  // the set given replaces the environment's
+}
+
+bool IsUnreadableDiscSector(std::int32_t sector) {
+  UnreadableSectors& unreadable = Unreadable();
+  std::lock_guard lock(unreadable.mutex);
+  if (!unreadable.fromEnvironment) {
+    unreadable.sectors = SectorsFromEnvironment();
+    unreadable.fromEnvironment = true;
+  }
+  return unreadable.sectors.count(sector) != 0;
 }
 
 }  // namespace platform::disc

@@ -27,4 +27,12 @@ std::vector<DiscEntry> FindDiscEntries(std::string_view pattern);
 // Opens a file below a drive root, or null.
 std::unique_ptr<DiscFile> OpenDiscFile(std::string_view path);
 
+// True for a path below a drive root ("E:\\..." or "E:/...").
+bool IsDrivePath(std::string_view text);
+
+// Damaged discs for tests: reads of CD sectors in the set fail (in every drive), together
+// with those listed in $MORVANE_DISC_FAIL_SECTORS ("1200,1201,..."). An empty set ends it.
+void SetUnreadableDiscSectors(std::vector<std::int32_t> sectors);
+bool IsUnreadableDiscSector(std::int32_t sector);
+
 }  // namespace platform::disc

@@ -6,7 +6,7 @@
 #include <fstream>
 #include <string>
 
-#include "platform/disc/cd_access.h"
+#include "platform/disc/cd_reader.h"
 #include "platform/disc/drive_table.h"
 
 namespace platform::disc {
@@ -37,16 +37,14 @@ std::uint32_t IsoImageSerial(const std::filesystem::path& image) {
 }
 
 std::uint32_t CdSerial(const std::filesystem::path& deviceOrCue) {
-  CdPtr cd = OpenCd(deviceOrCue);
-  const Toc toc = ReadToc(cd);
-  if (toc.tracks.empty()) return 0;
-  if (!toc.tracks.front().audio) {
+  const auto cd = OpenCdReader(deviceOrCue);
+  if (!cd || cd->Layout().tracks.empty()) return 0;
+  if (!cd->Layout().tracks.front().IsAudio()) {
     std::array<std::uint8_t, ISO_BLOCKSIZE> sector{};
-    if (cdio_read_data_sectors(cd.get(), sector.data(), 16, ISO_BLOCKSIZE, 1) == DRIVER_OP_SUCCESS &&
-        IsPrimaryVolumeDescriptor(sector))
+    if (cd->ReadData(16, sector.data()) && IsPrimaryVolumeDescriptor(sector))
       return Fnv1a(sector.data(), sector.size());
   }
-  return TocSerial(toc);
+  return LayoutSerial(cd->Layout());
 }
 
 std::uint32_t SerialOf(const Drive& drive) {
@@ -69,7 +67,7 @@ bool DriveHasAudioTrack(std::string_view driveText) {
   if (!letter) return false;
   const std::optional<Drive> drive = FindDrive(*letter);
   if (!drive || (drive->kind != MediumKind::Device && drive->kind != MediumKind::CueImage)) return false;
-  return ReadToc(OpenCd(drive->source)).HasAudioTrack();
+  return ReadDiscLayout(drive->source).HasAudioTrack();
 }
 
 std::uint32_t VolumeSerial(std::string_view text) {

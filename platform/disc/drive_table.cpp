@@ -11,6 +11,7 @@
 
 #include "platform/base/folders.h"
 #include "platform/base/profile.h"
+#include "platform/disc/real_drive_door.h"
 
 namespace platform::disc {
 namespace fs = std::filesystem;
@@ -76,6 +77,15 @@ MediumKind ClassifySource(const fs::path& source) {
   return MediumKind::None;
 }
 
+namespace {
+bool DoorIsOpen(const fs::path& ini, char letter) {
+  for (const std::string& key : {std::string(1, letter), std::string{letter, ':'}, std::string{letter, ':', '\\'}}) {
+    if (const auto value = platform::ReadProfileString(ini, kDoorsSection, key)) return Lower(*value) == "open";
+  }
+  return false;
+}
+}  // namespace
+
 std::vector<Drive> LoadDriveTable() {
   std::vector<Drive> drives;
   std::set<char> taken;
@@ -99,7 +109,8 @@ std::vector<Drive> LoadDriveTable() {
     Drive drive;
     drive.letter = *letter;
     drive.isVirtual = true;
-    drive.kind = ClassifySource(value);
+    drive.doorOpen = DoorIsOpen(ini, *letter);
+    drive.kind = drive.doorOpen ? MediumKind::None : ClassifySource(value);
     if (drive.kind != MediumKind::None) drive.source = value;
     taken.insert(drive.letter);
     drives.push_back(std::move(drive));
@@ -136,7 +147,17 @@ bool InsertVirtualDisc(char letter, const fs::path& source) {
   const std::string value = absolute.string();
   // One line per drive: a path with a line break cannot be stored.
   if (value.find_first_of("\r\n") != std::string::npos) return false;
-  return platform::WriteProfileString(ini, kDrivesSection, KeyOf(ini, letter), value);
+  if (!platform::WriteProfileString(ini, kDrivesSection, KeyOf(ini, letter), value)) return false;
+  // A disc put in closes the door.
+  return !DoorIsOpen(ini, letter) || platform::WriteProfileString(ini, kDoorsSection, std::string(1, letter), "closed");
+}
+
+bool SetDriveDoor(char letter, bool open) {
+  letter = static_cast<char>(std::toupper(static_cast<unsigned char>(letter)));
+  const std::optional<Drive> drive = FindDrive(letter);
+  if (!drive) return false;
+  if (!drive->isVirtual) return SetRealDriveDoor(drive->source, open);
+  return platform::WriteProfileString(DrivesIniPath(), kDoorsSection, std::string(1, letter), open ? "open" : "closed");
 }
 
 bool EjectVirtualDisc(char letter) {

@@ -3,7 +3,7 @@
 // Real drives (/dev/sr*, from libudev, sorted) get D:, E:, ... Virtual drives come from
 // drives.ini ($MORVANE_DRIVES, else the settings folder): section [Drives], one key per
 // letter whose value is a folder, an .iso, or a .cue/.bin image; an empty value is a drive
-// with no disc. A virtual drive whose letter a real drive has is ignored.
+// with no disc; section [Doors] marks the drives whose door is open. A virtual drive whose letter a real drive has is ignored.
 #pragma once
 
 #include <filesystem>
@@ -27,11 +27,14 @@ struct Drive {
   bool isVirtual = false;
   std::filesystem::path source;  // device node, folder or image; empty when no disc
   MediumKind kind = MediumKind::None;
+  bool doorOpen = false;  // virtual drives: the door is open (the disc stays in drives.ini)
 
   std::string Root() const { return std::string{letter, ':', '\\'}; }
 };
 
 inline constexpr const char* kDrivesSection = "Drives";
+// Door states of virtual drives: key = letter, value "open" (absent or anything else: closed).
+inline constexpr const char* kDoorsSection = "Doors";
 
 std::filesystem::path DrivesIniPath();
 
@@ -49,6 +52,12 @@ MediumKind ClassifySource(const std::filesystem::path& source);
 // False when the letter is not D-Z, the path holds a line break, or drives.ini cannot be
 // written.
 bool InsertVirtualDisc(char letter, const std::filesystem::path& source);
+// Opens or closes a drive's door. A real drive ejects or closes its tray (false when it
+// cannot, also when the drive is busy). A virtual drive keeps its disc while the door is
+// open but shows no medium, so the disc watcher sees it removed, and inserted on closing.
+// False when there is no such drive or drives.ini cannot be written.
+bool SetDriveDoor(char letter, bool open);
+
 // Leaves the virtual drive without a disc. False when there is no such virtual drive or
 // drives.ini cannot be written.
 bool EjectVirtualDisc(char letter);

@@ -1,6 +1,6 @@
 // One opened drive: the disc in it (a real drive's CD or a virtual drive's image), its
-// layout and raw audio reads. The disc is opened on first use and again after
-// ForgetLayout, so a changed disc is seen.
+// layout and raw audio reads, through the platform's CD reader. The disc is opened on
+// first use and again after ForgetLayout, so a changed disc is seen.
 #pragma once
 
 #include <cstdint>
@@ -9,18 +9,14 @@
 #include <optional>
 #include <string>
 
+#include "platform/disc/cd_reader.h"
 #include "ripper/cdaccess/disc_layout.h"
 #include "ripper/cdaccess/drive_catalog.h"
-
-typedef struct _CdIo CdIo_t;
-typedef struct cdrom_drive_s cdrom_drive_t;
-typedef struct cdrom_paranoia_s cdrom_paranoia_t;
 
 namespace varnrip {
 
 class CdDevice {
  public:
-  ~CdDevice();
   CdDevice(const CdDevice&) = delete;
   CdDevice& operator=(const CdDevice&) = delete;
 
@@ -42,17 +38,11 @@ class CdDevice {
 
  private:
   explicit CdDevice(CatalogDrive drive) : drive_(std::move(drive)) {}
-  bool OpenMedium();
-  void CloseMedium();
-  std::optional<DiscLayout> ReadLayout();
-  bool ReadThroughParanoia(int32_t start, uint32_t count, uint8_t* out);
+  platform::disc::CdReader* Reader();
 
   std::mutex mutex_;
   CatalogDrive drive_;
-  CdIo_t* cdio_ = nullptr;                 // images: owned
-  cdrom_drive_t* cdda_ = nullptr;          // real drives: owns its own CdIo_t
-  cdrom_paranoia_t* paranoia_ = nullptr;
-  std::optional<DiscLayout> layout_;
+  std::unique_ptr<platform::disc::CdReader> reader_;
 };
 
 }  // namespace varnrip

@@ -52,18 +52,4 @@ bool FillTableOfContents(const DiscLayout& layout, CdTableOfContents* toc) {
   return true;
 }
 
-bool IsAudioRange(const DiscLayout& layout, int64_t start, int64_t count) {
-  if (start < 0 || count < 0 || layout.tracks.empty()) return false;
-  const int64_t end = start + count;
-  if (end > layout.leadOutSector) return false;
-  for (std::size_t i = 0; i < layout.tracks.size(); ++i) {
-    const int64_t from = i == 0 ? 0 : layout.tracks[i].startSector;
-    const int64_t to =
-        i + 1 < layout.tracks.size() ? layout.tracks[i + 1].startSector : layout.leadOutSector;
-    const bool overlaps = start < to && end > from;
-    if (overlaps && (layout.tracks[i].control & kControlData)) return false;
-  }
-  return true;
-}
-
 }  // namespace varnrip

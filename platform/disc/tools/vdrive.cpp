@@ -1,6 +1,8 @@
 // vdrive: puts a disc (a folder or an image) into a virtual drive or takes it out.
 //   vdrive insert E: /path/to/disc.iso
 //   vdrive eject E:
+//   vdrive open E:      (opens the door: the disc stays but is not there until "close")
+//   vdrive close E:
 //   vdrive list
 #include <cstdio>
 #include <cstring>
@@ -10,7 +12,7 @@
 
 namespace {
 int Usage() {
-  std::fprintf(stderr, "usage: vdrive insert X: PATH | vdrive eject X: | vdrive list\n");
+  std::fprintf(stderr, "usage: vdrive insert X: PATH | vdrive eject X: | vdrive open X: | vdrive close X: | vdrive list\n");
   return 2;
 }
 
@@ -31,7 +33,8 @@ int main(int argc, char** argv) {
   using namespace platform::disc;
   if (argc == 2 && std::strcmp(argv[1], "list") == 0) {
     for (const Drive& drive : LoadDriveTable())
-      std::printf("%s\t%s\t%s\n", drive.Root().c_str(), KindName(drive.kind), drive.source.c_str());
+      std::printf("%s\t%s\t%s\n", drive.Root().c_str(), drive.doorOpen ? "door open" : KindName(drive.kind),
+                  drive.source.c_str());
     return 0;
   }
   if (argc < 3) return Usage();
@@ -52,6 +55,14 @@ int main(int argc, char** argv) {
   if (std::strcmp(argv[1], "eject") == 0 && argc == 3) {
     if (!EjectVirtualDisc(*letter)) {
       std::fprintf(stderr, "vdrive: %c: is not a virtual drive\n", *letter);
+      return 1;
+    }
+    return 0;
+  }
+  const bool open = std::strcmp(argv[1], "open") == 0;
+  if ((open || std::strcmp(argv[1], "close") == 0) && argc == 3) {
+    if (!SetDriveDoor(*letter, open)) {
+      std::fprintf(stderr, "vdrive: cannot %s the door of %c:\n", argv[1], *letter);
       return 1;
     }
     return 0;

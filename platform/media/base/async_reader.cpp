@@ -1,5 +1,7 @@
 #include "platform/media/base/async_reader.h"
 
+#include "platform/disc/disc_file_view.h"
+
 #include <cstdio>
 #include <cstring>
 
@@ -57,6 +59,12 @@ CFileStream::~CFileStream() { Close(); }
 
 bool CFileStream::Open(const std::string& path) {
   Close();
+  if (platform::disc::IsDrivePath(path)) {
+    disc_ = platform::disc::OpenDiscFile(path);
+    if (!disc_) return false;
+    size_ = static_cast<LONGLONG>(disc_->Size());
+    return true;
+  }
   file_ = std::fopen(path.c_str(), "rb");
   if (!file_) return false;
   if (fseeko(file_, 0, SEEK_END) != 0) {
@@ -71,15 +79,28 @@ bool CFileStream::Open(const std::string& path) {
 void CFileStream::Close() {
   if (file_) std::fclose(file_);
   file_ = nullptr;
+  disc_.reset();
+  discPointer_ = 0;
   size_ = 0;
 }
 
 HRESULT CFileStream::SetPointer(LONGLONG position) {
-  if (!file_ || position < 0 || position > size_) return S_FALSE;
+  if (!IsOpen() || position < 0 || position > size_) return S_FALSE;
+  if (disc_) {
+    discPointer_ = position;
+    return S_OK;
+  }
   return fseeko(file_, position, SEEK_SET) == 0 ? S_OK : E_FAIL;
 }
 
 HRESULT CFileStream::Read(BYTE* buffer, DWORD count, DWORD* read) {
+  if (disc_) {
+    const std::int64_t got = disc_->ReadAt(static_cast<std::uint64_t>(discPointer_), buffer, count);
+    *read = got > 0 ? static_cast<DWORD>(got) : 0;
+    if (got < 0) return E_FAIL;
+    discPointer_ += got;
+    return S_OK;
+  }
   if (!file_) return S_FALSE;
   *read = static_cast<DWORD>(std::fread(buffer, 1, count, file_));
   return std::ferror(file_) ? E_FAIL : S_OK;

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/disc/disc_medium.h"
 #include "platform/media/base/base_filter.h"
 
 // The bytes behind an async reader.
@@ -56,14 +57,15 @@ class CAsyncReader : public CBaseFilter {
   std::unique_ptr<CAsyncOutputPin> output_;
 };
 
-// A plain file opened for reading (std::FILE with 64-bit offsets).
+// A file opened for reading: a plain file (std::FILE with 64-bit offsets), or a file on a
+// drive's disc named by a drive path ("E:\\MPEGAV\\AVSEQ01.DAT", through the disc file view).
 class CFileStream : public CAsyncStream {
  public:
   CFileStream() = default;
   ~CFileStream() override;
   bool Open(const std::string& path);
   void Close();
-  bool IsOpen() const { return file_ != nullptr; }
+  bool IsOpen() const { return file_ != nullptr || disc_ != nullptr; }
   HRESULT SetPointer(LONGLONG position) override;
   HRESULT Read(BYTE* buffer, DWORD count, DWORD* read) override;
   LONGLONG Size() override { return size_; }
@@ -72,6 +74,8 @@ class CFileStream : public CAsyncStream {
 
  private:
   std::FILE* file_ = nullptr;
+  std::unique_ptr<platform::disc::DiscFile> disc_;
+  LONGLONG discPointer_ = 0;
   LONGLONG size_ = 0;
   CCritSec lock_;
 };

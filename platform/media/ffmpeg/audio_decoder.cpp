@@ -1,5 +1,7 @@
 #include "platform/media/ffmpeg/audio_decoder.h"
 
+#include <algorithm>
+
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavutil/channel_layout.h>
@@ -25,6 +27,9 @@ int NativeBits(const AVCodecParameters* p) {
 
 CFFmpegAudioDecoder::CFFmpegAudioDecoder() : CFFmpegDecoderFilter("Audio Decoder", CLSID_FFmpegAudioDecoder) {}
 
+CFFmpegAudioDecoder::CFFmpegAudioDecoder(const char* name, const CLSID& clsid, std::vector<int> onlyCodecs)
+    : CFFmpegDecoderFilter(name, clsid), onlyCodecs_(std::move(onlyCodecs)) {}
+
 CFFmpegAudioDecoder::~CFFmpegAudioDecoder() { CloseCodec(); }
 
 CMediaType CFFmpegAudioDecoder::NativePcmType(const CMediaType& in) {
@@ -38,6 +43,8 @@ HRESULT CFFmpegAudioDecoder::CheckInputType(const CMediaType& in) {
   const CodecBlock* block = CodecOf(in);
   if (in.majortype != MEDIATYPE_Audio || !block) return VFW_E_TYPE_NOT_ACCEPTED;
   const AVCodecParameters* p = block->parameters;
+  if (!onlyCodecs_.empty() && std::find(onlyCodecs_.begin(), onlyCodecs_.end(), p->codec_id) == onlyCodecs_.end())
+    return VFW_E_TYPE_NOT_ACCEPTED;
   if (!avcodec_find_decoder(p->codec_id) || p->sample_rate <= 0 || p->ch_layout.nb_channels <= 0)
     return VFW_E_TYPE_NOT_ACCEPTED;
   return S_OK;

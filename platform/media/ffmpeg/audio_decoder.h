@@ -3,6 +3,8 @@
 // mixed down to two). Sound before the segment start is cut off.
 #pragma once
 
+#include <vector>
+
 #include "platform/media/ffmpeg/decoder_filter.h"
 
 struct AVFrame;
@@ -14,6 +16,8 @@ inline constexpr CLSID CLSID_FFmpegAudioDecoder = MakeGuid("{5A0D8E63-2C71-4B94-
 class CFFmpegAudioDecoder final : public CFFmpegDecoderFilter {
  public:
   CFFmpegAudioDecoder();
+  // A restricted variant: takes only the given codecs (AVCodecID values).
+  CFFmpegAudioDecoder(const char* name, const CLSID& clsid, std::vector<int> onlyCodecs);
   ~CFFmpegAudioDecoder() override;
 
   HRESULT CheckInputType(const CMediaType& in) override;
@@ -28,6 +32,7 @@ class CFFmpegAudioDecoder final : public CFFmpegDecoderFilter {
   static CMediaType NativePcmType(const CMediaType& in);
 
  private:
+  std::vector<int> onlyCodecs_;  // empty: any codec FFmpeg decodes
   bool OpenCodec();
   void CloseCodec();
   HRESULT DrainFrames() override;

@@ -210,6 +210,9 @@ void CDemuxOutputPin::DeliveryLoop(REFERENCE_TIME segmentStart, double rate) {
 CFFmpegDemux::CFFmpegDemux()
     : CBaseFilter("Demultiplexer", CLSID_FFmpegDemux), input_(std::make_unique<CDemuxInputPin>(this)) {}
 
+CFFmpegDemux::CFFmpegDemux(const char* name, const CLSID& clsid, std::string onlyFormat)
+    : CBaseFilter(name, clsid), onlyFormat_(std::move(onlyFormat)), input_(std::make_unique<CDemuxInputPin>(this)) {}
+
 CFFmpegDemux::~CFFmpegDemux() {
   StopStreaming(false);
   CloseContainer();
@@ -245,7 +248,8 @@ HRESULT CFFmpegDemux::OpenContainer(IAsyncReader* reader) {
   }
   format_->pb = io_;
   format_->flags |= AVFMT_FLAG_CUSTOM_IO;
-  if (avformat_open_input(&format_, nullptr, nullptr, nullptr) < 0 || avformat_find_stream_info(format_, nullptr) < 0) {
+  const AVInputFormat* only = onlyFormat_.empty() ? nullptr : av_find_input_format(onlyFormat_.c_str());
+  if ((!onlyFormat_.empty() && !only) || avformat_open_input(&format_, nullptr, only, nullptr) < 0 || avformat_find_stream_info(format_, nullptr) < 0) {
     CloseContainer();
     return VFW_E_UNSUPPORTED_STREAM;
   }

@@ -9,6 +9,7 @@
 #include <condition_variable>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -71,6 +72,8 @@ class CDemuxOutputPin : public CBaseOutputPin, public IMediaSeeking {
 class CFFmpegDemux final : public CBaseFilter, public IAMMediaContent {
  public:
   CFFmpegDemux();
+  // A restricted variant: opens only containers of the named FFmpeg format ("mpeg").
+  CFFmpegDemux(const char* name, const CLSID& clsid, std::string onlyFormat);
   ~CFFmpegDemux() override;
   HRESULT QueryInterface(REFIID iid, void** out) override { return CBaseFilter::QueryInterface(iid, out); }
   ULONG AddRef() override { return CBaseFilter::AddRef(); }
@@ -104,6 +107,7 @@ class CFFmpegDemux final : public CBaseFilter, public IAMMediaContent {
   HRESULT QueryOther(REFIID iid, void** out) override;
 
  private:
+  std::string onlyFormat_;  // empty: whatever FFmpeg recognises
   void StartStreaming();
   void StopStreaming(bool flush);
   void ReadLoop();

@@ -23,6 +23,25 @@ FilterRegistration Entry(const CLSID& clsid, const char* name, DWORD merit, std:
   r.create = [] { return ComPtr<IBaseFilter>(static_cast<IBaseFilter*>(new Filter())); };
   return r;
 }
+template <typename Filter, typename Restriction>
+FilterRegistration Restricted(const CLSID& clsid, const char* name, Restriction restriction) {
+  FilterRegistration r;
+  r.clsid = clsid;
+  r.name = name;
+  r.merit = MERIT_DO_NOT_USE;
+  r.create = [clsid, name, restriction] {
+    return ComPtr<IBaseFilter>(static_cast<IBaseFilter*>(new Filter(name, clsid, restriction)));
+  };
+  return r;
+}
+
+void RegisterMpeg1Filters(CFilterRegistry& reg) {
+  reg.Register(Restricted<CFFmpegDemux>(CLSID_Mpeg1StreamSplitter, "MPEG-1 Stream Splitter", std::string("mpeg")));
+  reg.Register(Restricted<CFFmpegVideoDecoder>(CLSID_Mpeg1VideoDecoder, "MPEG-1 Video Decoder",
+                                               std::vector<int>{AV_CODEC_ID_MPEG1VIDEO}));
+  reg.Register(Restricted<CFFmpegAudioDecoder>(CLSID_Mpeg1AudioDecoder, "MPEG-1 Audio Decoder",
+                                               std::vector<int>{AV_CODEC_ID_MP1, AV_CODEC_ID_MP2}));
+}
 }  // namespace
 
 void RegisterStandardFilters() {
@@ -40,6 +59,7 @@ void RegisterStandardFilters() {
     reg.Register(Entry<CFFmpegAudioDecoder>(CLSID_FFmpegAudioDecoder, "Audio Decoder", MERIT_NORMAL, {MEDIATYPE_Audio}));
     reg.Register(Entry<CVideoRenderer>(CLSID_VideoRenderer, "Video Renderer", MERIT_NORMAL, {MEDIATYPE_Video}));
     reg.Register(Entry<CAudioRenderer>(CLSID_AudioRenderer, "Audio Renderer", MERIT_NORMAL, {MEDIATYPE_Audio}));
+    RegisterMpeg1Filters(reg);
     reg.Register(Entry<CColourConverter>(CLSID_ColourConverter, "Colour Space Converter", MERIT_UNLIKELY, {MEDIATYPE_Video}));
   });
 }

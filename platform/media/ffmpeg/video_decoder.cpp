@@ -27,11 +27,17 @@ std::size_t DecodeAheadDepth(int width, int height) {
 
 CFFmpegVideoDecoder::CFFmpegVideoDecoder() : CFFmpegDecoderFilter("Video Decoder", CLSID_FFmpegVideoDecoder) {}
 
+CFFmpegVideoDecoder::CFFmpegVideoDecoder(const char* name, const CLSID& clsid, std::vector<int> onlyCodecs)
+    : CFFmpegDecoderFilter(name, clsid), onlyCodecs_(std::move(onlyCodecs)) {}
+
 CFFmpegVideoDecoder::~CFFmpegVideoDecoder() { CloseCodec(); }
 
 HRESULT CFFmpegVideoDecoder::CheckInputType(const CMediaType& in) {
   const CodecBlock* block = CodecOf(in);
   if (in.majortype != MEDIATYPE_Video || !block) return VFW_E_TYPE_NOT_ACCEPTED;
+  if (!onlyCodecs_.empty() &&
+      std::find(onlyCodecs_.begin(), onlyCodecs_.end(), block->parameters->codec_id) == onlyCodecs_.end())
+    return VFW_E_TYPE_NOT_ACCEPTED;
   if (!avcodec_find_decoder(block->parameters->codec_id)) return VFW_E_TYPE_NOT_ACCEPTED;
   if (block->parameters->width <= 0 || block->parameters->height <= 0) return VFW_E_TYPE_NOT_ACCEPTED;
   return S_OK;

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <memory>
+#include <vector>
 
 #include "platform/media/ffmpeg/decoder_filter.h"
 
@@ -20,6 +21,8 @@ inline constexpr CLSID CLSID_FFmpegVideoDecoder = MakeGuid("{7C2E5B19-0D4A-4E8F-
 class CFFmpegVideoDecoder final : public CFFmpegDecoderFilter {
  public:
   CFFmpegVideoDecoder();
+  // A restricted variant: takes only the given codecs (AVCodecID values).
+  CFFmpegVideoDecoder(const char* name, const CLSID& clsid, std::vector<int> onlyCodecs);
   ~CFFmpegVideoDecoder() override;
 
   HRESULT CheckInputType(const CMediaType& in) override;
@@ -32,6 +35,7 @@ class CFFmpegVideoDecoder final : public CFFmpegDecoderFilter {
   HRESULT Receive(IMediaSample* sample) override;
 
  private:
+  std::vector<int> onlyCodecs_;  // empty: any codec FFmpeg decodes
   bool OpenCodec();
   void CloseCodec();
   HRESULT DrainFrames() override;

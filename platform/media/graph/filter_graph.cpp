@@ -6,6 +6,7 @@
 #include <map>
 
 #include "platform/base/messages.h"
+#include "platform/media/base/async_reader.h"
 #include "platform/media/base/base_filter.h"
 #include "platform/media/graph/system_clock.h"
 
@@ -308,11 +309,13 @@ HRESULT CFilterGraph::RenderFile(const char* file, const char* /*playList*/) {
   if (!file) return E_POINTER;
   CAutoLock lock(&graphLock_);
   if (state_ != State_Stopped) return VFW_E_WRONG_STATE;
-  std::FILE* f = std::fopen(file, "rb");
-  if (!f) return VFW_E_FILE_NOT_FOUND;
+  CFileStream stream;  // plain files and drive paths alike
+  if (!stream.Open(file)) return VFW_E_FILE_NOT_FOUND;
   std::vector<BYTE> head(64);
-  head.resize(std::fread(head.data(), 1, head.size(), f));
-  std::fclose(f);
+  DWORD got = 0;
+  if (FAILED(stream.Read(head.data(), static_cast<DWORD>(head.size()), &got))) got = 0;
+  head.resize(got);
+  stream.Close();
 
   for (const FilterRegistration& reg : registry_->Sources()) {
     if (!reg.opensFile(file, head)) continue;

@@ -20,6 +20,16 @@ bool CFilterRegistry::Contains(const CLSID& clsid) const {
   return std::any_of(entries_.begin(), entries_.end(), [&](const auto& r) { return r.clsid == clsid; });
 }
 
+ComPtr<IBaseFilter> CFilterRegistry::Create(const CLSID& clsid) const {
+  std::function<ComPtr<IBaseFilter>()> create;
+  {
+    std::lock_guard lock(mutex_);
+    for (const FilterRegistration& r : entries_)
+      if (r.clsid == clsid) create = r.create;
+  }
+  return create ? create() : ComPtr<IBaseFilter>();
+}
+
 std::vector<FilterRegistration> CFilterRegistry::Transforms() const {
   std::lock_guard lock(mutex_);
   std::vector<FilterRegistration> out;

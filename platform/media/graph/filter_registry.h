@@ -26,6 +26,8 @@ class CFilterRegistry {
 
   void Register(FilterRegistration registration);  // replaces one with the same class identifier
   bool Contains(const CLSID& clsid) const;
+  // A new filter of a registered class (also one automatic connection never uses), or null.
+  ComPtr<IBaseFilter> Create(const CLSID& clsid) const;
   // Highest merit first; equal merits in registration order.
   std::vector<FilterRegistration> Transforms() const;
   std::vector<FilterRegistration> Sources() const;

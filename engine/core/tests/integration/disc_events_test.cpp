@@ -90,6 +90,22 @@ TEST_F(DiscEvents, InsertAndEjectReachTheClientWithinTwoSeconds) {
   EXPECT_EQ(WaitForEvents(2000), (std::vector<Event>{{kEventDiscInserted, "F:\\"}}));
 }
 
+// The door of a virtual drive: the disc is gone while it is open and back when it closes.
+TEST_F(DiscEvents, OpeningAndClosingADoorRemovesAndInsertsTheDisc) {
+  ASSERT_EQ(RunVdrive({"insert", "E:", DiscFixture("audio.cue").string()}), 0);
+  EXPECT_EQ(WaitForEvents(2000), (std::vector<Event>{{kEventDiscInserted, "E:\\"}}));
+  ASSERT_EQ(RunVdrive({"open", "E:"}), 0);
+  EXPECT_EQ(WaitForEvents(2000), (std::vector<Event>{{kEventDiscRemoved, "E:\\"}}));
+  int type = 0;
+  ASSERT_EQ(engine_->GetDiscType("E:\\", &type), 0);
+  EXPECT_EQ(type, kDiscEmpty);
+  ASSERT_EQ(RunVdrive({"close", "E:"}), 0);
+  EXPECT_EQ(WaitForEvents(2000), (std::vector<Event>{{kEventDiscInserted, "E:\\"}}));
+  ASSERT_EQ(engine_->GetDiscType("E:\\", &type), 0);
+  EXPECT_EQ(type, kDiscAudioCd);
+  EXPECT_NE(RunVdrive({"open", "K:"}), 0);  // no such drive
+}
+
 TEST_F(DiscEvents, VdriveRefusesWhatIsNotADisc) {
   EXPECT_NE(RunVdrive({"insert", "E:", DiscFixture("missing.iso").string()}), 0);
   EXPECT_NE(RunVdrive({"eject", "K:"}), 0);

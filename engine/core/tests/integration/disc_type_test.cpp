@@ -41,6 +41,18 @@ TEST(DiscType, DecisionTreeOnGeneratedDiscs) {
   }
 }
 
+// Cue sheets whose files another name, folder or format holds are audio CDs too.
+TEST(DiscType, CueSheetsOfEveryShapeAreAudioCds) {
+  disc_test::ScopedDriveSettings settings;
+  const auto cdaudio = DiscFixture("").parent_path().parent_path() / "cdaudio";
+  for (const char* cue : {"named/sheets/Ünïcode disc.cue", "wave/disc.cue", "motorola/disc.cue", "enhanced.cue"}) {
+    ASSERT_TRUE(platform::disc::InsertVirtualDisc('E', cdaudio / cue)) << cue;
+    int type = 0;
+    EXPECT_EQ(ProbeDiscType("E:\\", &type), 0);
+    EXPECT_EQ(type, kDiscAudioCd) << cue;
+  }
+}
+
 TEST(DiscType, EmptyOrUnknownDrives) {
   disc_test::ScopedDriveSettings settings;
   ASSERT_TRUE(platform::disc::InsertVirtualDisc('E', DiscFixture("data.iso")));
