@@ -18,6 +18,7 @@
 
 struct AVFormatContext;
 struct AVIOContext;
+struct AVPacket;
 
 inline constexpr CLSID CLSID_FFmpegDemux = MakeGuid("{3F9A1C55-8B2E-4D71-A0C6-5E27D9B41F08}");
 
@@ -91,6 +92,9 @@ class CFFmpegDemux final : public CBaseFilter, public IAMMediaContent {
   HRESULT Seek(REFERENCE_TIME target);
   REFERENCE_TIME Duration() const { return duration_; }
   REFERENCE_TIME Position() const { return position_; }
+  // Media time at which every stream ends; negative: the end of the file.
+  REFERENCE_TIME StopPosition() const { return stop_; }
+  void SetStopPosition(REFERENCE_TIME stop) { stop_ = stop; }
   double Rate() const { return rate_; }
   void SetRateValue(double rate) { rate_ = rate; }
   AVFormatContext* Format() { return format_; }
@@ -105,6 +109,7 @@ class CFFmpegDemux final : public CBaseFilter, public IAMMediaContent {
   void StopStreaming(bool flush);
   void ReadLoop();
   std::string Metadata(std::initializer_list<const char*> keys);
+  bool PastStop(const AVPacket* packet) const;
 
   std::unique_ptr<CDemuxInputPin> input_;
   std::vector<std::unique_ptr<CDemuxOutputPin>> outputs_;
@@ -117,6 +122,7 @@ class CFFmpegDemux final : public CBaseFilter, public IAMMediaContent {
   std::atomic<bool> errorReported_{false};
   REFERENCE_TIME duration_ = 0;
   std::atomic<REFERENCE_TIME> position_{0};  // media time of the segment start
+  std::atomic<REFERENCE_TIME> stop_{-1};
   std::atomic<double> rate_{1.0};
   std::mutex streamingMutex_;  // serialises start, stop and seek
   bool streaming_ = false;
