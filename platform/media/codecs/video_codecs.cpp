@@ -60,6 +60,14 @@ std::vector<const VideoCompressorSpec*> EnumerateVideoCompressors(const EncoderL
   return out;
 }
 
+std::vector<const VideoCompressorSpec*> EnumerateVideoCompressorsWhere(
+    const std::function<bool(const VideoCompressorSpec&)>& installed) {
+  std::vector<const VideoCompressorSpec*> out;
+  for (const auto& spec : Table())
+    if (installed && installed(spec)) out.push_back(&spec);
+  return out;
+}
+
 bool SameFourCC(DWORD a, DWORD b) {
   for (int i = 0; i < 4; ++i)
     if (Lower(static_cast<BYTE>(a >> (8 * i))) != Lower(static_cast<BYTE>(b >> (8 * i)))) return false;

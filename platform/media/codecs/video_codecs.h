@@ -3,6 +3,7 @@
 // encoder this libavcodec has are listed.
 #pragma once
 
+#include <functional>
 #include <span>
 #include <string>
 #include <vector>
@@ -29,6 +30,9 @@ struct VideoCompressorSpec {
 std::span<const VideoCompressorSpec> KnownVideoCompressors();
 // Those whose encoder exists.
 std::vector<const VideoCompressorSpec*> EnumerateVideoCompressors(const EncoderLookup& has = LibavcodecHasEncoder);
+// Those an installation offers, decided per compressor (tests describe other installations).
+std::vector<const VideoCompressorSpec*> EnumerateVideoCompressorsWhere(
+    const std::function<bool(const VideoCompressorSpec&)>& installed);
 // By FourCC, letter case ignored; null when unknown.
 const VideoCompressorSpec* FindVideoCompressorSpec(DWORD fourcc);
 bool SameFourCC(DWORD a, DWORD b);
