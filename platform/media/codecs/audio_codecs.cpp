@@ -46,9 +46,9 @@ void Put32(std::vector<BYTE>& out, DWORD v) {
 AudioFormatEntry Build(WAVEFORMATEX header, const std::vector<BYTE>& extra, std::string description) {
   header.cbSize = static_cast<WORD>(extra.size());
   AudioFormatEntry e;
-  e.format.resize(sizeof header);
+  e.format.assign(sizeof header + extra.size(), 0);
   std::memcpy(e.format.data(), &header, sizeof header);
-  e.format.insert(e.format.end(), extra.begin(), extra.end());
+  if (!extra.empty()) std::memcpy(e.format.data() + sizeof header, extra.data(), extra.size());
   e.description = std::move(description);
   return e;
 }

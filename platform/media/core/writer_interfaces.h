@@ -22,8 +22,6 @@ inline constexpr IID IID_IAMStreamConfig = MakeGuid("{C6E13340-30AC-11D0-A18C-00
 inline constexpr IID IID_IAMVideoCompression = MakeGuid("{C6E13343-30AC-11D0-A18C-00A0C9118956}");
 inline constexpr IID IID_IAMVfwCompressDialogs = MakeGuid("{D8D715A3-6E5E-11D0-B3F0-00AA003761C5}");
 
-// Win32 error 206: the file name is too long.
-inline constexpr HRESULT HRESULT_FILENAME_EXCED_RANGE = static_cast<HRESULT>(0x800700CEu);
 // The failure of a system call as a result (errno in the low 16 bits).
 constexpr HRESULT HResultFromErrno(int error) {
   return error == 0 ? E_FAIL : static_cast<HRESULT>(0x80070000u | (static_cast<unsigned>(error) & 0xFFFFu));
