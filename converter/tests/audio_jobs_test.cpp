@@ -227,6 +227,25 @@ INSTANTIATE_TEST_SUITE_P(Sources, FailingJob,
                                            FailureCase{"video_only.avi", 1, SourceNotRendered},
                                            FailureCase{"missing.wav", 1, SourceNotRendered}));
 
+// A file cut short converts what it holds and ends with one event, never a hang.
+TEST(TruncatedSource, EndsWithOneEventAndAConsistentFile) {
+  TempFolder folder;
+  const std::string target = (folder.path() / "out.wav").string();
+  CWavConverter job;
+  job.SetSource(Fixture("truncated.mpg").c_str());
+  job.SetTarget(target.c_str());
+  const auto events = RunJob(job, std::chrono::seconds(20));
+  ASSERT_EQ(1u, events.size());
+  if (events[0].category == Notify) {
+    EXPECT_EQ(ConversionComplete, events[0].code);
+    const std::vector<BYTE> out = ReadAll(target);
+    ASSERT_GE(out.size(), 46u);
+    EXPECT_EQ(out.size() - 46, Le32(out, 42));
+  } else {
+    EXPECT_EQ(Error, events[0].category);
+  }
+}
+
 TEST(JobTarget, AnUnwritableTargetIsAnErrorNotASuccess) {
   for (int kind = 0; kind < 2; ++kind) {
     const std::vector<BYTE> format = Mp3Format(44100, 2, 16000);

@@ -9,6 +9,7 @@ extern "C" {
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 
 #include "platform/media/ffmpeg/frame_sample.h"
@@ -256,7 +257,10 @@ HRESULT CVideoCompressor::SetState(const void* state, int size) {
   CodecOptionValues values = options_;
   const CodecStateResult result =
       ReadCodecState(static_cast<const BYTE*>(state), static_cast<std::size_t>(size), spec_.fourcc, spec_.options, &values);
-  if (result != CodecStateResult::Ok) return VFW_E_INVALIDMEDIATYPE;
+  if (result != CodecStateResult::Ok) {
+    std::fprintf(stderr, "%s: %s\n", spec_.name, DescribeCodecStateResult(result));
+    return VFW_E_INVALIDMEDIATYPE;
+  }
   options_ = std::move(values);
   return S_OK;
 }
