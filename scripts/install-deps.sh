@@ -11,6 +11,8 @@ PACKAGES=(
   libudev-dev libcdio-dev libcdio-paranoia-dev libiso9660-dev libdvdnav-dev libdvdread-dev
   # platform/ui
   qt6-base-dev qt6-base-dev-tools libgl-dev libxkbcommon-dev fonts-wqy-microhei desktop-file-utils shared-mime-info
+  # the power-off test runs a private message bus
+  dbus-daemon
   # platform/media and platform/audio
   libavformat-dev libavcodec-dev libavutil-dev libswscale-dev libswresample-dev
   libfluidsynth-dev timgm6mb-soundfont libasound2-dev libpulse-dev

@@ -239,6 +239,26 @@ void CDC::DrawEmbossedText(std::string_view text, const RECT& rect, UINT flags) 
   SetBkMode(savedMode);
 }
 
+void CDC::DrawEmbossedImage(int x, int y, const QImage& image) {
+  const QImage source = image.convertToFormat(QImage::Format_ARGB32);
+  QImage shape(source.size(), QImage::Format_ARGB32);
+  shape.fill(Qt::transparent);
+  for (int row = 0; row < source.height(); ++row)
+    for (int column = 0; column < source.width(); ++column) {
+      const QRgb pixel = source.pixel(column, row);
+      if (qAlpha(pixel) >= 128 && qGray(pixel) < 192) shape.setPixel(column, row, qRgba(0, 0, 0, 255));
+    }
+  const auto tinted = [&shape](COLORREF colour) {
+    QImage out = shape;
+    QPainter p(&out);
+    p.setCompositionMode(QPainter::CompositionMode_SourceIn);
+    p.fillRect(out.rect(), platform::ui::ToQColor(colour));
+    return out;
+  };
+  painter_->drawImage(QPoint(x + 1, y + 1), tinted(GetSysColor(COLOR_BTNHIGHLIGHT)));
+  painter_->drawImage(QPoint(x, y), tinted(GetSysColor(COLOR_BTNSHADOW)));
+}
+
 void CDC::SelectClipRgn(const CRgn* region) {
   if (!region || !region->IsValid()) {
     painter_->setClipping(false);

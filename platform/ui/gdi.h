@@ -112,6 +112,9 @@ class CDC {
   SIZE GetTextExtent(std::string_view text) const;
   // The disabled look: the text in highlight colour one pixel down-right, then in shadow.
   void DrawEmbossedText(std::string_view text, const RECT& rect, UINT flags);
+  // The disabled look of a picture: its dark opaque pixels as one shape, in highlight colour
+  // one pixel down-right, then in shadow; light and transparent pixels leave the target alone.
+  void DrawEmbossedImage(int x, int y, const QImage& image);
 
   // Clipping: a null region (invalid) clears the clip.
   void SelectClipRgn(const CRgn* region);

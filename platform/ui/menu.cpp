@@ -73,7 +73,10 @@ class OwnerDrawStyle : public QProxyStyle {
       if (const MenuItem* item = OwnerDrawnItem(option, &owner)) {
         MenuMeasureInfo info{item->id, item->itemData, 0, 0};
         owner->object->MeasureItem(info);
-        return QSize(static_cast<int>(info.itemWidth), static_cast<int>(info.itemHeight));
+        // As the classic menu does, the width of a check mark less one is added to the
+        // owner's width (owners lay out their text counting on it).
+        constexpr int kCheckMarkWidth = 15;
+        return QSize(static_cast<int>(info.itemWidth) + kCheckMarkWidth - 1, static_cast<int>(info.itemHeight));
       }
     }
     return QProxyStyle::sizeFromContents(type, option, size, widget);
@@ -122,6 +125,7 @@ void Fill(QMenu* qmenu, const HMENU& menu) {
       auto* sub = new OwnerDrawPopup;
       sub->setParent(qmenu, sub->windowFlags());
       sub->setStyle(TheOwnerDrawStyle());
+      sub->setFont(qmenu->font());
       sub->setTitle(QString::fromStdString(item.text));
       Fill(sub, item.sub);
       action = qmenu->addMenu(sub);
@@ -146,6 +150,10 @@ void Fill(QMenu* qmenu, const HMENU& menu) {
 void RegisterMenuResource(int id, std::vector<MenuTableItem> items) { MenuResources()[id] = std::move(items); }
 
 namespace platform::ui {
+void FillPopup(QMenu* popup, const HMENU& menu) {
+  if (menu) Fill(popup, menu);
+}
+
 std::unique_ptr<QMenu> BuildPopup(const HMENU& menu) {
   EnsureApplication();
   auto popup = std::make_unique<OwnerDrawPopup>();

@@ -112,4 +112,6 @@ class CMenu {
 namespace platform::ui {
 // Builds the Qt pop-up of a menu (owner-drawn items through the proxy style).
 std::unique_ptr<QMenu> BuildPopup(const HMENU& menu);
+// Adds the menu's items to an existing Qt menu (a menu bar's pop-up).
+void FillPopup(QMenu* popup, const HMENU& menu);
 }  // namespace platform::ui

@@ -16,15 +16,21 @@ CTrayIcon::CTrayIcon() = default;
 CTrayIcon::~CTrayIcon() = default;
 
 bool CTrayIcon::Create(CWnd* owner, UINT id, UINT callbackMessage, const QIcon& icon, const std::string& tip) {
+  return Create(owner ? owner->GetSafeHwnd() : nullptr, id, callbackMessage, icon, tip, false);
+}
+
+bool CTrayIcon::Create(HWND target, UINT id, UINT callbackMessage, const QIcon& icon, const std::string& tip,
+                       bool pressThenRelease) {
   platform::ui::EnsureApplication();
   icon_ = std::make_unique<QSystemTrayIcon>(icon);
   icon_->setToolTip(QString::fromStdString(tip));
-  const HWND target = owner ? owner->GetSafeHwnd() : nullptr;
   QObject::connect(icon_.get(), &QSystemTrayIcon::activated, icon_.get(),
-                   [target, id, callbackMessage](QSystemTrayIcon::ActivationReason reason) {
+                   [target, id, callbackMessage, pressThenRelease](QSystemTrayIcon::ActivationReason reason) {
                      LPARAM mouse = WM_LBUTTONUP;
                      if (reason == QSystemTrayIcon::Context) mouse = WM_RBUTTONUP;
                      else if (reason == QSystemTrayIcon::DoubleClick) mouse = WM_LBUTTONDBLCLK;
+                     if (pressThenRelease && mouse != WM_LBUTTONDBLCLK)
+                       PostMessage(target, callbackMessage, id, mouse == WM_LBUTTONUP ? WM_LBUTTONDOWN : WM_RBUTTONDOWN);
                      PostMessage(target, callbackMessage, id, mouse);
                    });
   return true;

@@ -20,12 +20,16 @@ class QMimeData;
 class QSystemTrayIcon;
 
 // Tray icon notifications arrive as the owner's callback message with wParam = the icon id
-// and lParam = WM_LBUTTONUP, WM_RBUTTONUP or WM_LBUTTONDBLCLK.
+// and lParam = WM_LBUTTONUP, WM_RBUTTONUP or WM_LBUTTONDBLCLK. The desktop reports a click
+// only once it is over; with `pressThenRelease` a click is posted as the button-down message
+// followed by the button-up message, for owners that act on the press.
 class CTrayIcon {
  public:
   CTrayIcon();
   ~CTrayIcon();
   bool Create(CWnd* owner, UINT id, UINT callbackMessage, const QIcon& icon, const std::string& tip);
+  bool Create(HWND owner, UINT id, UINT callbackMessage, const QIcon& icon, const std::string& tip,
+              bool pressThenRelease);
   void SetTip(const std::string& tip);
   void SetIcon(const QIcon& icon);
   void Show(bool visible);

@@ -298,10 +298,38 @@ void MenuShots(const Shot& save, CWnd* owner) {
     save(popup.grab().toImage(), "owner-draw-menu");
     popup.setActiveAction(popup.actions()[4]);
     save(popup.grab().toImage(), "owner-draw-menu-checked");
+    if (QMenu* sub = popup.actions()[6]->menu()) {  // "皮肤": a sub-menu has no band of its own
+      sub->adjustSize();
+      save(sub->grab().toImage(), "owner-draw-submenu");
+    }
     return 0;
   });
   menu.TrackPopupMenu(TPM_LEFTALIGN, 0, 0, owner);
   CMenu::SetTrackHook(nullptr);
+}
+
+// Statics of a template fitted to new texts by their own style; each box marks the place the
+// template gave the static.
+void LabelShots(const Shot& save) {
+  CDialog page(DialogTemplate{320, "", 200, 70,
+                              {{ControlKind::Frame, -1, "", 8, 6, 184, 14},
+                               {ControlKind::Frame, -1, "", 8, 26, 184, 14},
+                               {ControlKind::Frame, -1, "", 8, 46, 184, 14},
+                               {ControlKind::Text, 3201, "左", 8, 8, 184, 10},
+                               {ControlKind::CenterText, 3202, "中", 8, 28, 184, 10},
+                               {ControlKind::RightText, 3203, "右", 8, 48, 184, 10}}});
+  CAutoSizeLabel left, centre, right;
+  page.BindControl(3201, left);
+  page.BindControl(3202, centre);
+  page.BindControl(3203, right);
+  page.Create(nullptr);
+  left.SetText("靠左：版本 3.0.0.1");
+  centre.SetText("居中的标签文字");
+  right.SetText("靠右：共 12 个文件");
+  page.Widget()->show();
+  QCoreApplication::processEvents();
+  save(page.Widget()->grab().toImage(), "auto-size-labels");
+  page.DestroyWindow();
 }
 
 void PictureListShot(const Shot& save, const CBitmapComboBox& combo) {
@@ -408,5 +436,6 @@ int main(int argc, char** argv) {
   FolderShots(save);
   PictureListShot(save, window.Combo());
   TitleTipShot(save, &window);
-  return written == 10 ? 0 : 1;
+  LabelShots(save);
+  return written == 12 ? 0 : 1;
 }

@@ -55,30 +55,64 @@ XdgSearchPath XdgSearchPath::FromEnvironment() {
   for (auto& p : PathList("XDG_CONFIG_DIRS", "/etc/xdg")) paths.configDirs.push_back(std::move(p));
   paths.dataDirs.push_back(HomeFolder("XDG_DATA_HOME", ".local/share"));
   for (auto& p : PathList("XDG_DATA_DIRS", "/usr/local/share:/usr/share")) paths.dataDirs.push_back(std::move(p));
+  for (auto& desktop : PathList("XDG_CURRENT_DESKTOP", "")) {
+    std::string name = desktop.string();
+    for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    paths.desktops.push_back(std::move(name));
+  }
   return paths;
 }
 
-std::optional<std::string> DefaultOpenCommand(const std::string& mimeType, const XdgSearchPath& paths) {
+std::vector<std::filesystem::path> MimeAppsLists(const XdgSearchPath& paths) {
   std::vector<std::filesystem::path> lists;
-  for (const auto& dir : paths.configDirs) lists.push_back(dir / "mimeapps.list");
-  for (const auto& dir : paths.dataDirs) lists.push_back(dir / "applications" / "mimeapps.list");
-  for (const auto& list : lists) {
-    KeyFile file;
-    if (!file.Load(list)) continue;
-    const auto ids = file.Get("Default Applications", mimeType);
-    if (!ids) continue;
-    std::istringstream in(*ids);
-    for (std::string id; std::getline(in, id, ';');) {
-      if (id.empty() || id.find('/') != std::string::npos) continue;
-      for (const auto& dir : paths.dataDirs) {
-        const auto entryPath = dir / "applications" / id;
-        KeyFile entry;
-        if (!std::filesystem::is_regular_file(entryPath) || !entry.Load(entryPath)) continue;
-        if (auto exec = entry.Get("Desktop Entry", "Exec"); exec && !exec->empty()) return exec;
-      }
+  const auto add = [&](const std::filesystem::path& folder) {
+    for (const std::string& desktop : paths.desktops) lists.push_back(folder / (desktop + "-mimeapps.list"));
+    lists.push_back(folder / "mimeapps.list");
+  };
+  for (const auto& dir : paths.configDirs) add(dir);
+  for (const auto& dir : paths.dataDirs) add(dir / "applications");
+  return lists;
+}
+
+std::optional<std::filesystem::path> FindDesktopEntry(const std::string& desktopId, const XdgSearchPath& paths) {
+  if (desktopId.empty() || desktopId.find('/') != std::string::npos || desktopId.find("..") != std::string::npos)
+    return std::nullopt;
+  std::error_code error;
+  for (const auto& dir : paths.dataDirs) {
+    const auto folder = dir / "applications";
+    if (std::filesystem::is_regular_file(folder / desktopId, error)) return folder / desktopId;
+    // "vendor-name.desktop" may live in "vendor/name.desktop".
+    for (std::size_t dash = desktopId.find('-'); dash != std::string::npos; dash = desktopId.find('-', dash + 1)) {
+      std::string nested = desktopId;
+      nested[dash] = '/';
+      if (std::filesystem::is_regular_file(folder / nested, error)) return folder / nested;
     }
   }
   return std::nullopt;
+}
+
+DefaultApplication EffectiveDefaultApplication(const std::string& mimeType, const XdgSearchPath& paths) {
+  for (const auto& list : MimeAppsLists(paths)) {
+    KeyFile file;
+    if (!file.Load(list)) return {DefaultApplication::kUnreadable, {}};
+    const auto ids = file.Get("Default Applications", mimeType);
+    if (!ids) continue;
+    std::istringstream in(*ids);
+    for (std::string id; std::getline(in, id, ';');)
+      if (FindDesktopEntry(id, paths)) return {DefaultApplication::kFound, id};
+  }
+  return {};
+}
+
+std::optional<std::string> DefaultOpenCommand(const std::string& mimeType, const XdgSearchPath& paths) {
+  const DefaultApplication application = EffectiveDefaultApplication(mimeType, paths);
+  if (application.kind != DefaultApplication::kFound) return std::nullopt;
+  KeyFile entry;
+  const auto path = FindDesktopEntry(application.desktopId, paths);
+  if (!path || !entry.Load(*path)) return std::nullopt;
+  auto exec = entry.Get("Desktop Entry", "Exec");
+  if (!exec || exec->empty()) return std::nullopt;
+  return exec;
 }
 
 std::vector<std::string> SplitExecLine(const std::string& exec) {

@@ -167,10 +167,8 @@ void COwnerDrawMenu::ConvertToOwnerDraw() {
     record->bandWidth = bandWidth_;
     const UINT state = GetMenuState(position);
     if (HMENU sub = GetSubMenu(position)) {
+      // A fresh menu object: sub-menus have no band of their own.
       auto child = std::make_unique<COwnerDrawMenu>();
-      child->band_ = band_;
-      child->bandWidth_ = bandWidth_;
-      child->alignment_ = alignment_;
       child->Attach(sub);
       child->ConvertToOwnerDraw();
       children_.push_back(std::move(child));

@@ -94,10 +94,9 @@ void CSkinButton::OnMouseMove(UINT flags, POINT point) {
 }
 
 void CSkinButton::OnCaptureChanged(CWnd* newCapture) {
-  if (hover_ && newCapture != this) {
-    hover_ = false;
-    RedrawWindow();
-  }
+  // Losing the capture keeps the hover flag: only losing the keyboard focus clears it.
+  // The capture is already gone (releasing here would take it from its new holder).
+  if (hover_ && newCapture != this) RedrawWindow();
 }
 
 void CSkinButton::OnKillFocus(CWnd* newFocus) {

@@ -6,6 +6,7 @@
 #include <QAbstractItemView>
 #include <QComboBox>
 #include <QFontMetrics>
+#include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStandardPaths>
@@ -79,12 +80,21 @@ SIZE MeasureText(const QWidget* w, const std::string& text) {
 
 void CAutoSizeLabel::PreSubclassWindow() {
   ownerPaints_ = true;
+  // A static of a template brings its own style: left, centred or right text.
+  if (const auto* label = qobject_cast<const QLabel*>(Widget()); label && !alignmentSet_) {
+    const Qt::Alignment a = label->alignment();
+    align_ = (a & Qt::AlignRight) ? toolkit::TextAlign::Right
+             : (a & Qt::AlignHCenter) ? toolkit::TextAlign::Center
+                                      : toolkit::TextAlign::Left;
+    centreVertically_ = (a & Qt::AlignVCenter) != 0;
+  }
   FitToText();
 }
 
 void CAutoSizeLabel::SetAlignment(toolkit::TextAlign align, bool centreVertically) {
   align_ = align;
   centreVertically_ = centreVertically;
+  alignmentSet_ = true;
 }
 
 void CAutoSizeLabel::SetText(const std::string& text) {
@@ -287,10 +297,9 @@ void CHoverIconButton::OnKillFocus(CWnd* newFocus) {
 }
 
 void CHoverIconButton::OnCaptureChanged(CWnd* newCapture) {
-  if (hover_ && newCapture != this) {
-    hover_ = false;
-    RedrawWindow();
-  }
+  // As the skin button: the hover flag stays until the keyboard focus goes.
+  // The capture is already gone (releasing here would take it from its new holder).
+  if (hover_ && newCapture != this) RedrawWindow();
 }
 
 void CHoverIconButton::DrawItem(const DrawItemInfo& info) {
@@ -331,8 +340,9 @@ void CHoverIconButton::DrawItem(const DrawItemInfo& info) {
   if (!icon.isNull() && iconSize_ > 0) {
     int x = text.empty() ? (r.left + r.right - iconSize_) / 2 : r.left + 3;
     int y = (r.top + r.bottom - iconSize_) / 2;
-    const QPixmap pixmap = icon.pixmap(iconSize_, iconSize_, disabled ? QIcon::Disabled : QIcon::Normal);
-    dc.Painter()->drawPixmap(x + shift, y + shift, pixmap);
+    const QPixmap pixmap = icon.pixmap(iconSize_, iconSize_);
+    if (disabled) dc.DrawEmbossedImage(x + shift, y + shift, pixmap.toImage());
+    else dc.Painter()->drawPixmap(x + shift, y + shift, pixmap);
     if (!text.empty()) textArea.left = x + iconSize_ + 3;
   }
   if (!text.empty()) {
@@ -519,8 +529,9 @@ void TitleTipEx::OnPaint(CDC& dc) {
   dc.SelectFont(Widget()->font());
   dc.SetBkMode(TRANSPARENT);
   dc.SetTextColor(GetSysColor(COLOR_INFOTEXT));
-  RECT t{1, 0, rc.right, rc.bottom};
-  dc.DrawText(text_, &t, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
+  // At the tip's top-left corner, inside the border drawn in the client area.
+  RECT t{1, 1, rc.right, rc.bottom};
+  dc.DrawText(text_, &t, DT_SINGLELINE | DT_LEFT | DT_NOPREFIX);
 }
 
 bool TitleTipEx::FilterInput(QObject* receiver, QEvent* event) {

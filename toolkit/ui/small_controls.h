@@ -34,6 +34,7 @@ void NoOp();
 class CAutoSizeLabel : public CWnd {
  public:
   void SetText(const std::string& text);
+  // Overrides the alignment a template's static brings with it.
   void SetAlignment(toolkit::TextAlign align, bool centreVertically = false);
   void FitToText();
 
@@ -43,6 +44,7 @@ class CAutoSizeLabel : public CWnd {
   void OnPaint(CDC& dc) override;
   toolkit::TextAlign align_ = toolkit::TextAlign::Left;
   bool centreVertically_ = false;
+  bool alignmentSet_ = false;
 };
 
 class CHyperLink : public CAutoSizeLabel {

@@ -7,6 +7,8 @@
 
 #include <QUrl>
 
+#include "platform/ui/desktop_services.h"
+
 namespace {
 // The playback switch of the "Master" element (else the first element that has one).
 // Calls `use` with it; false when there is no mixer or no such switch.
@@ -78,3 +80,5 @@ std::string ResolveShortcut(const std::string& shortcutPath) {
   if (parsed.isLocalFile()) return parsed.toLocalFile().toStdString();
   return url.front() == '/' ? url : std::string();
 }
+
+RECT GetWorkAreaRect() { return platform::ui::Desktop().workArea(); }

@@ -177,7 +177,6 @@ bool KeyFile::Remove(const std::string& group, const std::string& key) {
 
 std::string ExecLineFor(const std::string& command) {
   // The command is "\"program\" args... \"%1\"" as written by the association writer.
-  std::string exec;
   std::size_t at = 0;
   std::vector<std::string> words;
   while (at < command.size()) {
@@ -195,30 +194,65 @@ std::string ExecLineFor(const std::string& command) {
     }
     words.push_back(word);
   }
+  for (std::string& w : words)
+    if (w == "%1") w = "%f";
+  return ExecLine(words);
+}
+
+std::string ExecLine(const std::vector<std::string>& words) {
+  std::string exec;
   for (const std::string& w : words) {
     if (!exec.empty()) exec += ' ';
-    exec += w == "%1" ? std::string("%f") : QuoteExecArgument(w);
+    const bool fieldCode = w == "%f" || w == "%F" || w == "%u" || w == "%U";
+    exec += fieldCode ? w : QuoteExecArgument(w);
   }
   return exec;
 }
 
-XdgAssociationStore::XdgAssociationStore(std::filesystem::path dataHome, std::filesystem::path configHome)
-    : dataHome_(dataHome.empty() ? FromEnv("XDG_DATA_HOME", ".local/share") : std::move(dataHome)),
-      configHome_(configHome.empty() ? FromEnv("XDG_CONFIG_HOME", ".config") : std::move(configHome)) {
+bool WriteDesktopEntryFile(const std::filesystem::path& path,
+                           const std::vector<std::pair<std::string, std::string>>& keys) {
+  KeyFile entry;
+  if (!entry.Load(path)) return false;
+  for (const auto& [key, value] : keys) entry.Set(kEntry, key, value);
+  return entry.Save(path);
+}
+
+XdgAssociationStore::XdgAssociationStore() : XdgAssociationStore(XdgSearchPath::FromEnvironment()) {}
+
+XdgAssociationStore::XdgAssociationStore(XdgSearchPath paths)
+    : paths_(std::move(paths)),
+      dataHome_(paths_.dataDirs.empty() ? FromEnv("XDG_DATA_HOME", ".local/share") : paths_.dataDirs.front()),
+      configHome_(paths_.configDirs.empty() ? FromEnv("XDG_CONFIG_HOME", ".config") : paths_.configDirs.front()) {
+  if (paths_.dataDirs.empty()) paths_.dataDirs.push_back(dataHome_);
+  if (paths_.configDirs.empty()) paths_.configDirs.push_back(configHome_);
   LoadOwnTypes();
 }
 
+XdgAssociationStore::XdgAssociationStore(std::filesystem::path dataHome, std::filesystem::path configHome)
+    : XdgAssociationStore(XdgSearchPath{{std::move(configHome)}, {std::move(dataHome)}, {}}) {}
+
 void XdgAssociationStore::LoadOwnTypes() {
   std::ifstream in(OwnTypesFile());
-  std::string line, type;
-  const std::string typeOpen = "<mime-type type=\"", commentOpen = "<comment>";
+  std::string line;
+  ExtensionType current;
+  std::string ext;
+  const auto attribute = [&line](const std::string& open) -> std::optional<std::string> {
+    const auto at = line.find(open);
+    if (at == std::string::npos) return std::nullopt;
+    const auto start = at + open.size();
+    return line.substr(start, line.find('"', start) - start);
+  };
   while (std::getline(in, line)) {
-    if (auto at = line.find(typeOpen); at != std::string::npos) {
-      const auto start = at + typeOpen.size();
-      type = line.substr(start, line.find('"', start) - start);
-    } else if (auto c = line.find(commentOpen); c != std::string::npos && !type.empty()) {
-      const auto start = c + commentOpen.size();
-      ownTypes_[line.substr(start, line.find('<', start) - start)] = type;
+    if (auto type = attribute("<mime-type type=\"")) {
+      current = ExtensionType{*type, {}};
+      ext.clear();
+    } else if (auto parent = attribute("<sub-class-of type=\"")) {
+      current.parent = *parent;
+    } else if (auto c = line.find("<comment>"); c != std::string::npos && !current.type.empty()) {
+      const auto start = c + 9;
+      ext = line.substr(start, line.find('<', start) - start);
+    } else if (line.find("</mime-type>") != std::string::npos && !ext.empty()) {
+      ownTypes_[ext] = current;
     }
   }
 }
@@ -238,30 +272,40 @@ bool XdgAssociationStore::SyncMimeTypes(const std::string& progId, const std::st
   return entry.Save(path);
 }
 
-std::string XdgAssociationStore::MimeTypeFor(const std::string& ext) {
+ExtensionType XdgAssociationStore::TypeFor(const std::string& ext) {
   const std::string lower = Lower(ext);
   if (auto it = ownTypes_.find(lower); it != ownTypes_.end()) return it->second;
   const std::string bare = lower.size() > 1 && lower[0] == '.' ? lower.substr(1) : lower;
+  const std::string own = "x-morvane-" + SafeId(bare);
   // ".dat" is never claimed by a glob: the type stays ours alone.
-  if (bare != "dat") {
-    QMimeDatabase db;
-    const QMimeType type = db.mimeTypeForFile(QString::fromStdString("x." + bare), QMimeDatabase::MatchExtension);
-    if (type.isValid() && !type.isDefault()) return type.name().toStdString();
-  }
-  return "application/x-morvane-" + SafeId(bare);
+  if (bare == "dat") return {"application/" + own, {}};
+  QMimeDatabase db;
+  const QString fileName = QString::fromStdString("x." + bare);
+  const QMimeType type = db.mimeTypeForFile(fileName, QMimeDatabase::MatchExtension);
+  if (!type.isValid() || type.isDefault()) return {"application/" + own, {}};
+  // A type that other extensions share (or an extension that several types claim) would tie
+  // this extension's association to theirs.
+  bool shared = db.mimeTypesForFileName(fileName).size() > 1;
+  for (const QString& glob : type.globPatterns())
+    shared = shared || glob.compare(QStringLiteral("*.") + QString::fromStdString(bare), Qt::CaseInsensitive) != 0;
+  const std::string name = type.name().toStdString();
+  if (!shared) return {name, {}};
+  return {name.substr(0, name.find('/')) + "/" + own, name};
 }
 
-bool XdgAssociationStore::EnsureOwnType(const std::string& ext, const std::string& mime) {
-  if (mime.rfind("application/x-morvane-", 0) != 0) return true;
+bool XdgAssociationStore::EnsureOwnType(const std::string& ext, const ExtensionType& type) {
+  if (type.type.find("/x-morvane-") == std::string::npos) return true;
   const std::string lower = Lower(ext);
   if (ownTypes_.count(lower)) return true;
-  ownTypes_[lower] = mime;
+  ownTypes_[lower] = type;
   std::ostringstream xml;
   xml << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
       << "<mime-info xmlns=\"http://www.freedesktop.org/standards/shared-mime-info\">\n";
-  for (const auto& [e, type] : ownTypes_) {
-    xml << "  <mime-type type=\"" << type << "\">\n    <comment>" << e << "</comment>\n";
-    if (Lower(e) != ".dat") xml << "    <glob pattern=\"*" << SafeId(e) << "\"/>\n";
+  for (const auto& [e, own] : ownTypes_) {
+    xml << "  <mime-type type=\"" << own.type << "\">\n    <comment>" << e << "</comment>\n";
+    if (!own.parent.empty()) xml << "    <sub-class-of type=\"" << own.parent << "\"/>\n";
+    // Above the system's weight (50), so files of the extension take our type.
+    if (Lower(e) != ".dat") xml << "    <glob pattern=\"*" << SafeId(e) << "\" weight=\"60\"/>\n";
     xml << "  </mime-type>\n";
   }
   xml << "</mime-info>\n";
@@ -274,23 +318,24 @@ std::filesystem::path XdgAssociationStore::DesktopFile(const std::string& progId
   return dataHome_ / "applications" / (id + ".desktop");
 }
 
-StoreRead XdgAssociationStore::ReadExtensionClass(const std::string& ext) {
-  KeyFile list;
-  if (!list.Load(MimeAppsList())) return StoreRead::Error();
-  const auto value = list.Get(kDefaults, MimeTypeFor(ext));
-  if (!value) return StoreRead::Missing();
-  std::string id = value->substr(0, value->find(';'));
+StoreRead XdgAssociationStore::ReadTypeDefault(const std::string& mime) {
+  const DefaultApplication found = EffectiveDefaultApplication(mime, paths_);
+  if (found.kind == DefaultApplication::kUnreadable) return StoreRead::Error();
+  if (found.kind == DefaultApplication::kNone) return StoreRead::Missing();
+  std::string id = found.desktopId;
   if (id.size() > 8 && id.compare(id.size() - 8, 8, ".desktop") == 0) id.resize(id.size() - 8);
   return StoreRead::Of(id);
 }
 
-bool XdgAssociationStore::CreateExtension(const std::string& ext, const std::string& progId, const char*) {
-  return WriteExtensionClass(ext, progId);
-}
-
-bool XdgAssociationStore::WriteExtensionClass(const std::string& ext, const std::string& progId) {
-  const std::string mime = MimeTypeFor(ext);
-  if (!EnsureOwnType(ext, mime)) return false;
+bool XdgAssociationStore::WriteTypeDefault(const std::string& mime, const std::string& progId) {
+  // The user's desktop-specific lists come first: they must not hide the user's choice.
+  for (const std::string& desktop : paths_.desktops) {
+    const auto path = configHome_ / (desktop + "-mimeapps.list");
+    if (!std::filesystem::exists(path)) continue;
+    KeyFile specific;
+    if (!specific.Load(path)) return false;
+    if (specific.Remove(kDefaults, mime) && !specific.Save(path)) return false;
+  }
   KeyFile list;
   if (!list.Load(MimeAppsList())) return false;
   if (progId.empty()) {
@@ -304,18 +349,43 @@ bool XdgAssociationStore::WriteExtensionClass(const std::string& ext, const std:
   return list.Save(MimeAppsList());
 }
 
-StoreRead XdgAssociationStore::ReadUndo(const std::string& ext, const std::string& undoName) {
+StoreRead XdgAssociationStore::ReadTypeUndo(const std::string& mime, const std::string& undoName) {
   KeyFile list;
   if (!list.Load(MimeAppsList())) return StoreRead::Error();
-  const auto value = list.Get(kUndo, undoName + "/" + MimeTypeFor(ext));
+  const auto value = list.Get(kUndo, undoName + "/" + mime);
   return value ? StoreRead::Of(*value) : StoreRead::Missing();
 }
 
-bool XdgAssociationStore::WriteUndo(const std::string& ext, const std::string& undoName, const std::string& value) {
+bool XdgAssociationStore::WriteTypeUndo(const std::string& mime, const std::string& undoName, const std::string& value) {
   KeyFile list;
   if (!list.Load(MimeAppsList())) return false;
-  list.Set(kUndo, undoName + "/" + MimeTypeFor(ext), value);
+  list.Set(kUndo, undoName + "/" + mime, value);
   return list.Save(MimeAppsList());
+}
+
+StoreRead XdgAssociationStore::ReadExtensionClass(const std::string& ext) {
+  // What the desktop would open the extension with: our type's default, else its parent's.
+  const ExtensionType type = TypeFor(ext);
+  StoreRead found = ReadTypeDefault(type.type);
+  if (found.kind == StoreRead::kMissing && !type.parent.empty()) found = ReadTypeDefault(type.parent);
+  return found;
+}
+
+bool XdgAssociationStore::CreateExtension(const std::string& ext, const std::string& progId, const char*) {
+  return WriteExtensionClass(ext, progId);
+}
+
+bool XdgAssociationStore::WriteExtensionClass(const std::string& ext, const std::string& progId) {
+  const ExtensionType type = TypeFor(ext);
+  return EnsureOwnType(ext, type) && WriteTypeDefault(type.type, progId);
+}
+
+StoreRead XdgAssociationStore::ReadUndo(const std::string& ext, const std::string& undoName) {
+  return ReadTypeUndo(MimeTypeFor(ext), undoName);
+}
+
+bool XdgAssociationStore::WriteUndo(const std::string& ext, const std::string& undoName, const std::string& value) {
+  return WriteTypeUndo(MimeTypeFor(ext), undoName, value);
 }
 
 bool XdgAssociationStore::DeleteUndo(const std::string& ext, const std::string& undoName) {

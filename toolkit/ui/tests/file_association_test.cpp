@@ -200,23 +200,121 @@ TEST_F(AssociationTest, XdgStoreWritesDesktopEntriesDefaultsAndUndo) {
     std::ofstream list(config / "mimeapps.list");
     list << "[Default Applications]\nvideo/mpeg=other-player.desktop;\n# kept\n";
   }
+  std::filesystem::create_directories(data / "applications");
+  std::ofstream(data / "applications" / "other-player.desktop") << "[Desktop Entry]\nType=Application\nName=O\nExec=o %f\n";
   XdgAssociationStore xdg(data, config);
-  ASSERT_EQ(xdg.MimeTypeFor(".mpg"), "video/mpeg");
+  ASSERT_EQ(xdg.MimeTypeFor(".mpg"), "video/x-morvane-mpg");  // video/mpeg is shared with .mpeg
   EXPECT_EQ(WriteFileAssociation(xdg, Request()), 1);
   EXPECT_EQ(questions.size(), 1u);
   const std::string list = ReadAll(config / "mimeapps.list");
-  EXPECT_NE(list.find("video/mpeg=varnplay.mpg.desktop;"), std::string::npos) << list;
-  EXPECT_NE(list.find("varnplayer_undo/video/mpeg=other-player"), std::string::npos) << list;
+  EXPECT_NE(list.find("video/x-morvane-mpg=varnplay.mpg.desktop;"), std::string::npos) << list;
+  EXPECT_NE(list.find("varnplayer_undo/video/x-morvane-mpg=other-player"), std::string::npos) << list;
+  EXPECT_NE(list.find("video/mpeg=other-player.desktop;"), std::string::npos) << list;  // the shared type is left alone
   EXPECT_NE(list.find("# kept"), std::string::npos);
   const std::string entry = ReadAll(xdg.DesktopFile("varnplay.mpg", ""));
   EXPECT_NE(entry.find("Exec=\"/opt/morvane/varnplayer\" %f"), std::string::npos) << entry;
-  EXPECT_NE(entry.find("MimeType=video/mpeg;"), std::string::npos) << entry;
+  EXPECT_NE(entry.find("MimeType=video/x-morvane-mpg;"), std::string::npos) << entry;
   EXPECT_TRUE(IsFileAssociated(xdg, ".mpg", "varnplay.mpg"));
   EXPECT_EQ(RestoreFileAssociation(xdg, ".mpg", "varnplayer_undo", "varnplay.mpg"), 1);
   EXPECT_FALSE(IsFileAssociated(xdg, ".mpg", "varnplay.mpg"));
   const std::string restored = ReadAll(config / "mimeapps.list");
-  EXPECT_NE(restored.find("video/mpeg=other-player.desktop;"), std::string::npos) << restored;
+  EXPECT_NE(restored.find("video/x-morvane-mpg=other-player.desktop;"), std::string::npos) << restored;
   EXPECT_EQ(restored.find("varnplayer_undo"), std::string::npos);
+}
+
+// A desktop in a temporary folder: the user's and the system's configuration and data folders.
+struct TemporaryXdg {
+  QTemporaryDir dir;
+  XdgSearchPath paths;
+  TemporaryXdg() {
+    for (const char* sub : {"config", "config-sys", "data", "data-sys"})
+      std::filesystem::create_directories(dir.filePath(sub).toStdString());
+    paths.configDirs = {Path("config"), Path("config-sys")};
+    paths.dataDirs = {Path("data"), Path("data-sys")};
+    paths.desktops = {"morvanedesk"};
+  }
+  std::filesystem::path Path(const char* sub) const { return dir.filePath(sub).toStdString(); }
+  void Install(const std::string& desktopId) const {
+    std::filesystem::create_directories(Path("data-sys") / "applications");
+    std::ofstream(Path("data-sys") / "applications" / desktopId) << "[Desktop Entry]\nType=Application\nName=P\nExec=p %f\n";
+  }
+  static void WriteDefault(const std::filesystem::path& list, const std::string& type, const std::string& id) {
+    std::filesystem::create_directories(list.parent_path());
+    std::ofstream(list) << "[Default Applications]\n" << type << "=" << id << ";\n";
+  }
+};
+
+TEST_F(AssociationTest, XdgStoreAsksAboutTheDesktopsEffectiveDefault) {
+  struct Case {
+    const char* name;
+    const char* list;  // below the temporary root
+    bool parentType;   // the default is set for the shared system type, not our own
+  };
+  const Case cases[] = {
+      {"system list", "config-sys/mimeapps.list", true},
+      {"system desktop list", "config-sys/morvanedesk-mimeapps.list", false},
+      {"data folder list", "data-sys/applications/mimeapps.list", true},
+      {"user desktop list", "config/morvanedesk-mimeapps.list", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TemporaryXdg xdg;
+    xdg.Install("other-player.desktop");
+    XdgAssociationStore store(xdg.paths);
+    const ExtensionType type = store.TypeFor(".mpg");
+    ASSERT_EQ(type.parent, "video/mpeg");
+    TemporaryXdg::WriteDefault(xdg.dir.filePath(c.list).toStdString(), c.parentType ? type.parent : type.type,
+                               "other-player.desktop");
+    EXPECT_EQ(store.ReadExtensionClass(".mpg").value, "other-player");
+    questions.clear();
+    answer = 7;  // No: nothing is written
+    EXPECT_EQ(WriteFileAssociation(store, Request()), 0);
+    EXPECT_EQ(questions.size(), 1u);
+    EXPECT_FALSE(std::filesystem::exists(xdg.Path("config") / "mimeapps.list"));
+    EXPECT_FALSE(IsFileAssociated(store, ".mpg", "varnplay.mpg"));
+    answer = 6;  // Yes: the previous default becomes the undo record
+    EXPECT_EQ(WriteFileAssociation(store, Request()), 1);
+    EXPECT_TRUE(IsFileAssociated(store, ".mpg", "varnplay.mpg"));
+    EXPECT_EQ(store.ReadUndo(".mpg", "varnplayer_undo").value, "other-player");
+    EXPECT_EQ(RestoreFileAssociation(store, ".mpg", "varnplayer_undo", "varnplay.mpg"), 1);
+    EXPECT_EQ(store.ReadExtensionClass(".mpg").value, "other-player");
+  }
+}
+
+TEST_F(AssociationTest, XdgStoreIgnoresDefaultsThatAreNotInstalled) {
+  TemporaryXdg xdg;
+  XdgAssociationStore store(xdg.paths);
+  TemporaryXdg::WriteDefault(xdg.Path("config-sys") / "mimeapps.list", "video/mpeg", "gone.desktop");
+  EXPECT_EQ(store.ReadExtensionClass(".mpg").kind, StoreRead::kMissing);
+  EXPECT_EQ(WriteFileAssociation(store, Request()), 1);
+  EXPECT_TRUE(questions.empty());
+}
+
+TEST_F(AssociationTest, XdgStoreKeepsExtensionsOfOneSystemTypeApart) {
+  TemporaryXdg xdg;
+  XdgAssociationStore store(xdg.paths);
+  ASSERT_NE(store.MimeTypeFor(".mpg"), store.MimeTypeFor(".mpeg"));
+  AssociationRequest mpg = Request(".mpg"), mpeg = Request(".mpeg");
+  mpg.progId = mpeg.progId = "varnamp";  // one class for both, as the audio player has
+  mpg.question = mpeg.question = nullptr;
+  ASSERT_EQ(WriteFileAssociation(store, mpg), 1);
+  EXPECT_TRUE(IsFileAssociated(store, ".mpg", "varnamp"));
+  EXPECT_FALSE(IsFileAssociated(store, ".mpeg", "varnamp"));
+  ASSERT_EQ(WriteFileAssociation(store, mpeg), 1);
+  EXPECT_EQ(RestoreFileAssociation(store, ".mpg", "varnplayer_undo", "varnamp"), 1);
+  EXPECT_FALSE(IsFileAssociated(store, ".mpg", "varnamp"));
+  EXPECT_TRUE(IsFileAssociated(store, ".mpeg", "varnamp"));
+  // The desktop's MIME database takes our types as sub-classes that win the extension's glob.
+  NotifyAssociationChanged(store);
+  const std::string globs = ReadAll(xdg.Path("data") / "mime" / "globs2");
+  EXPECT_NE(globs.find("60:video/x-morvane-mpg:*.mpg"), std::string::npos) << globs;
+  EXPECT_NE(globs.find("60:video/x-morvane-mpeg:*.mpeg"), std::string::npos) << globs;
+  const std::string parents = ReadAll(xdg.Path("data") / "mime" / "subclasses");
+  EXPECT_NE(parents.find("video/x-morvane-mpg video/mpeg"), std::string::npos) << parents;
+  // A later run reads the mapping back.
+  XdgAssociationStore later(xdg.paths);
+  EXPECT_EQ(later.TypeFor(".mpg").parent, "video/mpeg");
+  EXPECT_TRUE(IsFileAssociated(later, ".mpeg", "varnamp"));
 }
 
 TEST_F(AssociationTest, XdgStoreDefinesOwnTypesButNeverClaimsDat) {
@@ -227,7 +325,7 @@ TEST_F(AssociationTest, XdgStoreDefinesOwnTypesButNeverClaimsDat) {
   EXPECT_EQ(WriteFileAssociation(xdg, Request(".dat")), 1);
   const std::string types = ReadAll(xdg.OwnTypesFile());
   EXPECT_NE(types.find("application/x-morvane-vpl"), std::string::npos);
-  EXPECT_NE(types.find("<glob pattern=\"*.vpl\"/>"), std::string::npos);
+  EXPECT_NE(types.find("<glob pattern=\"*.vpl\" weight=\"60\"/>"), std::string::npos);
   EXPECT_EQ(types.find("*.dat"), std::string::npos);
   // A second store (a later run) keeps the types written before.
   XdgAssociationStore later(data, config);
@@ -275,7 +373,7 @@ TEST_F(AssociationTest, DesktopToolsAcceptTheEntriesAndIndexTheirTypes) {
             (std::vector<std::string>{request.programPath, "-appendlistonly", "%f"}));
   // update-desktop-database indexed the class for its type.
   const std::string cache = ReadAll(data / "applications" / "mimeinfo.cache");
-  const auto line = cache.find("video/mpeg=");
+  const auto line = cache.find("video/x-morvane-mpg=");
   ASSERT_NE(line, std::string::npos) << cache;
   EXPECT_NE(cache.substr(line, cache.find('\n', line) - line).find("varnplay.mpg.desktop;"), std::string::npos) << cache;
 }

@@ -3,6 +3,8 @@
 #include <QElapsedTimer>
 #include <QMenu>
 
+#include <cstring>
+
 #include <gtest/gtest.h>
 
 #include "platform/ui/resources.h"
@@ -187,6 +189,82 @@ TEST_F(MenuDrawTest, BandBottomAlignedFillsAboveWithTopLeftColour) {
   EXPECT_EQ(image.pixelColor(5, 10), QColor(120, 0, 0));  // above the bitmap
   EXPECT_EQ(image.pixelColor(5, 90), QColor(0, 0, 120));  // the bitmap at the bottom
   EXPECT_EQ(image.pixelColor(5, 71), QColor(0, 0, 120));
+}
+
+TEST_F(MenuDrawTest, SubMenusHaveNoBand) {
+  QImage bandImage(12, 30, QImage::Format_RGB32);
+  bandImage.fill(qRgb(0, 0, 120));
+  const CBitmap band(bandImage);
+  COwnerDrawMenu menu;
+  menu.LoadMenu(kMenu, 0, &band, nullptr, nullptr, 0);
+  menu.ConvertToOwnerDraw();
+  CMenu* sub = menu.GetSubMenu(4)->object;
+  ASSERT_NE(sub, nullptr);
+  const HMENU subMenu = sub->GetSafeHmenu();
+  MenuMeasureInfo inner{kExit, subMenu->items[0].itemData, 0, 0};
+  sub->MeasureItem(inner);
+  COwnerDrawMenu::ItemRecord plain;
+  std::strcpy(plain.text, "退出");
+  plain.length = static_cast<int>(std::strlen(plain.text));
+  MenuMeasureInfo withoutBand{kExit, reinterpret_cast<std::uintptr_t>(&plain), 0, 0};
+  COwnerDrawMenu::MeasureMenuItemText(withoutBand);
+  EXPECT_EQ(inner.itemWidth, withoutBand.itemWidth);  // not widened by the parent's band
+  QImage image(200, 20, QImage::Format_RGB32);
+  image.fill(Qt::black);
+  {
+    CDC dc(&image);
+    MenuDrawInfo info{kExit, 0, RECT{0, 0, 200, 20}, &dc, subMenu->items[0].itemData};
+    sub->DrawItem(info);
+  }
+  EXPECT_EQ(image.pixelColor(5, 10), platform::ui::ToQColor(GetSysColor(COLOR_MENU)));  // no band strip
+  // The parent still has its band.
+  image.fill(Qt::black);
+  {
+    CDC dc(&image);
+    MenuDrawInfo info{kOpen, 0, RECT{0, 0, 200, 20}, &dc, menu.GetItemData(0)};
+    menu.DrawItem(info);
+  }
+  EXPECT_EQ(image.pixelColor(5, 10), QColor(0, 0, 120));
+  const auto record = [](std::uintptr_t data) { return reinterpret_cast<const COwnerDrawMenu::ItemRecord*>(data); };
+  EXPECT_EQ(record(menu.GetItemData(0))->bandWidth, 12);
+  EXPECT_EQ(record(subMenu->items[0].itemData)->bandWidth, 0);
+}
+
+TEST_F(MenuDrawTest, TrackedSubMenuIsOwnerDrawnWithoutBand) {
+  QImage bandImage(12, 300, QImage::Format_RGB32);
+  bandImage.fill(qRgb(0, 0, 120));
+  const CBitmap band(bandImage);
+  CWnd owner;
+  owner.CreateWnd(nullptr, RECT{0, 0, 10, 10}, 0, false);
+  COwnerDrawMenu menu;
+  menu.LoadMenu(kMenu, 0, &band, nullptr, nullptr, 0);
+  QImage top, sub;
+  int labelWidth = 0;
+  CMenu::SetTrackHook([&](QMenu& popup) -> UINT {
+    popup.adjustSize();
+    top = popup.grab().toImage();
+    QMenu* child = popup.actions()[4]->menu();
+    if (child) {
+      child->adjustSize();
+      sub = child->grab().toImage();
+      labelWidth = QFontMetrics(child->font()).horizontalAdvance(QStringLiteral("退出"));
+    }
+    return 0;
+  });
+  menu.TrackPopupMenu(TPM_LEFTALIGN, 10, 10, &owner);
+  CMenu::SetTrackHook(nullptr);
+  ASSERT_FALSE(top.isNull());
+  ASSERT_FALSE(sub.isNull());
+  const QColor menuColour = platform::ui::ToQColor(GetSysColor(COLOR_MENU));
+  EXPECT_EQ(top.pixelColor(5, top.height() / 2), QColor(0, 0, 120));
+  const int y = sub.height() / 2;
+  EXPECT_NE(sub.pixelColor(5, y), QColor(0, 0, 120)) << sub.width() << "x" << sub.height();
+  // Owner measured: image box and text indent (16 + 8) before the label, 20 pixels high.
+  bool textBeforeIndent = false;
+  for (int x = 0; x < 20; ++x) textBeforeIndent = textBeforeIndent || sub.pixelColor(x, y) != menuColour;
+  EXPECT_FALSE(textBeforeIndent);
+  // The label's area (from 16 + 8 to 16 before the right edge) holds the whole label.
+  EXPECT_GE(sub.width() - (16 + 8) - 16, labelWidth);
 }
 
 TEST_F(MenuDrawTest, TrackedPopupDrawsOwnerItemsAndPostsChosenCommand) {

@@ -130,6 +130,26 @@ TEST_F(SkinControlsTest, LosingFocusClearsHover) {
   EXPECT_FALSE(button.IsHovering());
 }
 
+TEST_F(SkinControlsTest, LosingCaptureKeepsHoverOnlyFocusClearsIt) {
+  CSkinButton button;
+  button.Create("", &owner, RECT{10, 10, 50, 30}, 1);
+  FillButton(button);
+  CWnd other;
+  other.CreateWnd(&owner, RECT{100, 100, 150, 150}, 2);
+  Move(button.Widget(), {5, 5});
+  ASSERT_TRUE(button.IsHovering());
+  other.SetCapture();
+  EXPECT_EQ(CWnd::GetCapture(), &other);  // the capture is not taken back from its new holder
+  EXPECT_TRUE(button.IsHovering());
+  EXPECT_EQ(Probe(button, 5, 5), kOver);
+  CWnd::ReleaseCapture();
+  EXPECT_TRUE(button.IsHovering());
+  QFocusEvent out(QEvent::FocusOut);
+  QApplication::sendEvent(button.Widget(), &out);
+  EXPECT_FALSE(button.IsHovering());
+  EXPECT_EQ(Probe(button, 5, 5), kNormal);
+}
+
 // --- percentage bar ---
 
 const QColor kEmpty(20, 20, 20), kFull(240, 160, 0), kThumb(0, 255, 255), kPressed(255, 0, 255);

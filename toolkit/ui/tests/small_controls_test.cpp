@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/ui/dialog.h"
 #include "platform/ui/resources.h"
 #include "platform/ui/services.h"
 #include "test_images.h"
@@ -131,6 +132,57 @@ TEST_F(SmallControlsTest, LabelWithRightStyleKeepsRightEdge) {
   EXPECT_GT(label.Widget()->width(), 60);
 }
 
+TEST_F(SmallControlsTest, TemplateStaticsFitByTheirOwnStyle) {
+  // Each static of the template brings its alignment; no SetAlignment call is made.
+  constexpr int kRight = 10, kCentre = 11, kLink = 12, kLeft = 13;
+  CDialog page(DialogTemplate{900, "", 200, 100,
+                              {{ControlKind::RightText, kRight, "1.0", 10, 10, 120, 10},
+                               {ControlKind::CenterText, kCentre, "中", 10, 30, 120, 10},
+                               {ControlKind::RightText, kLink, "http://a.example", 10, 50, 120, 10},
+                               {ControlKind::Text, kLeft, "左", 10, 70, 120, 10}}});
+  CAutoSizeLabel right, centre, left;
+  CHyperLink link;
+  page.BindControl(kRight, right);
+  page.BindControl(kCentre, centre);
+  page.BindControl(kLink, link);
+  page.BindControl(kLeft, left);
+  ASSERT_TRUE(page.Create(&owner));
+  const RECT placed = DialogUnitsToPixels(10, 10, 120, 10);
+  struct Case {
+    const char* name;
+    CAutoSizeLabel& label;
+    std::function<void(const std::string&)> setText;
+  };
+  const Case cases[] = {
+      {"right label", right, [&](const std::string& t) { right.SetText(t); }},
+      {"centred label", centre, [&](const std::string& t) { centre.SetText(t); }},
+      {"right hyperlink", link, [&](const std::string& t) { link.SetText(t); }},
+      {"left label", left, [&](const std::string& t) { left.SetText(t); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    QWidget* w = c.label.Widget();
+    const QRect before = w->geometry();
+    c.setText("一段更长的文字 with more words");
+    const QRect longer = w->geometry();
+    EXPECT_GT(longer.width(), before.width());
+    c.setText("x");
+    const QRect shorter = w->geometry();
+    EXPECT_LT(shorter.width(), longer.width());
+    if (&c.label == &centre) {
+      EXPECT_LE(std::abs((longer.left() + longer.right()) - (before.left() + before.right())), 2);
+      EXPECT_LE(std::abs((shorter.left() + shorter.right()) - (before.left() + before.right())), 2);
+      EXPECT_LT(longer.left(), before.left());  // grown on both sides
+    } else if (&c.label == &left) {
+      EXPECT_EQ(longer.left(), placed.left);
+      EXPECT_EQ(shorter.left(), placed.left);
+    } else {
+      EXPECT_EQ(longer.right() + 1, placed.right);  // the right edge stays where the template put it
+      EXPECT_EQ(shorter.right() + 1, placed.right);
+    }
+  }
+}
+
 TEST_F(SmallControlsTest, CaptionBarFrameFillAndText) {
   CCaptionStatic caption;
   caption.CreateWnd(&owner, RECT{0, 0, 150, 20}, 3);
@@ -200,6 +252,58 @@ TEST(HoverIconButton, CopiesParentPixelsOnceAsBackground) {
   EXPECT_EQ(button.Widget()->grab().toImage().pixelColor(5, 15), QColor(1, 2, 3));
 }
 
+QIcon SquareIcon(QColor colour) {
+  QImage image(16, 16, QImage::Format_ARGB32);
+  image.fill(Qt::transparent);
+  for (int y = 4; y < 12; ++y)
+    for (int x = 4; x < 12; ++x) image.setPixelColor(x, y, colour);
+  return QIcon(QPixmap::fromImage(image));
+}
+
+TEST(HoverIconButton, DisabledDrawsTheIconEmbossed) {
+  platform::ui::EnsureApplication();
+  CWnd parent;
+  parent.CreateWnd(nullptr, RECT{0, 0, 100, 60}, 0, true);
+  CHoverIconButton button;
+  button.Create("", &parent, RECT{0, 0, 40, 30}, 8);
+  button.SetIcons(SquareIcon(QColor(150, 0, 0)), QIcon(), 16);
+  // Centred: the icon at (12, 7), its square at 16..23 x 11..18.
+  EXPECT_EQ(button.Widget()->grab().toImage().pixelColor(20, 15), QColor(150, 0, 0));
+  button.EnableWindow(false);
+  const QImage shot = button.Widget()->grab().toImage();
+  EXPECT_EQ(shot.pixelColor(20, 15), platform::ui::ToQColor(GetSysColor(COLOR_BTNSHADOW)));
+  EXPECT_EQ(shot.pixelColor(24, 19), platform::ui::ToQColor(GetSysColor(COLOR_BTNHIGHLIGHT)));  // down-right edge
+  EXPECT_EQ(shot.pixelColor(14, 9), platform::ui::ToQColor(GetSysColor(COLOR_BTNFACE)));  // outside the shape
+}
+
+TEST(HoverIconButton, LosingCaptureKeepsHoverLosingFocusClearsIt) {
+  platform::ui::EnsureApplication();
+  CWnd parent;
+  parent.CreateWnd(nullptr, RECT{0, 0, 200, 100}, 0, true);
+  QApplication::setActiveWindow(parent.Widget());
+  ASSERT_TRUE(CWnd::HasActiveWindow());
+  CWnd other;
+  other.CreateWnd(&parent, RECT{150, 0, 200, 50}, 9);
+  CHoverIconButton button;
+  button.Create("", &parent, RECT{10, 10, 50, 40}, 7);
+  button.SetColour(0, RGB(10, 10, 10));
+  button.SetColour(2, RGB(0, 200, 0));
+  QMouseEvent move(QEvent::MouseMove, QPointF(5, 5), QPointF(button.Widget()->mapToGlobal(QPoint(5, 5))), Qt::NoButton,
+                   Qt::NoButton, Qt::NoModifier);
+  QApplication::sendEvent(button.Widget(), &move);
+  ASSERT_TRUE(button.IsHovering());
+  ASSERT_EQ(CWnd::GetCapture(), &button);
+  other.SetCapture();  // somebody else takes the capture
+  EXPECT_EQ(CWnd::GetCapture(), &other);
+  EXPECT_TRUE(button.IsHovering());
+  EXPECT_EQ(button.Widget()->grab().toImage().pixelColor(20, 20), QColor(0, 200, 0));
+  CWnd::ReleaseCapture();
+  QFocusEvent out(QEvent::FocusOut);
+  QApplication::sendEvent(button.Widget(), &out);
+  EXPECT_FALSE(button.IsHovering());
+  EXPECT_EQ(button.Widget()->grab().toImage().pixelColor(20, 20), QColor(10, 10, 10));
+}
+
 TEST_F(SmallControlsTest, PictureListRefusesPlainTextsAndSizesItems) {
   QImage picture(24, 18, QImage::Format_Indexed8);
   picture.setColorTable({qRgb(255, 0, 255), qRgb(200, 0, 0)});
@@ -250,6 +354,34 @@ TEST_F(SmallControlsTest, TitleTipOnlyForTruncatedCells) {
   EXPECT_EQ(CWnd::GetCapture(), &tip);
   tip.Hide();
   EXPECT_FALSE(tip.IsShown());
+}
+
+TEST_F(SmallControlsTest, TitleTipDrawsTextAtItsTopLeft) {
+  QApplication::setActiveWindow(owner.Widget());
+  owner.Widget()->setFocusPolicy(Qt::StrongFocus);
+  owner.Widget()->setFocus();
+  TitleTipEx tip;
+  ASSERT_TRUE(tip.Create(&owner));
+  ASSERT_TRUE(tip.Show(RECT{0, 0, 30, 48}, "一段很长的单元格文字", 0));
+  const QImage shot = tip.Widget()->grab().toImage();
+  tip.Hide();
+  const QColor ground = platform::ui::ToQColor(GetSysColor(COLOR_INFOBK));
+  const QColor frame = platform::ui::ToQColor(GetSysColor(COLOR_WINDOWTEXT));
+  int top = -1, left = -1;
+  for (int y = 1; y < shot.height() - 1; ++y)
+    for (int x = 1; x < shot.width() - 1; ++x) {
+      const QColor c = shot.pixelColor(x, y);
+      if (c == ground || c == frame) continue;
+      if (top < 0) top = y;
+      if (left < 0 || x < left) left = x;
+    }
+  ASSERT_GE(top, 0) << "no text drawn";
+  const int lineHeight = QFontMetrics(tip.Widget()->font()).height();
+  // Drawn from the top inside the border: the ink starts within the first third of a line,
+  // far above where a vertically centred line (top at (48 - height) / 2) would start.
+  EXPECT_LE(top, 1 + lineHeight / 3);
+  EXPECT_LT(top, (48 - lineHeight) / 2);
+  EXPECT_LE(left, 3);
 }
 
 // The tip's parent: records the input messages it is given.
