@@ -285,6 +285,12 @@ HRESULT CBasePin::EnumMediaTypes(std::vector<CMediaType>* types) {
   return S_OK;
 }
 
+REFERENCE_TIME CBasePin::SegmentEndStreamTime() const {
+  if (segmentStop_ == kOpenSegmentStop) return kOpenSegmentStop;
+  const double rate = segmentRate_ > 0 ? segmentRate_ : 1.0;
+  return static_cast<REFERENCE_TIME>(static_cast<double>(segmentStop_ - segmentStart_) / rate);
+}
+
 HRESULT CBasePin::NewSegment(REFERENCE_TIME start, REFERENCE_TIME stop, double rate) {
   segmentStart_ = start;
   segmentStop_ = stop;

@@ -107,6 +107,9 @@ class CBasePin : public IPin {
   CBaseFilter* Filter() const { return filter_; }
   PIN_DIRECTION Direction() const { return dir_; }
   REFERENCE_TIME SegmentStart() const { return segmentStart_; }
+  // Stream time at which the segment ends (samples at or past it are not shown), or
+  // kOpenSegmentStop.
+  REFERENCE_TIME SegmentEndStreamTime() const;
   double SegmentRate() const { return segmentRate_; }
 
  protected:

@@ -163,6 +163,8 @@ HRESULT CTransInPlaceFilter::DecideBufferSize(LONG* count, LONG* size) {
 
 HRESULT CTransInPlaceFilter::Receive(IMediaSample* sample) {
   CAutoLock lock(&receiveLock_);
-  if (HRESULT hr = Transform(sample); FAILED(hr)) return hr;
+  const HRESULT hr = Transform(sample);
+  if (hr == S_FALSE) return S_OK;  // the filter keeps this one back
+  if (FAILED(hr)) return hr;
   return output_->Deliver(sample);
 }

@@ -89,6 +89,7 @@ class CTransInPlaceFilter : public CTransformFilter {
   HRESULT GetMediaType(int position, CMediaType* mt) override;
   HRESULT DecideBufferSize(LONG* count, LONG* size) override;
   HRESULT Receive(IMediaSample* sample) override;
+  // S_OK passes the sample on, S_FALSE drops it, a failure fails the delivery.
   virtual HRESULT Transform(IMediaSample* sample) = 0;
 
  private:

@@ -35,6 +35,9 @@ constexpr HRESULT VFW_E_UNSUPPORTED_STREAM = static_cast<HRESULT>(0x8004028Bu);
 constexpr HRESULT VFW_E_FILE_NOT_FOUND = static_cast<HRESULT>(0x80070002u);
 
 // Event codes of the graph's event interface.
+// The stop of a segment that runs to the end of its stream.
+inline constexpr REFERENCE_TIME kOpenSegmentStop = INT64_MAX;
+
 constexpr LONG EC_COMPLETE = 0x01;
 constexpr LONG EC_USERABORT = 0x02;
 constexpr LONG EC_ERRORABORT = 0x03;

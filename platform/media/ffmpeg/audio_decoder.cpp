@@ -9,6 +9,7 @@ extern "C" {
 #include <libswresample/swresample.h>
 }
 
+#include <cmath>
 #include <cstring>
 
 #include "platform/media/ffmpeg/codec_block.h"
@@ -158,6 +159,17 @@ HRESULT CFFmpegAudioDecoder::DeliverFrame(AVFrame* frame) {
       bytes -= cut;
       length += start;
       start = 0;
+    }
+  }
+  if (start != AV_NOPTS_VALUE) {
+    // Trim to the sample at the segment's stop.
+    const REFERENCE_TIME end = input_->SegmentEndStreamTime();
+    if (start >= end) return S_OK;
+    if (end != kOpenSegmentStop && start + length > end) {
+      const std::size_t keepFrames = static_cast<std::size_t>(
+          std::llround(static_cast<double>(end - start) * rate * wf->nSamplesPerSec / rateUnits));
+      bytes = std::min(bytes, keepFrames * frameBytes);
+      length = end - start;
     }
   }
   if (bytes == 0) return S_OK;

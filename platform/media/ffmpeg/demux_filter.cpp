@@ -135,10 +135,21 @@ HRESULT CDemuxOutputPin::GetCurrentPosition(LONGLONG* p) {
   return S_OK;
 }
 
-HRESULT CDemuxOutputPin::GetStopPosition(LONGLONG* s) { return GetDuration(s); }
+HRESULT CDemuxOutputPin::GetStopPosition(LONGLONG* s) {
+  if (!s) return E_POINTER;
+  const REFERENCE_TIME stop = demux_->StopPosition();
+  *s = stop >= 0 ? stop : demux_->Duration();
+  return S_OK;
+}
 
-HRESULT CDemuxOutputPin::SetPositions(LONGLONG* current, DWORD currentFlags, LONGLONG*, DWORD) {
-  if (!demux_->IsMasterPin(this)) return S_OK;  // one pin moves the whole file
+HRESULT CDemuxOutputPin::SetPositions(LONGLONG* current, DWORD currentFlags, LONGLONG* stop, DWORD stopFlags) {
+  const DWORD stopHow = stopFlags & AM_SEEKING_PositioningBitsMask;
+  if (stopHow == AM_SEEKING_AbsolutePositioning) {
+    if (!stop) return E_POINTER;
+    demux_->SetStopPosition(std::max<REFERENCE_TIME>(*stop, 0));
+  }
+  // One pin moves the whole file while streaming; while stopped any pin sets the start.
+  if (!demux_->IsMasterPin(this) && demux_->CurrentState() != State_Stopped) return S_OK;
   const DWORD how = currentFlags & AM_SEEKING_PositioningBitsMask;
   if (how == AM_SEEKING_NoPositioning) return S_OK;
   if (!current) return E_POINTER;
@@ -169,7 +180,8 @@ void CDemuxOutputPin::StopDelivery() {
 }
 
 void CDemuxOutputPin::DeliveryLoop(REFERENCE_TIME segmentStart, double rate) {
-  DeliverNewSegment(segmentStart, demux_->Duration(), rate);
+  const REFERENCE_TIME stopAt = demux_->StopPosition();
+  DeliverNewSegment(segmentStart, stopAt >= 0 ? stopAt : kOpenSegmentStop, rate);
   const AVRational tb = type_.codec->timeBase;
   bool first = true;
   while (AVPacket* packet = queue_.Pop()) {
@@ -410,9 +422,18 @@ void CFFmpegDemux::ReadLoop() {
         ReportStreamError(readFailed_ ? kReadFault : E_FAIL);
       break;
     }
-    PacketQueue* q = packet->stream_index >= 0 && static_cast<std::size_t>(packet->stream_index) < queues.size()
-                         ? queues[static_cast<std::size_t>(packet->stream_index)]
-                         : nullptr;
+    const std::size_t index = static_cast<std::size_t>(packet->stream_index);
+    PacketQueue* q = packet->stream_index >= 0 && index < queues.size() ? queues[index] : nullptr;
+    if (q && PastStop(packet)) {
+      // Every frame shown before the stop is decoded before this packet: the stream ends.
+      q->SetEnded();
+      queues[index] = nullptr;
+      if (std::all_of(queues.begin(), queues.end(), [](PacketQueue* left) { return left == nullptr; })) {
+        av_packet_unref(packet);
+        break;
+      }
+      q = nullptr;
+    }
     if (q) {
       q->Push(av_packet_clone(packet));
     }
@@ -422,6 +443,17 @@ void CFFmpegDemux::ReadLoop() {
   if (!quit_)
     for (PacketQueue* q : queues)
       if (q) q->SetEnded();
+}
+
+bool CFFmpegDemux::PastStop(const AVPacket* packet) const {
+  const REFERENCE_TIME stop = stop_;
+  if (stop < 0) return false;
+  const int64_t ts = packet->dts != AV_NOPTS_VALUE ? packet->dts : packet->pts;
+  if (ts == AV_NOPTS_VALUE) return false;
+  const AVStream* st = format_->streams[packet->stream_index];
+  REFERENCE_TIME at = ToReferenceTime(ts, st->time_base);
+  if (format_->start_time != AV_NOPTS_VALUE) at -= format_->start_time * 10;
+  return at >= stop;
 }
 
 void CFFmpegDemux::ReportStreamError(HRESULT hr) {

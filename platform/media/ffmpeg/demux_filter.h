@@ -19,6 +19,7 @@
 
 struct AVFormatContext;
 struct AVIOContext;
+struct AVPacket;
 
 inline constexpr CLSID CLSID_FFmpegDemux = MakeGuid("{3F9A1C55-8B2E-4D71-A0C6-5E27D9B41F08}");
 
@@ -97,6 +98,9 @@ class CFFmpegDemux final : public CBaseFilter, public IAMMediaContent {
   // guessed from the bit rate) that it can only be damaged.
   bool IsBeyondTheEnd(REFERENCE_TIME mediaTime) const;
   REFERENCE_TIME Position() const { return position_; }
+  // Media time at which every stream ends; negative: the end of the file.
+  REFERENCE_TIME StopPosition() const { return stop_; }
+  void SetStopPosition(REFERENCE_TIME stop) { stop_ = stop; }
   double Rate() const { return rate_; }
   void SetRateValue(double rate) { rate_ = rate; }
   AVFormatContext* Format() { return format_; }
@@ -112,6 +116,7 @@ class CFFmpegDemux final : public CBaseFilter, public IAMMediaContent {
   void StopStreaming(bool flush);
   void ReadLoop();
   std::string Metadata(std::initializer_list<const char*> keys);
+  bool PastStop(const AVPacket* packet) const;
 
   std::unique_ptr<CDemuxInputPin> input_;
   std::vector<std::unique_ptr<CDemuxOutputPin>> outputs_;
@@ -125,6 +130,7 @@ class CFFmpegDemux final : public CBaseFilter, public IAMMediaContent {
   REFERENCE_TIME duration_ = 0;
   bool durationKnown_ = false;  // stated by the container, not estimated from the bit rate
   std::atomic<REFERENCE_TIME> position_{0};  // media time of the segment start
+  std::atomic<REFERENCE_TIME> stop_{-1};
   std::atomic<double> rate_{1.0};
   std::mutex streamingMutex_;  // serialises start, stop and seek
   bool streaming_ = false;

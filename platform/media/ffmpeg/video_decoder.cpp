@@ -160,6 +160,7 @@ HRESULT CFFmpegVideoDecoder::DeliverFrame(AVFrame* frame) {
   const double rate = input_->SegmentRate() > 0 ? input_->SegmentRate() : 1.0;
   const REFERENCE_TIME duration = static_cast<REFERENCE_TIME>(frameTime_ / rate);
   if (ts != AV_NOPTS_VALUE && ts + duration / 2 < 0) return S_OK;  // lead-in of an accurate seek
+  if (ts != AV_NOPTS_VALUE && ts >= input_->SegmentEndStreamTime()) return S_OK;  // at or past the stop
   const CMediaType& mt = output_->CurrentMediaType();
   ComPtr<IMediaSample> out;
   if (mt.subtype == MEDIASUBTYPE_DecodedFrame) {

@@ -419,8 +419,20 @@ HRESULT CFilterGraph::Pause() {
     if (!clock_) clock_ = CSystemClock::Create();
     for (auto& filter : NewestFirst()) filter->SetSyncSource(clock_.Get());
     ResetCompletion();
-    // Cue the picture at the position where the graph stopped.
-    SeekRenderers(seekBase_);
+    if (seekPending_) {
+      // Cue the picture at the position where the graph stopped or was moved to.
+      SeekRenderers(seekBase_);
+      seekPending_ = false;
+    } else {
+      // A start point set through the filters stands; the graph's position follows it.
+      for (auto& s : SeekingRenderers()) {
+        LONGLONG at = 0;
+        if (SUCCEEDED(s->GetCurrentPosition(&at))) {
+          seekBase_ = at;
+          break;
+        }
+      }
+    }
     pausedStreamTime_ = 0;
   } else {
     pausedStreamTime_ = ClockNow() - runStart_;
@@ -455,6 +467,7 @@ HRESULT CFilterGraph::Stop() {
   if (state_ == State_Stopped) return S_OK;
   LONGLONG position = 0;
   if (SUCCEEDED(GetCurrentPosition(&position))) seekBase_ = position;
+  seekPending_ = true;
   HRESULT result = S_OK;
   for (auto& filter : DownstreamFirst())
     if (HRESULT hr = filter->Stop(); FAILED(hr)) result = hr;
@@ -667,6 +680,7 @@ HRESULT CFilterGraph::SetPositions(LONGLONG* current, DWORD currentFlags, LONGLO
   if (SUCCEEDED(hr)) {
     seekBase_ = target;
     pausedStreamTime_ = 0;
+    if (was == State_Stopped) seekPending_ = true;
   }
   if (was == State_Running) {
     runStart_ = ClockNow() - pausedStreamTime_;

@@ -143,6 +143,7 @@ class CFilterGraph final : public IGraphBuilder,
   REFERENCE_TIME runStart_ = 0;       // reference time of stream time 0
   std::atomic<REFERENCE_TIME> pausedStreamTime_{0};
   REFERENCE_TIME seekBase_ = 0;       // media time of stream time 0
+  bool seekPending_ = false;          // seekBase_ is to be applied at the next pause from stopped
   double rate_ = 1.0;
 
   std::mutex eventMutex_;

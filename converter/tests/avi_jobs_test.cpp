@@ -1,0 +1,163 @@
+// AVI and MPEG-4 jobs end to end, checked with ffprobe: codec tags, durations, and sound that
+// stays with the picture.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+
+#include "converter/tests/job_runner.h"
+#include "platform/base/tests/temp_folder.h"
+#include "platform/media/codecs/audio_codecs.h"
+#include "platform/media/codecs/codec_state.h"
+
+using namespace convert_test;
+
+namespace {
+
+std::vector<BYTE> AudioFormat(WORD tag, DWORD rate, int channels, DWORD avgBytes) {
+  for (auto& f : StandardAudioFormats(tag)) {
+    const WAVEFORMATEX h = WaveHeaderOf(f.format);
+    if (h.nSamplesPerSec == rate && h.nChannels == channels && (avgBytes == 0 || h.nAvgBytesPerSec == avgBytes))
+      return f.format;
+  }
+  return {};
+}
+
+struct AviCase {
+  const char* name;
+  const char* source;
+  DWORD fourcc;  // 0: uncompressed video
+  WORD tag;      // 0: the decoder's audio
+  DWORD avgBytes;
+  DWORD quality;
+  const char* videoCodec;
+  const char* videoTag;  // null: not checked
+  const char* audioCodec;
+};
+
+std::ostream& operator<<(std::ostream& os, const AviCase& c) { return os << c.name; }
+
+// Seconds of sound in the file's first audio stream, decoded.
+double DecodedSeconds(const std::string& file) {
+  const std::string command = "ffmpeg -v error -nostdin -i '" + file + "' -map a:0 -ac 1 -ar 44100 -f s16le -";
+  FILE* pipe = popen(command.c_str(), "r");
+  if (!pipe) return -1;
+  char buffer[65536];
+  std::size_t bytes = 0, n = 0;
+  while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) bytes += n;
+  pclose(pipe);
+  return static_cast<double>(bytes) / 2 / 44100;
+}
+
+class AviJob : public ::testing::TestWithParam<AviCase> {};
+
+TEST_P(AviJob, WritesTheChosenStreamsForTheSourceDuration) {
+  const AviCase c = GetParam();
+  TempFolder folder;
+  const std::string target = (folder.path() / "out.avi").string();
+  const std::vector<BYTE> audio = c.tag ? AudioFormat(c.tag, 44100, 2, c.avgBytes) : std::vector<BYTE>();
+  ASSERT_EQ(c.tag != 0, !audio.empty());
+  VideoCompressorSelection video{c.fourcc, nullptr, 0};
+  AviJobParams params{c.fourcc ? &video : nullptr, audio.empty() ? nullptr : reinterpret_cast<const WAVEFORMATEX*>(audio.data()),
+                      c.quality};
+  CAviConverter job;
+  job.SetParams(&params, sizeof params);
+  job.SetSource(Fixture(c.source).c_str());
+  job.SetTarget(target.c_str());
+  int progress = 0;
+  const auto events = RunJob(job, std::chrono::seconds(90), &progress);
+  ASSERT_FALSE(events.empty());
+  EXPECT_EQ(Notify, events.back().category);
+  EXPECT_EQ(ConversionComplete, events.back().code);
+  EXPECT_GE(progress, 9000);
+
+  const auto v = Probe(target, "v:0");
+  EXPECT_EQ(c.videoCodec, v.count("codec_name") ? v.at("codec_name") : "");
+  if (c.videoTag) {
+    EXPECT_EQ(c.videoTag, v.count("codec_tag_string") ? v.at("codec_tag_string") : "");
+  }
+  // Within one frame of the source's 3 s.
+  EXPECT_NEAR(3.0, ProbeDouble(v, "nb_frames") / 25.0, 0.041);
+  const auto a = Probe(target, "a:0");
+  EXPECT_EQ(c.audioCodec, a.count("codec_name") ? a.at("codec_name") : "");
+  // The container does not state the sound's duration: decode it.
+  EXPECT_NEAR(3.0, DecodedSeconds(target), 0.1);
+}
+
+const DWORD kDiv4 = MakeFourCC('D', 'I', 'V', '4');
+const DWORD kXvid = MakeFourCC('X', 'V', 'I', 'D');
+
+INSTANTIATE_TEST_SUITE_P(
+    Outputs, AviJob,
+    ::testing::Values(AviCase{"Uncompressed", "mpeg4_mp3.avi", 0, 0, 0, 10000, "rawvideo", nullptr, "pcm_s16le"},
+                      AviCase{"Div4Mp3", "ps.mpg", kDiv4, WAVE_FORMAT_MPEGLAYER3, 16000, 7500, "msmpeg4v3", "DIV4", "mp3"},
+                      AviCase{"XvidAdpcm", "mpeg4_mp3.avi", kXvid, WAVE_FORMAT_ADPCM, 0, 5000, "mpeg4", "XVID", "adpcm_ms"},
+                      AviCase{"Mpeg4", "h264_aac.mkv", kDiv4, WAVE_FORMAT_MPEGLAYER3, 12000, 10000, "msmpeg4v3", "DIV4", "mp3"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Times (s) at which the picture turns white and at which a click starts.
+std::vector<double> WhiteOnsets(const std::string& file) {
+  std::vector<double> out;
+  const std::string command = "ffprobe -v error -f lavfi -i \"movie='" + file +
+                              "',signalstats\" -show_entries frame=pts_time:frame_tags=lavfi.signalstats.YAVG -of csv=p=0";
+  FILE* pipe = popen(command.c_str(), "r");
+  if (!pipe) return out;
+  double t = 0, y = 0;
+  bool white = false;
+  char line[256];
+  while (std::fgets(line, sizeof line, pipe))
+    if (std::sscanf(line, "%lf,%lf", &t, &y) == 2) {
+      if (y > 128 && !white) out.push_back(t);
+      white = y > 128;
+    }
+  pclose(pipe);
+  return out;
+}
+
+std::vector<double> ClickOnsets(const std::string& file) {
+  std::vector<double> out;
+  const std::string command = "ffmpeg -v error -nostdin -i '" + file + "' -map a:0 -ac 1 -ar 44100 -f s16le -";
+  FILE* pipe = popen(command.c_str(), "r");
+  if (!pipe) return out;
+  short sample = 0;
+  long index = 0, lastLoud = -100000;
+  while (std::fread(&sample, sizeof sample, 1, pipe) == 1) {
+    if (std::abs(sample) > 8000) {
+      if (index - lastLoud > 44100 / 2) out.push_back(static_cast<double>(index) / 44100);
+      lastLoud = index;
+    }
+    ++index;
+  }
+  pclose(pipe);
+  return out;
+}
+
+class SyncJob : public ::testing::TestWithParam<DWORD> {};
+
+// Every white picture starts within one frame of its click, from the start and from a point.
+TEST_P(SyncJob, SoundStaysWithThePicture) {
+  TempFolder folder;
+  const std::string target = (folder.path() / "sync.avi").string();
+  VideoCompressorSelection video{kDiv4, nullptr, 0};
+  AviJobParams params{&video, nullptr, 10000};
+  CAviConverter job;
+  job.SetParams(&params, sizeof params);
+  job.SetSource(Fixture("sync.avi").c_str());
+  job.SetTarget(target.c_str());
+  job.SetStartTime(GetParam());
+  const auto events = RunJob(job);
+  ASSERT_FALSE(events.empty());
+  ASSERT_EQ(ConversionComplete, events.back().code);
+  const std::vector<double> white = WhiteOnsets(target), clicks = ClickOnsets(target);
+  ASSERT_GE(white.size(), 2u);
+  ASSERT_EQ(white.size(), clicks.size());
+  for (std::size_t i = 0; i < white.size(); ++i) EXPECT_NEAR(white[i], clicks[i], 0.041) << i;
+  // The first flash after the start point is at the next whole second.
+  const double start = GetParam() / 1000.0;
+  const double first = std::ceil(start) - start;
+  EXPECT_NEAR(first, white.front(), 0.041);
+}
+
+INSTANTIATE_TEST_SUITE_P(StartPoints, SyncJob, ::testing::Values(0u, 1500u));
+
+}  // namespace
