@@ -146,6 +146,10 @@ void Fill(QMenu* qmenu, const HMENU& menu) {
 void RegisterMenuResource(int id, std::vector<MenuTableItem> items) { MenuResources()[id] = std::move(items); }
 
 namespace platform::ui {
+void FillMenu(QMenu* qmenu, const HMENU& menu) {
+  if (menu) Fill(qmenu, menu);
+}
+
 std::unique_ptr<QMenu> BuildPopup(const HMENU& menu) {
   EnsureApplication();
   auto popup = std::make_unique<OwnerDrawPopup>();
@@ -232,6 +236,50 @@ bool CMenu::ModifyMenu(int position, UINT flags, UINT id, std::uintptr_t itemDat
   item.flags = (flags & ~MF_BYPOSITION) | (item.sub ? MF_POPUP : 0);
   if (!item.sub) item.id = id;
   item.itemData = itemData;
+  return true;
+}
+
+namespace {
+// The menu and index of the item with command `id`, in `menu` or its sub-menus.
+bool FindCommand(const HMENU& menu, UINT id, HMENU& owner, std::size_t& index) {
+  if (!menu) return false;
+  for (std::size_t i = 0; i < menu->items.size(); ++i) {
+    const MenuItem& item = menu->items[i];
+    if (!item.sub && item.id == id && !(item.flags & MF_SEPARATOR)) {
+      owner = menu;
+      index = i;
+      return true;
+    }
+    if (item.sub && FindCommand(item.sub, id, owner, index)) return true;
+  }
+  return false;
+}
+}  // namespace
+
+bool CMenu::InsertMenu(UINT position, UINT flags, UINT id, const std::string& text) {
+  if (!menu_) return false;
+  HMENU owner = menu_;
+  std::size_t index = 0;
+  if (flags & MF_BYPOSITION) {
+    index = std::min<std::size_t>(position, menu_->items.size());
+  } else if (!FindCommand(menu_, position, owner, index)) {
+    return false;
+  }
+  owner->items.insert(owner->items.begin() + static_cast<std::ptrdiff_t>(index),
+                      MenuItem{id, text, flags & ~(MF_BYPOSITION | MF_POPUP), 0, nullptr});
+  return true;
+}
+
+bool CMenu::DeleteMenu(UINT position, UINT flags) {
+  if (!menu_) return false;
+  HMENU owner = menu_;
+  std::size_t index = position;
+  if (flags & MF_BYPOSITION) {
+    if (position >= menu_->items.size()) return false;
+  } else if (!FindCommand(menu_, position, owner, index)) {
+    return false;
+  }
+  owner->items.erase(owner->items.begin() + static_cast<std::ptrdiff_t>(index));
   return true;
 }
 
