@@ -203,6 +203,7 @@ void CWnd::DestroyWindow() {
   if (!widget_) return;
   QWidget* widget = widget_;
   widget->removeEventFilter(bridge_.get());
+  QObject::disconnect(widget, &QObject::destroyed, bridge_.get(), nullptr);  // OnDestroy runs once, here
   WidgetMap().erase(widget);
   widget_ = nullptr;
   OnDestroy();

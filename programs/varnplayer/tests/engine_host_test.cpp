@@ -12,74 +12,15 @@
 #include "platform/audio/wave_out.h"
 #include "programs/varnplayer/core/CdDoor.h"
 #include "programs/varnplayer/core/WaveVolume.h"
+#include "recording_engine.h"
 #include "temp_folder.h"
 #include "toolkit/core/IniFile.h"
 
 namespace {
 using namespace varnplayer;
 using varnplayer_test::TempFolder;
-using Log = std::vector<std::string>;
-
-// Records the calls the host makes; answers from its tables.
-class RecordingEngine : public CMediaPlayerBase {
- public:
-  explicit RecordingEngine(std::shared_ptr<Log> log) : log_(std::move(log)) {}
-  ~RecordingEngine() override { log_->push_back("released"); }
-
-  int Open(const char* address) override {
-    log_->push_back(std::string("Open ") + address);
-    const auto found = openResults.find(address);
-    return found != openResults.end() ? found->second : kPlayerOk;
-  }
-  int Play(int) override { return Record("Play"); }
-  int Pause(int) override { return Record("Pause"); }
-  int Close(int) override { return Record("Close"); }
-  int Next(int) override { return Record("Next"); }
-  int Previous(int) override { return Record("Previous"); }
-  int SetVideoOwner(HWND owner) override { return Record(owner ? "SetVideoOwner" : "SetVideoOwner 0"); }
-  int GetState(int* state) override {
-    *state = this->state;
-    return kPlayerOk;
-  }
-  int GetDiscType(const char* drive, int* type) override {
-    log_->push_back(std::string("GetDiscType ") + drive);
-    *type = discType;
-    return discTypeResult;
-  }
-  int GetEvent(int* category, int* code, std::intptr_t* param, int) override {
-    if (events.empty()) return 1;
-    current_ = events.front();
-    events.pop_front();
-    *category = current_.category;
-    *code = current_.code;
-    *param = current_.text.empty() ? current_.param : reinterpret_cast<std::intptr_t>(current_.text.c_str());
-    return 0;
-  }
-
-  void Post(int category, int code, std::intptr_t param = 0, std::string text = {}) {
-    events.push_back(Event{category, code, param, std::move(text)});
-  }
-
-  struct Event {
-    int category;
-    int code;
-    std::intptr_t param = 0;
-    std::string text;
-  };
-  std::deque<Event> events;
-  std::map<std::string, int> openResults;
-  int state = kStateStopped;
-  int discType = kDiscVideoCd;
-  int discTypeResult = kPlayerOk;
-
- private:
-  int Record(const char* call) {
-    log_->push_back(call);
-    return kPlayerOk;
-  }
-  std::shared_ptr<Log> log_;
-  Event current_{};
-};
+using varnplayer_test::Log;
+using varnplayer_test::RecordingEngine;
 
 class RecordingSite : public IEngineHostSite {
  public:
