@@ -162,7 +162,11 @@ bool CWnd::CreateWnd(CWnd* parent, const RECT& rect, UINT id, bool visible) {
   Attach(widget, id);
   ownerPaints_ = true;
   ownsWidget_ = true;
-  if (visible) widget->show();
+  if (visible) {
+    widget->show();
+  } else if (parent != nullptr) {
+    widget->hide();  // a child not hidden explicitly would show with its parent
+  }
   return true;
 }
 

@@ -191,3 +191,18 @@ TEST_F(TopLevelWindow, MenuBarSendsCommandsAndRunsTheOpeningHookFirst) {
 }
 
 }  // namespace
+
+namespace {
+TEST(ChildWindow, CreatedHiddenStaysHiddenWhenItsParentShows) {
+  platform::ui::EnsureApplication();
+  CWnd parent;
+  ASSERT_TRUE(parent.CreateWnd(nullptr, RECT{0, 0, 100, 100}, 0, false));
+  CWnd hidden;
+  CWnd shown;
+  ASSERT_TRUE(hidden.CreateWnd(&parent, RECT{0, 0, 10, 10}, 0, false));
+  ASSERT_TRUE(shown.CreateWnd(&parent, RECT{10, 10, 20, 20}, 0, true));
+  parent.ShowWindow(SW_SHOWNORMAL);
+  EXPECT_FALSE(hidden.IsWindowVisible());
+  EXPECT_TRUE(shown.IsWindowVisible());
+}
+}  // namespace
