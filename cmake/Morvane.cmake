@@ -27,13 +27,22 @@ set(CMAKE_INSTALL_RPATH "\$ORIGIN;\$ORIGIN/..;\$ORIGIN/../..")
 find_package(GTest REQUIRED)
 include(GoogleTest)
 
-# morvane_add_gtest(NAME <name> SOURCES <files...> [LIBS <libs...>] [LABELS unit|integration|ui]
-#                   [ENV <VAR=value...>] [SERIAL])
-# SERIAL: the tests measure real-time behaviour and run alone, not beside other tests.
+# morvane_add_gtest(NAME <name> SOURCES <files...> [LIBS <libs...>]
+#                   [LABELS unit|integration|ui|realtime] [ENV <VAR=value...>] [SERIAL]
+#                   [TIMEOUT <seconds per test, default 120>])
+# SERIAL: the tests measure real-time behaviour and run alone, not beside other tests; their
+# label is `realtime` unless given.
 function(morvane_add_gtest)
-  cmake_parse_arguments(T "SERIAL" "NAME" "SOURCES;LIBS;LABELS;ENV" ${ARGN})
+  cmake_parse_arguments(T "SERIAL" "NAME;TIMEOUT" "SOURCES;LIBS;LABELS;ENV" ${ARGN})
   if(NOT T_LABELS)
-    set(T_LABELS unit)
+    if(T_SERIAL)
+      set(T_LABELS realtime)
+    else()
+      set(T_LABELS unit)
+    endif()
+  endif()
+  if(NOT T_TIMEOUT)
+    set(T_TIMEOUT 120)
   endif()
   add_executable(${T_NAME} ${T_SOURCES} ${CMAKE_SOURCE_DIR}/tests/support/test_main.cpp)
   target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock)
@@ -53,5 +62,5 @@ function(morvane_add_gtest)
   endif()
   gtest_discover_tests(${T_NAME}
     DISCOVERY_MODE PRE_TEST
-    PROPERTIES LABELS "${T_LABELS}" RUN_SERIAL ${serial})
+    PROPERTIES LABELS "${T_LABELS}" RUN_SERIAL ${serial} TIMEOUT ${T_TIMEOUT})
 endfunction()

@@ -1,20 +1,17 @@
 #include "platform/audio/clocked_sink.h"
 
 #include <algorithm>
-#include <chrono>
-#include <thread>
-
-#include "platform/base/clock.h"
 
 namespace platform::audio {
 
-ClockedSink::ClockedSink(const PcmFormat& format, std::unique_ptr<WavFileWriter> wav)
+ClockedSink::ClockedSink(const PcmFormat& format, std::unique_ptr<WavFileWriter> wav, std::shared_ptr<SinkClock> clock)
     : format_(format),
       capacityFrames_(std::max<std::uint64_t>(1, std::uint64_t{format.rate} * kQueueMs / 1000)),
       capture_(CaptureRecorder::ForNewStream(format)),
-      wav_(std::move(wav)) {}
+      wav_(std::move(wav)),
+      clock_(std::move(clock)) {}
 
-std::uint64_t ClockedSink::Now() const { return platform::MonotonicMilliseconds(); }
+std::uint64_t ClockedSink::Now() const { return clock_->NowMs(); }
 
 void ClockedSink::Advance() {
   if (!running_) return;
@@ -49,9 +46,7 @@ std::size_t ClockedSink::Write(const std::uint8_t* data, std::size_t frames) {
   return n;
 }
 
-void ClockedSink::Wait(int timeoutMs) {
-  std::this_thread::sleep_for(std::chrono::milliseconds(std::clamp(timeoutMs, 0, 20)));
-}
+void ClockedSink::Wait(int timeoutMs) { clock_->Sleep(std::clamp(timeoutMs, 0, 20)); }
 
 void ClockedSink::Drop() {
   Advance();

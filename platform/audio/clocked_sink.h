@@ -1,12 +1,13 @@
-// A back end without a device: it "plays" in real time on the process's monotonic clock
-// (timeGetTime), holding up to 100 ms queued like a sound card, and hands what it queues
-// to the PCM capture and, for "wav:", to a WAV file.
+// A back end without a device: it "plays" in real time on its clock (the process's monotonic
+// clock, or a test's virtual one: sink_clock.h), holding up to 100 ms queued like a sound
+// card, and hands what it queues to the PCM capture and, for "wav:", to a WAV file.
 #pragma once
 
 #include <memory>
 
 #include "platform/audio/pcm_capture.h"
 #include "platform/audio/pcm_sink.h"
+#include "platform/audio/sink_clock.h"
 #include "platform/audio/wav_file_writer.h"
 
 namespace platform::audio {
@@ -15,7 +16,8 @@ class ClockedSink final : public IPcmSink {
  public:
   static constexpr unsigned kQueueMs = 100;
 
-  ClockedSink(const PcmFormat& format, std::unique_ptr<WavFileWriter> wav);
+  ClockedSink(const PcmFormat& format, std::unique_ptr<WavFileWriter> wav,
+              std::shared_ptr<SinkClock> clock = CurrentSinkClock());
 
   std::size_t WritableFrames() override;
   std::size_t Write(const std::uint8_t* data, std::size_t frames) override;
@@ -40,6 +42,7 @@ class ClockedSink final : public IPcmSink {
   bool paused_ = false;
   std::unique_ptr<CaptureRecorder> capture_;
   std::unique_ptr<WavFileWriter> wav_;
+  std::shared_ptr<SinkClock> clock_;
 };
 
 }  // namespace platform::audio

@@ -10,6 +10,7 @@
 #include <QPlainTextEdit>
 #include <QTimer>
 
+#include "platform/ui/menu_bar.h"
 #include "platform/ui/services.h"
 
 namespace {
@@ -127,8 +128,11 @@ bool CDialog::Build(QWidget* parentWidget, bool modal) {
       });
     }
   }
+  if (template_.menu != 0) menuBar_ = std::make_unique<platform::ui::MenuBar>(*this, template_.menu);
   return true;
 }
+
+CMenu* CDialog::GetMenu() { return menuBar_ && menuBar_->IsLoaded() ? &menuBar_->Menu() : nullptr; }
 
 int CDialog::DoModal() {
   result_ = -1;
@@ -242,4 +246,5 @@ LRESULT CDialog::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
 void CDialog::DestroyWindow() {
   if (QWidget* w = Widget()) w->removeEventFilter(keyFilter_.get());
   CWnd::DestroyWindow();
+  menuBar_.reset();
 }

@@ -11,9 +11,13 @@
 #include <QDialog>
 
 #include "platform/ui/dialog_template.h"
+#include "platform/ui/menu.h"
 #include "platform/ui/window.h"
 
 class CDialog;
+namespace platform::ui {
+class MenuBar;
+}
 
 // Moves values between a dialog's controls and its members; a failed validation stops
 // the exchange and leaves the focus on the control.
@@ -57,6 +61,8 @@ class CDialog : public CWnd {
   // The screen rectangle of a template control (pixels).
   RECT ControlScreenRect(int id) const;
   QDialog* DialogWidget() const { return qobject_cast<QDialog*>(Widget()); }
+  // The menu bar of a template with a menu (null without one, or before the window is made).
+  CMenu* GetMenu();
 
   virtual BOOL OnInitDialog();
   virtual void OnOK();
@@ -84,6 +90,7 @@ class CDialog : public CWnd {
   std::map<int, CWnd*> bound_;
   std::vector<std::unique_ptr<CWnd>> plainControls_;
   std::unique_ptr<QObject> keyFilter_;
+  std::unique_ptr<platform::ui::MenuBar> menuBar_;
   bool running_ = false;
   bool ending_ = false;
   friend class DialogKeyFilter;

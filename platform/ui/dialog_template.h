@@ -60,6 +60,7 @@ struct DialogTemplate {
   int cx = 0, cy = 0;  // dialog units
   std::vector<DialogControl> controls;
   UINT style = 0;
+  int menu = 0;  // MENU table shown as the dialog's menu bar (0: none)
 };
 
 // Fixed dialog base units (pixels per 4 horizontal and per 8 vertical dialog units).

@@ -146,8 +146,8 @@ void Fill(QMenu* qmenu, const HMENU& menu) {
 void RegisterMenuResource(int id, std::vector<MenuTableItem> items) { MenuResources()[id] = std::move(items); }
 
 namespace platform::ui {
-void FillMenu(QMenu* qmenu, const HMENU& menu) {
-  if (menu) Fill(qmenu, menu);
+void FillPopup(QMenu* popup, const HMENU& menu) {
+  if (menu) Fill(popup, menu);
 }
 
 std::unique_ptr<QMenu> BuildPopup(const HMENU& menu) {

@@ -115,40 +115,9 @@ class CMenu {
   HMENU menu_;
 };
 
-class QMenuBar;
-
-// The menu bar of a top-level window over a menu model. Each pop-up is filled from the model
-// when it opens, after the opening hook has updated it; a chosen command is sent to the
-// window as WM_COMMAND.
-class CMenuBar {
- public:
-  CMenuBar();
-  ~CMenuBar();
-  CMenuBar(const CMenuBar&) = delete;
-  CMenuBar& operator=(const CMenuBar&) = delete;
-
-  // Puts the bar above the window's content (a vertical layout without margins is made when
-  // the window has none; the caller adds its client widget to it).
-  bool Create(CWnd& window, HMENU menu);
-  void Destroy();
-  bool IsCreated() const;
-  HMENU Menu() const { return menu_; }
-  // Called with a pop-up and its position in the bar just before it opens.
-  void SetOpeningHook(std::function<void(const HMENU& popup, int position)> hook);
-  // Rebuilds the bar's top items after the model changed.
-  void Refresh();
-  QMenuBar* Bar() const;
-
- private:
-  HMENU menu_;
-  CWnd* window_ = nullptr;
-  struct Impl;
-  std::unique_ptr<Impl> impl_;
-};
-
 namespace platform::ui {
 // Builds the Qt pop-up of a menu (owner-drawn items through the proxy style).
 std::unique_ptr<QMenu> BuildPopup(const HMENU& menu);
-// Fills a Qt menu with the items of a menu model; item actions carry their command id.
-void FillMenu(QMenu* qmenu, const HMENU& menu);
+// Adds the menu's items to an existing Qt menu (a menu bar's pop-up).
+void FillPopup(QMenu* popup, const HMENU& menu);
 }  // namespace platform::ui

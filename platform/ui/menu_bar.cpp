@@ -1,79 +1,71 @@
-#include <QAction>
+#include "platform/ui/menu_bar.h"
+
 #include <QMenu>
 #include <QMenuBar>
-#include <QPointer>
-#include <QVBoxLayout>
 
-#include "platform/ui/menu.h"
 #include "platform/ui/window.h"
 
-struct CMenuBar::Impl {
-  QPointer<QMenuBar> bar;
-  std::function<void(const HMENU&, int)> openingHook;
+namespace platform::ui {
+namespace {
+// Keeps the bar as wide as its window.
+class BarWidthFollower : public QObject {
+ public:
+  explicit BarWidthFollower(QMenuBar* bar) : QObject(bar), bar_(bar) {}
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Resize && bar_ != nullptr)
+      bar_->resize(static_cast<QWidget*>(watched)->width(), bar_->height());
+    return false;
+  }
+
+ private:
+  QMenuBar* bar_;
 };
 
-CMenuBar::CMenuBar() = default;
-CMenuBar::~CMenuBar() { Destroy(); }
-
-bool CMenuBar::Create(CWnd& window, HMENU menu) {
-  QWidget* widget = window.Widget();
-  if (widget == nullptr || !menu) return false;
-  Destroy();
-  if (!impl_) impl_ = std::make_unique<Impl>();
-  window_ = &window;
-  menu_ = std::move(menu);
-  QLayout* layout = widget->layout();
-  if (layout == nullptr) {
-    layout = new QVBoxLayout(widget);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-  }
-  impl_->bar = new QMenuBar(widget);
-  layout->setMenuBar(impl_->bar);
-  QObject::connect(impl_->bar, &QMenuBar::triggered, impl_->bar, [this](QAction* action) {
-    const UINT id = action->data().toUInt();
-    if (id != 0 && window_ != nullptr) window_->SendMessage(WM_COMMAND, id, 0);
+// Rebuilds a pop-up's items from the model each time it opens, after the opening hook.
+void RefillOnShow(QMenu* popup, HMENU model, int position, const std::function<void(const HMENU&, int)>& hook) {
+  QObject::connect(popup, &QMenu::aboutToShow, popup, [popup, model, position, &hook] {
+    if (hook) hook(model, position);
+    popup->clear();
+    for (QMenu* old : popup->findChildren<QMenu*>(Qt::FindDirectChildrenOnly)) old->deleteLater();
+    FillPopup(popup, model);
   });
-  Refresh();
-  return true;
 }
+}  // namespace
 
-void CMenuBar::Destroy() {
-  if (!impl_ || !impl_->bar) return;
-  QMenuBar* bar = impl_->bar;
-  if (QWidget* parent = bar->parentWidget(); parent != nullptr && parent->layout() != nullptr)
-    parent->layout()->setMenuBar(nullptr);
-  delete bar;
-  window_ = nullptr;
-}
-
-bool CMenuBar::IsCreated() const { return impl_ && impl_->bar; }
-
-QMenuBar* CMenuBar::Bar() const { return impl_ ? impl_->bar.data() : nullptr; }
-
-void CMenuBar::SetOpeningHook(std::function<void(const HMENU& popup, int position)> hook) {
-  if (!impl_) impl_ = std::make_unique<Impl>();
-  impl_->openingHook = std::move(hook);
-}
-
-void CMenuBar::Refresh() {
-  if (!IsCreated()) return;
-  QMenuBar* bar = impl_->bar;
-  for (QAction* action : bar->actions())
-    if (QMenu* popup = action->menu()) popup->deleteLater();
-  bar->clear();
-  for (std::size_t i = 0; i < menu_->items.size(); ++i) {
-    const MenuItem& item = menu_->items[i];
+MenuBar::MenuBar(CWnd& window, int menuId) {
+  QWidget* widget = window.Widget();
+  if (!widget || !menu_.LoadMenu(menuId)) return;
+  loaded_ = true;
+  bar_ = new QMenuBar(widget);
+  const HMENU model = menu_.GetSafeHmenu();
+  for (std::size_t i = 0; i < model->items.size(); ++i) {
+    const MenuItem& item = model->items[i];
     if (!item.sub) continue;
-    QMenu* popup = bar->addMenu(QString::fromStdString(item.text));
-    popup->menuAction()->setEnabled(!(item.flags & (MF_GRAYED | MF_DISABLED)));
-    const HMENU sub = item.sub;
-    const int position = static_cast<int>(i);
-    QObject::connect(popup, &QMenu::aboutToShow, popup, [this, popup, sub, position] {
-      if (impl_->openingHook) impl_->openingHook(sub, position);
-      popup->clear();
-      platform::ui::FillMenu(popup, sub);
-    });
-    platform::ui::FillMenu(popup, sub);
+    QMenu* popup = bar_->addMenu(QString::fromStdString(item.text));
+    popup->setFont(widget->font());
+    RefillOnShow(popup, item.sub, static_cast<int>(i), openingHook_);
+    FillPopup(popup, item.sub);
   }
+  const HWND hwnd = window.GetSafeHwnd();
+  QObject::connect(bar_, &QMenuBar::triggered, bar_, [hwnd](QAction* action) {
+    const UINT id = action->data().toUInt();
+    if (id != 0) ::PostMessage(hwnd, WM_COMMAND, id, 0);
+  });
+  const int height = bar_->sizeHint().height();
+  for (QWidget* child : widget->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+    if (child != bar_) child->move(child->pos() + QPoint(0, height));
+  bar_->setGeometry(0, 0, widget->width(), height);
+  widget->resize(widget->width(), widget->height() + height);
+  bar_->show();
+  widget->installEventFilter(new BarWidthFollower(bar_));
 }
+
+MenuBar::~MenuBar() { delete bar_.data(); }
+
+int MenuBar::Height() const { return bar_ != nullptr && !bar_->isHidden() ? bar_->sizeHint().height() : 0; }
+
+void MenuBar::Show(bool visible) {
+  if (bar_ != nullptr) bar_->setVisible(visible);
+}
+
+}  // namespace platform::ui

@@ -1,5 +1,10 @@
 #include "platform/ui/services.h"
 
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <mutex>
+
 #include <QColorDialog>
 #include <QDesktopServices>
 #include <QFileDialog>
@@ -17,7 +22,40 @@ QWidget* OwnerWidget(HWND owner) {
   return wnd ? wnd->Widget() : nullptr;
 }
 
+// $MORVANE_MESSAGEBOX_ANSWER answers boxes without showing them (tests and their child
+// processes): a comma-separated list of IDOK, IDYES... numbers used in turn, the last one
+// for every box after it. $MORVANE_MESSAGEBOX_LOG names a file that gets one line per box:
+// type, caption, text (line breaks as \n) and answer, separated by tabs.
+std::optional<int> AutomaticAnswer(const std::string& text, const std::string& caption, UINT type) {
+  const char* answers = std::getenv("MORVANE_MESSAGEBOX_ANSWER");
+  if (!answers || !*answers) return std::nullopt;
+  static std::mutex mutex;
+  static int asked = 0;
+  std::lock_guard lock(mutex);
+  std::vector<int> list;
+  for (const char* p = answers; *p;) {
+    char* end = nullptr;
+    const long value = std::strtol(p, &end, 10);
+    if (end == p) break;
+    list.push_back(static_cast<int>(value));
+    p = *end == ',' ? end + 1 : end;
+    if (*end != ',') break;
+  }
+  const int answer = list.empty() ? IDOK : list[std::min<std::size_t>(asked, list.size() - 1)];
+  ++asked;
+  if (const char* log = std::getenv("MORVANE_MESSAGEBOX_LOG"); log && *log) {
+    std::string flat = text;
+    for (std::size_t at = flat.find('\n'); at != std::string::npos; at = flat.find('\n', at + 2)) flat.replace(at, 1, "\\n");
+    if (std::FILE* file = std::fopen(log, "a")) {
+      std::fprintf(file, "%u\t%s\t%s\t%d\n", type, caption.c_str(), flat.c_str(), answer);
+      std::fclose(file);
+    }
+  }
+  return answer;
+}
+
 int QtMessageBox(HWND owner, const std::string& text, const std::string& caption, UINT type) {
+  if (auto answer = AutomaticAnswer(text, caption, type)) return *answer;
   EnsureApplication();
   QMessageBox box(OwnerWidget(owner));
   box.setText(QString::fromStdString(text));

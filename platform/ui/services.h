@@ -1,5 +1,7 @@
 // Modal questions and outside actions as replaceable services. Programs use the Qt
 // implementations; tests swap single entries so nothing blocks under the offscreen platform.
+// The Qt message box answers by itself when $MORVANE_MESSAGEBOX_ANSWER is set (tests of
+// child processes; see tests/support/message_box_answers.h).
 #pragma once
 
 #include <functional>

@@ -197,6 +197,8 @@ bool CWnd::SubclassDlgItem(UINT id, CWnd* parent) {
 }
 
 void CWnd::WidgetDestroyed(QWidget* widget) {
+  // DestroyWindow (or a take-over by another object) has let go of the widget already.
+  if (widget_.data() != widget) return;
   if (platform::ui::g_capture == this) platform::ui::g_capture = nullptr;
   WidgetMap().erase(widget);
   OnDestroy();

@@ -108,7 +108,7 @@ class CWnd {
   bool SetForegroundWindow();
   void SetWindowOpacity(double opacity);  // 0 (invisible) .. 1 (opaque)
   // The size of this top-level window when its client widget (this window, or `client`
-  // inside it) is cx x cy: with what lies around the client (a menu bar), without the
+  // inside it) is cx x cy: with what lies around the client now (a menu bar), without the
   // desktop's frame; the outer size adds the frame.
   SIZE WindowSizeForClient(int cx, int cy, const CWnd* client = nullptr) const;
   SIZE OuterSizeForClient(int cx, int cy, const CWnd* client = nullptr) const;

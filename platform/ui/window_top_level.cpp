@@ -5,7 +5,6 @@
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QGuiApplication>
-#include <QLayout>
 #include <QScreen>
 #include <QWheelEvent>
 #include <QWindowStateChangeEvent>
@@ -139,18 +138,10 @@ void CWnd::SetWindowOpacity(double opacity) {
 
 SIZE CWnd::WindowSizeForClient(int cx, int cy, const CWnd* client) const {
   if (!widget_) return SIZE{cx, cy};
-  QWidget* window = widget_->window();
+  const QWidget* window = widget_->window();
   const QWidget* inner = client != nullptr && client->Widget() != nullptr ? client->Widget() : widget_.data();
-  QSize around(0, 0);
-  if (inner != window) {
-    const QLayout* layout = window->layout();
-    if (layout != nullptr && layout->menuBar() != nullptr) {
-      // A layout holding a menu bar over the client: the bar's height (the layout has no margins).
-      around.setHeight(layout->menuBar()->sizeHint().height());
-    } else {
-      around = window->size() - inner->size();
-    }
-  }
+  // What lies around the client inside the window now (a menu bar) stays as it is.
+  const QSize around = inner == window ? QSize(0, 0) : window->size() - inner->size();
   return SIZE{cx + around.width(), cy + around.height()};
 }
 

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/ui/menu.h"
+#include "platform/ui/menu_bar.h"
 #include "platform/ui/window.h"
 
 namespace {
@@ -154,12 +155,12 @@ TEST(MenuModel, InsertAndDeleteByPositionAndByCommand) {
   EXPECT_FALSE(menu.DeleteMenu(2100, 0));
 }
 
-TEST_F(TopLevelWindow, MenuBarSendsCommandsAndRunsTheOpeningHookFirst) {
+TEST_F(TopLevelWindow, MenuBarRunsTheOpeningHookBeforeFillingAPopup) {
   RegisterMenuResource(9902, {{MF_POPUP, 0, "&File", {{MF_STRING, 10, "Open", {}}, {MF_STRING, 11, "Close", {}}}}});
-  CMenu menu;
-  ASSERT_TRUE(menu.LoadMenu(9902));
-  CMenuBar bar;
-  ASSERT_TRUE(bar.Create(window, menu.GetSafeHmenu()));
+  CWnd client;
+  ASSERT_TRUE(client.CreateWnd(&window, RECT{0, 0, 300, 240}, 0, true));
+  platform::ui::MenuBar bar(window, 9902);
+  ASSERT_TRUE(bar.IsLoaded());
   bar.SetOpeningHook([&](const HMENU& popup, int position) {
     CMenu sub;
     sub.Attach(popup);
@@ -167,27 +168,25 @@ TEST_F(TopLevelWindow, MenuBarSendsCommandsAndRunsTheOpeningHookFirst) {
     sub.Detach();
     window.log.push_back("opening " + std::to_string(position));
   });
-  QWidget client;
-  window.Widget()->layout()->addWidget(&client);
-
   QMenu* file = bar.Bar()->actions().at(0)->menu();
   ASSERT_NE(file, nullptr);
   emit file->aboutToShow();
   ASSERT_EQ(file->actions().size(), 2);
   EXPECT_FALSE(file->actions().at(1)->isEnabled());
   file->actions().at(0)->trigger();
+  PumpUntil([&] { return window.log.size() == 2; });
   EXPECT_EQ(window.log, (std::vector<std::string>{"opening 0", "command 10"}));
 
-  const SIZE size = window.WindowSizeForClient(352, 288, nullptr);
-  EXPECT_EQ(size.cx, 352);  // the window itself is the client: nothing around it
-  CWnd clientWnd;
-  clientWnd.Attach(&client);
-  const SIZE withBar = window.WindowSizeForClient(352, 288, &clientWnd);
-  EXPECT_EQ(withBar.cx, 352);
-  EXPECT_EQ(withBar.cy, 288 + bar.Bar()->sizeHint().height());
-  EXPECT_GT(bar.Bar()->sizeHint().height(), 0);
-  bar.Destroy();
-  EXPECT_FALSE(bar.IsCreated());
+  // The client was moved below the bar: the window's size for a client adds the bar.
+  const int barHeight = bar.Height();
+  EXPECT_GT(barHeight, 0);
+  const SIZE size = window.WindowSizeForClient(352, 288, &client);
+  EXPECT_EQ(size.cx, 352);
+  EXPECT_EQ(size.cy, 288 + barHeight);
+  window.Widget()->resize(500, 400);
+  EXPECT_EQ(bar.Bar()->width(), 500);  // the bar follows the window's width
+  bar.Show(false);
+  EXPECT_EQ(bar.Height(), 0);
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "programs/varnplayer/core/CommandLine.h"
 
+#include <cstring>
+
 #include "platform/disc/drive_table.h"
 #include "toolkit/core/CommandLineWords.h"
 #include "toolkit/core/PathHelpers.h"
@@ -42,4 +44,11 @@ std::string MakeHandOverText(const std::vector<std::string>& arguments, const fs
     }
   }
   return QuoteWords(words);
+}
+
+std::string HandOverTextOf(const void* data, unsigned long size) {
+  if (data == nullptr) return {};
+  const char* text = static_cast<const char*>(data);
+  const void* end = std::memchr(text, '\0', size);
+  return std::string(text, end != nullptr ? static_cast<std::size_t>(static_cast<const char*>(end) - text) : size);
 }

@@ -20,3 +20,6 @@ std::string QuoteWords(const std::vector<std::string>& words);
 // The hand-over text of a second start: its arguments (program name excluded) with every
 // word that names an existing file made absolute against `workingFolder`, then quoted.
 std::string MakeHandOverText(const std::vector<std::string>& arguments, const std::filesystem::path& workingFolder);
+
+// The text of a hand-over block: its bytes up to the first NUL (the block need not hold one).
+std::string HandOverTextOf(const void* data, unsigned long size);

@@ -66,4 +66,11 @@ TEST_F(CommandLine, HandOverMakesFileWordsAbsoluteAndQuotesEveryWord) {
   std::filesystem::current_path(previous);
 }
 
+TEST(HandOverBlock, TextStopsAtTheBlockEnd) {
+  EXPECT_EQ(HandOverTextOf("\"a b\"\0junk", 10), "\"a b\"");
+  const char unterminated[3] = {'a', 'b', 'c'};
+  EXPECT_EQ(HandOverTextOf(unterminated, 2), "ab");  // never reads past the block
+  EXPECT_EQ(HandOverTextOf(nullptr, 5), "");
+}
+
 }  // namespace

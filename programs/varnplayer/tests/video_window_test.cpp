@@ -130,7 +130,7 @@ TEST_F(VideoWindow, FullScreenOnlyForVideoThatPlays) {
   engine->state = kStatePlaying;
   window.SendMessage(WM_SYSCOMMAND, SC_MAXIMIZE);  // maximising means full screen here
   EXPECT_TRUE(window.IsFullScreen());
-  EXPECT_FALSE(window.MenuBar().IsCreated());
+  EXPECT_FALSE(window.HasMenuBar());
   EXPECT_FALSE(window.Widget()->isMaximized());
   Pump();
   // Keep-aspect fits the picture into the screen and centres it.
@@ -141,7 +141,7 @@ TEST_F(VideoWindow, FullScreenOnlyForVideoThatPlays) {
 
   Key(Qt::Key_Escape);
   EXPECT_FALSE(window.IsFullScreen());
-  EXPECT_TRUE(window.MenuBar().IsCreated());
+  EXPECT_TRUE(window.HasMenuBar());
   Key(Qt::Key_Escape);  // outside full screen it changes nothing
   EXPECT_FALSE(window.IsFullScreen());
 }

@@ -1,12 +1,10 @@
 #include "programs/varnplayer/ui/Resources.h"
 
 #include <QIcon>
-#include <QImage>
-#include <QLinearGradient>
-#include <QPainter>
-#include <QPainterPath>
+#include <QPixmap>
 
 #include "platform/ui/menu.h"
+#include "programs/varnplayer/ui/Art.h"
 #include "platform/ui/resources.h"
 #include "platform/ui/string_table.h"
 #include "platform/ui/window.h"
@@ -14,8 +12,8 @@
 namespace varnplayer {
 namespace {
 
-void RegisterStrings() {
-  platform::ui::RegisterStrings({
+std::map<int, std::string> Strings() {
+  return {
       {kStringCaption, "MorvaneLumora III"},
       {kStringOpenFailed, "请选择要播放的媒体文件！"},
       {kStringOpenFailedDetail,
@@ -32,14 +30,15 @@ void RegisterStrings() {
       {kStringUnmuted, "取消静音"},
       {kStringInternalError, "系统发生内部错误，请重新运行该程序或启动计算机后运行。"},
       {kStringPlayInsertedDisc, "MorvaneLumora侦测到有媒体光盘插入，是否播放该媒体光盘？"},
-  });
+      {57344, "MorvaneLumora III"},
+  };
 }
 
 MenuTableItem Item(UINT id, const char* text) { return MenuTableItem{MF_STRING, id, text, {}}; }
 MenuTableItem Separator() { return MenuTableItem{MF_SEPARATOR, 0, "", {}}; }
 
-void RegisterMenus() {
-  RegisterMenuResource(
+platform::ui::MenuResource VideoWindowMenu() {
+  return {
       kMenuVideoWindow,
       {
           {MF_POPUP, 0, "文件(&F)",
@@ -53,63 +52,45 @@ void RegisterMenus() {
             Item(3077, "显示当前时间进度\tCtrl+Insert"), Item(3075, "保存当前画面\tF12"), Item(3076, "多画面预览"),
             Separator(), Item(3086, "总在最前")}},
           {MF_POPUP, 0, "帮助(&H)", {Item(3088, "配置..."), Item(3072, "帮助..."), Item(3071, "关于MorvaneLumora III...")}},
-      });
+      }};
 }
 
-// The picture shown while no video plays: a dark stage with the suite's mark.
-QImage DrawDefaultPicture() {
-  QImage image(320, 240, QImage::Format_RGB32);
-  QPainter painter(&image);
-  painter.setRenderHint(QPainter::Antialiasing);
-  QLinearGradient stage(0, 0, 0, image.height());
-  stage.setColorAt(0, QColor(24, 34, 52));
-  stage.setColorAt(1, QColor(6, 8, 14));
-  painter.fillRect(image.rect(), stage);
-  const QPointF centre(image.width() / 2.0, image.height() / 2.0 - 18);
-  painter.setPen(QPen(QColor(120, 170, 230), 3));
-  painter.setBrush(Qt::NoBrush);
-  painter.drawEllipse(centre, 46, 46);
-  QPainterPath play;
-  play.moveTo(centre + QPointF(-16, -26));
-  play.lineTo(centre + QPointF(28, 0));
-  play.lineTo(centre + QPointF(-16, 26));
-  play.closeSubpath();
-  painter.fillPath(play, QColor(156, 211, 247));
-  painter.setPen(QColor(200, 215, 235));
-  QFont font = painter.font();
-  font.setPointSize(14);
-  font.setBold(true);
-  painter.setFont(font);
-  painter.drawText(QRectF(0, centre.y() + 56, image.width(), 30), Qt::AlignCenter, "MorvaneLumora III");
-  return image;
+ACCEL Key(BYTE modifiers, WORD key, WORD command) {
+  return ACCEL{static_cast<BYTE>(FVIRTKEY | modifiers), key, command};
 }
 
-QIcon DrawIcon() {
-  QImage image(32, 32, QImage::Format_ARGB32_Premultiplied);
-  image.fill(Qt::transparent);
-  QPainter painter(&image);
-  painter.setRenderHint(QPainter::Antialiasing);
-  painter.setBrush(QColor(40, 90, 160));
-  painter.setPen(QPen(QColor(156, 211, 247), 2));
-  painter.drawEllipse(QRectF(2, 2, 28, 28));
-  QPainterPath play;
-  play.moveTo(12, 9);
-  play.lineTo(23, 16);
-  play.lineTo(12, 23);
-  play.closeSubpath();
-  painter.fillPath(play, Qt::white);
-  return QIcon(QPixmap::fromImage(image));
+platform::ui::AcceleratorResource Accelerators() {
+  return {kAccelerators,
+          {Key(FALT, 'O', 3019), Key(FCONTROL, 'P', 3012), Key(FCONTROL, 'S', 3013), Key(FCONTROL, 'T', 3014),
+           Key(FCONTROL, VK_DELETE, 3024), Key(FCONTROL, VK_END, 3017), Key(FCONTROL, VK_HOME, 3018),
+           Key(FALT, VK_RETURN, 3025), Key(FCONTROL, VK_INSERT, 3062), Key(FCONTROL, VK_NEXT, 3015),
+           Key(FCONTROL, VK_PRIOR, 3016), Key(FSHIFT, VK_END, 3092), Key(0, VK_F1 + 11, 3030)}};
+}
+
+DialogTemplate MainDialog() {
+  return DialogTemplate{kDialogMain, "MorvaneLumora III", 280, 90, {}, DS_NOCAPTION, 0};
 }
 
 }  // namespace
 
+const platform::ui::ProgramResources& Resources() {
+  static const platform::ui::ProgramResources resources{
+      .dialogs = {MainDialog()},
+      .menus = {VideoWindowMenu()},
+      .accelerators = {Accelerators()},
+      .strings = Strings(),
+  };
+  return resources;
+}
+
 void RegisterVarnPlayerResources() {
   platform::ui::EnsureApplication();  // drawing text needs the application's fonts
   static const bool registered = [] {
-    RegisterStrings();
-    RegisterMenus();
-    platform::ui::RegisterBitmapResource(kBitmapDefaultPicture, DrawDefaultPicture());
-    platform::ui::RegisterIconResource(kIconMain, DrawIcon());
+    platform::ui::RegisterProgramResources(Resources());
+    if (platform::ui::LoadBitmapResource(kBitmapDefaultPicture).isNull())
+      platform::ui::RegisterBitmapResource(kBitmapDefaultPicture, DrawDefaultPicture());
+    if (platform::ui::LoadIconResource(kIconMain).isNull())
+      platform::ui::RegisterIconResource(kIconMain, QIcon(QPixmap::fromImage(DrawProgramIcon(32))));
     return true;
   }();
   (void)registered;

@@ -4,12 +4,16 @@
 
 #include <string>
 
+#include "platform/ui/program_resources.h"
+
 namespace varnplayer {
 
 enum ResourceId : int {
   kIconMain = 128,
   kBitmapDefaultPicture = 149,
   kMenuVideoWindow = 200,
+  kAccelerators = 152,
+  kDialogMain = 102,
   kStringCaption = 104,
   kStringVideoCaption = 126,
   kStringAcceleratorFailed = 127,
@@ -22,7 +26,10 @@ enum ResourceId : int {
   kStringPlayInsertedDisc = 194,
 };
 
-// Registers everything once per process.
+// Strings, menus, accelerators and the main dialog's template.
+const platform::ui::ProgramResources& Resources();
+// Registers the tables once per process, and the pictures when the program's embedded art
+// has not (tests).
 void RegisterVarnPlayerResources();
 // The string table's text, empty when it has none.
 std::string LoadText(int id);

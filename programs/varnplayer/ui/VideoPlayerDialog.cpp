@@ -2,11 +2,10 @@
 
 #include "programs/varnplayer/core/CommandLine.h"
 #include "programs/varnplayer/ui/Resources.h"
-#include "programs/varnplayer/ui/SingleInstance.h"
 
 DialogTemplate VideoPlayerDialogTemplate() {
   varnplayer::RegisterVarnPlayerResources();
-  return DialogTemplate{102, varnplayer::LoadText(varnplayer::kStringCaption), 280, 90, {}, DS_NOCAPTION};
+  return platform::ui::LoadDialogTemplate(varnplayer::kDialogMain);
 }
 
 CVideoPlayerDialog::CVideoPlayerDialog(CWnd* parent, varnplayer::CVideoSettings settings)
@@ -30,7 +29,7 @@ BOOL CVideoPlayerDialog::OnInitDialog() {
 LRESULT CVideoPlayerDialog::OnCopyData(HWND, const COPYDATASTRUCT* data) {
   if (data == nullptr) return 0;
   // Only parsed and posted here: the sender waits for this answer, not for the open.
-  const std::string text = varnplayer::HandOverTextOf(data->lpData, data->cbData);
+  const std::string text = HandOverTextOf(data->lpData, data->cbData);
   ParseCommandLine(text.c_str());
   if (startupFlag_ == 0) PostMessage(WM_COMMAND, kOpenStartupSource, 0);
   return 0;

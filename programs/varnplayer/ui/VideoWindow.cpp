@@ -7,13 +7,13 @@
 
 #include <QApplication>
 #include <QCursor>
-#include <QLayout>
 #include <QScreen>
 #include <QTimer>
 #include <QWidget>
 
 #include "platform/ui/memory_dc.h"
 #include "platform/ui/resources.h"
+#include "platform/ui/win_app.h"
 #include "programs/varnplayer/core/CdDoor.h"
 #include "programs/varnplayer/core/VideoGeometry.h"
 #include "programs/varnplayer/core/VideoSettings.h"
@@ -77,7 +77,6 @@ CVideoWindow::CVideoWindow() = default;
 CVideoWindow::~CVideoWindow() {
   if (engine_ != nullptr && !settingsPath_.empty())
     CIniFile(settingsPath_).WriteString(varnplayer::kMainSetup, "MediaWndTopMost", topMost_ ? "TRUE" : "FALSE");
-  menuBar_.Destroy();
 }
 
 CWnd& CVideoWindow::Picture() { return *picture_; }
@@ -113,7 +112,6 @@ BOOL CVideoWindow::CreateVideoWindow(CWnd* owner, IVMPlayer* engine) {
   picture_ = std::make_unique<CPicture>(*this);
   picture_->CreateWnd(this, RECT{0, 0, 320, 240}, 0, true);
   BuildMenuBar();
-  Widget()->layout()->addWidget(picture_->Widget());
   if (topMost_) SetTopMost(true);
 
   FitToPicture();
@@ -122,14 +120,20 @@ BOOL CVideoWindow::CreateVideoWindow(CWnd* owner, IVMPlayer* engine) {
     Widget()->move(area.center() - Widget()->rect().center());
   }
   SetIcon(platform::ui::LoadIconResource(varnplayer::kIconMain));
+  // The window translates the main dialog's keys for itself.
+  if (HACCEL accelerators = LoadAccelerators(varnplayer::kAccelerators)) {
+    CWinApp::SetWindowAccelerators(this, accelerators);
+  } else {
+    AfxMessageBox(varnplayer::kStringAcceleratorFailed);
+  }
   osd_.Create(picture_.get());
   return TRUE;
 }
 
 void CVideoWindow::BuildMenuBar() {
-  menu_.LoadMenu(varnplayer::kMenuVideoWindow);
+  menuBar_ = std::make_unique<platform::ui::MenuBar>(*this, varnplayer::kMenuVideoWindow);
   CMenu file;
-  file.Attach(menu_.GetSubMenu(0));
+  file.Attach(menuBar_->Menu().GetSubMenu(0));
   for (std::size_t i = 0; i < drives_.size(); ++i)
     file.InsertMenu(3068, MF_STRING, kFirstDriveCommand + static_cast<UINT>(i), "播放光盘 " + drives_[i]);
   if (drives_.empty()) {
@@ -137,8 +141,14 @@ void CVideoWindow::BuildMenuBar() {
     file.EnableMenuItem(3067, false);
   }
   file.Detach();
-  menuBar_.Create(*this, menu_.GetSafeHmenu());
-  menuBar_.SetOpeningHook([this](const HMENU& popup, int position) { UpdateMenuStates(popup, position); });
+  menuBar_->SetOpeningHook([this](const HMENU& popup, int position) { UpdateMenuStates(popup, position); });
+}
+
+// The picture fills the window below the menu bar (all of it in full screen).
+void CVideoWindow::PlacePicture() {
+  if (!picture_ || Widget() == nullptr) return;
+  const int top = menuBar_ != nullptr ? menuBar_->Height() : 0;
+  picture_->MoveWindow(0, top, Widget()->width(), std::max(0, Widget()->height() - top), true);
 }
 
 int CVideoWindow::EngineState() const {
@@ -175,6 +185,7 @@ void CVideoWindow::FitToPicture() {
   const SIZE size = WindowSizeForClient(picture.width(), picture.height(), picture_.get());
   adjustingSize_ = true;
   Widget()->resize(size.cx, size.cy);
+  PlacePicture();
   adjustingSize_ = false;
   Invalidate();
   picture_->Invalidate();
@@ -196,6 +207,7 @@ void CVideoWindow::PictureResized(int, int) {
 }
 
 void CVideoWindow::OnSize(UINT, int, int) {
+  PlacePicture();
   if (adjustingSize_ || fullScreen_ || engine_ == nullptr) return;
   // Keeps the proportions the sizing rule asks for; the desktop has already sized the window.
   QTimer::singleShot(0, Widget(), [this] { KeepProportions(); });
@@ -223,6 +235,7 @@ void CVideoWindow::KeepProportions() {
   if (wanted == proposed) return;
   adjustingSize_ = true;
   Widget()->resize(wanted.right - wanted.left, wanted.bottom - wanted.top);
+  PlacePicture();
   adjustingSize_ = false;
 }
 
@@ -243,8 +256,9 @@ void CVideoWindow::ResizeToVideo(bool leaveFullScreen) {
   const SIZE size = WindowSizeForClient(width, height, picture_.get());
   adjustingSize_ = true;
   Widget()->resize(size.cx, size.cy);
+  PlacePicture();
   adjustingSize_ = false;
-  if (QLayout* layout = Widget()->layout()) layout->activate();
+  PlacePicture();
   BringWindowToTop();
 }
 
@@ -259,10 +273,11 @@ void CVideoWindow::EnableResize(bool enable) {
 
 void CVideoWindow::EnterFullScreen() {
   if (fullScreen_) return;
-  menuBar_.Destroy();
+  menuBar_->Show(false);
   fullScreen_ = true;
   savedGeometry_ = Widget()->geometry();
   Widget()->showFullScreen();
+  PlacePicture();
   SetForegroundWindow();
   SetTimer(kCursorTimer, 500);
   timerRunning_ = true;
@@ -274,7 +289,8 @@ void CVideoWindow::LeaveFullScreen() {
     fullScreen_ = false;
     Widget()->showNormal();
     Widget()->setGeometry(savedGeometry_);
-    if (!menuBar_.IsCreated()) BuildMenuBar();
+    PlacePicture();
+    menuBar_->Show(true);
     KillTimer(kCursorTimer);
     idleTicks_ = 0;
     timerRunning_ = false;

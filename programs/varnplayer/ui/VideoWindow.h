@@ -11,6 +11,7 @@
 
 #include "engine/core/IVMPlayer.h"
 #include "platform/ui/menu.h"
+#include "platform/ui/menu_bar.h"
 #include "platform/ui/window.h"
 #include "programs/varnplayer/ui/OsdWindow.h"
 
@@ -49,7 +50,8 @@ class CVideoWindow : public CWnd {
   bool KeepsAspect() const { return keepAspect_; }
   bool IsTopMostFlag() const { return topMost_; }
   bool ResizeEnabled() const { return resizeEnabled_; }
-  CMenuBar& MenuBar() { return menuBar_; }
+  platform::ui::MenuBar& MenuBar() { return *menuBar_; }
+  bool HasMenuBar() const { return menuBar_ != nullptr && menuBar_->Height() > 0; }
   const std::vector<std::string>& Drives() const { return drives_; }
   // Client size of the picture area.
   SIZE PictureSize() const;
@@ -85,6 +87,7 @@ class CVideoWindow : public CWnd {
   bool EngineHasVideo() const;
   void ForwardToOwner(UINT id);
   void BuildMenuBar();
+  void PlacePicture();
   void ToggleKeepAspect();
   void ToggleTopMost();
   void ToggleMute();
@@ -97,8 +100,7 @@ class CVideoWindow : public CWnd {
   std::string settingsPath_;
   std::unique_ptr<CPicture> picture_;
   COsdWindow osd_;
-  CMenu menu_;
-  CMenuBar menuBar_;
+  std::unique_ptr<platform::ui::MenuBar> menuBar_;
   std::vector<std::string> drives_;
   bool keepAspect_ = true;
   bool topMost_ = false;

@@ -1,0 +1,64 @@
+#include "platform/audio/sink_clock.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <string_view>
+#include <thread>
+
+#include "platform/base/clock.h"
+
+namespace platform::audio {
+namespace {
+class RealSinkClock final : public SinkClock {
+ public:
+  std::uint64_t NowMs() override { return platform::MonotonicMilliseconds(); }
+  void Sleep(int ms) override { std::this_thread::sleep_for(std::chrono::milliseconds(std::max(ms, 0))); }
+};
+
+std::mutex g_mutex;
+std::shared_ptr<SinkClock> g_clock;
+}  // namespace
+
+std::uint64_t VirtualSinkClock::NowMs() {
+  std::lock_guard lock(mutex_);
+  return now_;
+}
+
+void VirtualSinkClock::Sleep(int ms) {
+  if (ms <= 0) return;
+  std::unique_lock lock(mutex_);
+  if (mode_ == Mode::FreeRunning) {
+    now_ += static_cast<std::uint64_t>(ms);
+    return;
+  }
+  const std::uint64_t start = now_;
+  moved_.wait_for(lock, std::chrono::milliseconds(ms), [&] { return now_ != start; });
+}
+
+void VirtualSinkClock::Advance(std::uint64_t ms) {
+  {
+    std::lock_guard lock(mutex_);
+    now_ += ms;
+  }
+  moved_.notify_all();
+}
+
+void SetSinkClock(std::shared_ptr<SinkClock> clock) {
+  std::lock_guard lock(g_mutex);
+  g_clock = std::move(clock);
+}
+
+std::shared_ptr<SinkClock> CurrentSinkClock() {
+  {
+    std::lock_guard lock(g_mutex);
+    if (g_clock) return g_clock;
+  }
+  const char* mode = std::getenv("MORVANE_AUDIO_CLOCK");
+  if (mode && std::string_view(mode) == "virtual")
+    return std::make_shared<VirtualSinkClock>(VirtualSinkClock::Mode::FreeRunning);
+  static const auto real = std::make_shared<RealSinkClock>();
+  return real;
+}
+
+}  // namespace platform::audio

@@ -1,0 +1,360 @@
+#include "platform/ui/win_app.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <cstdlib>
+#include <map>
+#include <thread>
+
+#include <QApplication>
+#include <QDialog>
+#include <QKeyEvent>
+#include <QPointer>
+#include <QSessionManager>
+#include <QSocketNotifier>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QTimer>
+
+#include "platform/base/folders.h"
+#include "platform/ui/art_catalog.h"
+#include "platform/ui/dialog.h"
+#include "platform/ui/input_messages.h"
+#include "platform/ui/resources.h"
+#include "platform/ui/services.h"
+#include "platform/ui/string_table.h"
+
+namespace {
+CWinApp* g_app = nullptr;
+constexpr int kAppTitleString = 57344;
+constexpr int kProgramIcon = 128;
+constexpr std::array<int, 3> kEndSignals = {SIGTERM, SIGINT, SIGHUP};
+int g_signalPipe[2] = {-1, -1};
+
+extern "C" void OnEndSignal(int) {
+  const int saved = errno;
+  const char byte = 1;
+  if (g_signalPipe[1] >= 0) (void)!write(g_signalPipe[1], &byte, 1);
+  errno = saved;
+}
+
+std::map<QWidget*, HACCEL>& WindowTables() {
+  static std::map<QWidget*, HACCEL> tables;
+  return tables;
+}
+
+// The framework window nearest to a widget (itself or an ancestor).
+CWnd* FrameworkWindowOf(QWidget* widget) {
+  for (QWidget* w = widget; w; w = w->parentWidget())
+    if (CWnd* wnd = CWnd::FromWidget(w)) return wnd;
+  return nullptr;
+}
+
+BYTE AcceleratorModifiers(Qt::KeyboardModifiers modifiers) {
+  BYTE bits = 0;
+  if (modifiers & Qt::ShiftModifier) bits |= FSHIFT;
+  if (modifiers & Qt::ControlModifier) bits |= FCONTROL;
+  if (modifiers & Qt::AltModifier) bits |= FALT;
+  return bits;
+}
+
+std::string QuoteWord(const std::string& word) {
+  return word.find(' ') == std::string::npos && !word.empty() ? word : "\"" + word + "\"";
+}
+}  // namespace
+
+// Key presses pass the application's PreTranslateMessage once, at their first receiver (Qt
+// offers an unaccepted key to each parent in turn; those steps are not new presses).
+class KeyPreTranslator : public QObject {
+ public:
+  explicit KeyPreTranslator(CWinApp* app) : app_(app) {}
+
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() != QEvent::KeyPress || !watched->isWidgetType()) return false;
+    auto* widget = static_cast<QWidget*>(watched);
+    auto* key = static_cast<QKeyEvent*>(event);
+    // A step of the same delivery: the same event object, key and time, one parent up, and
+    // the last receiver was no window (Qt stops there).
+    const bool propagation = event == lastEvent_ && lastReceiver_ && !lastReceiver_->isWindow() &&
+                             widget == lastReceiver_->parentWidget() && key->timestamp() == lastTimestamp_ &&
+                             key->key() == lastKey_ && key->modifiers() == lastModifiers_;
+    lastEvent_ = event;
+    lastReceiver_ = widget;
+    lastTimestamp_ = key->timestamp();
+    lastKey_ = key->key();
+    lastModifiers_ = key->modifiers();
+    if (propagation) return false;
+    const auto input = platform::ui::KeyMessageOf(*event);
+    CWnd* target = FrameworkWindowOf(widget);
+    if (!input || !target) return false;
+    MSG msg{target->GetSafeHwnd(), input->message, input->wParam, input->lParam,
+            AcceleratorModifiers(key->modifiers())};
+    return app_->PreTranslateMessage(&msg) != FALSE;
+  }
+
+ private:
+  CWinApp* app_;
+  const QEvent* lastEvent_ = nullptr;
+  QPointer<QWidget> lastReceiver_;
+  quint64 lastTimestamp_ = 0;
+  int lastKey_ = 0;
+  Qt::KeyboardModifiers lastModifiers_;
+};
+
+struct CWinApp::Impl {
+  std::unique_ptr<QApplication> ownApplication;
+  std::unique_ptr<KeyPreTranslator> keyFilter;
+  std::unique_ptr<QSocketNotifier> signalNotifier;
+  std::array<struct sigaction, kEndSignals.size()> previousActions{};
+  std::unique_ptr<QTimer> screenshotTimer;
+  std::unique_ptr<QTemporaryDir> screenshotSettings;
+  int screenshotWaitRounds = 0;
+};
+
+CWinApp::CWinApp(std::string appName) : appName_(std::move(appName)), impl_(std::make_unique<Impl>()) {
+  g_app = this;
+}
+
+CWinApp::~CWinApp() {
+  if (g_app == this) g_app = nullptr;
+}
+
+CWinApp* CWinApp::Current() { return g_app; }
+CWinApp* AfxGetApp() { return g_app; }
+CWnd* AfxGetMainWnd() { return g_app ? g_app->m_pMainWnd : nullptr; }
+
+int CWinApp::Main(int argc, char** argv) {
+  arguments_.clear();
+  for (int i = 1; i < argc; ++i) arguments_.emplace_back(argv[i]);
+  if (arguments_.size() >= 2 && arguments_[0] == "--screenshots") {
+    screenshotFolder_ = arguments_[1];
+    arguments_.erase(arguments_.begin(), arguments_.begin() + 2);
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Pictures show the settings as they are but never change them: the program works on a copy.
+    impl_->screenshotSettings = std::make_unique<QTemporaryDir>();
+    if (impl_->screenshotSettings->isValid()) {
+      const std::filesystem::path copy = impl_->screenshotSettings->path().toStdString();
+      std::error_code ec;
+      std::filesystem::copy(platform::SettingsFolder(), copy, std::filesystem::copy_options::recursive, ec);
+      qputenv("MORVANE_CONFIG_DIR", impl_->screenshotSettings->path().toUtf8());
+    }
+  }
+  m_lpCmdLine.clear();
+  for (const std::string& word : arguments_) m_lpCmdLine += (m_lpCmdLine.empty() ? "" : " ") + QuoteWord(word);
+  fullCommandLine_ = QuoteWord(argc > 0 ? argv[0] : appName_) + (m_lpCmdLine.empty() ? "" : " " + m_lpCmdLine);
+
+  if (!QCoreApplication::instance()) {
+    // Skinned windows place, shape and snap themselves, which needs X11 (or XWayland).
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+      if (!qEnvironmentVariableIsEmpty("DISPLAY")) qputenv("QT_QPA_PLATFORM", "xcb");
+      else if (qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+    impl_->ownApplication = std::make_unique<QApplication>(argc, argv);
+  }
+  QApplication::setFont(DefaultGuiFont());
+  QApplication::setQuitOnLastWindowClosed(false);
+  impl_->keyFilter = std::make_unique<KeyPreTranslator>(this);
+  qApp->installEventFilter(impl_->keyFilter.get());
+  StartSignalWatch();
+  QObject::connect(qApp, &QGuiApplication::commitDataRequest, impl_->keyFilter.get(),
+                   [this](QSessionManager&) { EndSession(); }, Qt::DirectConnection);
+
+  RegisterResources();
+  // The program icon (number 128) stands for every window that sets none.
+  if (const QIcon icon = platform::ui::LoadIconResource(kProgramIcon); !icon.isNull()) QApplication::setWindowIcon(icon);
+  if (screenshotFolder_) StartScreenshots();
+  if (InitInstance()) exitCode_ = Run();
+  DestroyRemainingWindows();
+  int code = ExitInstance();
+  ReleaseEngine();
+
+  if (screenshotFolder_ && code == 0 && (screenshotsWritten_ == 0 || screenshotFailed_)) code = 1;
+  impl_->screenshotTimer.reset();
+  if (impl_->signalNotifier) {
+    for (std::size_t i = 0; i < kEndSignals.size(); ++i) sigaction(kEndSignals[i], &impl_->previousActions[i], nullptr);
+    impl_->signalNotifier.reset();
+    close(g_signalPipe[0]);
+    close(g_signalPipe[1]);
+    g_signalPipe[0] = g_signalPipe[1] = -1;
+  }
+  qApp->removeEventFilter(impl_->keyFilter.get());
+  impl_->keyFilter.reset();
+  instanceMutex_.reset();
+  impl_->ownApplication.reset();
+  return code;
+}
+
+void CWinApp::RegisterResources() { platform::ui::RegisterEmbeddedArt(); }
+
+int CWinApp::Run() {
+  if (!m_pMainWnd || !m_pMainWnd->Widget()) return exitCode_;
+  QObject::connect(m_pMainWnd->Widget(), &QObject::destroyed, qApp, [] { QCoreApplication::exit(g_app ? g_app->exitCode_ : 0); });
+  return QApplication::exec();
+}
+
+void CWinApp::Quit(int exitCode) {
+  exitCode_ = exitCode;
+  QCoreApplication::exit(exitCode);
+}
+
+BOOL CWinApp::PreTranslateMessage(MSG* msg) {
+  CWnd* target = CWnd::FromHandle(msg->hwnd);
+  QWidget* window = target && target->Widget() ? target->Widget()->window() : nullptr;
+  auto it = WindowTables().find(window);
+  if (it == WindowTables().end()) return FALSE;
+  CWnd* top = CWnd::FromWidget(window);
+  return top && TranslateAccelerator(top->GetSafeHwnd(), it->second, msg) ? TRUE : FALSE;
+}
+
+void CWinApp::SetWindowAccelerators(CWnd* window, HACCEL table) {
+  QWidget* widget = window ? window->Widget() : nullptr;
+  if (!widget) return;
+  if (!table) {
+    WindowTables().erase(widget);
+    return;
+  }
+  if (WindowTables().find(widget) == WindowTables().end())
+    QObject::connect(widget, &QObject::destroyed, [widget] { WindowTables().erase(widget); });
+  WindowTables()[widget] = std::move(table);
+}
+
+void CWinApp::OnEndSession() {
+  if (m_pMainWnd && m_pMainWnd->GetSafeHwnd()) m_pMainWnd->SendMessage(WM_ENDSESSION, TRUE, 0);
+}
+
+void CWinApp::EndSession() {
+  if (QThread::currentThread() != qApp->thread()) {
+    QMetaObject::invokeMethod(qApp, [this] { EndSession(); }, Qt::QueuedConnection);
+    return;
+  }
+  if (endingSession_) return;
+  endingSession_ = true;
+  OnEndSession();
+  // Modal dialogs first, innermost first; each gives up its loop.
+  for (int guard = 0; guard < 64; ++guard) {
+    QWidget* modal = QApplication::activeModalWidget();
+    if (!modal) break;
+    if (auto* dialog = dynamic_cast<CDialog*>(CWnd::FromWidget(modal)); dialog && dialog->IsModalRunning())
+      dialog->EndDialog(IDCANCEL);
+    else if (auto* qdialog = qobject_cast<QDialog*>(modal))
+      qdialog->reject();
+    else
+      modal->hide();
+    if (QApplication::activeModalWidget() == modal) break;
+  }
+  if (!m_pMainWnd || !m_pMainWnd->Widget()) {
+    QCoreApplication::exit(exitCode_);
+    return;
+  }
+  if (auto* dialog = dynamic_cast<CDialog*>(m_pMainWnd); dialog && dialog->IsModalRunning())
+    dialog->EndDialog(IDCANCEL);
+  else
+    m_pMainWnd->DestroyWindow();
+}
+
+void CWinApp::StartSignalWatch() {
+  if (g_signalPipe[0] >= 0 || pipe2(g_signalPipe, O_CLOEXEC | O_NONBLOCK) != 0) return;
+  impl_->signalNotifier = std::make_unique<QSocketNotifier>(g_signalPipe[0], QSocketNotifier::Read);
+  QObject::connect(impl_->signalNotifier.get(), &QSocketNotifier::activated, [this] {
+    char bytes[16];
+    while (read(g_signalPipe[0], bytes, sizeof bytes) > 0) {
+    }
+    EndSession();
+  });
+  struct sigaction action {};
+  action.sa_handler = OnEndSignal;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;
+  for (std::size_t i = 0; i < kEndSignals.size(); ++i) sigaction(kEndSignals[i], &action, &impl_->previousActions[i]);
+}
+
+void CWinApp::DestroyRemainingWindows() {
+  for (QWidget* widget : QApplication::topLevelWidgets()) {
+    if (CWnd* wnd = CWnd::FromWidget(widget)) wnd->DestroyWindow();
+    else if (widget->isVisible()) widget->hide();
+  }
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+std::filesystem::path CWinApp::ProgramFolder() const { return platform::ProgramFolder(); }
+std::filesystem::path CWinApp::SettingsFolder() const { return platform::SettingsFolder(); }
+
+InstanceStart CWinApp::SingleInstanceStep(const SingleInstanceRequest& request) {
+  // Screenshots run beside a user's own instance without meeting it.
+  if (IsScreenshotMode()) return InstanceStart::First;
+  instanceMutex_ = std::make_unique<platform::ui::NamedMutex>(request.mutexName);
+  if (!instanceMutex_->AlreadyExists()) return InstanceStart::First;
+  for (int round = 0; round <= request.searchRounds; ++round) {
+    if (auto peer = platform::ui::FindInstanceWindow(request.caption)) {
+      if (platform::ui::ProbeInstance(*peer, request.probeTimeoutMs)) {
+        if (request.onRunning) request.onRunning(*peer);
+        return InstanceStart::HandedOver;
+      }
+      return platform::ui::TerminateInstance(*peer) ? InstanceStart::First : InstanceStart::Failed;
+    }
+    if (round < request.searchRounds)
+      std::this_thread::sleep_for(std::chrono::milliseconds(request.searchIntervalMs));
+  }
+  // Nobody answers under the caption: this start goes on as the only instance.
+  return InstanceStart::First;
+}
+
+void CWinApp::HandOverCommandLine(const platform::ui::InstancePeer& peer, const std::string& commandLine, int timeoutMs) {
+  if (!commandLine.empty()) platform::ui::SendCopyData(peer, 0, commandLine + '\0', timeoutMs);
+  platform::ui::RaiseInstance(peer, timeoutMs);
+}
+
+void CWinApp::Screenshots(const ScreenshotWriter& save) {
+  if (m_pMainWnd && m_pMainWnd->Widget()) save(m_pMainWnd->Widget()->grab().toImage(), "main");
+  int n = 0;
+  for (QWidget* widget : QApplication::topLevelWidgets()) {
+    if (!widget->isVisible() || (m_pMainWnd && widget == m_pMainWnd->Widget())) continue;
+    const QString name = widget->objectName();
+    save(widget->grab().toImage(), name.isEmpty() ? "window-" + std::to_string(++n) : name.toStdString());
+  }
+}
+
+void CWinApp::StartScreenshots() {
+  std::error_code ec;
+  std::filesystem::create_directories(*screenshotFolder_, ec);
+  impl_->screenshotTimer = std::make_unique<QTimer>();
+  impl_->screenshotTimer->setInterval(50);
+  QObject::connect(impl_->screenshotTimer.get(), &QTimer::timeout, [this] {
+    constexpr int kMaxRounds = 400;  // 20 s for the main window to appear
+    const bool ready = m_pMainWnd && m_pMainWnd->Widget();
+    if (!ready && ++impl_->screenshotWaitRounds < kMaxRounds) return;
+    impl_->screenshotTimer->stop();
+    if (ready) RunScreenshots();
+    EndSession();
+  });
+  impl_->screenshotTimer->start();
+}
+
+int CWinApp::RunScreenshots() {
+  QCoreApplication::processEvents();
+  const ScreenshotWriter save = [this](const QImage& image, const std::string& name) {
+    const std::filesystem::path path = *screenshotFolder_ / (name + ".png");
+    const bool ok = !image.isNull() && image.save(QString::fromStdString(path.string()), "PNG");
+    if (ok) ++screenshotsWritten_;
+    else screenshotFailed_ = true;
+    return ok;
+  };
+  Screenshots(save);
+  return screenshotsWritten_;
+}
+
+const char* GetCommandLineA() { return g_app ? g_app->FullCommandLine().c_str() : ""; }
+
+int AfxMessageBox(const std::string& text, UINT type) {
+  std::string title = platform::ui::LoadStringText(kAppTitleString).value_or(g_app ? g_app->AppName() : std::string());
+  CWnd* owner = AfxGetMainWnd();
+  return MessageBox(owner ? owner->GetSafeHwnd() : nullptr, text, title, type);
+}
+
+int AfxMessageBox(UINT stringId, UINT type) {
+  return AfxMessageBox(platform::ui::LoadStringText(static_cast<int>(stringId)).value_or(std::string()), type);
+}
