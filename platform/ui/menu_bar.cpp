@@ -1,5 +1,6 @@
 #include "platform/ui/menu_bar.h"
 
+#include <QEvent>
 #include <QMenu>
 #include <QMenuBar>
 

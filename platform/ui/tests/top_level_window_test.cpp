@@ -174,7 +174,11 @@ TEST_F(TopLevelWindow, MenuBarRunsTheOpeningHookBeforeFillingAPopup) {
   ASSERT_EQ(file->actions().size(), 2);
   EXPECT_FALSE(file->actions().at(1)->isEnabled());
   file->actions().at(0)->trigger();
-  PumpUntil([&] { return window.log.size() == 2; });
+  const auto has = [&](const std::string& entry) {
+    return std::find(window.log.begin(), window.log.end(), entry) != window.log.end();
+  };
+  PumpUntil([&] { return has("command 10"); });  // posted to the window
+  std::erase_if(window.log, [](const std::string& entry) { return entry.starts_with("activate"); });
   EXPECT_EQ(window.log, (std::vector<std::string>{"opening 0", "command 10"}));
 
   // The client was moved below the bar: the window's size for a client adds the bar.

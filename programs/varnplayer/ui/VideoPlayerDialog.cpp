@@ -22,6 +22,7 @@ void CVideoPlayerDialog::ParseCommandLine(const char* text) {
 
 BOOL CVideoPlayerDialog::OnInitDialog() {
   CPlayerBaseDialog::OnInitDialog();
+  listener_ = std::make_unique<platform::ui::InstanceListener>(*this, GetWindowText());
   if (startupFlag_ == 0) PostMessage(WM_COMMAND, kOpenStartupSource, 0);
   return TRUE;
 }

@@ -3,8 +3,10 @@
 // the skin dialog between this class and the engine host.)
 #pragma once
 
+#include <memory>
 #include <string>
 
+#include "platform/ui/instance_registry.h"
 #include "programs/varnplayer/ui/PlayerBaseDialog.h"
 
 class CVideoPlayerDialog : public CPlayerBaseDialog {
@@ -29,6 +31,7 @@ class CVideoPlayerDialog : public CPlayerBaseDialog {
   LRESULT OnCopyData(HWND sender, const COPYDATASTRUCT* data);
 
  private:
+  std::unique_ptr<platform::ui::InstanceListener> listener_;  // a second start finds us by caption
   std::string processCommandLine_;
   std::string startupSource_;
   int startupFlag_ = -1;

@@ -107,6 +107,7 @@ BOOL CVideoWindow::CreateVideoWindow(CWnd* owner, IVMPlayer* engine) {
 
   if (!CreateWnd(nullptr, RECT{0, 0, 320, 240}, 0, false)) return FALSE;
   ownerPaints_ = false;  // the picture child paints; the frame only holds the bar and the picture
+  Widget()->setObjectName(QStringLiteral("video-window"));
   DragAcceptFiles(true);
   SetWindowText(LoadText(varnplayer::kStringVideoCaption));
   picture_ = std::make_unique<CPicture>(*this);
@@ -258,7 +259,6 @@ void CVideoWindow::ResizeToVideo(bool leaveFullScreen) {
   Widget()->resize(size.cx, size.cy);
   PlacePicture();
   adjustingSize_ = false;
-  PlacePicture();
   BringWindowToTop();
 }
 
