@@ -2,14 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/ui/services.h"
 #include "programs/varnplayer/core/CommandLine.h"
-#include "recording_engine.h"
+#include "tests/support/fake_vm_player.h"
 #include "temp_folder.h"
 #include "ui_test_support.h"
 
 namespace {
-using varnplayer_test::Log;
-using varnplayer_test::RecordingEngine;
+using Log = std::vector<std::string>;
 
 class VideoPlayerDialog : public ::testing::Test {
  protected:
@@ -17,20 +17,22 @@ class VideoPlayerDialog : public ::testing::Test {
     platform::ui::EnsureApplication();
     clip = folder.Write("media/clip one.mpg", "x").string();
     CPlayerBaseDialog::SetEngineFactory([this]() -> IVMPlayer* {
-      engine = new RecordingEngine(log);
-      engine->AddRef();
+      engine = FakeVMPlayer::Create();
+      engine->AddRef();  // ours: the fake outlives the dialog's Release
       return engine;
     });
   }
-  void TearDown() override { CPlayerBaseDialog::SetEngineFactory(nullptr); }
+  void TearDown() override {
+    CPlayerBaseDialog::SetEngineFactory(nullptr);
+    if (engine != nullptr) engine->Release();
+  }
   std::unique_ptr<CVideoPlayerDialog> Make() {
     return std::make_unique<CVideoPlayerDialog>(nullptr,
                                                 varnplayer::CVideoSettings(folder / "video.ini", folder.path()));
   }
   Log OpenCalls() const {
     Log opens;
-    for (const std::string& call : *log)
-      if (call.starts_with("Open ")) opens.push_back(call);
+    for (const FakeVMPlayer::Call& call : engine->CallsOf("Open")) opens.push_back("Open " + call.text);
     return opens;
   }
   void HandOver(CVideoPlayerDialog& dialog, const std::string& text) {
@@ -40,8 +42,7 @@ class VideoPlayerDialog : public ::testing::Test {
   }
 
   varnplayer_test::TempFolder folder;
-  std::shared_ptr<Log> log = std::make_shared<Log>();
-  RecordingEngine* engine = nullptr;
+  FakeVMPlayer* engine = nullptr;
   std::string clip;
 };
 
@@ -68,9 +69,16 @@ TEST_F(VideoPlayerDialog, HandOverOpensOnlyAUsableWord) {
   HandOver(*dialog, "\"" + clip + "\"");
   EXPECT_TRUE(OpenCalls().empty());  // the sender is not kept waiting for the open
   varnplayer_test::PumpUntil([&] { return !OpenCalls().empty(); });
-  HandOver(*dialog, "\"disk:X:\\\"");
+  std::vector<std::string> asked;
+  platform::ui::Services().messageBox = [&](HWND, const std::string& text, const std::string&, UINT) {
+    asked.push_back(text);
+    return IDYES;
+  };
+  HandOver(*dialog, "\"disk:X:\\\"");  // something plays: asked first
   varnplayer_test::PumpUntil([&] { return OpenCalls().size() == 2; });
   EXPECT_EQ(OpenCalls(), (Log{"Open file:" + clip, "Open disk:X:\\"}));
+  EXPECT_EQ(asked.size(), 1u);
+  platform::ui::ResetServices();
   dialog->DestroyWindow();
 }
 

@@ -9,25 +9,31 @@
 #include <gtest/gtest.h>
 
 #include "programs/varnplayer/core/VideoGeometry.h"
-#include "recording_engine.h"
+#include "tests/support/fake_vm_player.h"
 #include "temp_folder.h"
 #include "toolkit/core/IniFile.h"
 #include "ui_test_support.h"
 
 namespace {
-using varnplayer_test::Log;
 using varnplayer_test::OwnerWindow;
 using varnplayer_test::Pump;
-using varnplayer_test::RecordingEngine;
+using Log = std::vector<std::string>;
+
+varnplayer::VideoRect LastVideoRect(FakeVMPlayer& engine) {
+  const std::vector<FakeVMPlayer::Call> calls = engine.CallsOf("SetVideoRect");
+  if (calls.empty()) return {};
+  const auto& a = calls.back().args;
+  return varnplayer::VideoRect{static_cast<int>(a[0]), static_cast<int>(a[1]), static_cast<int>(a[2]),
+                               static_cast<int>(a[3])};
+}
 
 class VideoWindow : public ::testing::Test {
  protected:
   void SetUp() override {
     platform::ui::EnsureApplication();
     ASSERT_TRUE(owner.CreateWnd(nullptr, RECT{0, 0, 200, 100}, 0, true));
-    engine = new RecordingEngine(log);
-    engine->AddRef();
-    engine->drives = {"D:\\", "E:\\"};
+    engine = FakeVMPlayer::Create();
+    engine->values().cdDrives = {"D:\\", "E:\\"};
     window.SetSettingsPath((folder / "video.ini").string());
   }
   void TearDown() override {
@@ -38,14 +44,22 @@ class VideoWindow : public ::testing::Test {
     ASSERT_TRUE(window.CreateVideoWindow(&owner, engine));
     window.ShowWindow(SW_SHOWNORMAL);
     Pump();
-    log->clear();
+    engine->ClearCalls();
     owner.received.clear();  // activation notices
   }
   void PlayVideo(int width, int height) {
-    engine->state = kStatePlaying;
-    engine->hasVideo = true;
-    engine->videoWidth = width;
-    engine->videoHeight = height;
+    engine->values().state = kStatePlaying;
+    engine->values().hasVideo = 1;
+    engine->values().videoWidth = width;
+    engine->values().videoHeight = height;
+  }
+  // The calls of the playback operations, with their first argument.
+  Log PlaybackCalls() const {
+    Log calls;
+    for (const FakeVMPlayer::Call& call : engine->Calls())
+      if (call.name == "Close" || call.name.starts_with("Seek"))
+        calls.push_back(call.name + " " + std::to_string(call.args.size() > 1 ? call.args[1] : call.args[0]));
+    return calls;
   }
   void Wheel(int delta) {
     QWheelEvent event(QPointF(5, 5), QPointF(5, 5), QPoint(), QPoint(0, delta), Qt::NoButton, Qt::NoModifier,
@@ -68,8 +82,7 @@ class VideoWindow : public ::testing::Test {
   }
 
   varnplayer_test::TempFolder folder;
-  std::shared_ptr<Log> log = std::make_shared<Log>();
-  RecordingEngine* engine = nullptr;
+  FakeVMPlayer* engine = nullptr;
   OwnerWindow owner;
   CVideoWindow window;
 };
@@ -99,7 +112,7 @@ TEST_F(VideoWindow, MenuHasTheDriveItemsAndFitsTheDefaultPicture) {
 }
 
 TEST_F(VideoWindow, WithoutDrivesTheDoorItemsAreGrey) {
-  engine->drives.clear();
+  engine->values().cdDrives.clear();
   Create();
   const std::vector<std::string> file = MenuTexts(0);
   EXPECT_EQ(file[0], "打开文件...\tAlt+O");
@@ -114,20 +127,20 @@ TEST_F(VideoWindow, ResizeToVideoGivesTheVideoItsNativeClientSize) {
   Pump();
   EXPECT_EQ(window.PictureSize().cx, 352);
   EXPECT_EQ(window.PictureSize().cy, 288);
-  EXPECT_EQ(engine->lastVideoRect, (RecordingEngine::Rect{0, 0, 352, 288}));
+  EXPECT_EQ(LastVideoRect(*engine), (varnplayer::VideoRect{0, 0, 352, 288}));
 }
 
 TEST_F(VideoWindow, FullScreenOnlyForVideoThatPlays) {
   Create();
-  engine->state = kStatePlaying;  // sound only
+  engine->values().state = kStatePlaying;  // sound only
   window.SetFullScreen(0);
   EXPECT_FALSE(window.IsFullScreen());
   PlayVideo(352, 288);
-  engine->state = kStateStopped;
+  engine->values().state = kStateStopped;
   window.SetFullScreen(0);
   EXPECT_FALSE(window.IsFullScreen());
 
-  engine->state = kStatePlaying;
+  engine->values().state = kStatePlaying;
   window.SendMessage(WM_SYSCOMMAND, SC_MAXIMIZE);  // maximising means full screen here
   EXPECT_TRUE(window.IsFullScreen());
   EXPECT_FALSE(window.HasMenuBar());
@@ -136,7 +149,7 @@ TEST_F(VideoWindow, FullScreenOnlyForVideoThatPlays) {
   // Keep-aspect fits the picture into the screen and centres it.
   const SIZE screen = window.PictureSize();
   const varnplayer::VideoRect fitted = varnplayer::FitVideoRect(352, 288, screen.cx, screen.cy);
-  EXPECT_EQ(engine->lastVideoRect, (RecordingEngine::Rect{fitted.x, fitted.y, fitted.width, fitted.height}));
+  EXPECT_EQ(LastVideoRect(*engine), fitted);
   EXPECT_TRUE(fitted.x > 0 || fitted.y > 0);  // bars on one side
 
   Key(Qt::Key_Escape);
@@ -150,19 +163,19 @@ TEST_F(VideoWindow, WheelSeeksTenSecondsANotch) {
   Create();
   Wheel(120);
   Wheel(-240);
-  EXPECT_EQ(*log, (Log{"SeekBackward 10", "SeekForward 20"}));
+  EXPECT_EQ(PlaybackCalls(), (Log{"SeekBackward 10", "SeekForward 20"}));
 }
 
 TEST_F(VideoWindow, CloseBoxClosesTheMediaAndKeepsTheWindow) {
   Create();
   EXPECT_FALSE(window.Widget()->close());
   EXPECT_TRUE(window.IsWindowVisible());
-  EXPECT_EQ(*log, (Log{"Close"}));
+  EXPECT_EQ(PlaybackCalls(), (Log{"Close 0"}));
 }
 
 TEST_F(VideoWindow, DoubleClickOnAStoppedWindowAsksTheOwnerForFiles) {
   Create();
-  engine->state = kStateStopped;
+  engine->values().state = kStateStopped;
   window.SendMessage(WM_LBUTTONDBLCLK);
   EXPECT_EQ(owner.received, (std::vector<std::string>{"command 1538"}));
   PlayVideo(352, 288);
@@ -174,14 +187,14 @@ TEST_F(VideoWindow, DoubleClickOnAStoppedWindowAsksTheOwnerForFiles) {
 
 TEST_F(VideoWindow, ControlMenuFollowsTheEngine) {
   Create();
-  engine->state = kStateNoMedia;
+  engine->values().state = kStateNoMedia;
   std::vector<std::string> control = MenuTexts(1);
   EXPECT_EQ(control[3], "满屏显示\tCtrl+Home [grey]");
   EXPECT_EQ(control[4], "恢复视窗\tCtrl+End [grey]");
   EXPECT_EQ(control[7], "立体声 [tick]");
 
   PlayVideo(352, 288);
-  engine->channelMode = kChannelRightToBoth;
+  engine->values().channelMode = kChannelRightToBoth;
   control = MenuTexts(1);
   EXPECT_EQ(control[3], "满屏显示\tCtrl+Home");
   EXPECT_EQ(control[4], "恢复视窗\tCtrl+End [grey]");
