@@ -126,6 +126,12 @@ std::optional<Drive> FindDrive(char letter) {
   return std::nullopt;
 }
 
+bool IsCdDriveRoot(std::string_view text) {
+  const std::optional<char> letter = DriveLetterOf(text);
+  if (!letter || text.size() > 3 || (text.size() == 3 && text[2] != '\\' && text[2] != '/')) return false;
+  return FindDrive(*letter).has_value();
+}
+
 namespace {
 // The key naming `letter` as written in drives.ini ("E", "E:" or "e"), or the plain letter.
 std::string KeyOf(const fs::path& ini, char letter) {

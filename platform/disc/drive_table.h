@@ -45,6 +45,9 @@ std::optional<Drive> FindDrive(char letter);
 // The drive letter (upper case) of a text that begins "X:" (a root "X:\", or a path below it).
 std::optional<char> DriveLetterOf(std::string_view text);
 
+// True when the text is the root of an optical drive of the table: "X:\", "X:/" or "X:".
+bool IsCdDriveRoot(std::string_view text);
+
 // What a virtual drive's value stands for; None when it is empty or names nothing usable.
 MediumKind ClassifySource(const std::filesystem::path& source);
 

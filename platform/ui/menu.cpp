@@ -244,21 +244,58 @@ bool CMenu::ModifyMenu(int position, UINT flags, UINT id, std::uintptr_t itemDat
 }
 
 namespace {
-// The item with command `id` in the menu or, as by-command lookups do, in its pop-ups.
-MenuItem* FindCommandItem(MenuData& menu, UINT id) {
-  for (MenuItem& item : menu.items) {
-    if (item.sub) {
-      if (MenuItem* found = FindCommandItem(*item.sub, id)) return found;
-    } else if (item.id == id) {
-      return &item;
+// The menu and index of the item with command `id`, in `menu` or its sub-menus.
+bool FindCommand(const HMENU& menu, UINT id, HMENU& owner, std::size_t& index) {
+  if (!menu) return false;
+  for (std::size_t i = 0; i < menu->items.size(); ++i) {
+    const MenuItem& item = menu->items[i];
+    if (!item.sub && item.id == id && !(item.flags & MF_SEPARATOR)) {
+      owner = menu;
+      index = i;
+      return true;
     }
+    if (item.sub && FindCommand(item.sub, id, owner, index)) return true;
   }
-  return nullptr;
+  return false;
+}
+
+// The item with command `id` in the menu or, as by-command lookups do, in its pop-ups.
+MenuItem* FindCommandItem(const HMENU& menu, UINT id) {
+  HMENU owner = menu;
+  std::size_t index = 0;
+  return FindCommand(menu, id, owner, index) ? &owner->items[index] : nullptr;
 }
 }  // namespace
 
+bool CMenu::InsertMenu(UINT position, UINT flags, UINT id, const std::string& text) {
+  if (!menu_) return false;
+  HMENU owner = menu_;
+  std::size_t index = 0;
+  if (flags & MF_BYPOSITION) {
+    index = std::min<std::size_t>(position, menu_->items.size());
+  } else if (!FindCommand(menu_, position, owner, index)) {
+    return false;
+  }
+  owner->items.insert(owner->items.begin() + static_cast<std::ptrdiff_t>(index),
+                      MenuItem{id, text, flags & ~(MF_BYPOSITION | MF_POPUP), 0, nullptr});
+  return true;
+}
+
+bool CMenu::DeleteMenu(UINT position, UINT flags) {
+  if (!menu_) return false;
+  HMENU owner = menu_;
+  std::size_t index = position;
+  if (flags & MF_BYPOSITION) {
+    if (position >= menu_->items.size()) return false;
+  } else if (!FindCommand(menu_, position, owner, index)) {
+    return false;
+  }
+  owner->items.erase(owner->items.begin() + static_cast<std::ptrdiff_t>(index));
+  return true;
+}
+
 UINT CMenu::CheckMenuItem(UINT id, bool checked) {
-  MenuItem* item = menu_ ? FindCommandItem(*menu_, id) : nullptr;
+  MenuItem* item = menu_ ? FindCommandItem(menu_, id) : nullptr;
   if (!item) return 0xFFFFFFFF;
   const UINT previous = item->flags & MF_CHECKED;
   item->flags = checked ? (item->flags | MF_CHECKED) : (item->flags & ~MF_CHECKED);
@@ -266,7 +303,7 @@ UINT CMenu::CheckMenuItem(UINT id, bool checked) {
 }
 
 UINT CMenu::EnableMenuItem(UINT id, bool enabled) {
-  MenuItem* item = menu_ ? FindCommandItem(*menu_, id) : nullptr;
+  MenuItem* item = menu_ ? FindCommandItem(menu_, id) : nullptr;
   if (!item) return 0xFFFFFFFF;
   const UINT previous = item->flags & (MF_GRAYED | MF_DISABLED);
   item->flags = enabled ? (item->flags & ~(MF_GRAYED | MF_DISABLED)) : (item->flags | MF_GRAYED);

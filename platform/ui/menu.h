@@ -91,6 +91,12 @@ class CMenu {
   bool AppendPopup(const std::string& text, HMENU sub, UINT flags = 0);
   // By position: new flags and item data; the id (or sub-menu) stays unless given.
   bool ModifyMenu(int position, UINT flags, UINT id, std::uintptr_t itemData);
+  // Before the item at `position` (MF_BYPOSITION; past the end appends) or before the item
+  // with command `position` in this menu or a sub-menu; false when there is no such item.
+  bool InsertMenu(UINT position, UINT flags, UINT id, const std::string& text);
+  // Removes the item at `position` (MF_BYPOSITION) or the item with that command, searched
+  // in sub-menus too.
+  bool DeleteMenu(UINT position, UINT flags);
   // By command: the item is looked for in the pop-ups too. The old state, or 0xFFFFFFFF.
   UINT CheckMenuItem(UINT id, bool checked);
   UINT EnableMenuItem(UINT id, bool enabled);

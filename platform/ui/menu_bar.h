@@ -3,11 +3,13 @@
 // to the window as WM_COMMAND.
 #pragma once
 
+#include <functional>
 #include <memory>
 
-#include "platform/ui/menu.h"
+#include <QMenuBar>
+#include <QPointer>
 
-class QMenuBar;
+#include "platform/ui/menu.h"
 
 namespace platform::ui {
 
@@ -23,11 +25,18 @@ class MenuBar {
   bool IsLoaded() const { return loaded_; }
   CMenu& Menu() { return menu_; }
   QMenuBar* Bar() const { return bar_; }
+  // Called with a pop-up and its position in the bar just before it is filled and opens
+  // (the place to enable, grey and tick its items).
+  void SetOpeningHook(std::function<void(const HMENU& popup, int position)> hook) { openingHook_ = std::move(hook); }
+  // The bar's height while it shows, 0 while hidden (full screen).
+  int Height() const;
+  void Show(bool visible);
 
  private:
   CMenu menu_;
-  QMenuBar* bar_ = nullptr;  // a child of the window's widget
+  QPointer<QMenuBar> bar_;  // a child of the window's widget, gone with it or with this object
   bool loaded_ = false;
+  std::function<void(const HMENU&, int)> openingHook_;
 };
 
 }  // namespace platform::ui

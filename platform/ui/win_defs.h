@@ -38,6 +38,29 @@ constexpr int HTNOWHERE = 0;
 constexpr int HTCLIENT = 1;
 constexpr int HTCAPTION = 2;
 constexpr int HTBORDER = 18;
+// Top-level windows: activation, wheel, context menu, system commands, show commands.
+constexpr UINT WM_ACTIVATE = 0x0006;
+constexpr UINT WM_CONTEXTMENU = 0x007B;
+constexpr UINT WM_SYSCOMMAND = 0x0112;
+constexpr UINT WM_MOUSEWHEEL = 0x020A;
+constexpr UINT WA_INACTIVE = 0;
+constexpr UINT WA_ACTIVE = 1;
+constexpr UINT WA_CLICKACTIVE = 2;
+constexpr int WHEEL_DELTA = 120;
+constexpr UINT SC_MINIMIZE = 0xF020;
+constexpr UINT SC_MAXIMIZE = 0xF030;
+constexpr UINT SC_CLOSE = 0xF060;
+constexpr UINT SC_RESTORE = 0xF120;
+constexpr UINT SC_SCREENSAVE = 0xF140;
+constexpr int SW_HIDE = 0;
+constexpr int SW_SHOWNORMAL = 1;
+constexpr int SW_SHOWMINIMIZED = 2;
+constexpr int SW_SHOWMAXIMIZED = 3;
+constexpr int SW_SHOWNOACTIVATE = 4;
+constexpr int SW_SHOW = 5;
+constexpr int SW_MINIMIZE = 6;
+constexpr int SW_RESTORE = 9;
+
 constexpr UINT WM_CAPTURECHANGED = 0x0215;
 
 // Notification codes carried in the high word of WM_COMMAND's wParam.

@@ -162,7 +162,11 @@ bool CWnd::CreateWnd(CWnd* parent, const RECT& rect, UINT id, bool visible) {
   Attach(widget, id);
   ownerPaints_ = true;
   ownsWidget_ = true;
-  if (visible) widget->show();
+  if (visible) {
+    widget->show();
+  } else if (parent != nullptr) {
+    widget->hide();  // a child not hidden explicitly would show with its parent
+  }
   return true;
 }
 
@@ -205,6 +209,7 @@ void CWnd::DestroyWindow() {
   if (!widget_) return;
   QWidget* widget = widget_;
   widget->removeEventFilter(bridge_.get());
+  QObject::disconnect(widget, &QObject::destroyed, bridge_.get(), nullptr);  // OnDestroy runs once, here
   WidgetMap().erase(widget);
   widget_ = nullptr;
   OnDestroy();
@@ -428,6 +433,23 @@ LRESULT CWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_TIMER:
       OnTimer(static_cast<UINT>(wParam));
       return 0;
+    case WM_CLOSE:
+      if (widget_) widget_->window()->close();  // through OnClose, like the close box
+      return 0;
+    case WM_SYSCOMMAND:
+      passToWidget_ = false;
+      OnSysCommand(static_cast<UINT>(wParam & 0xFFF0), lParam);
+      if (passToWidget_ && widget_) {
+        QWidget* window = widget_->window();
+        switch (wParam & 0xFFF0) {
+          case SC_MAXIMIZE: restoringState_ = true; window->showMaximized(); restoringState_ = false; break;
+          case SC_MINIMIZE: restoringState_ = true; window->showMinimized(); restoringState_ = false; break;
+          case SC_RESTORE: restoringState_ = true; window->showNormal(); restoringState_ = false; break;
+          case SC_CLOSE: window->close(); break;
+          default: break;
+        }
+      }
+      return 0;
     default:
       // Mouse and key messages sent or posted to a window arrive as real input.
       if (platform::ui::IsMouseMessage(message) || platform::ui::IsKeyMessage(message))
@@ -463,6 +485,7 @@ void CWnd::NotifyParent(WORD code) {
 
 bool CWnd::Dispatch(QEvent* event) {
   passToWidget_ = false;
+  if (bool handled = false; DispatchTopLevel(event, handled)) return handled;
   switch (event->type()) {
     case QEvent::Paint: {
       if (!ownerPaints_) return false;

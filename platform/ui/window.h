@@ -101,6 +101,20 @@ class CWnd {
   // Lets the window take dropped files (OnDropFiles).
   void DragAcceptFiles(bool accept);
 
+  // Top-level windows: show commands (SW_*), z-order and activation, state, opacity.
+  void ShowWindow(int showCommand);
+  bool IsIconic() const;
+  void BringWindowToTop();
+  bool SetForegroundWindow();
+  void SetWindowOpacity(double opacity);  // 0 (invisible) .. 1 (opaque)
+  // The size of this top-level window when its client widget (this window, or `client`
+  // inside it) is cx x cy: with what lies around the client now (a menu bar), without the
+  // desktop's frame; the outer size adds the frame.
+  SIZE WindowSizeForClient(int cx, int cy, const CWnd* client = nullptr) const;
+  SIZE OuterSizeForClient(int cx, int cy, const CWnd* client = nullptr) const;
+  // The desktop's work area (screen less panels) of the primary screen.
+  static RECT GetWorkArea();
+
   UINT SetTimer(UINT id, UINT elapseMs);
   bool KillTimer(UINT id);
 
@@ -131,6 +145,16 @@ class CWnd {
   virtual BOOL OnCommand(WPARAM wParam, LPARAM lParam);
   virtual BOOL OnKeyDown(UINT key);
   virtual void OnDestroy() {}
+  // Top-level activation: WA_ACTIVE, WA_CLICKACTIVE (a mouse button is down) or WA_INACTIVE.
+  virtual void OnActivate(UINT state, CWnd* other, BOOL minimized);
+  // Wheel turns in whole notches of WHEEL_DELTA; finer (touchpad) deltas add up first.
+  virtual void OnMouseWheel(UINT flags, short delta, POINT screen);
+  virtual void OnContextMenu(CWnd* window, POINT screen);
+  // The close box; without Default() the window stays.
+  virtual void OnClose();
+  // SC_MAXIMIZE, SC_MINIMIZE, SC_RESTORE when the desktop changes the window's state; without
+  // Default() the old state comes back.
+  virtual void OnSysCommand(UINT command, LPARAM lParam);
   // Local files dropped on the window (after DragAcceptFiles(true)); point in client coordinates.
   virtual void OnDropFiles(const std::vector<std::string>& files, POINT point) { (void)files; (void)point; }
   // Lets the widget's own processing of the current event run as well.
@@ -148,6 +172,7 @@ class CWnd {
   void WidgetDestroyed(QWidget* widget);
   UINT TimerIdOf(int qtId) const;
   bool Dispatch(QEvent* event);
+  bool DispatchTopLevel(QEvent* event, bool& handled);
 
   QPointer<QWidget> widget_;
   std::unique_ptr<platform::ui::WindowBridge> bridge_;
@@ -157,6 +182,8 @@ class CWnd {
   bool acceptsFiles_ = false;
   bool passToWidget_ = false;
   int modalDepth_ = 0;
+  int wheelRemainder_ = 0;
+  bool restoringState_ = false;
   std::map<UINT, int> timers_;  // our id -> Qt timer id
 };
 

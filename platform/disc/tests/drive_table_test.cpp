@@ -51,6 +51,19 @@ TEST(DriveTable, ReadsVirtualDrivesFromIni) {
   EXPECT_TRUE(virtualDrives[2].source.empty());
 }
 
+TEST(DriveTable, IsCdDriveRootNamesOnlyDriveRoots) {
+  disc_test::ScopedDriveSettings settings;
+  std::ofstream(settings.drivesIni()) << "[Drives]\nE=" << DiscFixture("vcd-folder").string() << "\nG=\n";
+  const struct {
+    const char* text;
+    bool root;
+  } cases[] = {
+      {"E:\\", true}, {"e:\\", true}, {"E:/", true}, {"E:", true}, {"G:\\", true},  // a drive without a disc
+      {"F:\\", false}, {"E:\\MPEGAV", false}, {"E:x", false}, {"E", false}, {"", false}, {"/dev/sr0", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(IsCdDriveRoot(c.text), c.root) << c.text;
+}
+
 TEST(DriveTable, InsertAndEjectKeepTheDrive) {
   disc_test::ScopedDriveSettings settings;
   ASSERT_TRUE(InsertVirtualDisc('e', DiscFixture("audio.cue")));

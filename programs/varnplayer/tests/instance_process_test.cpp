@@ -1,0 +1,110 @@
+// Two starts of the real program: the second hands its command line to the first.
+#include <signal.h>
+
+#include <QProcess>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "platform/base/profile.h"
+#include "platform/ui/instance_registry.h"
+#include "tests/support/temp_folder.h"
+#include "tests/support/wait.h"
+
+namespace {
+using namespace std::chrono_literals;
+
+constexpr const char* kCaption = "MorvaneLumora III";
+
+std::filesystem::path Fixtures() {
+  const char* root = std::getenv("MORVANE_FIXTURES");
+  return std::filesystem::path(root ? root : "fixtures") / "varnplayer";
+}
+
+class PlayerProcess {
+ public:
+  explicit PlayerProcess(const QStringList& arguments, const std::filesystem::path& folder = {}) {
+    process_.setProgram(VARNPLAYER_PROGRAM);
+    process_.setArguments(arguments);
+    process_.setProcessChannelMode(QProcess::ForwardedChannels);
+    if (!folder.empty()) process_.setWorkingDirectory(QString::fromStdString(folder.string()));
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove("MORVANE_PROGRAM_DIR");
+    process_.setProcessEnvironment(env);
+    process_.start();
+  }
+  ~PlayerProcess() {
+    if (process_.state() != QProcess::NotRunning) {
+      kill(static_cast<pid_t>(process_.processId()), SIGCONT);
+      process_.kill();
+      process_.waitForFinished(5000);
+    }
+  }
+  QProcess& Process() { return process_; }
+  void End() {
+    ASSERT_EQ(kill(static_cast<pid_t>(process_.processId()), SIGTERM), 0);
+    ASSERT_TRUE(process_.waitForFinished(10000));
+  }
+
+ private:
+  QProcess process_;
+};
+
+std::optional<std::string> Resume(const test_support::XdgSandbox& sandbox, const char* key) {
+  return platform::ReadProfileString(sandbox.SettingsFolder() / "video.ini", "ASSISTANT_SETUP", key);
+}
+
+std::optional<platform::ui::InstancePeer> WaitForInstance(qint64 pid) {
+  std::optional<platform::ui::InstancePeer> peer;
+  test_support::WaitUntil([&] {
+    peer = platform::ui::FindInstanceWindow(kCaption);
+    return peer && peer->pid == pid;
+  }, 15s);
+  return peer;
+}
+
+TEST(InstanceProcess, SecondStartHandsOverAFileNamedFromItsOwnFolder) {
+  test_support::XdgSandbox sandbox;
+  PlayerProcess first({});
+  ASSERT_TRUE(first.Process().waitForStarted(5000));
+  ASSERT_TRUE(WaitForInstance(first.Process().processId()));
+
+  PlayerProcess second({"clip2.mpg"}, Fixtures());  // a relative name, from another folder
+  ASSERT_TRUE(second.Process().waitForFinished(15000));
+  EXPECT_EQ(second.Process().exitCode(), 0);
+  const std::string expected = std::filesystem::canonical(Fixtures() / "clip2.mpg").string();
+  EXPECT_TRUE(test_support::WaitUntil([&] { return Resume(sandbox, "SourceFile") == expected; }, 10s))
+      << Resume(sandbox, "SourceFile").value_or("<none>");
+  first.End();
+}
+
+TEST(InstanceProcess, SecondStartWithoutArgumentsHandsNothingOver) {
+  test_support::XdgSandbox sandbox;
+  PlayerProcess first({});
+  ASSERT_TRUE(first.Process().waitForStarted(5000));
+  ASSERT_TRUE(WaitForInstance(first.Process().processId()));
+  PlayerProcess second({});
+  ASSERT_TRUE(second.Process().waitForFinished(15000));
+  EXPECT_EQ(second.Process().exitCode(), 0);
+  std::this_thread::sleep_for(300ms);
+  EXPECT_EQ(Resume(sandbox, "SourceFile"), std::nullopt);
+  EXPECT_EQ(first.Process().state(), QProcess::Running);
+  first.End();
+}
+
+TEST(InstanceProcess, AStoppedFirstInstanceIsEndedAndTheNewStartRuns) {
+  test_support::XdgSandbox sandbox;
+  PlayerProcess stopped({});
+  ASSERT_TRUE(stopped.Process().waitForStarted(5000));
+  ASSERT_TRUE(WaitForInstance(stopped.Process().processId()));
+  ASSERT_EQ(kill(static_cast<pid_t>(stopped.Process().processId()), SIGSTOP), 0);
+  PlayerProcess next({});
+  ASSERT_TRUE(next.Process().waitForStarted(5000));
+  ASSERT_TRUE(stopped.Process().waitForFinished(15000));  // ended after the 2 s probe
+  ASSERT_TRUE(WaitForInstance(next.Process().processId()));
+  next.End();
+  EXPECT_EQ(next.Process().exitCode(), 0);
+}
+
+}  // namespace

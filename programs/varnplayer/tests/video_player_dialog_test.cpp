@@ -1,0 +1,85 @@
+#include "programs/varnplayer/ui/VideoPlayerDialog.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/ui/services.h"
+#include "programs/varnplayer/core/CommandLine.h"
+#include "tests/support/fake_vm_player.h"
+#include "temp_folder.h"
+#include "ui_test_support.h"
+
+namespace {
+using Log = std::vector<std::string>;
+
+class VideoPlayerDialog : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    platform::ui::EnsureApplication();
+    clip = folder.Write("media/clip one.mpg", "x").string();
+    CPlayerBaseDialog::SetEngineFactory([this]() -> IVMPlayer* {
+      engine = FakeVMPlayer::Create();
+      engine->AddRef();  // ours: the fake outlives the dialog's Release
+      return engine;
+    });
+  }
+  void TearDown() override {
+    CPlayerBaseDialog::SetEngineFactory(nullptr);
+    if (engine != nullptr) engine->Release();
+  }
+  std::unique_ptr<CVideoPlayerDialog> Make() {
+    return std::make_unique<CVideoPlayerDialog>(nullptr,
+                                                varnplayer::CVideoSettings(folder / "video.ini", folder.path()));
+  }
+  Log OpenCalls() const {
+    Log opens;
+    for (const FakeVMPlayer::Call& call : engine->CallsOf("Open")) opens.push_back("Open " + call.text);
+    return opens;
+  }
+  void HandOver(CVideoPlayerDialog& dialog, const std::string& text) {
+    const std::string block = text + '\0';
+    COPYDATASTRUCT data{0, static_cast<DWORD>(block.size()), block.data()};
+    EXPECT_EQ(dialog.SendMessage(WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&data)), 0);
+  }
+
+  varnplayer_test::TempFolder folder;
+  FakeVMPlayer* engine = nullptr;
+  std::string clip;
+};
+
+TEST_F(VideoPlayerDialog, OwnCommandLineOpensItsFileAfterStart) {
+  auto dialog = Make();
+  dialog->SetProcessCommandLine(QuoteWords({"/opt/varnplayer", "missing.mpg", clip}));
+  dialog->ParseCommandLine(nullptr);
+  EXPECT_EQ(dialog->StartupFlag(), 0);
+  ASSERT_TRUE(dialog->Create(nullptr));
+  EXPECT_TRUE(OpenCalls().empty());  // posted, opened from the message loop
+  varnplayer_test::PumpUntil([&] { return !OpenCalls().empty(); });
+  EXPECT_EQ(OpenCalls(), Log{"Open file:" + clip});
+  dialog->DestroyWindow();
+}
+
+TEST_F(VideoPlayerDialog, HandOverOpensOnlyAUsableWord) {
+  auto dialog = Make();
+  ASSERT_TRUE(dialog->Create(nullptr));
+  HandOver(*dialog, "\"" + (folder / "media").string() + "\"");  // a folder: nothing changes
+  HandOver(*dialog, "\"missing.mpg\"");
+  varnplayer_test::Pump(100);
+  EXPECT_TRUE(OpenCalls().empty());
+
+  HandOver(*dialog, "\"" + clip + "\"");
+  EXPECT_TRUE(OpenCalls().empty());  // the sender is not kept waiting for the open
+  varnplayer_test::PumpUntil([&] { return !OpenCalls().empty(); });
+  std::vector<std::string> asked;
+  platform::ui::Services().messageBox = [&](HWND, const std::string& text, const std::string&, UINT) {
+    asked.push_back(text);
+    return IDYES;
+  };
+  HandOver(*dialog, "\"disk:X:\\\"");  // something plays: asked first
+  varnplayer_test::PumpUntil([&] { return OpenCalls().size() == 2; });
+  EXPECT_EQ(OpenCalls(), (Log{"Open file:" + clip, "Open disk:X:\\"}));
+  EXPECT_EQ(asked.size(), 1u);
+  platform::ui::ResetServices();
+  dialog->DestroyWindow();
+}
+
+}  // namespace

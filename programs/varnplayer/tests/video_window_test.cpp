@@ -1,0 +1,222 @@
+#include "programs/varnplayer/ui/VideoWindow.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMenuBar>
+#include <QWheelEvent>
+
+#include <gtest/gtest.h>
+
+#include "programs/varnplayer/core/VideoGeometry.h"
+#include "tests/support/fake_vm_player.h"
+#include "temp_folder.h"
+#include "toolkit/core/IniFile.h"
+#include "ui_test_support.h"
+
+namespace {
+using varnplayer_test::OwnerWindow;
+using varnplayer_test::Pump;
+using Log = std::vector<std::string>;
+
+varnplayer::VideoRect LastVideoRect(FakeVMPlayer& engine) {
+  const std::vector<FakeVMPlayer::Call> calls = engine.CallsOf("SetVideoRect");
+  if (calls.empty()) return {};
+  const auto& a = calls.back().args;
+  return varnplayer::VideoRect{static_cast<int>(a[0]), static_cast<int>(a[1]), static_cast<int>(a[2]),
+                               static_cast<int>(a[3])};
+}
+
+class VideoWindow : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    platform::ui::EnsureApplication();
+    ASSERT_TRUE(owner.CreateWnd(nullptr, RECT{0, 0, 200, 100}, 0, true));
+    engine = FakeVMPlayer::Create();
+    engine->values().cdDrives = {"D:\\", "E:\\"};
+    window.SetSettingsPath((folder / "video.ini").string());
+  }
+  void TearDown() override {
+    window.DestroyWindow();
+    engine->Release();
+  }
+  void Create() {
+    ASSERT_TRUE(window.CreateVideoWindow(&owner, engine));
+    window.ShowWindow(SW_SHOWNORMAL);
+    Pump();
+    engine->ClearCalls();
+    owner.received.clear();  // activation notices
+  }
+  void PlayVideo(int width, int height) {
+    engine->values().state = kStatePlaying;
+    engine->values().hasVideo = 1;
+    engine->values().videoWidth = width;
+    engine->values().videoHeight = height;
+  }
+  // The calls of the playback operations, with their first argument.
+  Log PlaybackCalls() const {
+    Log calls;
+    for (const FakeVMPlayer::Call& call : engine->Calls())
+      if (call.name == "Close" || call.name.starts_with("Seek"))
+        calls.push_back(call.name + " " + std::to_string(call.args.size() > 1 ? call.args[1] : call.args[0]));
+    return calls;
+  }
+  void Wheel(int delta) {
+    QWheelEvent event(QPointF(5, 5), QPointF(5, 5), QPoint(), QPoint(0, delta), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    QApplication::sendEvent(window.Picture().Widget(), &event);
+  }
+  void Key(int key) {
+    QKeyEvent event(QEvent::KeyPress, key, Qt::NoModifier);
+    QApplication::sendEvent(window.Widget(), &event);
+  }
+  std::vector<std::string> MenuTexts(int position) {
+    QMenu* menu = window.MenuBar().Bar()->actions().at(position)->menu();
+    emit menu->aboutToShow();
+    std::vector<std::string> texts;
+    for (QAction* action : menu->actions())
+      if (!action->isSeparator())
+        texts.push_back(action->text().toStdString() + (action->isEnabled() ? "" : " [grey]") +
+                        (action->isChecked() ? " [tick]" : ""));
+    return texts;
+  }
+
+  varnplayer_test::TempFolder folder;
+  FakeVMPlayer* engine = nullptr;
+  OwnerWindow owner;
+  CVideoWindow window;
+};
+
+TEST_F(VideoWindow, RefusesAnOwnerThatIsNoWindow) {
+  CWnd notAWindow;
+  EXPECT_FALSE(window.CreateVideoWindow(&notAWindow, engine));
+  EXPECT_FALSE(window.CreateVideoWindow(nullptr, engine));
+}
+
+TEST_F(VideoWindow, MenuHasTheDriveItemsAndFitsTheDefaultPicture) {
+  Create();
+  const std::vector<std::string> file = MenuTexts(0);
+  ASSERT_GE(file.size(), 4u);
+  EXPECT_EQ(file[0], "播放光盘 D:\\");
+  EXPECT_EQ(file[1], "播放光盘 E:\\");
+  EXPECT_EQ(file[2], "打开文件...\tAlt+O");
+  EXPECT_EQ(window.PictureSize().cx, 320);
+  EXPECT_EQ(window.PictureSize().cy, 240);
+  EXPECT_EQ(window.GetWindowText(), "MorvaneLumora III - 视频窗口");
+
+  window.SendMessage(WM_COMMAND, 2101);
+  window.SendMessage(WM_COMMAND, 2102);  // no third drive
+  window.SendMessage(WM_COMMAND, 3078);
+  window.SendMessage(WM_COMMAND, 3065);
+  EXPECT_EQ(owner.received, (std::vector<std::string>{"message 1540 1", "command 1525", "close"}));
+}
+
+TEST_F(VideoWindow, WithoutDrivesTheDoorItemsAreGrey) {
+  engine->values().cdDrives.clear();
+  Create();
+  const std::vector<std::string> file = MenuTexts(0);
+  EXPECT_EQ(file[0], "打开文件...\tAlt+O");
+  EXPECT_NE(std::find(file.begin(), file.end(), "打开光驱门 [grey]"), file.end());
+  EXPECT_NE(std::find(file.begin(), file.end(), "关闭光驱门 [grey]"), file.end());
+}
+
+TEST_F(VideoWindow, ResizeToVideoGivesTheVideoItsNativeClientSize) {
+  Create();
+  PlayVideo(352, 288);
+  window.ResizeToVideo(false);
+  Pump();
+  EXPECT_EQ(window.PictureSize().cx, 352);
+  EXPECT_EQ(window.PictureSize().cy, 288);
+  EXPECT_EQ(LastVideoRect(*engine), (varnplayer::VideoRect{0, 0, 352, 288}));
+}
+
+TEST_F(VideoWindow, FullScreenOnlyForVideoThatPlays) {
+  Create();
+  engine->values().state = kStatePlaying;  // sound only
+  window.SetFullScreen(0);
+  EXPECT_FALSE(window.IsFullScreen());
+  PlayVideo(352, 288);
+  engine->values().state = kStateStopped;
+  window.SetFullScreen(0);
+  EXPECT_FALSE(window.IsFullScreen());
+
+  engine->values().state = kStatePlaying;
+  window.SendMessage(WM_SYSCOMMAND, SC_MAXIMIZE);  // maximising means full screen here
+  EXPECT_TRUE(window.IsFullScreen());
+  EXPECT_FALSE(window.HasMenuBar());
+  EXPECT_FALSE(window.Widget()->isMaximized());
+  Pump();
+  // Keep-aspect fits the picture into the screen and centres it.
+  const SIZE screen = window.PictureSize();
+  const varnplayer::VideoRect fitted = varnplayer::FitVideoRect(352, 288, screen.cx, screen.cy);
+  EXPECT_EQ(LastVideoRect(*engine), fitted);
+  EXPECT_TRUE(fitted.x > 0 || fitted.y > 0);  // bars on one side
+
+  Key(Qt::Key_Escape);
+  EXPECT_FALSE(window.IsFullScreen());
+  EXPECT_TRUE(window.HasMenuBar());
+  Key(Qt::Key_Escape);  // outside full screen it changes nothing
+  EXPECT_FALSE(window.IsFullScreen());
+}
+
+TEST_F(VideoWindow, WheelSeeksTenSecondsANotch) {
+  Create();
+  Wheel(120);
+  Wheel(-240);
+  EXPECT_EQ(PlaybackCalls(), (Log{"SeekBackward 10", "SeekForward 20"}));
+}
+
+TEST_F(VideoWindow, CloseBoxClosesTheMediaAndKeepsTheWindow) {
+  Create();
+  EXPECT_FALSE(window.Widget()->close());
+  EXPECT_TRUE(window.IsWindowVisible());
+  EXPECT_EQ(PlaybackCalls(), (Log{"Close 0"}));
+}
+
+TEST_F(VideoWindow, DoubleClickOnAStoppedWindowAsksTheOwnerForFiles) {
+  Create();
+  engine->values().state = kStateStopped;
+  window.SendMessage(WM_LBUTTONDBLCLK);
+  EXPECT_EQ(owner.received, (std::vector<std::string>{"command 1538"}));
+  PlayVideo(352, 288);
+  owner.received.clear();
+  window.SendMessage(WM_LBUTTONDBLCLK);
+  EXPECT_TRUE(window.IsFullScreen());
+  EXPECT_EQ(std::count(owner.received.begin(), owner.received.end(), "command 1538"), 0);
+}
+
+TEST_F(VideoWindow, ControlMenuFollowsTheEngine) {
+  Create();
+  engine->values().state = kStateNoMedia;
+  std::vector<std::string> control = MenuTexts(1);
+  EXPECT_EQ(control[3], "满屏显示\tCtrl+Home [grey]");
+  EXPECT_EQ(control[4], "恢复视窗\tCtrl+End [grey]");
+  EXPECT_EQ(control[7], "立体声 [tick]");
+
+  PlayVideo(352, 288);
+  engine->values().channelMode = kChannelRightToBoth;
+  control = MenuTexts(1);
+  EXPECT_EQ(control[3], "满屏显示\tCtrl+Home");
+  EXPECT_EQ(control[4], "恢复视窗\tCtrl+End [grey]");
+  EXPECT_EQ(control[6], "保持比例 [tick]");
+  EXPECT_EQ(control[9], "右声道 [tick]");
+}
+
+TEST_F(VideoWindow, TopMostFlagIsKeptInTheSettings) {
+  const std::string settings = (folder / "video.ini").string();
+  {
+    CVideoWindow first;
+    first.SetSettingsPath(settings);
+    ASSERT_TRUE(first.CreateVideoWindow(&owner, engine));
+    first.SendMessage(WM_COMMAND, 3086);
+    EXPECT_TRUE(first.IsTopMostFlag());
+    EXPECT_TRUE(first.IsTopMost());
+  }
+  EXPECT_EQ(CIniFile(settings).GetString("MAIN_SETUP", "MediaWndTopMost"), "TRUE");
+  Create();
+  EXPECT_TRUE(window.IsTopMostFlag());
+  window.SendMessage(WM_COMMAND, 3064);
+  EXPECT_FALSE(window.IsTopMost());
+}
+
+}  // namespace

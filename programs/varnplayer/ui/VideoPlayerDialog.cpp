@@ -1,0 +1,46 @@
+#include "programs/varnplayer/ui/VideoPlayerDialog.h"
+
+#include "programs/varnplayer/core/CommandLine.h"
+#include "programs/varnplayer/ui/Resources.h"
+
+DialogTemplate VideoPlayerDialogTemplate() {
+  varnplayer::RegisterVarnPlayerResources();
+  return platform::ui::LoadDialogTemplate(varnplayer::kDialogMain);
+}
+
+CVideoPlayerDialog::CVideoPlayerDialog(CWnd* parent, varnplayer::CVideoSettings settings)
+    : CPlayerBaseDialog(VideoPlayerDialogTemplate(), parent, std::move(settings)) {}
+
+void CVideoPlayerDialog::ParseCommandLine(const char* text) {
+  startupFlag_ = -1;
+  const bool own = text == nullptr;
+  if (const auto source = ChooseStartupSource(own ? processCommandLine_ : std::string(text), own)) {
+    startupSource_ = *source;
+    startupFlag_ = 0;
+  }
+}
+
+BOOL CVideoPlayerDialog::OnInitDialog() {
+  CPlayerBaseDialog::OnInitDialog();
+  listener_ = std::make_unique<platform::ui::InstanceListener>(*this, GetWindowText());
+  if (startupFlag_ == 0) PostMessage(WM_COMMAND, kOpenStartupSource, 0);
+  return TRUE;
+}
+
+LRESULT CVideoPlayerDialog::OnCopyData(HWND, const COPYDATASTRUCT* data) {
+  if (data == nullptr) return 0;
+  // Only parsed and posted here: the sender waits for this answer, not for the open.
+  const std::string text = HandOverTextOf(data->lpData, data->cbData);
+  ParseCommandLine(text.c_str());
+  if (startupFlag_ == 0) PostMessage(WM_COMMAND, kOpenStartupSource, 0);
+  return 0;
+}
+
+LRESULT CVideoPlayerDialog::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_COPYDATA) return OnCopyData(reinterpret_cast<HWND>(wParam), reinterpret_cast<const COPYDATASTRUCT*>(lParam));
+  if (message == WM_COMMAND && LOWORD(wParam) == kOpenStartupSource) {
+    OpenSource(startupSource_.c_str());
+    return 0;
+  }
+  return CPlayerBaseDialog::WindowProc(message, wParam, lParam);
+}

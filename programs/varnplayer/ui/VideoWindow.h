@@ -1,0 +1,120 @@
+// The video window: a top-level window with menu bar 200 whose client area (the picture)
+// the engine draws into. It keeps the picture's aspect, goes full screen with an idle-cursor
+// hider, carries the on-screen display and forwards most commands to its owner.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <QRect>
+
+#include "engine/core/IVMPlayer.h"
+#include "platform/ui/menu.h"
+#include "platform/ui/menu_bar.h"
+#include "platform/ui/window.h"
+#include "programs/varnplayer/ui/OsdWindow.h"
+
+class CVideoWindow : public CWnd {
+ public:
+  static constexpr UINT kCursorTimer = 1;
+
+  CVideoWindow();
+  ~CVideoWindow() override;
+
+  // The settings file the top-most flag is read from and written back to.
+  void SetSettingsPath(std::string path) { settingsPath_ = std::move(path); }
+  // Makes the window for `owner` (0 when the owner is no window) over `engine` (the host's
+  // engine, never null), hidden.
+  BOOL CreateVideoWindow(CWnd* owner, IVMPlayer* engine);
+
+  void FitToPicture();
+  // 0 toggles, 1 only enters; only for video that plays or pauses.
+  void SetFullScreen(int enter);
+  void EnterFullScreen();
+  void LeaveFullScreen();
+  void ResizeToVideo(bool leaveFullScreen);
+  void SetOwnerActive(bool active) { raiseOwnerOnClick_ = !active; }
+  void EnableResize(bool enable);
+  // The multi-picture preview comes later: nothing to close yet.
+  int CloseMultiPicture() { return 0; }
+  void ShowOsdText(const std::string& text) { osd_.ShowText(text); }
+  void SetCaptureAvailable(bool on) { captureAvailable_ = on; }
+  void SetScreenSaverAllowed(bool on) { screenSaverAllowed_ = on; }
+
+  COsdWindow& Osd() { return osd_; }
+  CWnd& Picture();
+  // The handle the engine draws into: the client area below the menu bar.
+  HWND PictureHandle();
+  bool IsFullScreen() const { return fullScreen_; }
+  bool KeepsAspect() const { return keepAspect_; }
+  bool IsTopMostFlag() const { return topMost_; }
+  bool ResizeEnabled() const { return resizeEnabled_; }
+  platform::ui::MenuBar& MenuBar() { return *menuBar_; }
+  bool HasMenuBar() const { return menuBar_ != nullptr && menuBar_->Height() > 0; }
+  const std::vector<std::string>& Drives() const { return drives_; }
+  // Client size of the picture area.
+  SIZE PictureSize() const;
+
+  // Menu item states of a pop-up of the menu bar, as they are set just before it opens.
+  void UpdateMenuStates(const HMENU& popup, int position);
+
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+  // Input on the picture (client coordinates of the picture).
+  void PictureMouseMove(POINT point);
+  void PictureLButtonDown(POINT point);
+  void PictureLButtonDblClk();
+  void PictureResized(int cx, int cy);
+  void SeekByWheel(short delta);
+  void PaintPicture(CDC& dc);
+
+ protected:
+  void OnActivate(UINT state, CWnd* other, BOOL minimized) override;
+  void OnClose() override;
+  void OnSysCommand(UINT command, LPARAM lParam) override;
+  BOOL OnKeyDown(UINT key) override;
+  void OnMouseWheel(UINT flags, short delta, POINT screen) override;
+  void OnTimer(UINT id) override;
+  BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+  void OnSize(UINT type, int cx, int cy) override;
+  void OnDestroy() override;
+
+ private:
+  class CPicture;
+
+  int EngineState() const;
+  bool EngineHasVideo() const;
+  void ForwardToOwner(UINT id);
+  void BuildMenuBar();
+  void PlacePicture();
+  void ToggleKeepAspect();
+  void ToggleTopMost();
+  void ToggleMute();
+  void ShowTimeProgress();
+  void ApplyVideoRect();
+  void KeepProportions();
+
+  IVMPlayer* engine_ = nullptr;
+  HWND owner_ = nullptr;
+  std::string settingsPath_;
+  std::unique_ptr<CPicture> picture_;
+  COsdWindow osd_;
+  std::unique_ptr<platform::ui::MenuBar> menuBar_;
+  std::vector<std::string> drives_;
+  bool keepAspect_ = true;
+  bool topMost_ = false;
+  bool popupOpen_ = false;
+  bool captureAvailable_ = false;
+  bool screenSaverAllowed_ = true;
+  bool raiseOwnerOnClick_ = true;
+  bool clickActivated_ = false;
+  bool resizeEnabled_ = true;
+  bool fullScreen_ = false;
+  QRect savedGeometry_;
+  bool timerRunning_ = false;
+  int idleTicks_ = 0;
+  bool cursorVisible_ = true;
+  POINT lastMouse_{-1, -1};
+  bool adjustingSize_ = false;
+};
