@@ -21,6 +21,8 @@ PACKAGES=(
   # test fixtures and oracles
   ffmpeg sox lame twolame mpg123 libmpg123-dev dvdauthor vcdimager genisoimage libcdio-utils
   xvfb xauth python3
+  # DVD player: language names beyond its own table
+  iso-codes
 )
 
 SUDO=""

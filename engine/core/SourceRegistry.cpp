@@ -4,12 +4,14 @@
 #include "engine/core/SourceRegistry.h"
 
 #include "engine/sources/dshow/DShowPlayer.h"
+#include "engine/sources/dvd/DvdPlayer.h"
 #include "engine/sources/mp3/Mp3Player.h"
 
 SourceFactory FindSourceFactory(SourceKind kind) {
   switch (kind) {
     case SourceKind::Mp3: return &vplayer::CreateMp3Player;
     case SourceKind::DirectShow: return &CreateDShowPlayer;
+    case SourceKind::Dvd: return &CreateDvdPlayer;
     default: return nullptr;
   }
 }

@@ -69,7 +69,7 @@ std::string DvdNavigator::LastError() {
   return error_;
 }
 
-void DvdNavigator::SetJumpListener(std::function<void()> listener) {
+void DvdNavigator::SetJumpListener(std::function<void(bool)> listener) {
   std::lock_guard lock(mutex_);
   jumpListener_ = std::move(listener);
 }
@@ -142,7 +142,11 @@ DvdReadResult DvdNavigator::Read(std::uint8_t* block) {
       case DVDNAV_NAV_PACKET: {
         UpdateHighlight();
         DvdReadResult r{DvdReadResult::Kind::Block};
-        if (pci_t* pci = dvdnav_get_current_nav_pci(nav_)) r.vobuStartPts = pci->pci_gi.vobu_s_ptm;
+        if (pci_t* pci = dvdnav_get_current_nav_pci(nav_)) {
+          r.vobuStartPts = pci->pci_gi.vobu_s_ptm;
+          r.vobuEndPts = pci->pci_gi.vobu_e_ptm;
+        }
+        if (domain_ == DvdDomain::Title) r.titleTicks = dvdnav_get_current_time(nav_);
         return r;
       }
       case DVDNAV_STILL_FRAME: {
@@ -195,14 +199,10 @@ bool DvdNavigator::InStill() const {
 }
 
 bool DvdNavigator::StillOff() {
-  std::function<void()> listener;
-  {
-    std::lock_guard lock(mutex_);
-    if (!still_) return false;
-    stillReleased_ = true;
-    listener = jumpListener_;
-  }
-  if (listener) listener();
+  std::lock_guard lock(mutex_);
+  if (!still_) return false;
+  stillReleased_ = true;
+  if (jumpListener_) jumpListener_(false);
   return true;
 }
 
@@ -214,25 +214,20 @@ void DvdNavigator::NoteJump() {
     Post(DvdEventKind::StillOff);
   }
   UpdateHighlight();
+  if (jumpListener_) jumpListener_(true);
 }
 
 namespace {
-// Runs a navigator command under the lock; on success tells the reader outside it.
+// Runs a navigator command under the lock.
 template <typename Command>
-bool RunCommand(std::mutex& mutex, const std::function<void()>& listener, Command&& command) {
-  std::function<void()> wake;
-  {
-    std::lock_guard lock(mutex);
-    if (!command()) return false;
-    wake = listener;
-  }
-  if (wake) wake();
-  return true;
+bool RunCommand(std::mutex& mutex, Command&& command) {
+  std::lock_guard lock(mutex);
+  return command();
 }
 }  // namespace
 
 bool DvdNavigator::PlayChapterInTitle(int title, int chapter) {
-  return RunCommand(mutex_, jumpListener_, [&] {
+  return RunCommand(mutex_, [&] {
     int32_t parts = 0;
     if (dvdnav_get_number_of_parts(nav_, title, &parts) != DVDNAV_STATUS_OK || chapter < 1 || chapter > parts)
       return false;
@@ -243,7 +238,7 @@ bool DvdNavigator::PlayChapterInTitle(int title, int chapter) {
 }
 
 bool DvdNavigator::PlayNextChapter() {
-  return RunCommand(mutex_, jumpListener_, [&] {
+  return RunCommand(mutex_, [&] {
     int32_t title = 0, part = 0, parts = 0;
     if (DomainLocked() != DvdDomain::Title || dvdnav_current_title_info(nav_, &title, &part) != DVDNAV_STATUS_OK ||
         dvdnav_get_number_of_parts(nav_, title, &parts) != DVDNAV_STATUS_OK || part >= parts)
@@ -255,7 +250,7 @@ bool DvdNavigator::PlayNextChapter() {
 }
 
 bool DvdNavigator::PlayPrevChapter() {
-  return RunCommand(mutex_, jumpListener_, [&] {
+  return RunCommand(mutex_, [&] {
     int32_t title = 0, part = 0;
     if (DomainLocked() != DvdDomain::Title || dvdnav_current_title_info(nav_, &title, &part) != DVDNAV_STATUS_OK ||
         part <= 1)
@@ -267,7 +262,7 @@ bool DvdNavigator::PlayPrevChapter() {
 }
 
 bool DvdNavigator::PlayAtTime(const DvdTimeCode& time) {
-  return RunCommand(mutex_, jumpListener_, [&] {
+  return RunCommand(mutex_, [&] {
     if (DomainLocked() != DvdDomain::Title) return false;
     std::int64_t ticks = TicksFromTimeCode(time, FramesPerSecondLocked());
     uint64_t* times = nullptr;
@@ -283,7 +278,7 @@ bool DvdNavigator::PlayAtTime(const DvdTimeCode& time) {
 }
 
 bool DvdNavigator::ShowMenu(DvdMenu menu) {
-  return RunCommand(mutex_, jumpListener_, [&] {
+  return RunCommand(mutex_, [&] {
     if (dvdnav_menu_call(nav_, menu == DvdMenu::Title ? DVD_MENU_Title : DVD_MENU_Root) != DVDNAV_STATUS_OK)
       return false;
     NoteJump();
@@ -292,7 +287,7 @@ bool DvdNavigator::ShowMenu(DvdMenu menu) {
 }
 
 bool DvdNavigator::Resume() {
-  return RunCommand(mutex_, jumpListener_, [&] {
+  return RunCommand(mutex_, [&] {
     const DvdDomain d = DomainLocked();
     if (d != DvdDomain::VideoManagerMenu && d != DvdDomain::VideoTitleSetMenu) return false;
     if (dvdnav_menu_call(nav_, DVD_MENU_Escape) != DVDNAV_STATUS_OK) return false;
@@ -302,7 +297,7 @@ bool DvdNavigator::Resume() {
 }
 
 bool DvdNavigator::SelectAngle(int angle) {
-  return RunCommand(mutex_, jumpListener_, [&] {
+  return RunCommand(mutex_, [&] {
     int32_t current = 0, count = 0;
     if (dvdnav_get_angle_info(nav_, &current, &count) != DVDNAV_STATUS_OK || angle < 1 || angle > count) return false;
     return dvdnav_angle_change(nav_, angle) == DVDNAV_STATUS_OK;
@@ -325,7 +320,7 @@ bool DvdNavigator::SelectRelativeButton(DvdButtonDirection direction) {
 }
 
 bool DvdNavigator::ActivateButton() {
-  return RunCommand(mutex_, jumpListener_, [&] {
+  return RunCommand(mutex_, [&] {
     pci_t* pci = dvdnav_get_current_nav_pci(nav_);
     if (!pci || (pci->hli.hl_gi.btn_ns & 0x3f) == 0) return false;
     if (dvdnav_button_activate(nav_, pci) != DVDNAV_STATUS_OK) return false;
@@ -344,7 +339,7 @@ bool DvdNavigator::SelectAtPosition(int x, int y) {
 }
 
 bool DvdNavigator::ActivateAtPosition(int x, int y) {
-  return RunCommand(mutex_, jumpListener_, [&] {
+  return RunCommand(mutex_, [&] {
     pci_t* pci = dvdnav_get_current_nav_pci(nav_);
     if (!pci || (pci->hli.hl_gi.btn_ns & 0x3f) == 0) return false;
     if (dvdnav_mouse_activate(nav_, pci, x, y) != DVDNAV_STATUS_OK) return false;
@@ -376,7 +371,7 @@ int DvdNavigator::SubpictureCountLocked() {
 }
 
 bool DvdNavigator::SelectAudioStream(int stream) {
-  return RunCommand(mutex_, jumpListener_, [&] {
+  return RunCommand(mutex_, [&] {
     if (stream < 0 || stream >= AudioCountLocked()) return false;
     chosenAudio_ = stream;
     return true;

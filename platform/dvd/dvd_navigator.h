@@ -36,7 +36,10 @@ struct DvdReadResult {
   };
   Kind kind = Kind::Block;
   int stillSeconds = 0;
-  std::int64_t vobuStartPts = -1;  // with Block from a navigation pack: its VOBU's first time stamp
+  // With Block from a navigation pack: the first and end time stamps of its video object unit.
+  std::int64_t vobuStartPts = -1;
+  std::int64_t vobuEndPts = -1;
+  std::int64_t titleTicks = -1;  // and where the unit is in its title (90 kHz), -1 outside titles
 };
 
 class DvdNavigator {
@@ -52,8 +55,10 @@ class DvdNavigator {
   // Ends a still: the next Read goes on past it. False when no still is held.
   bool StillOff();
   bool InStill() const;
-  // Called (from the commanding thread) after every jump, so a waiting reader can flush.
-  void SetJumpListener(std::function<void()> listener);
+  // Called on the commanding thread, inside the navigator's lock (so no Read runs meanwhile):
+  // with true after a command moved playback (what the reader queued is stale), with false
+  // when a held still may end (the reader waits on it).
+  void SetJumpListener(std::function<void(bool jumped)> listener);
 
   // ---- playback commands ----
   bool PlayChapterInTitle(int title, int chapter);
@@ -118,7 +123,7 @@ class DvdNavigator {
   mutable std::mutex mutex_;
   dvdnav_s* nav_;
   std::vector<DvdEvent> events_;
-  std::function<void()> jumpListener_;
+  std::function<void(bool)> jumpListener_;
   DvdDomain domain_ = DvdDomain::FirstPlay;
   bool domainKnown_ = false;
   bool started_ = false;       // the disc's program runs (a read or a command happened)
