@@ -156,8 +156,8 @@ TEST(DvdNavigator, StreamsAndLanguages) {
   EXPECT_FALSE(nav->SelectAngle(2));
 }
 
-// The end of title 2 is an endless still without buttons: StillOff ends it, and the program
-// chain's last command returns to the manager menu.
+// The end of title 2 is an endless still without buttons: StillOff ends it, and the disc's
+// program ends.
 TEST(DvdNavigator, StillWithoutButtonsEndsWithStillOff) {
   auto nav = OpenFixture("dvd-folder");
   ASSERT_TRUE(nav);
@@ -166,8 +166,12 @@ TEST(DvdNavigator, StillWithoutButtonsEndsWithStillOff) {
   ASSERT_TRUE(nav->InStill());
   EXPECT_TRUE(HasEvent(nav->TakeEvents(), DvdEventKind::StillOn, 1));
   EXPECT_TRUE(nav->StillOff());
-  ASSERT_TRUE(ReadUntil(*nav, [&](const DvdReadResult&) { return nav->Domain() == DvdDomain::VideoManagerMenu; }));
-  EXPECT_TRUE(HasEvent(nav->TakeEvents(), DvdEventKind::StillOff, 0));
+  ASSERT_TRUE(ReadUntilKind(*nav, Kind::End));
+  const auto events = nav->TakeEvents();
+  EXPECT_TRUE(HasEvent(events, DvdEventKind::StillOff, 0));
+  EXPECT_TRUE(HasEvent(events, DvdEventKind::Stopped, 0));
+  EXPECT_FALSE(HasEvent(events, DvdEventKind::Error, static_cast<int>(DvdErrorKind::ReadFailed)));
+  EXPECT_EQ(nav->Domain(), DvdDomain::Stop);
 }
 
 TEST(DvdNavigator, MenusAndResume) {

@@ -299,9 +299,9 @@ TEST_F(DvdPlayerTest, RatesPauseCodeAndFrameStep) {
   EXPECT_EQ(State(), kStatePlaying);
 }
 
-// Title 2 ends in an endless still without buttons: Play ends it and the disc goes on to
-// its manager menu.
-TEST_F(DvdPlayerTest, PlayEndsAStill) {
+// Title 2 ends in an endless still without buttons: Play ends it, then the disc's program
+// ends, which stops playback without an error.
+TEST_F(DvdPlayerTest, PlayEndsAStillAndTheProgramEndStops) {
   OpenDisc();
   ASSERT_EQ(player_->Play(0), kPlayerOk);
   EXPECT_EQ(player_->Play(0), kPlayerFailed) << "playing and no still";
@@ -310,7 +310,10 @@ TEST_F(DvdPlayerTest, PlayEndsAStill) {
   // Once the still is reached, Play succeeds without a change of state.
   ASSERT_TRUE(PumpUntil([&] { return player_->Play(0) == kPlayerOk; }));
   EXPECT_EQ(State(), kStatePlaying);
-  ASSERT_TRUE(PumpUntil([&] { return InManagerMenu(); }));
+  events_.clear();
+  ASSERT_TRUE(PumpUntil([&] { return State() == kStateStopped; }));
+  EXPECT_TRUE(Saw(kEventStateChanged, kStateStopped));
+  EXPECT_FALSE(Saw(kEventPlaybackError));
 }
 
 // A disc error stops playback: Stopped, then PlaybackError.
@@ -322,6 +325,15 @@ TEST_F(DvdPlayerTest, DamagedDiscStopsWithPlaybackError) {
   EXPECT_EQ(State(), kStateStopped);
   EXPECT_TRUE(Saw(kEventStateChanged, kStateStopped));
   EXPECT_FALSE(player_->LastErrorText().empty());
+}
+
+TEST_F(DvdPlayerTest, ScrambledTitleIsAnErrorNotGarbage) {
+  OpenDisc("dvd-scrambled");
+  ASSERT_EQ(player_->Play(0), kPlayerOk);
+  ASSERT_EQ(player_->PlayChapter(0, 1, 1), kPlayerOk);
+  ASSERT_TRUE(PumpUntil([&] { return Saw(kEventPlaybackError); }));
+  EXPECT_EQ(State(), kStateStopped);
+  EXPECT_NE(player_->LastErrorText().find("scrambled"), std::string::npos) << player_->LastErrorText();
 }
 
 }  // namespace
