@@ -175,7 +175,8 @@ DvdReadResult DvdNavigator::Read(std::uint8_t* block) {
         return {DvdReadResult::Kind::Palette};
       case DVDNAV_SPU_STREAM_CHANGE: {
         const auto* e = reinterpret_cast<dvdnav_spu_stream_change_event_t*>(block);
-        const int physical = WideLocked() ? e->physical_wide : e->physical_letterbox;
+        // Sub-pictures are blended on the stored picture before it is stretched to its aspect.
+        const int physical = e->physical_wide;
         discSubpicture_ = physical < 0 ? -1 : physical & 0x1f;
         discSubpictureShown_ = physical >= 0 && !(physical & 0x80);
         continue;

@@ -11,6 +11,7 @@ extern "C" {
 #include "platform/media/dvd/pack_splitter.h"
 #include "platform/media/dvd/stream_parser.h"
 #include "platform/media/ffmpeg/codec_block.h"
+#include "platform/media/render/video_renderer.h"
 
 using platform::dvd::DvdNavigator;
 using platform::dvd::DvdReadResult;
@@ -85,6 +86,7 @@ HRESULT CDvdOutputPin::DecideBufferSize(LONG* count, LONG* size) {
 CDvdNavigatorSource::CDvdNavigatorSource() : CBaseFilter("DVD Navigator", CLSID_DvdNavigatorSource) {}
 
 CDvdNavigatorSource::~CDvdNavigatorSource() {
+  overlayFeed_->Clear();
   StopStreaming();
   if (navigator_) navigator_->SetJumpListener(nullptr);
 }
@@ -135,6 +137,7 @@ HRESULT CDvdNavigatorSource::Load(const char* path, const CMediaType*) {
   videoParser_ = std::make_unique<StreamParser>(AV_CODEC_ID_MPEG2VIDEO);
   audioParser_ = std::make_unique<StreamParser>(codec);
   navigator_->SetJumpListener([this](bool jumped) { OnNavigatorJump(jumped); });
+  overlayFeed_->SetProvider([this] { return OverlayImage(); });
   return S_OK;
 }
 
@@ -153,8 +156,71 @@ std::string CDvdNavigatorSource::StreamError() {
 HRESULT CDvdNavigatorSource::Pause() {
   const bool starting = CurrentState() == State_Stopped;
   HRESULT hr = CBaseFilter::Pause();
-  if (SUCCEEDED(hr) && starting) StartStreaming();
+  if (SUCCEEDED(hr) && starting) {
+    AttachOverlayToWindow();
+    StartStreaming();
+  }
   return hr;
+}
+
+// The renderers pause before their source, so the video window exists by now (when a
+// window can be made at all).
+void CDvdNavigatorSource::AttachOverlayToWindow() {
+  if (overlayAttached_ || !Graph()) return;
+  for (auto& filter : FiltersOf(Graph())) {
+    auto probe = filter.As<IVideoFrameProbe>(IID_IVideoFrameProbe);
+    if (probe && probe->Widget()) {
+      platform::media::AttachOverlay(probe->Widget(), overlayFeed_);
+      overlayAttached_ = true;
+      return;
+    }
+  }
+}
+
+bool CDvdNavigatorSource::OverlayKey::operator==(const OverlayKey& o) const {
+  const auto& a = highlight;
+  const auto& b = o.highlight;
+  return unit == o.unit && a.shown == b.shown && a.button == b.button && a.x0 == b.x0 && a.y0 == b.y0 &&
+         a.x1 == b.x1 && a.y1 == b.y1 && a.colour == b.colour && a.alpha == b.alpha;
+}
+
+std::pair<std::uint64_t, QImage> CDvdNavigatorSource::OverlayImage() {
+  const std::int64_t now = StreamNow();
+  std::shared_ptr<const platform::media::dvd::DecodedSubpicture> unit;
+  {
+    std::lock_guard lock(subpictureMutex_);
+    while (subpictures_.size() > 1 && subpictures_[1].at <= now) subpictures_.pop_front();
+    if (!subpictures_.empty()) {
+      const auto& first = subpictures_.front();
+      if (first.at <= now && (first.stop < 0 || now < first.stop)) unit = first.unit;
+    }
+  }
+  if (unit && !unit->forced && !navigator_->SubpictureOn()) unit.reset();
+  OverlayKey key;
+  key.unit = unit.get();
+  if (unit) key.highlight = navigator_->Highlight();
+  if (!(key == overlayKey_) || overlayImage_.isNull()) {
+    overlayKey_ = key;
+    const QSize size = video_ ? QSize(720, navigator_->FramesPerSecond() == 25 ? 576 : 480) : QSize(720, 576);
+    overlayImage_ = platform::media::dvd::ComposeSubpicture(unit.get(), navigator_->Palette(), key.highlight, size);
+    ++overlayGeneration_;
+  }
+  return {overlayGeneration_, overlayImage_};
+}
+
+void CDvdNavigatorSource::DeliverSubpicture(std::span<const std::uint8_t> data, std::int64_t pts) {
+  if (pts >= 0) assemblingPts_ = pts;
+  auto whole = assembler_.Push(data, pts >= 0);
+  if (!whole || assemblingPts_ < 0 || !timeline_.Started()) return;
+  auto decoded = platform::media::dvd::DecodeSubpicture(*whole);
+  if (!decoded) return;
+  const std::int64_t base = timeline_.StreamTimeOf(assemblingPts_);
+  ScheduledSubpicture scheduled;
+  scheduled.at = OutputTime(base + decoded->startDelay * 1000 / 9);
+  scheduled.stop = decoded->stopDelay >= 0 ? OutputTime(base + decoded->stopDelay * 1000 / 9) : -1;
+  scheduled.unit = std::make_shared<const platform::media::dvd::DecodedSubpicture>(std::move(*decoded));
+  std::lock_guard lock(subpictureMutex_);
+  subpictures_.push_back(std::move(scheduled));
 }
 
 HRESULT CDvdNavigatorSource::Stop() {
@@ -241,13 +307,17 @@ bool CDvdNavigatorSource::CatchUpWithJumps(std::uint64_t* seen) {
   {
     std::lock_guard lock(wakeMutex_);
     flushed = std::exchange(flushPending_, false);
-    downstreamStopped_ = false;
   }
   {
     std::lock_guard lock(eventsMutex_);
     for (auto& e : events_) e.at = std::numeric_limits<std::int64_t>::min();
     marks_.clear();
   }
+  {
+    std::lock_guard lock(subpictureMutex_);
+    subpictures_.clear();
+  }
+  assembler_.Reset();
   if (flushed && video_->IsConnected()) video_->DeliverEndFlush();
   if (flushed && audio_->IsConnected()) audio_->DeliverEndFlush();
   BeginSegment();
@@ -288,10 +358,12 @@ std::vector<platform::dvd::DvdEvent> CDvdNavigatorSource::TakeDueEvents() {
 std::int64_t CDvdNavigatorSource::PresentedTitleTicks() {
   const std::int64_t now = StreamNow();
   std::lock_guard lock(eventsMutex_);
-  const TitleMark* shown = nullptr;
+  if (marks_.empty()) return -1;
+  const TitleMark* shown = &marks_.front();  // before the first is due: the picture to come
   for (const auto& m : marks_)
     if (m.at <= now) shown = &m;
-  if (!shown || shown->ticks < 0) return -1;
+  if (shown->ticks < 0) return -1;
+  if (shown->at > now) return shown->ticks;
   return shown->ticks + static_cast<std::int64_t>(static_cast<double>(now - shown->at) * rate_.load() * 9 / 1000);
 }
 
@@ -308,7 +380,8 @@ void CDvdNavigatorSource::DeliverFrame(CDvdOutputPin* pin, const std::uint8_t* d
   const HRESULT hr = pin->DeliverBytes(data, size, startp, nullptr, key);
   if (hr == S_OK || hr == S_FALSE || quit_) return;  // S_FALSE: flushing for a jump
   if (IsFlushOrStopResult(hr)) {
-    downstreamStopped_ = true;  // the graph is stopping: read no further
+    // The graph stops its renderers before this filter: give it time instead of racing on.
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
     return;
   }
   FailStreaming(hr, "The decoders refused the disc's data.");
@@ -326,6 +399,13 @@ void CDvdNavigatorSource::DeliverPack(const std::uint8_t* block, const DvdReadRe
     FailStreaming(kAccessDenied, "The disc is scrambled and cannot be played here.");
     return;
   }
+  const int subpictureId = 0x20 + navigator_->ActiveSubpicturePhysical();
+  if (subpictureId != subpictureId_) {
+    subpictureId_ = subpictureId;
+    assembler_.Reset();
+    std::lock_guard lock(subpictureMutex_);
+    subpictures_.clear();
+  }
   const int audioId = navigator_->ActiveAudioStreamId();
   if (audioId != audioStreamId_) {
     audioStreamId_ = audioId;
@@ -337,6 +417,8 @@ void CDvdNavigatorSource::DeliverPack(const std::uint8_t* block, const DvdReadRe
       videoParser_->Push(payload.data, pts, [&](const std::uint8_t* d, int n, std::int64_t t, bool key) {
         DeliverFrame(video_.get(), d, n, t, key);
       });
+    } else if (payload.streamId == subpictureId) {
+      DeliverSubpicture(payload.data, pts);
     } else if (payload.streamId == audioId && AudioCodecOf(audioId) == audioCodec_) {
       audioParser_->Push(payload.data, pts, [&](const std::uint8_t* d, int n, std::int64_t t, bool key) {
         DeliverFrame(audio_.get(), d, n, t, key);
@@ -390,7 +472,6 @@ void CDvdNavigatorSource::ReadLoop() {
   {
     std::lock_guard lock(wakeMutex_);
     seen = jumps_;
-    downstreamStopped_ = false;
     if (std::exchange(flushPending_, false)) {  // a jump just before the run began
       if (video_->IsConnected()) video_->DeliverEndFlush();
       if (audio_->IsConnected()) audio_->DeliverEndFlush();
@@ -400,7 +481,7 @@ void CDvdNavigatorSource::ReadLoop() {
   std::uint8_t block[platform::dvd::kDvdBlockSize];
   while (!quit_) {
     CatchUpWithJumps(&seen);
-    if (downstreamStopped_ || !StreamError().empty()) {
+    if (!StreamError().empty()) {
       EndStreams();
       WaitForCommand(seen);
       continue;

@@ -17,6 +17,8 @@
 #include "platform/dvd/dvd_navigator.h"
 #include "platform/media/base/base_filter.h"
 #include "platform/media/dvd/dvd_timeline.h"
+#include "platform/media/dvd/subpicture.h"
+#include "platform/media/render/video_overlay.h"
 
 inline constexpr CLSID CLSID_DvdNavigatorSource = MakeGuid("{8B1D6E2A-3F47-4C90-A5D8-1E6B7C2F9A34}");
 inline constexpr IID IID_IDvdNavigatorSource = MakeGuid("{5C7E9A13-2B4D-4F86-9E1A-7D3C8B6F2E05}");
@@ -106,6 +108,31 @@ class CDvdNavigatorSource final : public CBaseFilter, public IFileSourceFilter, 
     std::int64_t at;     // stream time where a unit begins
     std::int64_t ticks;  // its place in the title
   };
+  // Sub-pictures: the active stream's units, each shown from `at` until the next (or `stop`).
+  struct ScheduledSubpicture {
+    std::int64_t at, stop;
+    std::shared_ptr<const platform::media::dvd::DecodedSubpicture> unit;
+  };
+  void DeliverSubpicture(std::span<const std::uint8_t> data, std::int64_t pts);
+  void AttachOverlayToWindow();
+  std::pair<std::uint64_t, QImage> OverlayImage();
+  platform::media::dvd::SubpictureAssembler assembler_;
+  std::int64_t assemblingPts_ = -1;
+  int subpictureId_ = -1;
+  std::mutex subpictureMutex_;
+  std::deque<ScheduledSubpicture> subpictures_;
+  std::shared_ptr<platform::media::OverlayFeed> overlayFeed_ = std::make_shared<platform::media::OverlayFeed>();
+  bool overlayAttached_ = false;
+  // Overlay drawing (GUI thread): what the last image showed.
+  struct OverlayKey {
+    const void* unit = nullptr;
+    platform::dvd::DvdHighlight highlight;
+    bool operator==(const OverlayKey& o) const;
+  };
+  OverlayKey overlayKey_;
+  std::uint64_t overlayGeneration_ = 0;
+  QImage overlayImage_;
+
   std::mutex eventsMutex_;
   std::deque<TimedEvent> events_;
   std::deque<TitleMark> marks_;
@@ -133,7 +160,6 @@ class CDvdNavigatorSource final : public CBaseFilter, public IFileSourceFilter, 
   std::atomic<std::uint64_t> jumps_{0};
   bool stillReleased_ = false;
   bool flushPending_ = false;       // a jump began a flush downstream that the reader ends
-  std::atomic<bool> downstreamStopped_{false};
   std::mutex errorMutex_;
   std::string streamError_;
 };

@@ -2,8 +2,12 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QEvent>
+#include <QImage>
+#include <QWidget>
 
 #include <chrono>
+#include <cstdlib>
 #include <functional>
 #include <thread>
 #include <vector>
@@ -36,6 +40,13 @@ struct Event {
 
 class DvdPlayerTest : public ::testing::Test {
  protected:
+  // The video windows of earlier tests go, so Shown() finds this test's window.
+  void TearDown() override {
+    player_->Close(0);
+    player_.Reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QApplication::processEvents();
+  }
   void Insert(const std::string& fixture) {
     ASSERT_TRUE(platform::disc::InsertVirtualDisc('E', DvdFixture(fixture)));
   }
@@ -92,6 +103,20 @@ class DvdPlayerTest : public ::testing::Test {
     int ms = -1;
     player_->GetPosition(&ms);
     return ms;
+  }
+
+  // The video window as shown (the picture and what is drawn over it), at 720×576.
+  QImage Shown() {
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (!w->findChildren<QWidget*>().isEmpty() && w->size() == QSize(720, 576)) return w->grab().toImage();
+    return {};
+  }
+  static bool Bright(QRgb c) { return qRed(c) > 200 && qGreen(c) > 200 && qBlue(c) > 200; }
+  static bool Yellow(QRgb c) { return qRed(c) > 180 && qGreen(c) > 180 && qBlue(c) < 110; }
+  static bool Red(QRgb c) { return qRed(c) > 140 && qGreen(c) < 90 && qBlue(c) < 90; }
+  bool ShownPixel(int x, int y, bool (*test)(QRgb)) {
+    const QImage image = Shown();
+    return !image.isNull() && test(image.pixel(x, y));
   }
 
   disc_test::ScopedDriveSettings drives_;
@@ -297,6 +322,35 @@ TEST_F(DvdPlayerTest, RatesPauseCodeAndFrameStep) {
   EXPECT_EQ(code, kRatePaused);
   ASSERT_EQ(player_->Pause(0), kPlayerOk);
   EXPECT_EQ(State(), kStatePlaying);
+}
+
+// The manager menu's highlight is drawn over the selected button, and follows the selection.
+TEST_F(DvdPlayerTest, HighlightIsDrawnOverTheSelectedButton) {
+  OpenDisc();
+  ASSERT_EQ(player_->SetVideoRect(0, 0, 720, 576), kPlayerOk);
+  ASSERT_EQ(player_->Play(0), kPlayerOk);
+  ASSERT_TRUE(PumpUntil([&] { return ShownPixel(200, 150, Bright); })) << "button 1 is highlighted";
+  if (const char* keep = std::getenv("MORVANE_KEEP_SHOTS")) Shown().save(QString(keep) + "/dvd-menu.png");
+  EXPECT_FALSE(ShownPixel(520, 150, Bright));
+  ASSERT_EQ(player_->SelectRelativeButton(0, 4), kPlayerOk);
+  ASSERT_TRUE(PumpUntil([&] { return ShownPixel(520, 150, Bright); })) << "button 2 is highlighted";
+  EXPECT_FALSE(ShownPixel(200, 150, Bright));
+  EXPECT_FALSE(ShownPixel(360, 400, Bright)) << "nothing outside the buttons";
+}
+
+// Title 1's "zh" sub-picture (a yellow bar at y 480..511) shows while it is on.
+TEST_F(DvdPlayerTest, SubpictureShowsOnlyWhileOn) {
+  OpenDisc();
+  ASSERT_EQ(player_->SetVideoRect(0, 0, 720, 576), kPlayerOk);
+  ASSERT_EQ(player_->Play(0), kPlayerOk);
+  ASSERT_EQ(player_->PlayChapter(0, 1, 1), kPlayerOk);
+  ASSERT_TRUE(PumpUntil([&] { return Title() == 1; }));
+  ASSERT_EQ(player_->SelectSubpicture(0, 0, 1), kPlayerOk);
+  ASSERT_TRUE(PumpUntil([&] { return ShownPixel(360, 495, Yellow); }));
+  if (const char* keep = std::getenv("MORVANE_KEEP_SHOTS")) Shown().save(QString(keep) + "/dvd-subpicture.png");
+  EXPECT_TRUE(ShownPixel(360, 300, Red)) << "the picture shows around the sub-picture";
+  ASSERT_EQ(player_->SelectSubpicture(0, 0, 0), kPlayerOk);
+  ASSERT_TRUE(PumpUntil([&] { return ShownPixel(360, 495, Red); })) << "off: the picture shows through";
 }
 
 // Title 2 ends in an endless still without buttons: Play ends it, then the disc's program
