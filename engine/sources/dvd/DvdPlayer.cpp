@@ -44,6 +44,11 @@ int MapDvdState(DvdState state) {
   return kStateNoMedia;
 }
 
+std::pair<int, int> DvdDisplaySize(int width, int height, bool wide) {
+  if (width <= 0 || height <= 0) return {width, height};
+  return {wide ? height * 16 / 9 : height * 4 / 3, height};
+}
+
 IVMPlayer* CreateDvdPlayer() { return CreatePlayerObject<CDvdPlayer>(); }
 
 CDvdPlayer::CDvdPlayer(LanguageNameSource languageNames) : languageNames_(std::move(languageNames)) {}
@@ -305,13 +310,15 @@ int CDvdPlayer::SetVideoRect(int x, int y, int w, int h) {
   return SUCCEEDED(window_->SetWindowPosition(x, y, w, h)) ? kPlayerOk : kPlayerFailed;
 }
 
+// The size to show: the stored lines at the disc's display aspect (720×576 at 4:3 is 768×576).
 int CDvdPlayer::GetVideoSize(int* width, int* height) {
   if (!width || !height) return kPlayerBadArgument;
   if (!HasMedia()) return kPlayerNotNow;
   LONG w = 0, h = 0;
   if (FAILED(video_->GetVideoSize(&w, &h))) return kPlayerFailed;
-  *width = w;
-  *height = h;
+  const auto shown = DvdDisplaySize(w, h, navigator_->WideScreen());
+  *width = shown.first;
+  *height = shown.second;
   return kPlayerOk;
 }
 

@@ -5,6 +5,7 @@
 
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "engine/core/MediaPlayerBase.h"
 #include "engine/sources/dvd/DvdLanguage.h"
@@ -24,6 +25,9 @@ enum class DvdState : int {
 };
 
 int MapDvdState(DvdState state);
+
+// Width and height a picture of the stored size is shown at, for a 4:3 or a 16:9 disc.
+std::pair<int, int> DvdDisplaySize(int width, int height, bool wide);
 
 class CDvdPlayer : public CMediaPlayerBase {
  public:

@@ -160,6 +160,13 @@ TEST(DvdState, SevenStatesMapOntoPlayerStates) {
   EXPECT_EQ(MapDvdState(DvdState::Paused), kStatePaused);
 }
 
+TEST(DvdDisplay, StoredLinesAtTheDisplayAspect) {
+  EXPECT_EQ(DvdDisplaySize(720, 576, false), std::make_pair(768, 576));
+  EXPECT_EQ(DvdDisplaySize(720, 576, true), std::make_pair(1024, 576));
+  EXPECT_EQ(DvdDisplaySize(720, 480, false), std::make_pair(640, 480));
+  EXPECT_EQ(DvdDisplaySize(720, 480, true), std::make_pair(853, 480));
+}
+
 TEST_F(DvdPlayerTest, OpenRefusesOtherAddressesAndEmptyDrives) {
   EXPECT_EQ(player_->Open("disk:E:"), kPlayerBadArgument);
   EXPECT_EQ(player_->Open("file:/tmp/x.vob"), kPlayerBadArgument);
@@ -183,7 +190,7 @@ TEST_F(DvdPlayerTest, TitlesChaptersAndNoCaptions) {
   EXPECT_EQ(player_->GetChapterInfo(3, &count, nullptr), kPlayerFailed);
   int w = 0, h = 0;
   ASSERT_EQ(player_->GetVideoSize(&w, &h), kPlayerOk);
-  EXPECT_EQ(w, 720);
+  EXPECT_EQ(w, 768) << "720×576 at 4:3";
   EXPECT_EQ(h, 576);
   EXPECT_EQ(player_->SetClosedCaptions(0, 1), kPlayerNotNow);
   int on = 0;
