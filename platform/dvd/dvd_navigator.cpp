@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <cstdio>
 #include <utility>
 
 namespace platform::dvd {
@@ -141,6 +142,8 @@ DvdReadResult DvdNavigator::Read(std::uint8_t* block) {
       case DVDNAV_BLOCK_OK: return {DvdReadResult::Kind::Block};
       case DVDNAV_NAV_PACKET: {
         UpdateHighlight();
+        uint32_t length = 0;
+        if (dvdnav_get_position(nav_, &navPosition_, &length) != DVDNAV_STATUS_OK) navPosition_ = 0;
         DvdReadResult r{DvdReadResult::Kind::Block};
         if (pci_t* pci = dvdnav_get_current_nav_pci(nav_)) {
           r.vobuStartPts = pci->pci_gi.vobu_s_ptm;
@@ -197,6 +200,17 @@ DvdReadResult DvdNavigator::Read(std::uint8_t* block) {
 bool DvdNavigator::InStill() const {
   std::lock_guard lock(mutex_);
   return still_;
+}
+
+bool DvdNavigator::StepBackOneUnit() {
+  std::lock_guard lock(mutex_);
+  dsi_t* dsi = dvdnav_get_current_nav_dsi(nav_);
+  if (!dsi || navPosition_ < 2) return false;
+  // From the unit's navigation pack (the position is on it or just past it) to the one before:
+  // by its search pointer, or across the cell's start into the previous cell's last unit.
+  const uint32_t back = dsi->vobu_sri.prev_vobu & 0x3fffffff;
+  const uint32_t target = back != SRI_END_OF_CELL && back != 0 && back <= navPosition_ ? navPosition_ - back : navPosition_ - 2;
+  return dvdnav_sector_search(nav_, target, SEEK_SET) == DVDNAV_STATUS_OK;
 }
 
 bool DvdNavigator::StillOff() {

@@ -55,6 +55,9 @@ class DvdNavigator {
   // Ends a still: the next Read goes on past it. False when no still is held.
   bool StillOff();
   bool InStill() const;
+  // Reader only, after a navigation pack: moves reading to the start of the video object unit
+  // before it (backward play). False at the start of the title.
+  bool StepBackOneUnit();
   // Called on the commanding thread, inside the navigator's lock (so no Read runs meanwhile):
   // with true after a command moved playback (what the reader queued is stale), with false
   // when a held still may end (the reader waits on it).
@@ -127,6 +130,7 @@ class DvdNavigator {
   DvdDomain domain_ = DvdDomain::FirstPlay;
   bool domainKnown_ = false;
   bool started_ = false;       // the disc's program runs (a read or a command happened)
+  std::uint32_t navPosition_ = 0;  // where the last navigation pack was read (program chain blocks)
   int title_ = 0;
   int chapter_ = 0;
   bool still_ = false;         // a still is held

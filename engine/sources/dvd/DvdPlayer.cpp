@@ -371,7 +371,9 @@ int CDvdPlayer::SetRate(int q, int rateCode) {
     // Pauses only what plays; a second pause code does not resume.
     return state_ == DvdState::Playing ? Pause(0) : kPlayerOk;
   }
-  if (rate < 0 || !PlayForwards(rate)) return kPlayerFailed;
+  // Backwards only inside a title (menus have no time to go back in).
+  if (rate < 0 && domain_ != DvdDomain::Title) return kPlayerFailed;
+  if (!source_ || FAILED(source_->SetPlayRate(rate))) return kPlayerFailed;
   rateCode_ = rateCode;
   PostEvent(kEventCategoryNotify, kEventRateChanged, rateCode);
   return kPlayerOk;

@@ -230,7 +230,7 @@ HRESULT CDvdNavigatorSource::Stop() {
 }
 
 HRESULT CDvdNavigatorSource::SetPlayRate(double rate) {
-  if (!(rate > 0.0) || !navigator_) return E_INVALIDARG;
+  if (rate == 0.0 || !navigator_) return E_INVALIDARG;
   if (rate == rate_.load()) return S_OK;
   rate_ = rate;
   OnNavigatorJump(true);  // queued pictures carry the old rate's times
@@ -293,7 +293,9 @@ void CDvdNavigatorSource::BeginSegment() {
   const std::int64_t from = std::max<std::int64_t>(StreamNow() + kLead, 0);
   timeline_.Restart(from);
   anchor_ = from;
-  const double rate = rate_;
+  backTime_ = from;
+  backUnitDone_ = true;
+  const double rate = rate_ > 0 ? rate_.load() : 1.0;  // backward pictures carry their own times
   if (video_->IsConnected()) video_->DeliverNewSegment(0, kUnits * 3600 * 24, rate);
   if (audio_->IsConnected()) audio_->DeliverNewSegment(0, kUnits * 3600 * 24, rate);
 }
@@ -325,6 +327,7 @@ bool CDvdNavigatorSource::CatchUpWithJumps(std::uint64_t* seen) {
 }
 
 std::int64_t CDvdNavigatorSource::OutputTime(std::int64_t mediaTime) const {
+  if (rate_.load() < 0) return backTime_;
   return anchor_ + static_cast<std::int64_t>(static_cast<double>(mediaTime - anchor_) / rate_.load());
 }
 
@@ -385,6 +388,39 @@ void CDvdNavigatorSource::DeliverFrame(CDvdOutputPin* pin, const std::uint8_t* d
     return;
   }
   FailStreaming(hr, "The decoders refused the disc's data.");
+}
+
+bool CDvdNavigatorSource::DeliverBackward(const std::uint8_t* block, const DvdReadResult& read) {
+  if (read.vobuStartPts >= 0) {
+    backUnitDone_ = false;
+    backUnitLength_ = std::max<std::int64_t>(read.vobuEndPts - read.vobuStartPts, 0) * 1000 / 9;
+    videoParser_->Reset();
+    std::lock_guard lock(eventsMutex_);
+    marks_.push_back({backTime_, read.titleTicks});
+    while (marks_.size() > 1 && marks_[1].at <= StreamNow()) marks_.pop_front();
+    return true;
+  }
+  if (backUnitDone_) return true;
+  const auto split = SplitPack({block, static_cast<std::size_t>(platform::dvd::kDvdBlockSize)});
+  if (split.scrambled) {
+    FailStreaming(kAccessDenied, "The disc is scrambled and cannot be played here.");
+    return true;
+  }
+  for (const auto& payload : split.payloads) {
+    if (payload.streamId != 0xe0 || backUnitDone_) continue;
+    videoParser_->Push(payload.data, -1, [&](const std::uint8_t* d, int n, std::int64_t, bool key) {
+      if (backUnitDone_ || !key) return;
+      // The picture is due now; a sequence end makes the decoder hand it over at once.
+      const REFERENCE_TIME start = backTime_;
+      video_->DeliverBytes(d, n, &start, nullptr, true);
+      static constexpr std::uint8_t kSequenceEnd[4] = {0, 0, 1, 0xb7};
+      video_->DeliverBytes(kSequenceEnd, 4, nullptr, nullptr, false);
+      backUnitDone_ = true;
+    });
+  }
+  if (!backUnitDone_) return true;
+  backTime_ += static_cast<std::int64_t>(static_cast<double>(backUnitLength_) / -rate_.load());
+  return navigator_->StepBackOneUnit();
 }
 
 void CDvdNavigatorSource::DeliverPack(const std::uint8_t* block, const DvdReadResult& read) {
@@ -490,7 +526,13 @@ void CDvdNavigatorSource::ReadLoop() {
     CatchUpWithJumps(&seen);
     CollectEvents(false);
     switch (read.kind) {
-      case DvdReadResult::Kind::Block: DeliverPack(block, read); break;
+      case DvdReadResult::Kind::Block:
+        if (rate_.load() > 0) {
+          DeliverPack(block, read);
+        } else if (!DeliverBackward(block, read)) {
+          WaitForCommand(seen);  // the title's first picture stays until a command
+        }
+        break;
       case DvdReadResult::Kind::Still: HoldStill(read.stillSeconds, seen); break;
       case DvdReadResult::Kind::End:
         EndStreams();

@@ -27,7 +27,8 @@ inline constexpr IID IID_IDvdNavigatorSource = MakeGuid("{5C7E9A13-2B4D-4F86-9E1
 struct IDvdNavigatorSource : IUnknown {
   // The navigator of the loaded disc (owned by the source), or null.
   virtual platform::dvd::DvdNavigator* Navigator() = 0;
-  // Plays forwards at `rate` (> 0) from the current position.
+  // Plays at `rate` from the current position: forwards when positive, backwards (by the
+  // first picture of each video object unit) when negative.
   virtual HRESULT SetPlayRate(double rate) = 0;
   // Why streaming stopped with an error (empty when it did not).
   virtual std::string StreamError() = 0;
@@ -91,6 +92,8 @@ class CDvdNavigatorSource final : public CBaseFilter, public IFileSourceFilter, 
   bool CatchUpWithJumps(std::uint64_t* seen);
   void BeginSegment();
   void DeliverPack(const std::uint8_t* block, const platform::dvd::DvdReadResult& read);
+  // Backward play: the unit's first picture, then the unit before it. False at the title's start.
+  bool DeliverBackward(const std::uint8_t* block, const platform::dvd::DvdReadResult& read);
   void DeliverFrame(CDvdOutputPin* pin, const std::uint8_t* data, int size, std::int64_t pts, bool key);
   void HoldStill(int seconds, std::uint64_t seen);
   void WaitForCommand(std::uint64_t seen);
@@ -149,6 +152,9 @@ class CDvdNavigatorSource final : public CBaseFilter, public IFileSourceFilter, 
   std::int64_t anchor_ = 0;  // stream time where the current rate began
   std::atomic<double> rate_{1.0};
   std::atomic<std::int64_t> lastNow_{0};
+  std::int64_t backTime_ = 0;        // backward play: when the next picture shows
+  std::int64_t backUnitLength_ = 0;  // and how long the unit it comes from lasts (100 ns)
+  bool backUnitDone_ = true;
 
   std::mutex streamingMutex_;  // serialises start and stop
   bool streaming_ = false;

@@ -360,6 +360,24 @@ TEST_F(DvdPlayerTest, SubpictureShowsOnlyWhileOn) {
   ASSERT_TRUE(PumpUntil([&] { return ShownPixel(360, 495, Red); })) << "off: the picture shows through";
 }
 
+// Backwards from chapter 3: the pictures on show go back through chapter 2 to the start.
+TEST_F(DvdPlayerTest, BackwardPlayGoesBackThroughTheChapters) {
+  OpenDisc();
+  ASSERT_EQ(player_->Play(0), kPlayerOk);
+  ASSERT_EQ(player_->PlayChapter(0, 1, 3), kPlayerOk);
+  ASSERT_TRUE(PumpUntil([&] { return Title() == 1 && Chapter() == 3 && PositionMs() >= 4000; }));
+  const int from = PositionMs();
+  events_.clear();
+  ASSERT_EQ(player_->SetRate(0, kRateBackward4), kPlayerOk);
+  ASSERT_TRUE(PumpUntil([&] { return Saw(kEventRateChanged, kRateBackward4); }));
+  ASSERT_TRUE(PumpUntil([&] { return Chapter() == 1; })) << "from " << from << " ms";
+  EXPECT_LT(PositionMs(), from - 2000);
+  EXPECT_EQ(State(), kStatePlaying);
+  // Forwards again from where it went back to.
+  ASSERT_EQ(player_->SetRate(0, kRateNormal), kPlayerOk);
+  ASSERT_TRUE(PumpUntil([&] { return Chapter() == 2; }));
+}
+
 // Title 2 ends in an endless still without buttons: Play ends it, then the disc's program
 // ends, which stops playback without an error.
 TEST_F(DvdPlayerTest, PlayEndsAStillAndTheProgramEndStops) {
