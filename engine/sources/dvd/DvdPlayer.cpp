@@ -465,7 +465,11 @@ int CDvdPlayer::MenuCommand(int q, int command) {
     if (state_ != DvdState::Playing) return kPlayerNotNow;
     if (!navigator_->ShowMenu(command == 2 ? DvdMenu::Title : DvdMenu::Root)) return kPlayerFailed;
   }
-  if (state_ != DvdState::Playing) SetState(DvdState::Playing);
+  // Resuming from a menu plays, also from a stop.
+  if (state_ != DvdState::Playing) {
+    if (FAILED(control_->Run())) return kPlayerFailed;
+    SetState(DvdState::Playing);
+  }
   return kPlayerOk;
 }
 
