@@ -516,7 +516,34 @@ int CDvdPlayer::GetAudioStreamInfo(int* count, int* current) {
 int CDvdPlayer::SelectAudioStream(int q, int stream) {
   if (!HasMedia()) return kPlayerNotNow;
   if (q) return kPlayerOk;
-  return navigator_->SelectAudioStream(stream) ? kPlayerOk : kPlayerFailed;
+  if (!navigator_->SelectAudioStream(stream)) return kPlayerFailed;
+  const auto attributes = navigator_->AudioAttributes(stream);
+  return !attributes || ReconnectAudio(attributes->streamId) ? kPlayerOk : kPlayerFailed;
+}
+
+// A stream of another format needs another decoder: the graph stops, the audio pin takes the
+// new format and is rendered again, and the graph goes back to what it was doing.
+bool CDvdPlayer::ReconnectAudio(int streamId) {
+  IPin* pin = source_->AudioPin();
+  if (!pin) return false;
+  const HRESULT same = source_->FollowAudioStream(streamId);
+  if (same == S_FALSE) return true;  // the decoder in place decodes it
+  if (same != VFW_E_WRONG_STATE) return false;
+  FILTER_STATE was = State_Stopped;
+  control_->GetState(0, &was);
+  control_->Stop();
+  ComPtr<IPin> peer;
+  if (pin->ConnectedTo(peer.Put()) == S_OK) {
+    ComPtr<IBaseFilter> decoder = FilterOfPin(peer.Get());
+    graph_->Disconnect(pin);
+    graph_->Disconnect(peer.Get());
+    if (decoder) graph_->RemoveFilter(decoder.Get());
+  }
+  const HRESULT followed = source_->FollowAudioStream(streamId);
+  const bool rendered = SUCCEEDED(followed) && SUCCEEDED(graph_->Render(pin));
+  if (was == State_Running) control_->Run();
+  if (was == State_Paused) control_->Pause();
+  return rendered;
 }
 
 int CDvdPlayer::GetAudioStreamLanguage(int stream, int* lcid, char* name, int nameSize) {

@@ -97,6 +97,7 @@ class CDvdPlayer : public CMediaPlayerBase {
   void HandleNavigatorEvents();
   void HandleGraphEvents();
   void StopForError(const std::string& why);
+  bool ReconnectAudio(int streamId);
 
   LanguageNameSource languageNames_;
   ComPtr<IGraphBuilder> graph_;

@@ -141,6 +141,20 @@ HRESULT CDvdNavigatorSource::Load(const char* path, const CMediaType*) {
   return S_OK;
 }
 
+HRESULT CDvdNavigatorSource::FollowAudioStream(int streamId) {
+  const AVCodecID codec = AudioCodecOf(streamId);
+  if (!audio_ || codec == AV_CODEC_ID_NONE) return E_INVALIDARG;
+  if (codec == audioCodec_) return S_FALSE;
+  if (CurrentState() != State_Stopped || audio_->IsConnected()) return VFW_E_WRONG_STATE;
+  int channels = 2;
+  for (int n = 0; n < navigator_->AudioStreamCount(); ++n)
+    if (auto a = navigator_->AudioAttributes(n); a && a->streamId == streamId) channels = a->channels;
+  audio_->SetType(AudioType(codec, channels));
+  audioCodec_ = codec;
+  audioParser_ = std::make_unique<StreamParser>(codec);
+  return S_OK;
+}
+
 HRESULT CDvdNavigatorSource::GetCurFile(std::string* path, CMediaType* mt) {
   if (!path) return E_POINTER;
   *path = path_;

@@ -32,6 +32,11 @@ struct IDvdNavigatorSource : IUnknown {
   virtual HRESULT SetPlayRate(double rate) = 0;
   // Why streaming stopped with an error (empty when it did not).
   virtual std::string StreamError() = 0;
+  // The audio pin's stream format follows the audio stream with packet id `streamId`
+  // (0x80+n AC-3, ...). S_FALSE when it already does; only while stopped, and the pin must be
+  // connected again afterwards when it changed.
+  virtual HRESULT FollowAudioStream(int streamId) = 0;
+  virtual IPin* AudioPin() = 0;
   // The navigator's events whose pictures are on show by now (the reader works ahead of them).
   virtual std::vector<platform::dvd::DvdEvent> TakeDueEvents() = 0;
   // Where the picture on show is in its title (90 kHz), -1 when unknown.
@@ -50,6 +55,7 @@ class CDvdNavigatorSource;
 class CDvdOutputPin : public CBaseOutputPin {
  public:
   CDvdOutputPin(CDvdNavigatorSource* source, std::string name, CMediaType type);
+  void SetType(CMediaType type) { type_ = std::move(type); }
   HRESULT CheckMediaType(const CMediaType& mt) override;
   HRESULT GetMediaType(int position, CMediaType* mt) override;
   HRESULT DecideBufferSize(LONG* count, LONG* size) override;
@@ -78,6 +84,8 @@ class CDvdNavigatorSource final : public CBaseFilter, public IFileSourceFilter, 
   platform::dvd::DvdNavigator* Navigator() override { return navigator_.get(); }
   HRESULT SetPlayRate(double rate) override;
   std::string StreamError() override;
+  HRESULT FollowAudioStream(int streamId) override;
+  IPin* AudioPin() override { return audio_.get(); }
   std::vector<platform::dvd::DvdEvent> TakeDueEvents() override;
   std::int64_t PresentedTitleTicks() override;
 

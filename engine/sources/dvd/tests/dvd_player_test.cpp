@@ -7,6 +7,8 @@
 #include <QWidget>
 
 #include <chrono>
+#include <cmath>
+#include <cstring>
 #include <cstdlib>
 #include <functional>
 #include <thread>
@@ -14,6 +16,7 @@
 
 #include "engine/core/PlayerTypes.h"
 #include "engine/sources/dvd/DvdPlayer.h"
+#include "platform/audio/pcm_capture.h"
 #include "platform/disc/drive_table.h"
 #include "platform/disc/tests/disc_test_env.h"
 #include "platform/dvd/tests/dvd_test_env.h"
@@ -295,6 +298,40 @@ TEST_F(DvdPlayerTest, StreamsLanguagesAndAngles) {
   EXPECT_EQ(count, 1);
   EXPECT_EQ(current, 1);
   EXPECT_EQ(player_->SelectAngle(0, 2), kPlayerFailed);
+}
+
+// Frequency of the last 0.25 s heard (16-bit PCM, first channel), by counting zero crossings.
+double HeardFrequency() {
+  const auto streams = platform::audio::SnapshotPcmCapture();
+  if (streams.empty() || streams.back().format.bitsPerSample != 16) return 0;
+  const auto& s = streams.back();
+  const std::size_t frameBytes = s.format.FrameBytes(), frames = s.pcm.size() / frameBytes;
+  const std::size_t span = s.format.rate / 4;
+  if (frames < span) return 0;
+  int crossings = 0;
+  std::int16_t previous = 0;
+  for (std::size_t f = frames - span; f < frames; ++f) {
+    std::int16_t v;
+    std::memcpy(&v, s.pcm.data() + f * frameBytes, 2);
+    if ((previous < 0) != (v < 0)) ++crossings;
+    previous = v;
+  }
+  return crossings * 2.0;  // crossings per 0.25 s / 2 × 4
+}
+
+// "en" is AC-3 at 440 Hz, "ja" MPEG audio at 880 Hz: choosing "ja" puts another decoder in
+// place, and its tone is heard.
+TEST_F(DvdPlayerTest, AudioStreamOfAnotherFormatIsHeard) {
+  platform::audio::StartPcmCapture();
+  OpenDisc();
+  ASSERT_EQ(player_->Play(0), kPlayerOk);
+  ASSERT_EQ(player_->PlayChapter(0, 1, 1), kPlayerOk);
+  ASSERT_TRUE(PumpUntil([&] { return Title() == 1 && PositionMs() > 500; }));
+  ASSERT_TRUE(PumpUntil([&] { return std::abs(HeardFrequency() - 440) < 40; })) << HeardFrequency();
+  ASSERT_EQ(player_->SelectAudioStream(0, 1), kPlayerOk);
+  EXPECT_EQ(State(), kStatePlaying);
+  ASSERT_TRUE(PumpUntil([&] { return std::abs(HeardFrequency() - 880) < 60; })) << HeardFrequency();
+  platform::audio::StopPcmCapture();
 }
 
 TEST_F(DvdPlayerTest, RatesPauseCodeAndFrameStep) {
