@@ -110,8 +110,9 @@ int main(int argc, char** argv) {
   std::vector<double> references;
   for (int run = 0; run < 3; ++run) {
     const double before = CpuOf(RUSAGE_CHILDREN);
-    if (!Run({"mpv", "--no-config", "--really-quiet", "--ao=null", window ? "--vo=x11" : "--vo=null", "dvd://",
-              "--dvd-device=" + iso})) {
+    // It stays at the end of the disc's program: the run ends with the title.
+    if (!Run({"mpv", "--no-config", "--really-quiet", "--ao=null", window ? "--vo=x11" : "--vo=null",
+              "--end=" + std::to_string(seconds), "dvd://", "--dvd-device=" + iso})) {
       std::fprintf(stderr, "reference player failed\n");
       return 1;
     }
