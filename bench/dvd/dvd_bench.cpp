@@ -126,13 +126,14 @@ int main(int argc, char** argv) {
   setenv("MORVANE_DRIVES", drives.c_str(), 1);
   setenv("MORVANE_CONFIG_DIR", work.c_str(), 1);
   if (!platform::disc::InsertVirtualDisc('X', iso)) return 1;
-  double playback = 0;
+  double playback = 0, wall = 0;
   {
     ComPtr<CDvdPlayer> player(new CDvdPlayer());
     Pump pump{player.Get()};
     if (player->Open("disk:X:\\") != kPlayerOk) return 1;
     if (!window) player->SetVideoRect(0, 0, 768, 576);
     const double before = CpuOf(RUSAGE_SELF);
+    const auto started = std::chrono::steady_clock::now();
     player->Play(0);
     player->PlayChapter(0, 1, 1);
     const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(seconds + 30);
@@ -141,6 +142,7 @@ int main(int argc, char** argv) {
       pump.Events();
     } while (pump.state != kStateStopped && std::chrono::steady_clock::now() < limit);
     playback = CpuOf(RUSAGE_SELF) - before;
+    wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
   }
 
   // Chapter jumps while playing.
@@ -172,8 +174,8 @@ int main(int argc, char** argv) {
   std::printf("disc: %s (%d s title, 720x576 MPEG-2 + AC-3)%s\n", iso.c_str(), seconds, window ? ", with a window" : "");
   std::printf("reference player CPU: %.2f s (median of %.2f, %.2f, %.2f)\n", reference, references[0], references[1],
               references[2]);
-  std::printf("our playback CPU:     %.2f s = %.2fx the reference (limit 1.0x, aim 0.7x)\n", playback,
-              playback / reference);
+  std::printf("our playback CPU:     %.2f s = %.2fx the reference (limit 1.0x, aim 0.7x), %.1f s to the end\n",
+              playback, playback / reference, wall);
   if (!jumps.empty())
     std::printf("chapter jump:         median %.1f ms, max %.1f ms over %zu jumps (limit 200 ms median)\n",
                 jumps[jumps.size() / 2], jumps.back(), jumps.size());
