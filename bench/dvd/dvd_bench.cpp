@@ -131,7 +131,7 @@ int main(int argc, char** argv) {
     ComPtr<CDvdPlayer> player(new CDvdPlayer());
     Pump pump{player.Get()};
     if (player->Open("disk:X:\\") != kPlayerOk) return 1;
-    if (!window) player->SetVideoRect(0, 0, 768, 576);
+    player->SetVideoRect(0, 0, 768, 576);  // a window of the disc's shape (without one: no effect)
     const double before = CpuOf(RUSAGE_SELF);
     const auto started = std::chrono::steady_clock::now();
     player->Play(0);
