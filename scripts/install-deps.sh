@@ -21,8 +21,8 @@ PACKAGES=(
   # test fixtures and oracles
   ffmpeg sox lame twolame mpg123 libmpg123-dev dvdauthor vcdimager genisoimage libcdio-utils
   xvfb xauth python3
-  # DVD player: language names beyond its own table
-  iso-codes
+  # DVD player: language names beyond its own table; the reference player of its benchmark
+  iso-codes mpv
 )
 
 SUDO=""
