@@ -225,6 +225,9 @@ bool DvdNavigator::StillOff() {
 void DvdNavigator::NoteJump() {
   started_ = true;
   if (still_) {
+    // The library keeps a still it reported until it is skipped, and would report it again
+    // at once for the place jumped to.
+    dvdnav_still_skip(nav_);
     still_ = stillReleased_ = false;
     Post(DvdEventKind::StillOff);
   }

@@ -174,6 +174,23 @@ TEST(DvdNavigator, StillWithoutButtonsEndsWithStillOff) {
   EXPECT_EQ(nav->Domain(), DvdDomain::Stop);
 }
 
+// A jump away from a held still plays the new place: its blocks come before any still.
+TEST(DvdNavigator, JumpFromAHeldStillReadsTheNewPlace) {
+  auto nav = OpenFixture("dvd-folder");
+  ASSERT_TRUE(nav);
+  ReadUntilKind(*nav, Kind::Still);
+  ASSERT_TRUE(nav->InStill());
+  ASSERT_TRUE(nav->PlayChapterInTitle(2, 2));
+  EXPECT_FALSE(nav->InStill());
+  bool stillFirst = false;
+  ASSERT_TRUE(ReadUntil(*nav, [&](const DvdReadResult& r) {
+    stillFirst = stillFirst || r.kind == Kind::Still;
+    return r.kind == Kind::Block || r.kind == Kind::Still;
+  }));
+  EXPECT_FALSE(stillFirst) << "the menu's still was reported again for title 2";
+  EXPECT_EQ(nav->CurrentLocation()->title, 2);
+}
+
 TEST(DvdNavigator, MenusAndResume) {
   auto nav = OpenFixture("dvd-folder");
   ASSERT_TRUE(nav);
