@@ -390,9 +390,9 @@ TEST_F(DvdPlayerTest, SubpictureShowsOnlyWhileOn) {
   ASSERT_EQ(player_->PlayChapter(0, 1, 1), kPlayerOk);
   ASSERT_TRUE(PumpUntil([&] { return Title() == 1; }));
   ASSERT_EQ(player_->SelectSubpicture(0, 0, 1), kPlayerOk);
-  ASSERT_TRUE(PumpUntil([&] { return ShownPixel(360, 495, Yellow); }));
+  // The sub-picture over the picture, which shows around it.
+  ASSERT_TRUE(PumpUntil([&] { return ShownPixel(360, 495, Yellow) && ShownPixel(360, 300, Red); }));
   if (const char* keep = std::getenv("MORVANE_KEEP_SHOTS")) Shown().save(QString(keep) + "/dvd-subpicture.png");
-  EXPECT_TRUE(ShownPixel(360, 300, Red)) << "the picture shows around the sub-picture";
   ASSERT_EQ(player_->SelectSubpicture(0, 0, 0), kPlayerOk);
   ASSERT_TRUE(PumpUntil([&] { return ShownPixel(360, 495, Red); })) << "off: the picture shows through";
 }
