@@ -23,8 +23,8 @@ PACKAGES=(
   # test fixtures and oracles
   ffmpeg sox lame twolame mpg123 libmpg123-dev dvdauthor vcdimager genisoimage libcdio-utils
   xvfb xauth python3
-  # benchmark references
-  mpv
+  # benchmark references; the DVD player's language names beyond its own table
+  mpv iso-codes
 )
 
 SUDO=""

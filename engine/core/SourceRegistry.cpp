@@ -5,6 +5,7 @@
 
 #include "engine/sources/cdaudio/CdAudioPlayer.h"
 #include "engine/sources/dshow/DShowPlayer.h"
+#include "engine/sources/dvd/DvdPlayer.h"
 #include "engine/sources/mp3/Mp3Player.h"
 #include "engine/sources/vcd/VcdPlayer.h"
 
@@ -15,6 +16,7 @@ SourceFactory FindSourceFactory(SourceKind kind) {
     case SourceKind::CdAudio: return &CreateCdAudioPlayer;
     case SourceKind::CdaFile: return &CreateCdaFilePlayer;
     case SourceKind::VideoCd: return &CreateVcdPlayer;
+    case SourceKind::Dvd: return &CreateDvdPlayer;
     default: return nullptr;
   }
 }

@@ -87,6 +87,7 @@ bool CFFmpegAudioDecoder::OpenCodec() {
 void CFFmpegAudioDecoder::CloseCodec() {
   CloseDecoder();
   swr_free(&swr_);
+  av_channel_layout_uninit(&swrInLayout_);
 }
 
 HRESULT CFFmpegAudioDecoder::Receive(IMediaSample* sample) {
@@ -121,7 +122,14 @@ HRESULT CFFmpegAudioDecoder::DeliverFrame(AVFrame* frame) {
   const WAVEFORMATEX* wf = output_->CurrentMediaType().Wave();
   const int outChannels = wf->nChannels, bits = wf->wBitsPerSample;
   const AVSampleFormat outFormat = bits == 8 ? AV_SAMPLE_FMT_U8 : bits == 16 ? AV_SAMPLE_FMT_S16 : AV_SAMPLE_FMT_S32;
+  if (swr_ && (swrInFormat_ != frame->format || swrInRate_ != frame->sample_rate ||
+               av_channel_layout_compare(&swrInLayout_, &frame->ch_layout) != 0))
+    swr_free(&swr_);
   if (!swr_) {
+    av_channel_layout_uninit(&swrInLayout_);
+    if (av_channel_layout_copy(&swrInLayout_, &frame->ch_layout) < 0) return E_OUTOFMEMORY;
+    swrInFormat_ = frame->format;
+    swrInRate_ = frame->sample_rate;
     AVChannelLayout outLayout;
     av_channel_layout_default(&outLayout, outChannels);
     if (swr_alloc_set_opts2(&swr_, &outLayout, outFormat, static_cast<int>(wf->nSamplesPerSec), &frame->ch_layout,

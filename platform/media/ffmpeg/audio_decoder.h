@@ -7,6 +7,10 @@
 
 #include "platform/media/ffmpeg/decoder_filter.h"
 
+extern "C" {
+#include <libavutil/channel_layout.h>
+}
+
 struct AVFrame;
 struct AVPacket;
 struct SwrContext;
@@ -39,5 +43,9 @@ class CFFmpegAudioDecoder final : public CFFmpegDecoderFilter {
   HRESULT DeliverFrame(AVFrame* frame);
 
   SwrContext* swr_ = nullptr;
+  // What swr_ was made for: a stream may change its channels, format or rate on the way.
+  AVChannelLayout swrInLayout_{};
+  int swrInFormat_ = -1;
+  int swrInRate_ = 0;
   std::vector<BYTE> converted_;
 };

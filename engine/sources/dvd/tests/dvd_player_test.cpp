@@ -1,0 +1,455 @@
+// CDvdPlayer on the generated disc in a virtual drive (null sound, offscreen Qt).
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QEvent>
+#include <QImage>
+#include <QWidget>
+
+#include <chrono>
+#include <cmath>
+#include <cstring>
+#include <cstdlib>
+#include <functional>
+#include <thread>
+#include <vector>
+
+#include "engine/core/PlayerTypes.h"
+#include "engine/sources/dvd/DvdPlayer.h"
+#include "platform/audio/pcm_capture.h"
+#include "platform/disc/drive_table.h"
+#include "platform/disc/tests/disc_test_env.h"
+#include "platform/dvd/tests/dvd_test_env.h"
+
+namespace {
+using dvd_test::DvdFixture;
+
+class QtEnvironment : public ::testing::Environment {
+ public:
+  void SetUp() override {
+    static int argc = 1;
+    static char arg0[] = "dvd_player_test";
+    static char* argv[] = {arg0, nullptr};
+    app_ = new QApplication(argc, argv);
+  }
+  QApplication* app_ = nullptr;
+};
+const auto* const kQt = ::testing::AddGlobalTestEnvironment(new QtEnvironment);
+
+struct Event {
+  int category, code;
+  std::intptr_t param;
+};
+
+class DvdPlayerTest : public ::testing::Test {
+ protected:
+  // The video windows of earlier tests go, so Shown() finds this test's window.
+  void TearDown() override {
+    player_->Close(0);
+    player_.Reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QApplication::processEvents();
+  }
+  void Insert(const std::string& fixture) {
+    ASSERT_TRUE(platform::disc::InsertVirtualDisc('E', DvdFixture(fixture)));
+  }
+  void OpenDisc(const std::string& fixture = "dvd-folder") {
+    Insert(fixture);
+    ASSERT_EQ(player_->Open("disk:E:\\"), kPlayerOk);
+    Drain();
+  }
+  // Takes events (also handling the navigator's) until `done` holds or 10 s pass.
+  bool PumpUntil(const std::function<bool()>& done) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (std::chrono::steady_clock::now() < end) {
+      int category = 0, code = 0;
+      std::intptr_t param = 0;
+      while (player_->GetEvent(&category, &code, &param, 0) == kPlayerOk) events_.push_back({category, code, param});
+      if (done()) return true;
+      QApplication::processEvents();
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return false;
+  }
+  void Drain() {
+    PumpUntil([] { return true; });
+    events_.clear();
+  }
+  bool Saw(int code, std::intptr_t param) const {
+    for (const Event& e : events_)
+      if (e.code == code && e.param == param) return true;
+    return false;
+  }
+  bool Saw(int code) const {
+    for (const Event& e : events_)
+      if (e.code == code) return true;
+    return false;
+  }
+  int State() {
+    int s = 0;
+    player_->GetState(&s);
+    return s;
+  }
+  int Title() {
+    int current = 0;
+    player_->GetTitleInfo(nullptr, &current);
+    return current;
+  }
+  int Chapter() {
+    int current = 0;
+    player_->GetChapterInfo(0, nullptr, &current);
+    return current;
+  }
+  bool InTitleDomain() { return player_->MenuCommand(1, 1) == kPlayerNotNow; }
+  bool InManagerMenu() { return player_->MenuCommand(1, 2) == kPlayerNotNow; }
+  int PositionMs() {
+    int ms = -1;
+    player_->GetPosition(&ms);
+    return ms;
+  }
+
+  // The video window as shown (the picture and what is drawn over it), at 720×576.
+  QImage Shown() {
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (!w->findChildren<QWidget*>().isEmpty() && w->size() == QSize(720, 576)) return w->grab().toImage();
+    return {};
+  }
+  static bool Bright(QRgb c) { return qRed(c) > 200 && qGreen(c) > 200 && qBlue(c) > 200; }
+  static bool Yellow(QRgb c) { return qRed(c) > 180 && qGreen(c) > 180 && qBlue(c) < 110; }
+  static bool Red(QRgb c) { return qRed(c) > 140 && qGreen(c) < 90 && qBlue(c) < 90; }
+  bool ShownPixel(int x, int y, bool (*test)(QRgb)) {
+    const QImage image = Shown();
+    return !image.isNull() && test(image.pixel(x, y));
+  }
+
+  disc_test::ScopedDriveSettings drives_;
+  ComPtr<CDvdPlayer> player_{new CDvdPlayer([](const std::string& iso) {
+    return iso == "it" ? std::string("意大利语") : std::string();
+  })};
+  std::vector<Event> events_;
+};
+
+TEST(DvdLanguage, TableFirstThenSourceElseUnknown) {
+  const LanguageNameSource source = [](const std::string& iso) { return iso == "it" ? "意大利语" : ""; };
+  struct Case {
+    const char* iso;
+    int lcid;
+    const char* name;
+  } cases[] = {
+      {"en", 1033, "英语"}, {"ja", 1041, "日语"}, {"zh", 2052, "中文"}, {"de", 1031, "德语"},
+      {"pt", 2070, "葡萄牙语"}, {"it", 0, "意大利语"}, {"xx", 0, "未知语言"}, {"", 0, "未知语言"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(DvdLanguageLcid(c.iso), c.lcid) << c.iso;
+    EXPECT_EQ(DvdLanguageText(c.iso, source), c.name) << c.iso;
+  }
+  EXPECT_EQ(DvdLanguageName(1036), std::string("法语"));
+  EXPECT_EQ(DvdLanguageName(1040), nullptr);
+}
+
+TEST(DvdLanguage, IsoCodesGiveChineseNamesOutsideTheTable) {
+  const auto names = IsoCodesChineseNames();
+  EXPECT_EQ(names("it"), "意大利语");
+  EXPECT_EQ(names("qq"), "");
+}
+
+TEST(DvdState, SevenStatesMapOntoPlayerStates) {
+  EXPECT_EQ(MapDvdState(DvdState::None), kStateNoMedia);
+  EXPECT_EQ(MapDvdState(DvdState::Stopped), kStateStopped);
+  EXPECT_EQ(MapDvdState(DvdState::Opened), kStateStopped);
+  EXPECT_EQ(MapDvdState(DvdState::StoppedHeld), kStateStopped);
+  EXPECT_EQ(MapDvdState(DvdState::Playing), kStatePlaying);
+  EXPECT_EQ(MapDvdState(DvdState::FrameStepped), kStatePaused);
+  EXPECT_EQ(MapDvdState(DvdState::Paused), kStatePaused);
+}
+
+TEST(DvdDisplay, StoredLinesAtTheDisplayAspect) {
+  EXPECT_EQ(DvdDisplaySize(720, 576, false), std::make_pair(768, 576));
+  EXPECT_EQ(DvdDisplaySize(720, 576, true), std::make_pair(1024, 576));
+  EXPECT_EQ(DvdDisplaySize(720, 480, false), std::make_pair(640, 480));
+  EXPECT_EQ(DvdDisplaySize(720, 480, true), std::make_pair(853, 480));
+}
+
+TEST_F(DvdPlayerTest, OpenRefusesOtherAddressesAndEmptyDrives) {
+  EXPECT_EQ(player_->Open("disk:E:"), kPlayerBadArgument);
+  EXPECT_EQ(player_->Open("file:/tmp/x.vob"), kPlayerBadArgument);
+  EXPECT_EQ(player_->Open(nullptr), kPlayerBadArgument);
+  EXPECT_EQ(player_->Open("disk:Q:\\"), kPlayerFailed) << "no such drive";
+  EXPECT_EQ(player_->Play(0), kPlayerNotNow);
+  EXPECT_EQ(State(), kStateNoMedia);
+}
+
+TEST_F(DvdPlayerTest, TitlesChaptersAndNoCaptions) {
+  OpenDisc();
+  EXPECT_EQ(State(), kStateStopped);
+  int count = -1, current = -1;
+  ASSERT_EQ(player_->GetTitleInfo(&count, &current), kPlayerOk);
+  EXPECT_EQ(count, 2);
+  EXPECT_EQ(current, 0);
+  ASSERT_EQ(player_->GetChapterInfo(1, &count, nullptr), kPlayerOk);
+  EXPECT_EQ(count, 3);
+  ASSERT_EQ(player_->GetChapterInfo(2, &count, nullptr), kPlayerOk);
+  EXPECT_EQ(count, 2);
+  EXPECT_EQ(player_->GetChapterInfo(3, &count, nullptr), kPlayerFailed);
+  int w = 0, h = 0;
+  ASSERT_EQ(player_->GetVideoSize(&w, &h), kPlayerOk);
+  EXPECT_EQ(w, 768) << "720×576 at 4:3";
+  EXPECT_EQ(h, 576);
+  EXPECT_EQ(player_->SetClosedCaptions(0, 1), kPlayerNotNow);
+  int on = 0;
+  EXPECT_EQ(player_->GetClosedCaptions(&on), kPlayerFailed);
+  EXPECT_EQ(player_->SelectRelativeButton(0, 4), kPlayerNotNow) << "no buttons before the disc plays";
+  ASSERT_EQ(player_->Close(0), kPlayerOk);
+  EXPECT_EQ(State(), kStateNoMedia);
+  EXPECT_EQ(player_->Close(0), kPlayerNotNow);
+}
+
+TEST_F(DvdPlayerTest, MenuButtonsByKeyAndByPointInTheVideoWindow) {
+  OpenDisc();
+  ASSERT_EQ(player_->Play(0), kPlayerOk);
+  EXPECT_EQ(State(), kStatePlaying);
+  ASSERT_TRUE(PumpUntil([&] { return InManagerMenu(); }));
+  EXPECT_EQ(player_->MenuCommand(1, 1), kPlayerOk) << "resume is offered in a menu";
+  EXPECT_EQ(player_->SelectRelativeButton(1, 4), kPlayerOk);
+  EXPECT_EQ(player_->SelectRelativeButton(0, 4), kPlayerOk);
+  EXPECT_EQ(player_->SelectRelativeButton(0, 3), kPlayerOk);
+  // The window shows the picture at half size: the second button (420..620, 100..200) is at
+  // 210..310, 50..100 of the window.
+  ASSERT_EQ(player_->SetVideoRect(0, 0, 360, 288), kPlayerOk);
+  ASSERT_EQ(player_->ActivateAtPosition(260, 75), kPlayerOk);
+  ASSERT_TRUE(PumpUntil([&] { return Title() == 2; }));
+  EXPECT_TRUE(Saw(kEventMediaChanged));
+  EXPECT_TRUE(InTitleDomain());
+  EXPECT_EQ(Chapter(), 1);
+}
+
+TEST_F(DvdPlayerTest, ChaptersTimesAndSeeks) {
+  OpenDisc();
+  ASSERT_EQ(player_->Play(0), kPlayerOk);
+  ASSERT_EQ(player_->PlayChapter(0, 1, 2), kPlayerOk);
+  ASSERT_TRUE(PumpUntil([&] { return Title() == 1 && Chapter() == 2; }));
+  ASSERT_EQ(player_->PlayChapter(0, 0, 3), kPlayerOk) << "title 0 is the current title";
+  ASSERT_TRUE(PumpUntil([&] { return Chapter() == 3; }));
+  int ms = 0;
+  ASSERT_EQ(player_->GetDuration(&ms), kPlayerOk);
+  EXPECT_EQ(ms, 6000);
+  EXPECT_EQ(player_->Next(0), kPlayerFailed) << "chapter 3 is the last";
+  ASSERT_EQ(player_->Previous(0), kPlayerOk);
+  ASSERT_TRUE(PumpUntil([&] { return Chapter() == 2; }));
+  ASSERT_EQ(player_->Next(0), kPlayerOk);
+  ASSERT_TRUE(PumpUntil([&] { return Chapter() == 3; }));
+
+  // A seek before the start plays from the start.
+  ASSERT_EQ(player_->SeekBackward(0, 100), kPlayerOk);
+  ASSERT_TRUE(PumpUntil([&] { return Chapter() == 1; }));
+  EXPECT_LT(PositionMs(), 1000);
+  ASSERT_EQ(player_->SetPosition(0, 4500), kPlayerOk);
+  ASSERT_TRUE(PumpUntil([&] { return Chapter() == 3 && PositionMs() >= 4000; })) << PositionMs();
+  EXPECT_LT(PositionMs(), 6000);
+  EXPECT_EQ(player_->MenuCommand(1, 1), kPlayerNotNow) << "no resume inside a title";
+  EXPECT_EQ(player_->MenuCommand(1, 3), kPlayerOk);
+  ASSERT_EQ(player_->MenuCommand(0, 3), kPlayerOk);
+  ASSERT_TRUE(PumpUntil([&] { return player_->MenuCommand(1, 3) == kPlayerNotNow; }));
+  EXPECT_EQ(player_->MenuCommand(0, 1), kPlayerOk);
+  ASSERT_TRUE(PumpUntil([&] { return InTitleDomain(); }));
+}
+
+TEST_F(DvdPlayerTest, StreamsLanguagesAndAngles) {
+  OpenDisc();
+  ASSERT_EQ(player_->Play(0), kPlayerOk);
+  ASSERT_EQ(player_->PlayChapter(0, 1, 1), kPlayerOk);
+  ASSERT_TRUE(PumpUntil([&] { return Title() == 1; }));
+  int count = 0, current = -1, on = -1;
+  ASSERT_EQ(player_->GetAudioStreamInfo(&count, &current), kPlayerOk);
+  EXPECT_EQ(count, 2);
+  EXPECT_EQ(current, 0);
+  ASSERT_EQ(player_->GetSubpictureInfo(&count, &current, &on), kPlayerOk);
+  EXPECT_EQ(count, 2);
+
+  struct Case {
+    bool audio;
+    int stream;
+    int lcid;
+    const char* name;
+  } cases[] = {{true, 0, 1033, "英语"}, {true, 1, 1041, "日语"}, {false, 0, 2052, "中文"}, {false, 1, 1031, "德语"}};
+  for (const Case& c : cases) {
+    int lcid = -1;
+    char name[50] = {};
+    const int r = c.audio ? player_->GetAudioStreamLanguage(c.stream, &lcid, name, sizeof name)
+                          : player_->GetSubpictureLanguage(c.stream, &lcid, name, sizeof name);
+    ASSERT_EQ(r, kPlayerOk);
+    EXPECT_EQ(lcid, c.lcid);
+    EXPECT_STREQ(name, c.name);
+  }
+  char small[6];
+  EXPECT_EQ(player_->GetAudioStreamLanguage(0, nullptr, small, sizeof small), kPlayerFailed) << "英语 needs 7 bytes";
+  EXPECT_EQ(player_->GetAudioStreamLanguage(2, nullptr, nullptr, 0), kPlayerFailed);
+
+  ASSERT_EQ(player_->SelectAudioStream(0, 1), kPlayerOk);
+  player_->GetAudioStreamInfo(&count, &current);
+  EXPECT_EQ(current, 1);
+  EXPECT_EQ(player_->SelectAudioStream(0, 5), kPlayerFailed);
+  ASSERT_EQ(player_->SelectSubpicture(0, 1, 0), kPlayerOk);
+  player_->GetSubpictureInfo(&count, &current, &on);
+  EXPECT_EQ(current, 1);
+  EXPECT_EQ(on, 0);
+
+  ASSERT_EQ(player_->GetAngleInfo(&count, &current), kPlayerOk);
+  EXPECT_EQ(count, 1);
+  EXPECT_EQ(current, 1);
+  EXPECT_EQ(player_->SelectAngle(0, 2), kPlayerFailed);
+}
+
+// Frequency of the last 0.25 s heard (16-bit PCM, first channel), by counting zero crossings.
+double HeardFrequency() {
+  const auto streams = platform::audio::SnapshotPcmCapture();
+  if (streams.empty() || streams.back().format.bitsPerSample != 16) return 0;
+  const auto& s = streams.back();
+  const std::size_t frameBytes = s.format.FrameBytes(), frames = s.pcm.size() / frameBytes;
+  const std::size_t span = s.format.rate / 4;
+  if (frames < span) return 0;
+  int crossings = 0;
+  std::int16_t previous = 0;
+  for (std::size_t f = frames - span; f < frames; ++f) {
+    std::int16_t v;
+    std::memcpy(&v, s.pcm.data() + f * frameBytes, 2);
+    if ((previous < 0) != (v < 0)) ++crossings;
+    previous = v;
+  }
+  return crossings * 2.0;  // crossings per 0.25 s / 2 × 4
+}
+
+// "en" is AC-3 at 440 Hz, "ja" MPEG audio at 880 Hz: choosing "ja" puts another decoder in
+// place, and its tone is heard.
+TEST_F(DvdPlayerTest, AudioStreamOfAnotherFormatIsHeard) {
+  platform::audio::StartPcmCapture();
+  OpenDisc();
+  ASSERT_EQ(player_->Play(0), kPlayerOk);
+  ASSERT_EQ(player_->PlayChapter(0, 1, 1), kPlayerOk);
+  ASSERT_TRUE(PumpUntil([&] { return Title() == 1 && PositionMs() > 500; }));
+  ASSERT_TRUE(PumpUntil([&] { return std::abs(HeardFrequency() - 440) < 40; })) << HeardFrequency();
+  ASSERT_EQ(player_->SelectAudioStream(0, 1), kPlayerOk);
+  EXPECT_EQ(State(), kStatePlaying);
+  ASSERT_TRUE(PumpUntil([&] { return std::abs(HeardFrequency() - 880) < 60; })) << HeardFrequency();
+  platform::audio::StopPcmCapture();
+}
+
+TEST_F(DvdPlayerTest, RatesPauseCodeAndFrameStep) {
+  OpenDisc();
+  EXPECT_EQ(player_->SetRate(0, 13), kPlayerNotNow);
+  EXPECT_EQ(player_->SetRate(0, 0), kPlayerNotNow);
+  ASSERT_EQ(player_->Play(0), kPlayerOk);
+  ASSERT_EQ(player_->PlayChapter(0, 1, 1), kPlayerOk);
+  ASSERT_TRUE(PumpUntil([&] { return Title() == 1; }));
+  events_.clear();
+  ASSERT_EQ(player_->SetRate(0, kRateFast2), kPlayerOk);
+  int code = 0;
+  player_->GetRate(&code);
+  EXPECT_EQ(code, kRateFast2);
+  ASSERT_TRUE(PumpUntil([&] { return Saw(kEventRateChanged, kRateFast2); }));
+
+  // The pause code pauses what plays, and never resumes what is paused.
+  ASSERT_EQ(player_->SetRate(0, kRatePaused), kPlayerOk);
+  EXPECT_EQ(State(), kStatePaused);
+  ASSERT_EQ(player_->SetRate(0, kRatePaused), kPlayerOk);
+  EXPECT_EQ(State(), kStatePaused);
+  player_->GetRate(&code);
+  EXPECT_EQ(code, kRatePaused);
+
+  ASSERT_EQ(player_->Play(0), kPlayerOk);
+  EXPECT_EQ(State(), kStatePlaying);
+  player_->GetRate(&code);
+  EXPECT_EQ(code, kRateFast2) << "Play keeps the stored code";
+  ASSERT_EQ(player_->StepFrame(0), kPlayerOk);
+  EXPECT_EQ(State(), kStatePaused);
+  player_->GetRate(&code);
+  EXPECT_EQ(code, kRatePaused);
+  ASSERT_EQ(player_->Pause(0), kPlayerOk);
+  EXPECT_EQ(State(), kStatePlaying);
+}
+
+// The manager menu's highlight is drawn over the selected button, and follows the selection.
+TEST_F(DvdPlayerTest, HighlightIsDrawnOverTheSelectedButton) {
+  OpenDisc();
+  ASSERT_EQ(player_->SetVideoRect(0, 0, 720, 576), kPlayerOk);
+  ASSERT_EQ(player_->Play(0), kPlayerOk);
+  ASSERT_TRUE(PumpUntil([&] { return ShownPixel(200, 150, Bright); })) << "button 1 is highlighted";
+  if (const char* keep = std::getenv("MORVANE_KEEP_SHOTS")) Shown().save(QString(keep) + "/dvd-menu.png");
+  EXPECT_FALSE(ShownPixel(520, 150, Bright));
+  ASSERT_EQ(player_->SelectRelativeButton(0, 4), kPlayerOk);
+  ASSERT_TRUE(PumpUntil([&] { return ShownPixel(520, 150, Bright); })) << "button 2 is highlighted";
+  EXPECT_FALSE(ShownPixel(200, 150, Bright));
+  EXPECT_FALSE(ShownPixel(360, 400, Bright)) << "nothing outside the buttons";
+}
+
+// Title 1's "zh" sub-picture (a yellow bar at y 480..511) shows while it is on.
+TEST_F(DvdPlayerTest, SubpictureShowsOnlyWhileOn) {
+  OpenDisc();
+  ASSERT_EQ(player_->SetVideoRect(0, 0, 720, 576), kPlayerOk);
+  ASSERT_EQ(player_->Play(0), kPlayerOk);
+  ASSERT_EQ(player_->PlayChapter(0, 1, 1), kPlayerOk);
+  ASSERT_TRUE(PumpUntil([&] { return Title() == 1; }));
+  ASSERT_EQ(player_->SelectSubpicture(0, 0, 1), kPlayerOk);
+  // The sub-picture over the picture, which shows around it.
+  ASSERT_TRUE(PumpUntil([&] { return ShownPixel(360, 495, Yellow) && ShownPixel(360, 300, Red); }));
+  if (const char* keep = std::getenv("MORVANE_KEEP_SHOTS")) Shown().save(QString(keep) + "/dvd-subpicture.png");
+  ASSERT_EQ(player_->SelectSubpicture(0, 0, 0), kPlayerOk);
+  ASSERT_TRUE(PumpUntil([&] { return ShownPixel(360, 495, Red); })) << "off: the picture shows through";
+}
+
+// Backwards from chapter 3: the pictures on show go back through chapter 2 to the start.
+TEST_F(DvdPlayerTest, BackwardPlayGoesBackThroughTheChapters) {
+  OpenDisc();
+  ASSERT_EQ(player_->Play(0), kPlayerOk);
+  ASSERT_EQ(player_->PlayChapter(0, 1, 3), kPlayerOk);
+  ASSERT_TRUE(PumpUntil([&] { return Title() == 1 && Chapter() == 3 && PositionMs() >= 4000; }));
+  const int from = PositionMs();
+  events_.clear();
+  ASSERT_EQ(player_->SetRate(0, kRateBackward4), kPlayerOk);
+  ASSERT_TRUE(PumpUntil([&] { return Saw(kEventRateChanged, kRateBackward4); }));
+  ASSERT_TRUE(PumpUntil([&] { return Chapter() == 1; })) << "from " << from << " ms";
+  EXPECT_LT(PositionMs(), from - 2000);
+  EXPECT_EQ(State(), kStatePlaying);
+  // Forwards again from where it went back to.
+  ASSERT_EQ(player_->SetRate(0, kRateNormal), kPlayerOk);
+  ASSERT_TRUE(PumpUntil([&] { return Chapter() == 2; }));
+}
+
+// Title 2 ends in an endless still without buttons: Play ends it, then the disc's program
+// ends, which stops playback without an error.
+TEST_F(DvdPlayerTest, PlayEndsAStillAndTheProgramEndStops) {
+  OpenDisc();
+  ASSERT_EQ(player_->Play(0), kPlayerOk);
+  EXPECT_EQ(player_->Play(0), kPlayerFailed) << "playing and no still";
+  ASSERT_EQ(player_->PlayChapter(0, 2, 2), kPlayerOk);
+  ASSERT_TRUE(PumpUntil([&] { return Title() == 2 && Chapter() == 2; }));
+  // Once the still is reached, Play succeeds without a change of state.
+  ASSERT_TRUE(PumpUntil([&] { return player_->Play(0) == kPlayerOk; }));
+  EXPECT_EQ(State(), kStatePlaying);
+  events_.clear();
+  ASSERT_TRUE(PumpUntil([&] { return State() == kStateStopped; }));
+  EXPECT_TRUE(Saw(kEventStateChanged, kStateStopped));
+  EXPECT_FALSE(Saw(kEventPlaybackError));
+}
+
+// A disc error stops playback: Stopped, then PlaybackError.
+TEST_F(DvdPlayerTest, DamagedDiscStopsWithPlaybackError) {
+  OpenDisc("dvd-truncated");
+  ASSERT_EQ(player_->Play(0), kPlayerOk);
+  ASSERT_EQ(player_->PlayChapter(0, 1, 1), kPlayerOk);
+  ASSERT_TRUE(PumpUntil([&] { return Saw(kEventPlaybackError); }));
+  EXPECT_EQ(State(), kStateStopped);
+  EXPECT_TRUE(Saw(kEventStateChanged, kStateStopped));
+  EXPECT_FALSE(player_->LastErrorText().empty());
+}
+
+TEST_F(DvdPlayerTest, ScrambledTitleIsAnErrorNotGarbage) {
+  OpenDisc("dvd-scrambled");
+  ASSERT_EQ(player_->Play(0), kPlayerOk);
+  ASSERT_EQ(player_->PlayChapter(0, 1, 1), kPlayerOk);
+  ASSERT_TRUE(PumpUntil([&] { return Saw(kEventPlaybackError); }));
+  EXPECT_EQ(State(), kStateStopped);
+  EXPECT_NE(player_->LastErrorText().find("scrambled"), std::string::npos) << player_->LastErrorText();
+}
+
+}  // namespace

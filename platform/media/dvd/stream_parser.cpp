@@ -1,0 +1,62 @@
+#include "platform/media/dvd/stream_parser.h"
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+}
+
+namespace platform::media::dvd {
+
+StreamParser::StreamParser(int codecId) : codecId_(codecId) { Open(); }
+
+StreamParser::~StreamParser() { Close(); }
+
+void StreamParser::Open() {
+  parser_ = av_parser_init(codecId_);
+  if (parser_) context_ = avcodec_alloc_context3(nullptr);
+}
+
+void StreamParser::Close() {
+  if (parser_) av_parser_close(parser_);
+  parser_ = nullptr;
+  avcodec_free_context(&context_);
+}
+
+void StreamParser::Reset() {
+  Close();
+  Open();
+}
+
+void StreamParser::Push(std::span<const std::uint8_t> data, std::int64_t pts, const FrameSink& sink) {
+  if (!parser_ || !context_) {  // a stream without a parser (LPCM): each payload is a frame
+    if (!data.empty()) sink(data.data(), static_cast<int>(data.size()), pts, true);
+    return;
+  }
+  const std::uint8_t* p = data.data();
+  int left = static_cast<int>(data.size());
+  std::int64_t stamp = pts >= 0 ? pts : AV_NOPTS_VALUE;
+  while (left > 0) {
+    std::uint8_t* frame = nullptr;
+    int frameSize = 0;
+    const int used = av_parser_parse2(parser_, context_, &frame, &frameSize, p, left, stamp, AV_NOPTS_VALUE, 0);
+    if (used < 0) return;
+    p += used;
+    left -= used;
+    stamp = AV_NOPTS_VALUE;
+    if (frameSize > 0)
+      sink(frame, frameSize, parser_->pts == AV_NOPTS_VALUE ? -1 : parser_->pts,
+           parser_->key_frame == 1 || parser_->pict_type == AV_PICTURE_TYPE_I);
+    if (used == 0 && frameSize == 0) break;
+  }
+}
+
+void StreamParser::Drain(const FrameSink& sink) {
+  if (!parser_ || !context_) return;
+  std::uint8_t* frame = nullptr;
+  int frameSize = 0;
+  av_parser_parse2(parser_, context_, &frame, &frameSize, nullptr, 0, AV_NOPTS_VALUE, AV_NOPTS_VALUE, 0);
+  if (frameSize > 0)
+    sink(frame, frameSize, parser_->pts == AV_NOPTS_VALUE ? -1 : parser_->pts,
+         parser_->key_frame == 1 || parser_->pict_type == AV_PICTURE_TYPE_I);
+}
+
+}  // namespace platform::media::dvd
