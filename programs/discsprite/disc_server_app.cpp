@@ -28,7 +28,7 @@ BOOL CDiscServerApp::InitInstance() {
     SingleInstanceRequest request;
     request.mutexName = kMutexName;
     request.caption = kServerCaption;
-    request.searchRounds = 0;
+    request.searchRounds = 20;  // a first start may not have made its window yet
     request.onRunning = [](const platform::ui::InstancePeer& peer) {
       platform::ui::PostInstanceMessage(peer, WM_COMMAND, ID_SHOW_TRAY_ICON, 0, 2000);
     };

@@ -12,6 +12,7 @@
 #include "engine/core/PlayerTypes.h"
 #include "platform/base/profile.h"
 #include "platform/ui/desktop_services.h"
+#include "platform/ui/dialog.h"
 #include "platform/ui/instance_registry.h"
 #include "platform/ui/menu.h"
 #include "platform/ui/win_defs.h"
@@ -288,6 +289,20 @@ TEST_F(DiscServerTest, ExitQuestionClosesOnlyOnYes) {
   EXPECT_FALSE(tray_.present);
   EXPECT_EQ(Setting("DiscSpriteAutoPlay"), "TRUE");
   EXPECT_EQ(engine_->CountOf("Close"), 1);
+}
+
+TEST_F(DiscServerTest, AboutBoxOpensOnceAtATime) {
+  CDiscServerWnd& window = Start();
+  std::vector<std::string> captions;
+  CDialog::SetModalHook([&](CDialog& dialog) {
+    captions.push_back(dialog.GetWindowText());
+    if (captions.size() == 1) window.SendMessage(WM_COMMAND, ID_ABOUT);  // a second request while it is open
+    dialog.EndDialog(IDOK);
+  });
+  window.SendMessage(WM_COMMAND, ID_ABOUT);
+  window.SendMessage(WM_COMMAND, ID_ABOUT);
+  CDialog::SetModalHook(nullptr);
+  EXPECT_EQ(captions, (std::vector<std::string>{"MorvaneLumora III - 光盘伺服器", "MorvaneLumora III - 光盘伺服器"}));
 }
 
 TEST_F(DiscServerTest, WithoutAnEngineTheTrayStillServes) {
