@@ -8,6 +8,7 @@
 #include "platform/ui/desktop_services.h"
 #include "platform/ui/instance_registry.h"
 #include "platform/ui/program_resources.h"
+#include "platform/ui/window.h"
 #include "programs/discsprite/disc_server_wnd.h"
 #include "programs/discsprite/resource_ids.h"
 #include "programs/discsprite/resources.h"
@@ -28,6 +29,7 @@ fs::path DiscFixture(const std::string& name) { return test_support::FixturePath
 class DiscServerProgramTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    platform::ui::EnsureApplication();  // the waits pump its event loop
     drivesIni_ = std::make_unique<test_support::ScopedEnv>("MORVANE_DRIVES", (sandbox_.Root() / "drives.ini").string());
     std::ofstream(sandbox_.Root() / "drives.ini") << "[Drives]\nE=\nF=\nG=\nH=\n";
   }
