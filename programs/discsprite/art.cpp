@@ -1,0 +1,130 @@
+// The disc server's pictures, drawn at build time: the disc icon, the tray menu's side band
+// and images, and the about picture.
+#include <QLinearGradient>
+#include <QPainter>
+#include <QPainterPath>
+#include <QRadialGradient>
+
+#include "platform/ui/art_catalog.h"
+#include "programs/discsprite/resource_ids.h"
+
+namespace {
+QFont Font(int pixelSize, bool bold) {
+  QFont font(QStringLiteral("DejaVu Sans"));
+  font.setPixelSize(pixelSize);
+  font.setBold(bold);
+  return font;
+}
+
+// A shiny disc with a hole, inside `box`.
+void DrawDisc(QPainter& p, const QRectF& box) {
+  QRadialGradient shine(box.center(), box.width() / 2, box.topLeft() + QPointF(box.width() * 0.3, box.height() * 0.3));
+  shine.setColorAt(0, QColor(250, 252, 255));
+  shine.setColorAt(0.5, QColor(170, 200, 235));
+  shine.setColorAt(1, QColor(110, 140, 200));
+  p.setPen(QPen(QColor(50, 70, 120), std::max(1.0, box.width() / 20)));
+  p.setBrush(shine);
+  p.drawEllipse(box);
+  const double hole = box.width() * 0.28;
+  p.setBrush(QColor(235, 238, 245));
+  p.drawEllipse(QRectF(box.center().x() - hole / 2, box.center().y() - hole / 2, hole, hole));
+}
+
+QImage DiscIcon(int size, bool sparkle) {
+  QImage image(size, size, QImage::Format_ARGB32_Premultiplied);
+  image.fill(Qt::transparent);
+  QPainter p(&image);
+  p.setRenderHint(QPainter::Antialiasing);
+  DrawDisc(p, QRectF(size * 0.06, size * 0.06, size * 0.88, size * 0.88));
+  if (sparkle) {
+    // A small play mark in the lower right: the disc starts playing by itself.
+    QPainterPath play;
+    play.moveTo(size * 0.58, size * 0.56);
+    play.lineTo(size * 0.98, size * 0.78);
+    play.lineTo(size * 0.58, size * 1.0);
+    play.closeSubpath();
+    p.setPen(QPen(QColor(20, 60, 20), size / 32.0));
+    p.setBrush(QColor(70, 190, 70));
+    p.drawPath(play);
+  }
+  return image;
+}
+
+// The menu's side band: a dark-to-light gradient with the suite's name reading upwards.
+QImage MenuBand(int width, int height) {
+  QImage image(width, height, QImage::Format_RGB32);
+  QPainter p(&image);
+  p.setRenderHint(QPainter::Antialiasing);
+  QLinearGradient fade(0, 0, 0, height);
+  fade.setColorAt(0, QColor(60, 110, 170));
+  fade.setColorAt(1, QColor(20, 40, 90));
+  p.fillRect(image.rect(), fade);
+  p.translate(width / 2.0 + 5, height - 6);
+  p.rotate(-90);
+  p.setFont(Font(width / 2 + 1, true));
+  p.setPen(QColor(245, 248, 255));
+  p.drawText(0, 0, QStringLiteral("MorvaneLumora III"));
+  return image;
+}
+
+// Menu images: a film frame for the video player, a note for the audio player.
+QImage VideoImage() {
+  QImage image(16, 16, QImage::Format_ARGB32_Premultiplied);
+  image.fill(Qt::transparent);
+  QPainter p(&image);
+  p.setRenderHint(QPainter::Antialiasing);
+  p.setPen(QPen(QColor(30, 40, 70), 1));
+  p.setBrush(QColor(60, 80, 130));
+  p.drawRoundedRect(QRectF(1.5, 3.5, 13, 9), 1.5, 1.5);
+  QPainterPath play;
+  play.moveTo(6, 5.5);
+  play.lineTo(11, 8);
+  play.lineTo(6, 10.5);
+  play.closeSubpath();
+  p.fillPath(play, QColor(250, 250, 240));
+  return image;
+}
+
+QImage AudioImage() {
+  QImage image(16, 16, QImage::Format_ARGB32_Premultiplied);
+  image.fill(Qt::transparent);
+  QPainter p(&image);
+  p.setRenderHint(QPainter::Antialiasing);
+  p.setPen(QPen(QColor(120, 40, 40), 1.6));
+  p.drawLine(QPointF(6.5, 12), QPointF(6.5, 2.5));
+  p.drawLine(QPointF(6.5, 2.5), QPointF(12.5, 4.5));
+  p.setPen(Qt::NoPen);
+  p.setBrush(QColor(190, 60, 60));
+  p.drawEllipse(QRectF(2, 10, 5.5, 4.5));
+  return image;
+}
+
+QImage AboutPicture(int width, int height) {
+  QImage image(width, height, QImage::Format_RGB32);
+  QPainter p(&image);
+  p.setRenderHint(QPainter::Antialiasing);
+  QLinearGradient sky(0, 0, width, height);
+  sky.setColorAt(0, QColor(20, 45, 95));
+  sky.setColorAt(1, QColor(60, 130, 190));
+  p.fillRect(image.rect(), sky);
+  DrawDisc(p, QRectF(width * 0.62, height * 0.18, height * 0.64, height * 0.64));
+  p.setFont(Font(height / 7, true));
+  p.setPen(QColor(250, 250, 245));
+  p.drawText(QRect(14, height / 5, width, height / 4), Qt::AlignLeft | Qt::AlignVCenter,
+             QStringLiteral("MorvaneLumora III"));
+  p.setFont(Font(height / 9, false));
+  p.drawText(QRect(14, height / 2, width, height / 5), Qt::AlignLeft | Qt::AlignVCenter,
+             QStringLiteral("光盘伺服器"));
+  return image;
+}
+}  // namespace
+
+void DrawProgramArt(platform::ui::ArtCatalog& art) {
+  using namespace discsprite;
+  art.Icon(IDI_PROGRAM, DiscIcon(32, false));
+  art.Icon(IDI_TRAY, DiscIcon(32, true));
+  art.Bitmap(IDB_MENU_BAND, MenuBand(22, 150));
+  art.Bitmap(IDB_VIDEO_PLAYER, VideoImage());
+  art.Bitmap(IDB_AUDIO_PLAYER, AudioImage());
+  art.Bitmap(IDB_ABOUT, AboutPicture(396, 216));
+}
