@@ -1,11 +1,10 @@
 #include "platform/disc/cd_access.h"
 
-#include <cdio/logging.h>
-
 #include <cctype>
 #include <cstdlib>
-#include <mutex>
 #include <string>
+
+#include "platform/disc/disc_library_log.h"
 
 namespace platform::disc {
 namespace {
@@ -26,11 +25,7 @@ std::uint32_t Mix(std::uint32_t hash, std::uint32_t value) {
 }  // namespace
 
 CdPtr OpenCd(const std::filesystem::path& deviceOrImage) {
-  // libcdio reports image oddities on stderr; only with MORVANE_DEBUG.
-  static std::once_flag quiet;
-  std::call_once(quiet, [] {
-    if (std::getenv("MORVANE_DEBUG") == nullptr) cdio_loglevel_default = CDIO_LOG_ASSERT;
-  });
+  RouteCdioMessages();
   const std::string ext = LowerExtension(deviceOrImage);
   const driver_id_t driver = (ext == ".cue" || ext == ".bin") ? DRIVER_BINCUE : DRIVER_DEVICE;
   CdIo_t* cd = cdio_open(deviceOrImage.c_str(), driver);

@@ -10,6 +10,7 @@
 #include <cdio/logging.h>
 #include <cdio/paranoia/cdda.h>
 #include <cdio/paranoia/paranoia.h>
+#include "platform/disc/disc_library_log.h"
 
 namespace varnrip {
 
@@ -50,7 +51,7 @@ bool CdDevice::OpenMedium() {
     if (current.letter == drive_.letter) drive_ = current;
   }
   if (drive_.source.empty()) return false;
-  cdio_loglevel_default = CDIO_LOG_ERROR;
+  platform::disc::RouteCdioMessages();
   if (drive_.isImage) {
     cdio_ = cdio_open(drive_.source.c_str(), DRIVER_UNKNOWN);
     return cdio_ != nullptr;

@@ -12,7 +12,7 @@
 #include "engine/core/SourceSelection.h"
 #include "no_source_expectations.h"
 #include "platform/base/messages.h"
-#include "platform/disc/device_broadcast.h"
+#include "platform/base/device_broadcast.h"
 #include "platform/disc/tests/disc_test_env.h"
 
 namespace {

@@ -88,7 +88,18 @@ void CDShowPlayer::BuildCaptureGraph(const std::string& path) {
   if (auto control = captureGraph_.As<IMediaControl>(IID_IMediaControl)) control->Pause();
 }
 
+ComPtr<IGraphBuilder> CDShowPlayer::SharedGraph() const {
+  std::lock_guard lock(sharedGraphMutex_);
+  return sharedGraph_;
+}
+
+void CDShowPlayer::ShareGraph(ComPtr<IGraphBuilder> graph) {
+  std::lock_guard lock(sharedGraphMutex_);
+  sharedGraph_ = std::move(graph);
+}
+
 void CDShowPlayer::ReleaseAll() {
+  ShareGraph(nullptr);
   if (control_) control_->Stop();
   if (events_) events_->SetNotifyWindow(0, 0, 0);
   if (window_) {
@@ -118,6 +129,7 @@ int CDShowPlayer::Open(const char* address) {
     ReleaseAll();
     return kPlayerFailed;
   }
+  ShareGraph(graph_);
   SetState(kStateStopped);
   PostEvent(kEventCategoryNotify, kEventMediaChanged);
   SetVideoRect(rect_[0], rect_[1], rect_[2], rect_[3]);
@@ -392,7 +404,11 @@ int CDShowPlayer::DescribeGraph(IGraphBuilder* graph, MediaInfo* info) {
 
 int CDShowPlayer::GetMediaInfo(const char* address, MediaInfo* info) {
   if (!info) return kPlayerBadArgument;
-  if (!address) return HasMedia() ? DescribeGraph(graph_.Get(), info) : kPlayerBadArgument;
+  if (!address) {
+    // May come from any thread while the client opens or closes media.
+    const ComPtr<IGraphBuilder> graph = SharedGraph();
+    return graph ? DescribeGraph(graph.Get(), info) : kPlayerBadArgument;
+  }
   if (!StartsWithFile(address)) return kPlayerBadArgument;
   ComPtr<IGraphBuilder> graph = platform::media::CreateFilterGraph();
   if (!graph || FAILED(graph->RenderFile(address + 5, nullptr))) return kPlayerFailed;

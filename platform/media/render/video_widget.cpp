@@ -10,7 +10,7 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
-#include "platform/media/render/video_renderer.h"
+#include "platform/base/window_messages.h"
 
 namespace platform::media {
 
