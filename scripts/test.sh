@@ -17,7 +17,9 @@ stage "tests"
 ctest --test-dir "$BUILD" --output-on-failure -j"$JOBS" --timeout 600
 
 if [ "${MORVANE_SANITIZER_PASSES:-1}" = 0 ]; then exit 0; fi
-SANITIZED=(-G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMORVANE_WERROR=ON -DMORVANE_BENCH=OFF)
+# -O1 and line tables only: quicker to build, and what the sanitizers' reports need.
+SANITIZED=(-G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMORVANE_WERROR=ON -DMORVANE_BENCH=OFF
+  "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -g1 -DNDEBUG" "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O1 -g1 -DNDEBUG")
 # The sanitizer builds reuse the plain build's generated media.
 export MORVANE_FIXTURES="$PWD/$BUILD/fixtures"
 
