@@ -17,6 +17,7 @@
 #include <cstdint>
 
 #include "platform/base/sync.h"
+#include "platform/base/wave_format.h"
 #include "platform/base/win_types.h"
 
 using MMRESULT = UINT;
@@ -40,18 +41,6 @@ constexpr MMRESULT WAVERR_BADFORMAT = 32;
 constexpr MMRESULT WAVERR_STILLPLAYING = 33;
 constexpr MMRESULT WAVERR_UNPREPARED = 34;
 
-constexpr WORD WAVE_FORMAT_PCM = 1;
-constexpr WORD WAVE_FORMAT_IEEE_FLOAT = 3;
-
-struct WAVEFORMATEX {
-  WORD wFormatTag = WAVE_FORMAT_PCM;
-  WORD nChannels = 0;
-  DWORD nSamplesPerSec = 0;
-  DWORD nAvgBytesPerSec = 0;
-  WORD nBlockAlign = 0;
-  WORD wBitsPerSample = 0;
-  WORD cbSize = 0;
-};
 
 // Header flags. The device sets and clears WHDR_DONE and WHDR_INQUEUE from its own thread;
 // a caller that polls them reads dwFlags with WaveHeaderFlags().

@@ -12,6 +12,19 @@ bool operator==(const CMediaType& a, const CMediaType& b) {
          a.format == b.format && a.codec == b.codec;
 }
 
+std::vector<BYTE> CMediaType::WaveFormat() const {
+  if (formattype != FORMAT_WaveFormatEx) return {};
+  return CopyWaveFormat(format.data(), format.size());
+}
+
+bool CMediaType::SetWaveFormat(const void* block, std::size_t size) {
+  std::vector<BYTE> whole = CopyWaveFormat(block, size);
+  if (whole.empty()) return false;
+  formattype = FORMAT_WaveFormatEx;
+  format = std::move(whole);
+  return true;
+}
+
 CMediaType MakePcmType(int channels, int sampleRate, int bitsPerSample) {
   CMediaType mt(MEDIATYPE_Audio, MEDIASUBTYPE_PCM);
   WAVEFORMATEX wf;

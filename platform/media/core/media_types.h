@@ -7,8 +7,7 @@
 
 #include "platform/base/guid.h"
 #include "platform/base/win_types.h"
-// WAVEFORMATEX and WAVE_FORMAT_PCM come from wave output (8-bit PCM is unsigned).
-#include "platform/audio/wave_out.h"
+#include "platform/base/wave_format.h"
 
 // Major types.
 inline constexpr GUID MEDIATYPE_Video = MakeGuid("{73646976-0000-0010-8000-00AA00389B71}");
@@ -98,9 +97,16 @@ class CMediaType {
   const T* FormatAs() const {
     return format.size() >= sizeof(T) ? reinterpret_cast<const T*>(format.data()) : nullptr;
   }
+  // The 18-byte header of a wave format block (its extra bytes follow it in `format`).
   const WAVEFORMATEX* Wave() const {
     return formattype == FORMAT_WaveFormatEx ? FormatAs<WAVEFORMATEX>() : nullptr;
   }
+  // A copy of the whole wave format (18 + cbSize bytes); empty when the block is none or
+  // shorter than it announces.
+  std::vector<BYTE> WaveFormat() const;
+  // Makes the format block a copy of the whole format (18 + cbSize bytes) in `block`;
+  // false, and nothing changed, when `block` is shorter than it announces.
+  bool SetWaveFormat(const void* block, std::size_t size);
   const VIDEOINFOHEADER* VideoInfo() const {
     return formattype == FORMAT_VideoInfo ? FormatAs<VIDEOINFOHEADER>() : nullptr;
   }
