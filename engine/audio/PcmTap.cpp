@@ -6,6 +6,7 @@
 #include "engine/audio/Spectrum.h"
 #include "platform/base/thread_priority.h"
 #include "platform/base/clock.h"
+#include "platform/base/log.h"
 
 namespace {
 constexpr std::int64_t kMinWindowSamples = 128;
@@ -37,6 +38,8 @@ int CPcmTap::Configure(int rate, int bytesPerSample, int channels, int windowMs,
   CAutoLock lock(&lock_);
   const bool usable = rate > 0 && (bytesPerSample == 1 || bytesPerSample == 2) && (channels == 1 || channels == 2);
   if (!usable) {
+    MORVANE_LOG(audio, Info, "spectrum off: %d Hz, %d bytes per sample, %d channels cannot be analysed", rate,
+                bytesPerSample, channels);
     callback_ = nullptr;
     windowBytes_ = stepBytes_ = 0;
     ResetLocked();

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <array>
+#include <atomic>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -20,7 +21,8 @@ struct Rule {
 
 struct Settings {
   std::shared_mutex mutex;
-  bool loaded = false;
+  std::atomic<bool> loaded{false};
+  std::atomic<bool> anyRule{false};  // the common case, everything off, costs no lock
   std::vector<Rule> rules;
   std::mutex sinkMutex;
   Sink sink;
@@ -61,11 +63,7 @@ std::vector<Rule> Parse(std::string_view setting) {
 }
 
 void LoadOnce(Settings& s) {
-  {
-    std::shared_lock lock(s.mutex);
-    if (s.loaded) return;
-  }
-  Reload();
+  if (!s.loaded.load(std::memory_order_acquire)) Reload();
 }
 }  // namespace
 
@@ -73,8 +71,9 @@ void Configure(std::string_view setting) {
   Settings& s = TheSettings();
   std::vector<Rule> rules = Parse(setting);
   std::unique_lock lock(s.mutex);
+  s.anyRule.store(!rules.empty(), std::memory_order_release);
   s.rules = std::move(rules);
-  s.loaded = true;
+  s.loaded.store(true, std::memory_order_release);
 }
 
 void Reload() {
@@ -85,6 +84,7 @@ void Reload() {
 bool Enabled(std::string_view module, Level level) {
   Settings& s = TheSettings();
   LoadOnce(s);
+  if (!s.anyRule.load(std::memory_order_acquire)) return false;
   std::shared_lock lock(s.mutex);
   for (const Rule& rule : s.rules) {
     if ((rule.module == module || rule.module == "all") && level <= rule.level) return true;

@@ -31,8 +31,8 @@ void SetSink(Sink sink);
 // FFmpeg (platform/media), Qt (platform/ui), libcdio and libdvdread (platform/disc).
 }  // namespace platform::log
 
-#define MORVANE_LOG(module, level, ...)                                                      \
-  do {                                                                                      \
-    if (::platform::log::Enabled(#module, ::platform::log::Level::level))                   \
-      ::platform::log::Write(#module, ::platform::log::Level::level, __VA_ARGS__);          \
+#define MORVANE_LOG(module, level, ...)                                            \
+  do {                                                                             \
+    if (::platform::log::Enabled(#module, ::platform::log::Level::level))          \
+      ::platform::log::Write(#module, ::platform::log::Level::level, __VA_ARGS__); \
   } while (0)

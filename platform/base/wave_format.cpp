@@ -7,7 +7,7 @@ std::vector<BYTE> CopyWaveFormat(const void* block, std::size_t size) {
   const auto* bytes = static_cast<const BYTE*>(block);
   if (size >= kPcmWaveFormatSize && size < sizeof(WAVEFORMATEX)) {
     WAVEFORMATEX header;
-    std::memcpy(&header, bytes, kPcmWaveFormatSize);
+    std::memcpy(static_cast<void*>(&header), bytes, kPcmWaveFormatSize);  // the first 16 bytes; cbSize stays 0
     if (header.wFormatTag != WAVE_FORMAT_PCM) return {};
     header.cbSize = 0;
     std::vector<BYTE> out(sizeof header);

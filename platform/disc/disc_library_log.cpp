@@ -12,7 +12,7 @@ namespace {
 using platform::log::Level;
 
 void CdioHandler(cdio_log_level_t cdioLevel, const char message[]) {
-  const Level level = cdioLevel >= CDIO_LOG_ERROR ? Level::Error
+  const Level level = cdioLevel >= CDIO_LOG_ERROR  ? Level::Error
                       : cdioLevel == CDIO_LOG_WARN ? Level::Warning
                       : cdioLevel == CDIO_LOG_INFO ? Level::Info
                                                    : Level::Debug;

@@ -4,6 +4,7 @@
 #include <strings.h>
 
 #include "engine/graph/RemoveUnconnectedFilters.h"
+#include "platform/base/log.h"
 #include "platform/base/text_encoding.h"
 #include "platform/media/ffmpeg/standard_filters.h"
 
@@ -55,14 +56,20 @@ bool CDShowPlayer::BuildGraph(const std::string& path) {
   tap_ = tap.As<IAudioTapControl>(IID_IAudioTapControl);
   // The tap is already in the graph and takes PCM, so automatic connection puts it between
   // the audio decoder and the audio renderer.
-  if (!RenderSource(graph_.Get(), path.c_str())) return false;
+  if (!RenderSource(graph_.Get(), path.c_str())) {
+    MORVANE_LOG(engine, Error, "%s: no graph renders the file", path.c_str());
+    return false;
+  }
   control_ = graph_.As<IMediaControl>(IID_IMediaControl);
   events_ = graph_.As<IMediaEventEx>(IID_IMediaEventEx);
   seeking_ = graph_.As<IMediaSeeking>(IID_IMediaSeeking);
   window_ = graph_.As<IVideoWindow>(IID_IVideoWindow);
   video_ = graph_.As<IBasicVideo>(IID_IBasicVideo);
   audio_ = graph_.As<IBasicAudio>(IID_IBasicAudio);
-  if (!control_ || !events_ || !seeking_ || !window_ || !video_ || !audio_) return false;
+  if (!control_ || !events_ || !seeking_ || !window_ || !video_ || !audio_) {
+    MORVANE_LOG(engine, Error, "%s: the graph lacks a control interface", path.c_str());
+    return false;
+  }
   BuildCaptureGraph(path);
   return true;
 }
@@ -411,7 +418,12 @@ int CDShowPlayer::GetMediaInfo(const char* address, MediaInfo* info) {
   }
   if (!StartsWithFile(address)) return kPlayerBadArgument;
   ComPtr<IGraphBuilder> graph = platform::media::CreateFilterGraph();
-  if (!graph || FAILED(graph->RenderFile(address + 5, nullptr))) return kPlayerFailed;
+  if (!graph) return kPlayerFailed;
+  if (const HRESULT hr = graph->RenderFile(address + 5, nullptr); FAILED(hr)) {
+    MORVANE_LOG(engine, Info, "media information of %s: no graph renders it (0x%08X)", address + 5,
+                static_cast<unsigned>(hr));
+    return kPlayerFailed;
+  }
   return DescribeGraph(graph.Get(), info);
 }
 

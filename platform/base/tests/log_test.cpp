@@ -9,8 +9,8 @@
 #include <sstream>
 #include <string>
 
-#include "platform/base/profile.h"
 #include "log_capture.h"
+#include "platform/base/profile.h"
 #include "temp_folder.h"
 
 namespace {

@@ -69,7 +69,7 @@ class FileDescriptorsExhausted {
 };
 
 TEST(DiscWatcher, StopsWithoutItsWakeUpDescriptor) {
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
   // The sanitizer runtime's own checks open descriptors and misreport when none are left.
   GTEST_SKIP() << "needs a build without sanitizers";
 #endif
