@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <fstream>
 #include <memory>
@@ -68,9 +69,12 @@ class Fd {
 };
 
 // Opens the file and holds an exclusive lock on the inode that the path names right now
-// (a writer that renamed a new file over it in the meantime makes us try again).
+// (a writer that renamed a new file over it in the meantime makes us try again). Each retry
+// means another writer finished a write; one that writes on and on can win every round, so
+// the limit is a time, not a number of rounds.
 bool OpenLocked(const fs::path& file, std::unique_ptr<Fd>* out) {
-  for (int attempt = 0; attempt < 100; ++attempt) {
+  const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (std::chrono::steady_clock::now() < giveUp) {
     auto fd = std::make_unique<Fd>(open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666));
     if (fd->get() < 0) return false;
     if (flock(fd->get(), LOCK_EX) != 0) return false;
@@ -81,6 +85,7 @@ bool OpenLocked(const fs::path& file, std::unique_ptr<Fd>* out) {
       return true;
     }
   }
+  errno = ETIMEDOUT;
   return false;
 }
 
