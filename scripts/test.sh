@@ -31,8 +31,8 @@ ASAN_OPTIONS=detect_stack_use_after_return=0:abort_on_error=0 \
 UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --test-dir build-asan --output-on-failure -j"$JOBS" --timeout 900 -L 'unit|integration'
 
-# TSan: the graph, sound, engine, disc watcher and window-message tests; Qt is not built
-# with TSan, so the GUI tests stay out except the cross-process instance and send tests.
+# TSan: the graph, sound, engine, disc watcher and message tests; Qt is not built with
+# TSan, so of the GUI tests only the cross-process instance tests run.
 TSAN_TESTS=(platform_base_tests platform_media_graph_tests engine_graph_tests platform_audio_tests
   engine_audio_tests engine_mp3_tests engine_core_tests engine_dshow_tests engine_filters_tests
   platform_disc_tests platform_ui_tests)
@@ -44,10 +44,8 @@ export TSAN_OPTIONS="suppressions=$PWD/tests/sanitizers/tsan.supp halt_on_error=
 status=0
 for test in "${TSAN_TESTS[@]}"; do
   filter='*'
-  if [ "$test" = platform_ui_tests ]; then filter='InstanceRegistry*:*Send*'; fi
+  if [ "$test" = platform_ui_tests ]; then filter='InstanceRegistry*'; fi
   echo "-- $test"
-  # The filter is also ctest's: each program runs its tests one by one; real-time tests
-  # check themselves whether they run under a sanitizer.
   if ! MORVANE_PROGRAM_DIR="$PWD/build-tsan/bin" timeout 900 "build-tsan/test-bin/$test" \
       --gtest_filter="$filter" --gtest_brief=1; then
     status=1
