@@ -27,6 +27,7 @@ stage "ASan/UBSan build"
 cmake -S . -B build-asan "${SANITIZED[@]}" -DMORVANE_SANITIZE=address
 cmake --build build-asan -j"$JOBS"
 stage "ASan/UBSan tests"
+LSAN_OPTIONS="suppressions=$PWD/tests/sanitizers/lsan.supp" \
 ASAN_OPTIONS=detect_stack_use_after_return=0:abort_on_error=0 \
 UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --test-dir build-asan --output-on-failure -j"$JOBS" --timeout 900 -L 'unit|integration'
