@@ -1,10 +1,56 @@
 #!/usr/bin/env bash
-# Installs the packages, builds everything and runs every test.
+# Installs the packages, builds everything and runs every test; then the sanitizer passes:
+# ASan/UBSan over the unit and integration tests, TSan over the threaded libraries' tests.
+# MORVANE_SANITIZER_PASSES=0 skips the sanitizer passes (a quick local run).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
+JOBS=$(nproc)
 BUILD=${MORVANE_BUILD_DIR:-build}
-cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
-cmake --build "$BUILD" -j"$(nproc)"
-cd "$BUILD"
-ctest --output-on-failure -j"$(nproc)" --timeout 600
+SECONDS=0
+stage() { echo "== $1 (at ${SECONDS}s)"; }
+
+stage "build"
+cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMORVANE_WERROR=ON
+cmake --build "$BUILD" -j"$JOBS"
+stage "tests"
+ctest --test-dir "$BUILD" --output-on-failure -j"$JOBS" --timeout 600
+
+if [ "${MORVANE_SANITIZER_PASSES:-1}" = 0 ]; then exit 0; fi
+# -O1 and line tables only: quicker to build, and what the sanitizers' reports need.
+SANITIZED=(-G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMORVANE_WERROR=ON -DMORVANE_BENCH=OFF
+  "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -g1 -DNDEBUG" "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O1 -g1 -DNDEBUG")
+# The sanitizer builds reuse the plain build's generated media.
+export MORVANE_FIXTURES="$PWD/$BUILD/fixtures"
+
+stage "ASan/UBSan build"
+cmake -S . -B build-asan "${SANITIZED[@]}" -DMORVANE_SANITIZE=address
+cmake --build build-asan -j"$JOBS"
+stage "ASan/UBSan tests"
+LSAN_OPTIONS="suppressions=$PWD/tests/sanitizers/lsan.supp" \
+ASAN_OPTIONS=detect_stack_use_after_return=0:abort_on_error=0 \
+UBSAN_OPTIONS=print_stacktrace=1 \
+  ctest --test-dir build-asan --output-on-failure -j"$JOBS" --timeout 900 -L 'unit|integration'
+
+# TSan: the graph, sound, engine, disc watcher and message tests; Qt is not built with
+# TSan, so of the GUI tests only the cross-process instance tests run.
+TSAN_TESTS=(platform_base_tests platform_media_graph_tests engine_graph_tests platform_audio_tests
+  engine_audio_tests engine_mp3_tests engine_core_tests engine_dshow_tests engine_filters_tests
+  platform_disc_tests platform_ui_tests)
+stage "TSan build"
+cmake -S . -B build-tsan "${SANITIZED[@]}" -DMORVANE_SANITIZE=thread
+cmake --build build-tsan -j"$JOBS" --target "${TSAN_TESTS[@]}" vdrive
+stage "TSan tests"
+export TSAN_OPTIONS="suppressions=$PWD/tests/sanitizers/tsan.supp halt_on_error=1 second_deadlock_stack=1"
+status=0
+for test in "${TSAN_TESTS[@]}"; do
+  filter='*'
+  if [ "$test" = platform_ui_tests ]; then filter='InstanceRegistry*'; fi
+  echo "-- $test"
+  if ! MORVANE_PROGRAM_DIR="$PWD/build-tsan/bin" timeout 900 "build-tsan/test-bin/$test" \
+      --gtest_filter="$filter" --gtest_brief=1; then
+    status=1
+  fi
+done
+stage "done"
+exit $status

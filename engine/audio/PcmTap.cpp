@@ -4,8 +4,9 @@
 #include <cstring>
 
 #include "engine/audio/Spectrum.h"
-#include "engine/audio/ThreadPriority.h"
+#include "platform/base/thread_priority.h"
 #include "platform/base/clock.h"
+#include "platform/base/log.h"
 
 namespace {
 constexpr std::int64_t kMinWindowSamples = 128;
@@ -37,6 +38,8 @@ int CPcmTap::Configure(int rate, int bytesPerSample, int channels, int windowMs,
   CAutoLock lock(&lock_);
   const bool usable = rate > 0 && (bytesPerSample == 1 || bytesPerSample == 2) && (channels == 1 || channels == 2);
   if (!usable) {
+    MORVANE_LOG(audio, Info, "spectrum off: %d Hz, %d bytes per sample, %d channels cannot be analysed", rate,
+                bytesPerSample, channels);
     callback_ = nullptr;
     windowBytes_ = stepBytes_ = 0;
     ResetLocked();
@@ -152,19 +155,25 @@ void CPcmTap::Feed(DWORD playTime, const void* pcm, std::size_t length) {
 }
 
 void CPcmTap::DeliveryThread() {
-  engine::audio::RaiseCurrentThreadPriority();
+  platform::RaiseCurrentThreadPriority();
   DWORD timeout = INFINITE;
   for (;;) {
     wake_.Wait(timeout);
     if (exit_.load()) return;
-    CAutoLock lock(&lock_);
-    const DWORD now = timeGetTime();
-    if (waitingFor_ && MsUntil(waitingFor_->playTime, now) <= 0) {
-      if (callback_) {
-        callback_(kind_, barCount_, maxHeight_, waitingFor_->bars.data(), user_);
+    std::unique_ptr<SpectrumBlock> due;
+    Delivery delivery;
+    {
+      CAutoLock lock(&lock_);
+      if (waitingFor_ && MsUntil(waitingFor_->playTime, timeGetTime()) <= 0) {
+        due = std::move(waitingFor_);
+        delivery = {callback_, user_, kind_, barCount_, maxHeight_};
       }
-      waitingFor_.reset();
     }
+    // The client's code runs without the lock: it may configure the tap again or wait for
+    // a thread that does, and a slow callback never holds up the sound feeding the tap.
+    if (due && delivery.callback)
+      delivery.callback(delivery.kind, delivery.barCount, delivery.maxHeight, due->bars.data(), delivery.user);
+    CAutoLock lock(&lock_);
     if (!waitingFor_ && !pending_.empty()) {
       waitingFor_ = std::move(pending_.front());
       pending_.pop_front();

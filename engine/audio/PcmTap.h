@@ -24,6 +24,9 @@ class CPcmTap {
 
   // Stores the format and the request, sizes the window, then resets. Returns 1; 0 (and the
   // tap stays off) when the PCM format is not 1-2 channels of 1-2 byte samples.
+  // The callback runs on the tap's thread without any lock held, so it may call Configure.
+  // A call already under way when Configure returns still finishes with the old callback
+  // and user; after the tap is destroyed no call runs.
   int Configure(int rate, int bytesPerSample, int channels, int windowMs, int intervalMs, int kind, int barCount,
                 int maxHeight, SpectrumCallback callback, void* user);
   // Hands over PCM whose first byte is heard at playTime (timeGetTime scale).
@@ -39,6 +42,14 @@ class CPcmTap {
   struct SpectrumBlock {
     DWORD playTime = 0;
     std::vector<std::uint8_t> bars;
+  };
+  // What one call of the client's callback needs, copied under the lock.
+  struct Delivery {
+    SpectrumCallback callback = nullptr;
+    void* user = nullptr;
+    std::uint8_t kind = 0;
+    std::uint8_t barCount = 0;
+    std::uint8_t maxHeight = 0;
   };
 
   void ResetLocked();

@@ -4,7 +4,7 @@
 
 #include "engine/core/PlayerTypes.h"
 #include "platform/base/messages.h"
-#include "platform/disc/device_broadcast.h"
+#include "platform/base/device_broadcast.h"
 
 // Runs the procedure on the calling thread: it only posts into the thread-safe queue.
 class NotifyWindow::Target : public platform::IMessageTarget {

@@ -8,6 +8,7 @@
 #include <mutex>
 
 #include "platform/audio/volume.h"
+#include "platform/base/log.h"
 #include "platform/audio/wave_out_device.h"
 
 using platform::audio::PcmFormat;
@@ -34,9 +35,7 @@ bool FormatFrom(const WAVEFORMATEX* wfx, PcmFormat* out) {
   return wfx->nBlockAlign == out->FrameBytes() && wfx->nAvgBytesPerSec == out->rate * out->FrameBytes();
 }
 
-void Debug(const std::string& text) {
-  if (std::getenv("MORVANE_DEBUG")) std::fprintf(stderr, "waveOut: %s\n", text.c_str());
-}
+void Debug(const std::string& text) { MORVANE_LOG(audio, Error, "waveOut: %s", text.c_str()); }
 }  // namespace
 
 DWORD WaveHeaderFlags(const WAVEHDR* header) {

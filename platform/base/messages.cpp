@@ -91,6 +91,13 @@ BOOL PostMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   return target->Post({hwnd, message, wParam, lParam}) ? TRUE : FALSE;
 }
 
+BOOL PostMessageWithData(HWND hwnd, UINT message, WPARAM wParam, std::shared_ptr<const void> data) {
+  auto target = platform::FindWindowTarget(hwnd);
+  if (!target) return FALSE;
+  const auto lParam = reinterpret_cast<LPARAM>(data.get());
+  return target->Post({hwnd, message, wParam, lParam, std::move(data)}) ? TRUE : FALSE;
+}
+
 LRESULT SendMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   auto target = platform::FindWindowTarget(hwnd);
   return target ? target->Send({hwnd, message, wParam, lParam}) : 0;

@@ -2,9 +2,10 @@
 //
 // A window handle names a message target registered here. PostMessage is thread-safe and
 // hands the message to the target's own queue (the target delivers it on its thread);
-// SendMessage calls the target directly on the calling thread. The window framework
+// SendMessage runs the target's procedure and returns its answer. The window framework
 // registers its windows with a target that posts into the Qt event loop; code without a
 // GUI (the engine's tests, worker components) uses MessageQueueTarget and pumps it.
+// Crossing threads is a post: see docs/architecture/threads.md for when a send may wait.
 #pragma once
 
 #include <deque>
@@ -23,6 +24,8 @@ struct Message {
   UINT message = 0;
   WPARAM wParam = 0;
   LPARAM lParam = 0;
+  // Keeps what lParam points at alive for as long as the message (PostMessageWithData).
+  std::shared_ptr<const void> data{};
 };
 
 class IMessageTarget {
@@ -30,7 +33,8 @@ class IMessageTarget {
   virtual ~IMessageTarget() = default;
   // Called from any thread; must not block for long. False when the target refuses.
   virtual bool Post(const Message& message) = 0;
-  // Called on the caller's thread.
+  // Called on the caller's thread. A target whose procedure runs on another thread either
+  // waits for it (only when the caller holds no lock) or refuses with 0.
   virtual LRESULT Send(const Message& message) = 0;
   // The toolkit object behind the handle (a QWidget* for the window framework's windows),
   // so other layers can parent their own widgets to it; null when there is none. Use it on
@@ -70,5 +74,7 @@ class MessageQueueTarget : public IMessageTarget {
 }  // namespace platform
 
 BOOL PostMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+// Posts a message whose lParam points at `data`, which lives as long as the message does.
+BOOL PostMessageWithData(HWND hwnd, UINT message, WPARAM wParam, std::shared_ptr<const void> data);
 LRESULT SendMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 BOOL IsWindow(HWND hwnd);

@@ -6,10 +6,13 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
+#include <cstring>
 #include <fstream>
 #include <memory>
 #include <sstream>
 
+#include "platform/base/log.h"
 #include "platform/base/profile_document.h"
 
 namespace fs = std::filesystem;
@@ -66,9 +69,12 @@ class Fd {
 };
 
 // Opens the file and holds an exclusive lock on the inode that the path names right now
-// (a writer that renamed a new file over it in the meantime makes us try again).
+// (a writer that renamed a new file over it in the meantime makes us try again). Each retry
+// means another writer finished a write; one that writes on and on can win every round, so
+// the limit is a time, not a number of rounds.
 bool OpenLocked(const fs::path& file, std::unique_ptr<Fd>* out) {
-  for (int attempt = 0; attempt < 100; ++attempt) {
+  const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (std::chrono::steady_clock::now() < giveUp) {
     auto fd = std::make_unique<Fd>(open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666));
     if (fd->get() < 0) return false;
     if (flock(fd->get(), LOCK_EX) != 0) return false;
@@ -79,6 +85,12 @@ bool OpenLocked(const fs::path& file, std::unique_ptr<Fd>* out) {
       return true;
     }
   }
+  errno = ETIMEDOUT;
+  return false;
+}
+
+bool Failed(const fs::path& file, const char* what) {
+  MORVANE_LOG(profile, Error, "%s: %s: %s", file.c_str(), what, std::strerror(errno));
   return false;
 }
 
@@ -110,9 +122,9 @@ bool EditFile(const fs::path& named, Edit edit) {
   std::error_code ec;
   if (!fs::exists(file, ec) && !edit(nullptr)) return true;  // nothing to remove from a missing file
   std::unique_ptr<Fd> locked;
-  if (!OpenLocked(file, &locked)) return false;
+  if (!OpenLocked(file, &locked)) return Failed(file, "cannot open and lock");
   std::string bytes;
-  if (!ReadFd(locked->get(), &bytes)) return false;
+  if (!ReadFd(locked->get(), &bytes)) return Failed(file, "cannot read");
   ProfileDocument doc = ProfileDocument::Parse(bytes);
   if (!edit(&doc)) return true;
   const std::optional<std::string> serialized = doc.Serialize();
@@ -121,14 +133,27 @@ bool EditFile(const fs::path& named, Edit edit) {
 
   std::string temp = file.string() + ".XXXXXX";
   Fd out(mkostemp(temp.data(), O_CLOEXEC));
-  if (out.get() < 0) return false;
+  if (out.get() < 0) return Failed(file, "cannot make a temporary file");
   struct stat st {};
   fstat(locked->get(), &st);
   fchmod(out.get(), st.st_mode & 07777);
-  if (!WriteFd(out.get(), updated) || rename(temp.c_str(), file.c_str()) != 0) {
+  // The new content is on the disk before the rename makes it the file, so a power cut
+  // leaves the old file or the new one, never an empty one.
+  const char* failure = !WriteFd(out.get(), updated)              ? "cannot write the temporary file"
+                        : fsync(out.get()) != 0                    ? "cannot flush the temporary file"
+                        : rename(temp.c_str(), file.c_str()) != 0 ? "cannot rename the temporary file"
+                                                                   : nullptr;
+  if (failure != nullptr) {
+    const int error = errno;
     unlink(temp.c_str());
-    return false;
+    errno = error;
+    return Failed(file, failure);
   }
+  // And the rename itself is on the disk once the folder is.
+  const fs::path folder = file.has_parent_path() ? file.parent_path() : fs::path(".");
+  Fd dir(open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (dir.get() < 0 || fsync(dir.get()) != 0)
+    MORVANE_LOG(profile, Warning, "%s: cannot flush the folder: %s", file.c_str(), std::strerror(errno));
   return true;
 }
 

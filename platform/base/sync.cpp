@@ -1,6 +1,8 @@
 #include "platform/base/sync.h"
 
 namespace {
+thread_local int t_locksHeld = 0;
+
 template <typename Predicate>
 bool WaitFor(std::condition_variable& cv, std::unique_lock<std::mutex>& lock, DWORD timeoutMs,
              Predicate ready) {
@@ -58,12 +60,23 @@ DWORD CSemaphore::Wait(DWORD timeoutMs) {
   return WAIT_OBJECT_0;
 }
 
+namespace platform {
+int LocksHeldByThisThread() { return t_locksHeld; }
+void NoteLockTaken() { ++t_locksHeld; }
+void NoteLockReleased() { --t_locksHeld; }
+}  // namespace platform
+
 DWORD CMutex::Wait(DWORD timeoutMs) {
   if (timeoutMs == INFINITE) {
     mutex_.lock();
-    return WAIT_OBJECT_0;
+  } else if (!mutex_.try_lock_for(std::chrono::milliseconds(timeoutMs))) {
+    return WAIT_TIMEOUT;
   }
-  return mutex_.try_lock_for(std::chrono::milliseconds(timeoutMs)) ? WAIT_OBJECT_0 : WAIT_TIMEOUT;
+  platform::NoteLockTaken();
+  return WAIT_OBJECT_0;
 }
 
-void CMutex::Release() { mutex_.unlock(); }
+void CMutex::Release() {
+  platform::NoteLockReleased();
+  mutex_.unlock();
+}

@@ -50,6 +50,14 @@ class CSemaphore {
   const LONG maximum_;
 };
 
+namespace platform {
+// How many CCritSec and CMutex locks the calling thread holds. A thread that holds one must
+// not wait for another thread's event loop (a cross-thread SendMessage refuses).
+int LocksHeldByThisThread();
+void NoteLockTaken();
+void NoteLockReleased();
+}  // namespace platform
+
 // Recursive mutex that can be waited for with a time-out (a Win32 mutex within a process).
 class CMutex {
  public:
@@ -69,9 +77,19 @@ class CCritSec {
   CCritSec() = default;
   CCritSec(const CCritSec&) = delete;
   CCritSec& operator=(const CCritSec&) = delete;
-  void Lock() { mutex_.lock(); }
-  void Unlock() { mutex_.unlock(); }
-  bool TryLock() { return mutex_.try_lock(); }
+  void Lock() {
+    mutex_.lock();
+    platform::NoteLockTaken();
+  }
+  void Unlock() {
+    platform::NoteLockReleased();
+    mutex_.unlock();
+  }
+  bool TryLock() {
+    if (!mutex_.try_lock()) return false;
+    platform::NoteLockTaken();
+    return true;
+  }
   // BasicLockable, for std::lock_guard / std::scoped_lock.
   void lock() { Lock(); }
   void unlock() { Unlock(); }

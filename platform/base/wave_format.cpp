@@ -6,9 +6,12 @@ std::vector<BYTE> CopyWaveFormat(const void* block, std::size_t size) {
   if (!block) return {};
   const auto* bytes = static_cast<const BYTE*>(block);
   if (size >= kPcmWaveFormatSize && size < sizeof(WAVEFORMATEX)) {
-    if ((bytes[0] | bytes[1] << 8) != WAVE_FORMAT_PCM) return {};
-    std::vector<BYTE> out(sizeof(WAVEFORMATEX), 0);  // cbSize 0
-    std::memcpy(out.data(), bytes, kPcmWaveFormatSize);
+    WAVEFORMATEX header;
+    std::memcpy(static_cast<void*>(&header), bytes, kPcmWaveFormatSize);  // the first 16 bytes; cbSize stays 0
+    if (header.wFormatTag != WAVE_FORMAT_PCM) return {};
+    header.cbSize = 0;
+    std::vector<BYTE> out(sizeof header);
+    std::memcpy(out.data(), &header, sizeof header);
     return out;
   }
   if (size < sizeof(WAVEFORMATEX)) return {};

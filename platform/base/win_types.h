@@ -75,11 +75,6 @@ constexpr COLORREF RGB(BYTE r, BYTE g, BYTE b) {
   return static_cast<COLORREF>(r) | (static_cast<COLORREF>(g) << 8) | (static_cast<COLORREF>(b) << 16);
 }
 
-constexpr UINT WM_NULL = 0x0000;
-constexpr UINT WM_DESTROY = 0x0002;
-constexpr UINT WM_CLOSE = 0x0010;
-constexpr UINT WM_COPYDATA = 0x004A;
-constexpr UINT WM_COMMAND = 0x0111;
-constexpr UINT WM_TIMER = 0x0113;
-constexpr UINT WM_DEVICECHANGE = 0x0219;
-constexpr UINT WM_USER = 0x0400;
+// Window message numbers live in their own header, included here so every user of the
+// types has them.
+#include "platform/base/window_messages.h"

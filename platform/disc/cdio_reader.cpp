@@ -11,20 +11,13 @@
 #include <system_error>
 
 #include "platform/disc/cd_reader_impl.h"
+#include "platform/disc/disc_library_log.h"
 
 namespace platform::disc {
 namespace {
 constexpr int kParanoiaRetries = 20;
 // A data session after audio starts behind its own lead-out and lead-in.
 constexpr std::int32_t kSessionGapSectors = 11400;
-
-void QuietLibcdio() {
-  // libcdio reports image oddities on stderr; only with MORVANE_DEBUG.
-  static std::once_flag quiet;
-  std::call_once(quiet, [] {
-    if (std::getenv("MORVANE_DEBUG") == nullptr) cdio_loglevel_default = CDIO_LOG_ASSERT;
-  });
-}
 
 std::uint8_t ControlOf(CdIo_t* cdio, track_t track) {
   std::uint8_t control = 0;
@@ -68,7 +61,7 @@ bool IsBlockDevice(const std::filesystem::path& path) {
 }  // namespace
 
 std::unique_ptr<CdioReader> CdioReader::Open(const std::filesystem::path& source, AudioReadCare care) {
-  QuietLibcdio();
+  RouteCdioMessages();
   if (!IsBlockDevice(source)) {
     CdIo_t* cdio = cdio_open(source.c_str(), DRIVER_UNKNOWN);
     if (cdio == nullptr) return nullptr;

@@ -8,10 +8,12 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <memory>
 #include <system_error>
 
+#include "platform/base/log.h"
 #include "platform/base/messages.h"
-#include "platform/disc/device_broadcast.h"
+#include "platform/base/device_broadcast.h"
 #include "platform/disc/drive_table.h"
 
 namespace platform::disc {
@@ -81,12 +83,16 @@ DiscWatcher::~DiscWatcher() {
 
 void DiscWatcher::Broadcast(WPARAM event, DWORD unitMask) {
   if (unitMask == 0) return;
-  DEV_BROADCAST_VOLUME volume{};
-  volume.dbcv_size = sizeof volume;
-  volume.dbcv_devicetype = DBT_DEVTYP_VOLUME;
-  volume.dbcv_unitmask = unitMask;
-  volume.dbcv_flags = DBTF_MEDIA;
-  SendMessage(window_, WM_DEVICECHANGE, event, reinterpret_cast<LPARAM>(&volume));
+  auto volume = std::make_shared<DEV_BROADCAST_VOLUME>();
+  volume->dbcv_size = sizeof *volume;
+  volume->dbcv_devicetype = DBT_DEVTYP_VOLUME;
+  volume->dbcv_unitmask = unitMask;
+  volume->dbcv_flags = DBTF_MEDIA;
+  // Posted, never sent: the window's thread may be the one destroying this watcher, and the
+  // record travels with the message, so it outlives the watcher if need be.
+  if (!PostMessageWithData(window_, WM_DEVICECHANGE, event, std::move(volume)))
+    MORVANE_LOG(disc, Info, "device broadcast 0x%lx for drives 0x%x: the window is gone", static_cast<unsigned long>(event),
+                static_cast<unsigned>(unitMask));
 }
 
 void DiscWatcher::Run() {

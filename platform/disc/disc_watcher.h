@@ -1,5 +1,6 @@
 // Watches every drive of the table for a disc arriving or leaving, and tells a window with
-// WM_DEVICECHANGE broadcasts (see device_broadcast.h), sent from the watcher's own thread.
+// WM_DEVICECHANGE broadcasts (see platform/base/device_broadcast.h), posted from the
+// watcher's own thread; the record lParam points at lives as long as the message.
 //
 // Real drives: a libudev monitor reports media changes of CD-ROM block devices; where no
 // udev daemon runs, the drive status (CDROM_DRIVE_STATUS) is polled instead.

@@ -32,7 +32,7 @@ struct MenuTableItem {
   UINT flags = MF_STRING;
   UINT id = 0;
   std::string text;
-  std::vector<MenuTableItem> children;  // for MF_POPUP
+  std::vector<MenuTableItem> children{};  // for MF_POPUP
 };
 
 void RegisterMenuResource(int id, std::vector<MenuTableItem> items);

@@ -33,7 +33,6 @@
 #include "platform/ui/instance_registry.h"
 #include "platform/ui/window.h"
 
-constexpr UINT WM_ENDSESSION = 0x0016;
 
 // Writes one screenshot: name without extension; false when the file could not be written.
 using ScreenshotWriter = std::function<bool(const QImage& image, const std::string& name)>;

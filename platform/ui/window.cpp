@@ -16,8 +16,10 @@
 #include <QWindow>
 #include <QTimerEvent>
 
+#include "platform/base/log.h"
 #include "platform/ui/dialog_template.h"
 #include "platform/ui/input_messages.h"
+#include "platform/ui/qt_log.h"
 #include "platform/ui/shell.h"
 #include "platform/ui/window_bridge.h"
 
@@ -31,6 +33,7 @@ CWnd* g_capture = nullptr;
 }  // namespace
 
 void EnsureApplication() {
+  RouteQtMessages();
   if (QCoreApplication::instance()) return;
   // Without a display (CI, tests) the offscreen platform stands in.
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY") &&
@@ -50,7 +53,36 @@ QEvent::Type MessageEvent::TypeId() {
 
 bool WindowBridge::eventFilter(QObject*, QEvent* event) { return owner_->Dispatch(event); }
 
+QEvent::Type SendEvent::TypeId() {
+  static const auto type = static_cast<QEvent::Type>(QEvent::registerEventType());
+  return type;
+}
+
+void SendCall::Finish(LRESULT result) {
+  {
+    std::lock_guard lock(mutex_);
+    if (finished_) return;
+    finished_ = true;
+    result_ = result;
+  }
+  done_.notify_all();
+}
+
+LRESULT SendCall::Wait() {
+  std::unique_lock lock(mutex_);
+  done_.wait(lock, [this] { return finished_; });
+  return result_;
+}
+
 bool WindowBridge::event(QEvent* event) {
+  if (event->type() == SendEvent::TypeId()) {
+    auto* send = static_cast<SendEvent*>(event);
+    const Message& m = send->message;
+    // A window destroyed while the send waited answers nothing.
+    const LRESULT result = owner_->GetSafeHwnd() == m.hwnd ? owner_->WindowProc(m.message, m.wParam, m.lParam) : 0;
+    send->call->Finish(result);
+    return true;
+  }
   if (event->type() == MessageEvent::TypeId()) {
     const Message& m = static_cast<MessageEvent*>(event)->message;
     owner_->WindowProc(m.message, m.wParam, m.lParam);
@@ -71,20 +103,25 @@ bool QtMessageTarget::Post(const Message& message) {
 }
 
 LRESULT QtMessageTarget::Send(const Message& message) {
-  WindowBridge* bridge = nullptr;
-  CWnd* owner = nullptr;
+  CWnd* sameThreadOwner = nullptr;
+  std::shared_ptr<SendCall> call;
   {
     std::lock_guard lock(mutex_);
-    bridge = bridge_;
-    owner = owner_;
+    if (!bridge_ || !owner_) return 0;
+    if (QThread::currentThread() == bridge_->thread()) {
+      sameThreadOwner = owner_;  // only this thread destroys it
+    } else if (platform::LocksHeldByThisThread() > 0) {
+      MORVANE_LOG(ui, Warning, "cross-thread SendMessage 0x%x refused: the sender holds a lock", message.message);
+      return 0;
+    } else {
+      call = std::make_shared<SendCall>();
+      // Under the lock the bridge cannot be destroyed before the event is queued; once
+      // queued, destroying the bridge drops the event, which ends the wait.
+      QCoreApplication::postEvent(bridge_, new SendEvent(message, call));
+    }
   }
-  if (!bridge || !owner) return 0;
-  if (QThread::currentThread() == bridge->thread()) return owner->WindowProc(message.message, message.wParam, message.lParam);
-  LRESULT result = 0;
-  QMetaObject::invokeMethod(
-      bridge, [&] { result = owner->WindowProc(message.message, message.wParam, message.lParam); },
-      Qt::BlockingQueuedConnection);
-  return result;
+  if (sameThreadOwner) return sameThreadOwner->WindowProc(message.message, message.wParam, message.lParam);
+  return call->Wait();
 }
 
 void* QtMessageTarget::NativeWindow() {

@@ -1,6 +1,8 @@
 // Internal: the QObject that carries a CWnd's Qt events, posted messages and timers.
 #pragma once
 
+#include <condition_variable>
+#include <memory>
 #include <mutex>
 
 #include <QEvent>
@@ -19,6 +21,30 @@ class MessageEvent : public QEvent {
   Message message;
 };
 
+// A SendMessage from another thread, waiting for the window's thread to answer. The call
+// ends with 0 when the event is dropped unanswered (the window went away first).
+class SendCall {
+ public:
+  void Finish(LRESULT result);
+  LRESULT Wait();
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable done_;
+  bool finished_ = false;
+  LRESULT result_ = 0;
+};
+
+class SendEvent : public QEvent {
+ public:
+  static QEvent::Type TypeId();
+  SendEvent(const Message& message, std::shared_ptr<SendCall> call)
+      : QEvent(TypeId()), message(message), call(std::move(call)) {}
+  ~SendEvent() override { call->Finish(0); }
+  Message message;
+  std::shared_ptr<SendCall> call;
+};
+
 class WindowBridge : public QObject {
  public:
   explicit WindowBridge(CWnd* owner) : owner_(owner) {}
@@ -31,6 +57,8 @@ class WindowBridge : public QObject {
 
 // Posts into the Qt event loop of the bridge's thread; the bridge is forgotten under the
 // lock before it is destroyed, so posting from another thread never reaches a dead object.
+// A send from another thread is posted the same way and waited for, unless the sender holds
+// a lock (it could be the one the window's thread is waiting for): then it is refused.
 class QtMessageTarget : public IMessageTarget {
  public:
   explicit QtMessageTarget(WindowBridge* bridge) : bridge_(bridge) {}

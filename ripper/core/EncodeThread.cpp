@@ -1,10 +1,10 @@
 #include "ripper/core/EncodeThread.h"
 
 #include <unistd.h>
-#include <sys/syscall.h>
 
 #include <chrono>
 
+#include "platform/base/thread_priority.h"
 #include "ripper/core/FpuControl.h"
 
 namespace ripper {
@@ -53,7 +53,7 @@ void TEncodeThread::Post(UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 void TEncodeThread::Execute() {
-  threadId_ = static_cast<pid_t>(::syscall(SYS_gettid));
+  threadId_ = platform::CurrentThreadId();
   savedControlWord_ = ReadFpuControlWord();
   while (!terminated_) {
     platform::Message message;

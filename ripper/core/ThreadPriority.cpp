@@ -1,6 +1,6 @@
 #include "ripper/core/ThreadPriority.h"
 
-#include <sys/resource.h>
+#include "platform/base/thread_priority.h"
 
 namespace ripper {
 
@@ -18,7 +18,7 @@ int NiceValueOf(TThreadPriority priority) {
 }
 
 bool ApplyThreadPriority(pid_t threadId, TThreadPriority priority) {
-  return threadId > 0 && setpriority(PRIO_PROCESS, static_cast<id_t>(threadId), NiceValueOf(priority)) == 0;
+  return platform::SetThreadNice(threadId, NiceValueOf(priority));
 }
 
 }  // namespace ripper

@@ -166,7 +166,9 @@ TEST(Feedback, TinyFramesOnlyVisitTheirOwnPixels) {
     ApplyFeedback(frame, work, 10, map, random);
     EXPECT_TRUE(f.GuardsIntact());
     EXPECT_EQ(map.Width(), w);
-    if (w < 3 || h < 3) EXPECT_EQ(f.LitPixels(), 0u) << "every pixel is border";
+    if (w < 3 || h < 3) {
+      EXPECT_EQ(f.LitPixels(), 0u) << "every pixel is border";
+    }
   }
 }
 

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <future>
+#include <atomic>
 #include <cmath>
 #include <mutex>
 #include <numbers>
@@ -159,6 +161,45 @@ TEST(CPcmTap, NothingHappensWithoutACallback) {
   const auto pcm = Music(0.5);
   tap.Feed(timeGetTime(), pcm.data(), pcm.size());
   EXPECT_EQ(tap.PendingRows(), 0u);
+}
+
+// A callback that waits for another thread which is reconfiguring the tap (a window that
+// is told on the GUI thread while that thread changes the request) must not deadlock, and a
+// slow callback must not hold up the sound feeding the tap.
+TEST(CPcmTap, TheCallbackRunsWithoutTheTapsLock) {
+  struct Blocking {
+    std::promise<void> entered;
+    std::promise<void> release;
+    std::promise<void> done;
+    std::shared_future<void> released{release.get_future().share()};
+    std::atomic<bool> first{true};
+    std::atomic<bool> releasedInTime{false};
+    static void Callback(std::uint8_t, std::uint8_t, std::uint8_t, const std::uint8_t*, void* user) {
+      auto* self = static_cast<Blocking*>(user);
+      if (!self->first.exchange(false)) return;
+      self->entered.set_value();
+      self->releasedInTime = self->released.wait_for(2s) == std::future_status::ready;
+      self->done.set_value();
+    }
+  } blocking;
+  std::future<void> entered = blocking.entered.get_future();
+  std::future<void> done = blocking.done.get_future();
+  CPcmTap tap;
+  tap.Configure(44100, 2, 2, 20, 50, 1, 19, 18, &Blocking::Callback, &blocking);
+  const auto pcm = Music(0.5);
+  tap.Feed(timeGetTime() - 10000, pcm.data(), pcm.size());
+  ASSERT_EQ(entered.wait_for(2s), std::future_status::ready);
+
+  const auto start = std::chrono::steady_clock::now();
+  tap.Feed(timeGetTime(), pcm.data(), pcm.size());
+  EXPECT_EQ(tap.Configure(44100, 2, 2, 20, 50, 1, 19, 18, nullptr, nullptr), 1);
+  const auto blockedFor = std::chrono::steady_clock::now() - start;
+  blocking.release.set_value();
+
+  EXPECT_LT(blockedFor, 1s) << "feeding and configuring waited for the callback";
+  // The callback's wait can only end in time when Configure did not wait for it.
+  ASSERT_EQ(done.wait_for(3s), std::future_status::ready);
+  EXPECT_TRUE(blocking.releasedInTime);
 }
 
 }  // namespace

@@ -27,7 +27,7 @@ std::vector<std::int16_t> Ramp(std::size_t count) {
 
 std::vector<std::int16_t> Heard(const platform::audio::CapturedStream& s) {
   std::vector<std::int16_t> out(s.pcm.size() / 2);
-  std::memcpy(out.data(), s.pcm.data(), out.size() * 2);
+  if (!out.empty()) std::memcpy(out.data(), s.pcm.data(), out.size() * 2);
   return out;
 }
 

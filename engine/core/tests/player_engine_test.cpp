@@ -5,6 +5,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstring>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -12,7 +13,7 @@
 #include "engine/core/SourceSelection.h"
 #include "no_source_expectations.h"
 #include "platform/base/messages.h"
-#include "platform/disc/device_broadcast.h"
+#include "platform/base/device_broadcast.h"
 #include "platform/disc/tests/disc_test_env.h"
 
 namespace {
@@ -84,7 +85,10 @@ class PlayerEngineTest : public ::testing::Test {
     options.watchDiscs = false;
     options.selectSource = [this](const char* address) -> IVMPlayer* {
       ++selections_;
-      lastSelected_ = address ? address : "";
+      {
+        std::lock_guard lock(lastSelectedMutex_);  // a worker's GetMediaInfo selects too
+        lastSelected_ = address ? address : "";
+      }
       // The real choice of kind (so short addresses get none), then a fake of any kind.
       const auto noDisc = [](const char*, int*) { return 4; };
       if (selectNothing_ || !ChooseSourceKind(address, noDisc)) return nullptr;
@@ -106,7 +110,8 @@ class PlayerEngineTest : public ::testing::Test {
   disc_test::ScopedDriveSettings settings_;
   FakeSource::Shared shared_;
   bool selectNothing_ = false;
-  int selections_ = 0;
+  std::atomic<int> selections_{0};
+  std::mutex lastSelectedMutex_;
   std::string lastSelected_;
   CPlayerEngine* engine_ = nullptr;
 };

@@ -5,6 +5,7 @@
 
 #include "engine/graph/RemoveUnconnectedFilters.h"
 #include "engine/helpers/SpecialFile.h"
+#include "platform/base/log.h"
 #include "platform/base/text_encoding.h"
 #include "platform/media/ffmpeg/standard_filters.h"
 
@@ -56,14 +57,20 @@ bool CDShowPlayer::BuildGraph(const std::string& path) {
   tap_ = tap.As<IAudioTapControl>(IID_IAudioTapControl);
   // The tap is already in the graph and takes PCM, so automatic connection puts it between
   // the audio decoder and the audio renderer.
-  if (!RenderSource(graph_.Get(), path.c_str())) return false;
+  if (!RenderSource(graph_.Get(), path.c_str())) {
+    MORVANE_LOG(engine, Error, "%s: no graph renders the file", path.c_str());
+    return false;
+  }
   control_ = graph_.As<IMediaControl>(IID_IMediaControl);
   events_ = graph_.As<IMediaEventEx>(IID_IMediaEventEx);
   seeking_ = graph_.As<IMediaSeeking>(IID_IMediaSeeking);
   window_ = graph_.As<IVideoWindow>(IID_IVideoWindow);
   video_ = graph_.As<IBasicVideo>(IID_IBasicVideo);
   audio_ = graph_.As<IBasicAudio>(IID_IBasicAudio);
-  if (!control_ || !events_ || !seeking_ || !window_ || !video_ || !audio_) return false;
+  if (!control_ || !events_ || !seeking_ || !window_ || !video_ || !audio_) {
+    MORVANE_LOG(engine, Error, "%s: the graph lacks a control interface", path.c_str());
+    return false;
+  }
   BuildCaptureGraph(path);
   return true;
 }
@@ -89,7 +96,18 @@ void CDShowPlayer::BuildCaptureGraph(const std::string& path) {
   if (auto control = captureGraph_.As<IMediaControl>(IID_IMediaControl)) control->Pause();
 }
 
+ComPtr<IGraphBuilder> CDShowPlayer::SharedGraph() const {
+  std::lock_guard lock(sharedGraphMutex_);
+  return sharedGraph_;
+}
+
+void CDShowPlayer::ShareGraph(ComPtr<IGraphBuilder> graph) {
+  std::lock_guard lock(sharedGraphMutex_);
+  sharedGraph_ = std::move(graph);
+}
+
 void CDShowPlayer::ReleaseAll() {
+  ShareGraph(nullptr);
   if (control_) control_->Stop();
   if (events_) events_->SetNotifyWindow(0, 0, 0);
   if (window_) {
@@ -120,6 +138,7 @@ int CDShowPlayer::Open(const char* address) {
     ReleaseAll();
     return kPlayerFailed;
   }
+  ShareGraph(graph_);
   SetState(kStateStopped);
   PostEvent(kEventCategoryNotify, kEventMediaChanged);
   SetVideoRect(rect_[0], rect_[1], rect_[2], rect_[3]);
@@ -394,11 +413,20 @@ int CDShowPlayer::DescribeGraph(IGraphBuilder* graph, MediaInfo* info) {
 
 int CDShowPlayer::GetMediaInfo(const char* address, MediaInfo* info) {
   if (!info) return kPlayerBadArgument;
-  if (!address) return HasMedia() ? DescribeGraph(graph_.Get(), info) : kPlayerBadArgument;
+  if (!address) {
+    // May come from any thread while the client opens or closes media.
+    const ComPtr<IGraphBuilder> graph = SharedGraph();
+    return graph ? DescribeGraph(graph.Get(), info) : kPlayerBadArgument;
+  }
   if (!StartsWithFile(address)) return kPlayerBadArgument;
   if (IsSpecialFile(address + 5)) return kPlayerFailed;
   ComPtr<IGraphBuilder> graph = platform::media::CreateFilterGraph();
-  if (!graph || FAILED(graph->RenderFile(address + 5, nullptr))) return kPlayerFailed;
+  if (!graph) return kPlayerFailed;
+  if (const HRESULT hr = graph->RenderFile(address + 5, nullptr); FAILED(hr)) {
+    MORVANE_LOG(engine, Info, "media information of %s: no graph renders it (0x%08X)", address + 5,
+                static_cast<unsigned>(hr));
+    return kPlayerFailed;
+  }
   return DescribeGraph(graph.Get(), info);
 }
 

@@ -3,6 +3,7 @@
 // whose frame capture filter delivers pictures for GrabFrame.
 #pragma once
 
+#include <mutex>
 #include <string>
 
 #include "engine/core/MediaPlayerBase.h"
@@ -63,8 +64,14 @@ class CDShowPlayer : public CMediaPlayerBase {
   void ReleaseAll();
   int SeekTo(LONGLONG position);
   int DescribeGraph(IGraphBuilder* graph, MediaInfo* info);
+  // The open graph for callers on other threads: a counted reference taken under the lock,
+  // so Close on the client thread cannot free it while they read it.
+  ComPtr<IGraphBuilder> SharedGraph() const;
+  void ShareGraph(ComPtr<IGraphBuilder> graph);
 
   ComPtr<IGraphBuilder> graph_;
+  mutable std::mutex sharedGraphMutex_;
+  ComPtr<IGraphBuilder> sharedGraph_;  // graph_ while media is open
   ComPtr<IMediaControl> control_;
   ComPtr<IMediaEventEx> events_;
   ComPtr<IMediaSeeking> seeking_;

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "engine/audio/WaveOutStream.h"
-#include "engine/audio/ThreadPriority.h"
+#include "platform/base/thread_priority.h"
 #include "engine/sources/mp3/Mp3AudioLocator.h"
 #include "engine/stream/FileStream.h"
 #include "engine/stream/WindowStream.h"
@@ -126,7 +126,7 @@ bool Mp3Playback::Start() {
     block.SetErrorReply(kMp3WaveOutNotOpened);
     return false;
   }
-  engine::audio::RaiseCurrentThreadPriority();
+  platform::RaiseCurrentThreadPriority();
   output_->Control(kCtlSetWaitWhenFull, nullptr, 0);
   decoder_->SetNeutralMix();
   blockAlign_ = 2 * channels;

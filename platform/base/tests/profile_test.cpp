@@ -225,7 +225,7 @@ TEST(Profile, UnwritablePathReportsFalseAndLeavesNothing) {
 }
 
 TEST(Profile, TwoProcessesWritingOneFileLoseNoWrite) {
-  TempFolder tmp;
+  TempFolder tmp(TempFolder::MemoryRoot());
   const fs::path ini = tmp.path() / "shared.ini";
   constexpr int kWrites = 1000;
   auto writer = [&](const char* key) {
@@ -247,7 +247,7 @@ TEST(Profile, TwoProcessesWritingOneFileLoseNoWrite) {
 }
 
 TEST(Profile, TwoProcessesAddingDistinctKeysKeepAll) {
-  TempFolder tmp;
+  TempFolder tmp(TempFolder::MemoryRoot());
   const fs::path ini = tmp.path() / "keys.ini";
   constexpr int kKeys = 300;
   auto writer = [&](char prefix) {

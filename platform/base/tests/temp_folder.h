@@ -8,8 +8,8 @@
 
 class TempFolder {
  public:
-  TempFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "morvane-test-XXXXXX").string();
+  explicit TempFolder(const std::filesystem::path& root = std::filesystem::temp_directory_path()) {
+    std::string pattern = (root / "morvane-test-XXXXXX").string();
     path_ = mkdtemp(pattern.data());
   }
   ~TempFolder() {
@@ -19,6 +19,13 @@ class TempFolder {
   TempFolder(const TempFolder&) = delete;
   TempFolder& operator=(const TempFolder&) = delete;
   const std::filesystem::path& path() const { return path_; }
+
+  // A folder in memory where there is one: many flushed writes cost no disk time there.
+  static std::filesystem::path MemoryRoot() {
+    std::error_code ec;
+    return std::filesystem::is_directory("/dev/shm", ec) ? std::filesystem::path("/dev/shm")
+                                                          : std::filesystem::temp_directory_path();
+  }
 
  private:
   std::filesystem::path path_;

@@ -2,15 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
 namespace {
 
 std::vector<BYTE> Bytes(const WAVEFORMATEX& header, std::vector<BYTE> extra) {
-  std::vector<BYTE> out(sizeof header);
+  std::vector<BYTE> out(sizeof header + extra.size());
   std::memcpy(out.data(), &header, sizeof header);
-  out.insert(out.end(), extra.begin(), extra.end());
+  std::copy(extra.begin(), extra.end(), out.begin() + sizeof header);
   return out;
 }
 

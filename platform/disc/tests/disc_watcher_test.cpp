@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <future>
@@ -15,7 +16,9 @@
 #include <vector>
 
 #include "disc_test_env.h"
+#include "platform/base/device_broadcast.h"
 #include "platform/base/messages.h"
+#include "platform/disc/drive_table.h"
 
 namespace {
 using platform::disc::CompareSnapshots;
@@ -66,7 +69,7 @@ class FileDescriptorsExhausted {
 };
 
 TEST(DiscWatcher, StopsWithoutItsWakeUpDescriptor) {
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
   // The sanitizer runtime's own checks open descriptors and misreport when none are left.
   GTEST_SKIP() << "needs a build without sanitizers";
 #endif
@@ -95,4 +98,35 @@ TEST(DiscWatcher, StopsWithoutItsWakeUpDescriptor) {
   }
   platform::UnregisterWindowTarget(hwnd);
 }
+// The watcher posts its broadcasts: a window whose thread is busy destroying the watcher
+// (the engine's last Release) must not be waited for, and the record has to stay readable
+// after the watcher is gone.
+TEST(DiscWatcher, PostsBroadcastsThatOutliveTheWatcher) {
+  disc_test::ScopedDriveSettings settings;
+  struct Window : platform::MessageQueueTarget {
+    std::atomic<int> sends{0};
+    LRESULT Send(const platform::Message&) override {
+      ++sends;
+      return 0;
+    }
+  };
+  auto window = std::make_shared<Window>();
+  const HWND hwnd = platform::RegisterWindowTarget(window);
+  auto watcher = std::make_unique<platform::disc::DiscWatcher>(hwnd, std::chrono::milliseconds(20));
+  ASSERT_TRUE(platform::disc::InsertVirtualDisc('M', disc_test::DiscFixture("data.iso")));
+
+  platform::Message message;
+  ASSERT_TRUE(window->Take(&message, 3000)) << "no broadcast arrived";
+  watcher.reset();
+  EXPECT_EQ(window->sends.load(), 0);
+  EXPECT_EQ(message.message, WM_DEVICECHANGE);
+  EXPECT_EQ(message.wParam, DBT_DEVICEARRIVAL);
+  const auto* volume = reinterpret_cast<const DEV_BROADCAST_VOLUME*>(message.lParam);
+  ASSERT_NE(volume, nullptr);
+  EXPECT_EQ(volume->dbcv_devicetype, DBT_DEVTYP_VOLUME);
+  EXPECT_EQ(volume->dbcv_unitmask, Bit('M'));
+  EXPECT_EQ(volume->dbcv_flags, DBTF_MEDIA);
+  platform::UnregisterWindowTarget(hwnd);
+}
+
 }  // namespace

@@ -6,6 +6,7 @@
 #include "platform/media/ffmpeg/audio_decoder.h"
 #include "platform/media/ffmpeg/colour_converter.h"
 #include "platform/media/ffmpeg/demux_filter.h"
+#include "platform/media/ffmpeg/ffmpeg_log.h"
 #include "platform/media/ffmpeg/midi_source.h"
 #include "platform/media/ffmpeg/video_decoder.h"
 #include "platform/media/render/audio_renderer.h"
@@ -47,6 +48,7 @@ void RegisterMpeg1Filters(CFilterRegistry& reg) {
 void RegisterStandardFilters() {
   static std::once_flag once;
   std::call_once(once, [] {
+    RouteFfmpegMessages();
     CFilterRegistry& reg = CFilterRegistry::Default();
     FilterRegistration midi = Entry<CMidiSource>(CLSID_MidiSource, "MIDI Source", MERIT_NORMAL, {});
     midi.opensFile = LooksLikeMidi;

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QMetaObject>
+#include <QPointer>
 #include <QThread>
 
 #include "platform/base/messages.h"
@@ -15,35 +16,137 @@ VideoOwnerResolver& Resolver() {
   static VideoOwnerResolver resolver;
   return resolver;
 }
-// Without a resolver of the program's own, a framework window's widget parents the video.
-QWidget* ResolveOwner(OAHWND owner) {
-  if (!owner) return nullptr;
-  const HWND hwnd = reinterpret_cast<HWND>(owner);
-  {
-    std::lock_guard lock(resolverMutex);
-    if (Resolver()) return Resolver()(hwnd);
-  }
-  const auto target = FindWindowTarget(hwnd);
-  return target ? static_cast<QWidget*>(target->NativeWindow()) : nullptr;
-}
 }  // namespace
 
 void SetVideoOwnerResolver(VideoOwnerResolver resolver) {
   std::lock_guard lock(resolverMutex);
   Resolver() = std::move(resolver);
 }
+
+// Without a resolver of the program's own, a framework window's widget parents the video.
+QWidget* ResolveVideoOwner(HWND owner) {
+  if (!owner) return nullptr;
+  VideoOwnerResolver resolver;
+  {
+    std::lock_guard lock(resolverMutex);
+    resolver = Resolver();
+  }
+  if (resolver) return resolver(owner);
+  const auto target = FindWindowTarget(owner);
+  return target ? static_cast<QWidget*>(target->NativeWindow()) : nullptr;
+}
 }  // namespace platform::media
 
 using platform::media::VideoPicture;
 using platform::media::VideoWidget;
 
-CVideoRenderer::CVideoRenderer() : CBaseRenderer("Video Renderer", CLSID_VideoRenderer) {}
+// What the client sets, read by the GUI thread when it applies it.
+struct VideoWindowState {
+  OAHWND owner = 0;
+  OAHWND drain = 0;
+  LONG style = 0;
+  LONG visible = OATRUE;
+  RECT position{0, 0, 0, 0};
+  bool positionSet = false;
+  bool fullScreen = false;
+  bool cursorHidden = false;
+};
+
+// Shared by the renderer and the work it queues for the GUI thread.
+struct CVideoRenderer::Link {
+  std::mutex mutex;  // guards everything but `widget`
+  bool alive = true;
+  bool widgetRequested = false;
+  VideoWindowState state;
+  VideoPicture picture;  // the newest picture
+  bool pictureQueued = false;
+  QPointer<VideoWidget> widget;  // GUI thread only
+
+  VideoWindowState Snapshot() {
+    std::lock_guard lock(mutex);
+    return state;
+  }
+};
+
+namespace {
+bool HaveGuiApplication() { return qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr; }
+
+// Runs `work` on the GUI thread: now when already there, else queued. The work holds the
+// link, so it never reaches a renderer that is gone.
+template <typename LinkT, typename Work>
+void OnGuiThread(const std::shared_ptr<LinkT>& link, Work work) {
+  QCoreApplication* app = QCoreApplication::instance();
+  if (!app) return;
+  if (QThread::currentThread() == app->thread()) {
+    work(*link);
+    return;
+  }
+  QMetaObject::invokeMethod(app, [link, work] { work(*link); }, Qt::QueuedConnection);
+}
+
+template <typename LinkT>
+void ApplyWindowState(LinkT& link) {
+  VideoWidget* w = link.widget;
+  if (!w) return;
+  const VideoWindowState state = link.Snapshot();
+  QWidget* owner = platform::media::ResolveVideoOwner(reinterpret_cast<HWND>(state.owner));
+  if (!state.fullScreen && w->parentWidget() != owner) w->setParent(owner);
+  const VideoPicture picture = w->Picture();
+  if (state.positionSet)
+    w->setGeometry(state.position.left, state.position.top, state.position.Width(), state.position.Height());
+  else if (!picture.IsNull() && w->size() != picture.Size())
+    w->resize(picture.Size());
+  if (state.cursorHidden)
+    w->setCursor(Qt::BlankCursor);
+  else
+    w->unsetCursor();
+  if (state.fullScreen) {
+    if (w->parentWidget()) w->setParent(nullptr);
+    w->showFullScreen();
+  } else {
+    if (w->isFullScreen()) w->showNormal();
+    w->setVisible(state.visible != OAFALSE);
+  }
+}
+
+// Hands the newest picture to the widget.
+template <typename LinkT>
+void ShowNewestPicture(LinkT& link) {
+  VideoPicture picture;
+  bool fitToPicture = false;
+  {
+    std::lock_guard lock(link.mutex);
+    link.pictureQueued = false;
+    if (!link.alive) return;
+    picture = link.picture;
+    fitToPicture = !link.state.positionSet && !link.state.fullScreen;
+  }
+  VideoWidget* widget = link.widget;
+  if (!widget) return;
+  widget->SetPicture(picture);
+  // Without a rectangle of its own the window takes the picture's size.
+  if (fitToPicture && !picture.IsNull() && widget->size() != picture.Size()) widget->resize(picture.Size());
+  widget->update();
+}
+}  // namespace
+
+CVideoRenderer::CVideoRenderer()
+    : CBaseRenderer("Video Renderer", CLSID_VideoRenderer), link_(std::make_shared<Link>()) {}
 
 CVideoRenderer::~CVideoRenderer() {
-  if (VideoWidget* widget = widget_) {
-    widget->ClearInput();
-    widget->deleteLater();
+  bool hadWidget = false;
+  {
+    std::lock_guard lock(link_->mutex);
+    link_->alive = false;
+    hadWidget = link_->widgetRequested;
   }
+  if (!hadWidget) return;
+  OnGuiThread(link_, [](Link& link) {
+    if (VideoWidget* widget = link.widget) {
+      widget->ClearInput();
+      widget->deleteLater();
+    }
+  });
 }
 
 HRESULT CVideoRenderer::QueryOther(REFIID iid, void** out) {
@@ -78,74 +181,49 @@ HRESULT CVideoRenderer::GetMediaType(int position, CMediaType* mt) {
   return S_OK;
 }
 
-void CVideoRenderer::OnGuiThread(std::function<void()> fn, bool wait) {
-  QObject* context = widget_ ? static_cast<QObject*>(widget_.data()) : static_cast<QObject*>(qApp);
-  if (!context) return;
-  if (QThread::currentThread() == context->thread()) {
-    fn();
-    return;
-  }
-  QMetaObject::invokeMethod(context, std::move(fn), wait ? Qt::BlockingQueuedConnection : Qt::QueuedConnection);
-}
-
 void CVideoRenderer::OnStartStreaming() {
-  if (widget_ || !qobject_cast<QApplication*>(QCoreApplication::instance())) return;
-  OnGuiThread(
-      [this] {
-        QWidget* parent = platform::media::ResolveOwner(owner_);
-        auto* widget = new VideoWidget(parent, [this](UINT m, WPARAM w, LPARAM l) { ForwardInput(m, w, l); });
-        {
-          std::lock_guard lock(mutex_);
-          widget_ = widget;
-        }
-        ApplyWindowState();
-      },
-      true);
-}
-
-void CVideoRenderer::ApplyWindowState() {
-  VideoWidget* w = widget_;
-  if (!w) return;
-  QWidget* owner = platform::media::ResolveOwner(owner_);
-  if (!fullScreen_ && w->parentWidget() != owner) w->setParent(owner);
-  const VideoPicture picture = w->Picture();
-  if (positionSet_)
-    w->setGeometry(position_.left, position_.top, position_.Width(), position_.Height());
-  else if (!picture.IsNull() && w->size() != picture.Size())
-    w->resize(picture.Size());
-  if (cursorHidden_)
-    w->setCursor(Qt::BlankCursor);
-  else
-    w->unsetCursor();
-  if (fullScreen_) {
-    if (w->parentWidget()) w->setParent(nullptr);
-    w->showFullScreen();
-  } else {
-    if (w->isFullScreen()) w->showNormal();
-    w->setVisible(visible_ != OAFALSE);
+  if (!HaveGuiApplication()) return;
+  {
+    std::lock_guard lock(link_->mutex);
+    if (link_->widgetRequested) return;
+    link_->widgetRequested = true;
   }
+  // Queued, never waited for: the client may hold the graph's lock, which the GUI thread
+  // could be waiting for.
+  OnGuiThread(link_, [weak = std::weak_ptr<Link>(link_)](Link& link) {
+    if (link.widget) return;
+    const OAHWND ownerHandle = link.Snapshot().owner;
+    QWidget* parent = platform::media::ResolveVideoOwner(reinterpret_cast<HWND>(ownerHandle));
+    // Input over the picture is posted to the drain the client set last.
+    auto* widget = new VideoWidget(parent, [weak](UINT m, WPARAM w, LPARAM l) {
+      const std::shared_ptr<Link> shared = weak.lock();
+      if (!shared) return;
+      OAHWND drain = 0;
+      {
+        std::lock_guard lock(shared->mutex);
+        if (shared->alive) drain = shared->state.drain;
+      }
+      if (drain) PostMessage(reinterpret_cast<HWND>(drain), m, w, l);
+    });
+    link.widget = widget;
+    ShowNewestPicture(link);
+    ApplyWindowState(link);
+  });
 }
 
 void CVideoRenderer::Present(IMediaSample* sample) {
   const CMediaType& mt = Input()->CurrentMediaType();
-  const VideoPicture picture =
+  VideoPicture picture =
       mt.subtype == MEDIASUBTYPE_DecodedFrame ? VideoPicture::FromFrame(sample) : PictureOfPixels(sample, mt);
+  bool queue = false;
   {
-    std::lock_guard lock(mutex_);
-    picture_ = picture;
-    if (VideoWidget* widget = widget_) {
-      widget->SetPicture(picture);
-      const bool fitToPicture = !positionSet_ && !fullScreen_;
-      QMetaObject::invokeMethod(
-          widget,
-          [widget, fitToPicture, size = picture.Size()] {
-            // Without a rectangle of its own the window takes the picture's size.
-            if (fitToPicture && widget->size() != size) widget->resize(size);
-            widget->update();
-          },
-          Qt::QueuedConnection);
-    }
+    std::lock_guard lock(link_->mutex);
+    link_->picture = std::move(picture);
+    queue = link_->widgetRequested && !link_->pictureQueued;
+    if (queue) link_->pictureQueued = true;
   }
+  // One queued hand-over at a time: pictures arriving before it runs replace each other.
+  if (queue) OnGuiThread(link_, [](Link& link) { ShowNewestPicture(link); });
   ++presented_;
 }
 
@@ -176,101 +254,105 @@ void CVideoRenderer::OnReceiveFirstSample(IMediaSample* sample) { Present(sample
 QImage CVideoRenderer::CurrentImage() {
   VideoPicture picture;
   {
-    std::lock_guard lock(mutex_);
-    picture = picture_;
+    std::lock_guard lock(link_->mutex);
+    picture = link_->picture;
   }
   return picture.ToImage();
 }
 
-QWidget* CVideoRenderer::Widget() { return widget_.data(); }
+QWidget* CVideoRenderer::Widget() { return link_->widget.data(); }
 
-void CVideoRenderer::ForwardInput(UINT message, WPARAM wParam, LPARAM lParam) {
-  if (drain_) PostMessage(reinterpret_cast<HWND>(drain_), message, wParam, lParam);
+template <typename Change>
+void CVideoRenderer::ChangeWindowState(Change change) {
+  bool apply = false;
+  {
+    std::lock_guard lock(link_->mutex);
+    change(link_->state);
+    apply = link_->widgetRequested;
+  }
+  if (apply) OnGuiThread(link_, [](Link& link) { ApplyWindowState(link); });
 }
 
 HRESULT CVideoRenderer::put_Owner(OAHWND owner) {
-  owner_ = owner;
-  OnGuiThread([this] { ApplyWindowState(); }, false);
+  ChangeWindowState([owner](VideoWindowState& s) { s.owner = owner; });
   return S_OK;
 }
 HRESULT CVideoRenderer::get_Owner(OAHWND* owner) {
   if (!owner) return E_POINTER;
-  *owner = owner_;
+  *owner = link_->Snapshot().owner;
   return S_OK;
 }
 HRESULT CVideoRenderer::put_WindowStyle(LONG style) {
-  style_ = style;
+  std::lock_guard lock(link_->mutex);
+  link_->state.style = style;
   return S_OK;
 }
 HRESULT CVideoRenderer::get_WindowStyle(LONG* style) {
   if (!style) return E_POINTER;
-  *style = style_;
+  *style = link_->Snapshot().style;
   return S_OK;
 }
 HRESULT CVideoRenderer::put_MessageDrain(OAHWND drain) {
-  drain_ = drain;
+  std::lock_guard lock(link_->mutex);
+  link_->state.drain = drain;
   return S_OK;
 }
 HRESULT CVideoRenderer::get_MessageDrain(OAHWND* drain) {
   if (!drain) return E_POINTER;
-  *drain = drain_;
+  *drain = link_->Snapshot().drain;
   return S_OK;
 }
 HRESULT CVideoRenderer::put_Visible(LONG visible) {
-  visible_ = visible ? OATRUE : OAFALSE;
-  if (widget_) OnGuiThread([this] { ApplyWindowState(); }, false);
+  ChangeWindowState([visible](VideoWindowState& s) { s.visible = visible ? OATRUE : OAFALSE; });
   return S_OK;
 }
 HRESULT CVideoRenderer::get_Visible(LONG* visible) {
   if (!visible) return E_POINTER;
-  *visible = visible_;
+  *visible = link_->Snapshot().visible;
   return S_OK;
 }
 HRESULT CVideoRenderer::SetWindowPosition(LONG left, LONG top, LONG width, LONG height) {
   if (width < 0 || height < 0) return E_INVALIDARG;
-  position_ = RECT{left, top, left + width, top + height};
-  positionSet_ = true;
-  if (widget_) OnGuiThread([this] { ApplyWindowState(); }, false);
+  ChangeWindowState([&](VideoWindowState& s) {
+    s.position = RECT{left, top, left + width, top + height};
+    s.positionSet = true;
+  });
   return S_OK;
 }
 HRESULT CVideoRenderer::GetWindowPosition(LONG* left, LONG* top, LONG* width, LONG* height) {
   if (!left || !top || !width || !height) return E_POINTER;
-  *left = position_.left;
-  *top = position_.top;
-  *width = position_.Width();
-  *height = position_.Height();
+  const RECT position = link_->Snapshot().position;
+  *left = position.left;
+  *top = position.top;
+  *width = position.Width();
+  *height = position.Height();
   return S_OK;
 }
 HRESULT CVideoRenderer::put_FullScreenMode(LONG mode) {
-  fullScreen_ = mode != OAFALSE;
-  if (widget_) OnGuiThread([this] { ApplyWindowState(); }, false);
+  ChangeWindowState([mode](VideoWindowState& s) { s.fullScreen = mode != OAFALSE; });
   return S_OK;
 }
 HRESULT CVideoRenderer::get_FullScreenMode(LONG* mode) {
   if (!mode) return E_POINTER;
-  *mode = fullScreen_ ? OATRUE : OAFALSE;
+  *mode = link_->Snapshot().fullScreen ? OATRUE : OAFALSE;
   return S_OK;
 }
 HRESULT CVideoRenderer::SetWindowForeground(LONG focus) {
-  if (widget_)
-    OnGuiThread(
-        [this, focus] {
-          if (VideoWidget* w = widget_) {
-            w->window()->raise();
-            if (focus) w->window()->activateWindow();
-          }
-        },
-        false);
+  OnGuiThread(link_, [focus](Link& link) {
+    if (VideoWidget* w = link.widget) {
+      w->window()->raise();
+      if (focus) w->window()->activateWindow();
+    }
+  });
   return S_OK;
 }
 HRESULT CVideoRenderer::HideCursor(LONG hide) {
-  cursorHidden_ = hide != OAFALSE;
-  if (widget_) OnGuiThread([this] { ApplyWindowState(); }, false);
+  ChangeWindowState([hide](VideoWindowState& s) { s.cursorHidden = hide != OAFALSE; });
   return S_OK;
 }
 HRESULT CVideoRenderer::IsCursorHidden(LONG* hidden) {
   if (!hidden) return E_POINTER;
-  *hidden = cursorHidden_ ? OATRUE : OAFALSE;
+  *hidden = link_->Snapshot().cursorHidden ? OATRUE : OAFALSE;
   return S_OK;
 }
 

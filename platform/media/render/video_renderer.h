@@ -1,7 +1,11 @@
 // The video renderer: shows 32-bit RGB pictures in a Qt widget.
 //
 // The widget is made only when the graph first pauses or runs, on the thread of the
-// QApplication (graphs built elsewhere for media information never touch Qt). With an owner
+// QApplication (graphs built elsewhere for media information never touch Qt). Only that
+// thread touches the widget: the client's calls and the streaming thread store the window
+// state and the newest picture under a lock and queue work for the GUI thread; the queued
+// work holds the shared state, not the renderer, so it may run after the renderer is gone.
+// With an owner
 // (put_Owner) it is a child widget of the owner's widget, so the owner's other children can
 // lie on top of it; without one it is a top-level window. An owner handle names a window of
 // the window framework (its registered target gives the widget), or whatever a resolver set
@@ -10,11 +14,10 @@
 #pragma once
 
 #include <QImage>
-#include <QPointer>
 
 #include <atomic>
 #include <functional>
-#include <mutex>
+#include <memory>
 
 #include "platform/media/base/base_renderer.h"
 #include "platform/media/render/video_picture.h"
@@ -27,6 +30,9 @@ class VideoWidget;
 // Replaces the default lookup through the window registry.
 using VideoOwnerResolver = std::function<QWidget*(HWND)>;
 void SetVideoOwnerResolver(VideoOwnerResolver resolver);
+// The widget for an owner handle: the resolver's answer (called without any lock held), or
+// else the registered window's widget. GUI thread only.
+QWidget* ResolveVideoOwner(HWND owner);
 }  // namespace platform::media
 
 inline constexpr CLSID CLSID_VideoRenderer = MakeGuid("{2D6F8B14-A93C-4E57-8B0D-F41C6E92A370}");
@@ -41,15 +47,6 @@ struct IVideoFrameProbe : IUnknown {
  protected:
   ~IVideoFrameProbe() = default;
 };
-
-constexpr UINT WM_KEYDOWN = 0x0100;
-constexpr UINT WM_KEYUP = 0x0101;
-constexpr UINT WM_MOUSEMOVE = 0x0200;
-constexpr UINT WM_LBUTTONDOWN = 0x0201;
-constexpr UINT WM_LBUTTONUP = 0x0202;
-constexpr UINT WM_LBUTTONDBLCLK = 0x0203;
-constexpr UINT WM_RBUTTONDOWN = 0x0204;
-constexpr UINT WM_RBUTTONUP = 0x0205;
 
 class CVideoRenderer final : public CBaseRenderer,
                              public IVideoWindow,
@@ -95,32 +92,21 @@ class CVideoRenderer final : public CBaseRenderer,
   // IVideoFrameProbe
   LONG PresentedCount() override { return presented_; }
   QImage CurrentImage() override;
-  QWidget* Widget() override;
-
-  // Called by the widget for input over the picture.
-  void ForwardInput(UINT message, WPARAM wParam, LPARAM lParam);
+  QWidget* Widget() override;  // GUI thread only
 
  protected:
   HRESULT QueryOther(REFIID iid, void** out) override;
 
  private:
+  struct Link;
+
   void Present(IMediaSample* sample);
   // A picture of 32-bit RGB pixels; it keeps `sample` until its last copy is gone.
   static platform::media::VideoPicture PictureOfPixels(IMediaSample* sample, const CMediaType& mt);
-  void ApplyWindowState();
-  // Runs `fn` on the widget's thread (now when already there).
-  void OnGuiThread(std::function<void()> fn, bool wait);
+  // Stores a change of the window state and has the GUI thread apply it.
+  template <typename Change>
+  void ChangeWindowState(Change change);
 
-  std::mutex mutex_;
-  QPointer<platform::media::VideoWidget> widget_;
-  platform::media::VideoPicture picture_;
+  std::shared_ptr<Link> link_;
   std::atomic<LONG> presented_{0};
-  OAHWND owner_ = 0;
-  OAHWND drain_ = 0;
-  LONG style_ = 0;
-  LONG visible_ = OATRUE;
-  RECT position_{0, 0, 0, 0};
-  bool positionSet_ = false;
-  bool fullScreen_ = false;
-  bool cursorHidden_ = false;
 };

@@ -6,6 +6,7 @@
 #include <QPaintEvent>
 #include <QPainter>
 
+#include "platform/base/window_messages.h"
 #include "platform/media/render/video_renderer.h"
 
 namespace platform::media {

@@ -1,4 +1,6 @@
 #include <atomic>
+#include <chrono>
+#include <memory>
 #include <thread>
 
 #include <QApplication>
@@ -55,6 +57,70 @@ TEST_F(WindowTest, PostFromOtherThreadArrivesOnUiThreadInOrder) {
   ASSERT_EQ(wnd.seen.size(), 5u);
   for (UINT i = 0; i < 5; ++i) EXPECT_EQ(wnd.seen[i], WM_USER + i);
   EXPECT_TRUE(wnd.onUiThread);
+}
+
+// A send from another thread runs the procedure on the window's thread and returns its
+// answer; a window destroyed before it answers ends the wait with 0.
+TEST_F(WindowTest, SendFromAnotherThreadIsAnsweredOnTheUiThread) {
+  Recorder wnd;
+  ASSERT_TRUE(wnd.CreateWnd(nullptr, RECT{0, 0, 50, 50}, 0, false));
+  const HWND hwnd = wnd.GetSafeHwnd();
+  std::atomic<LRESULT> answer{-1};
+  std::thread sender([&] { answer = SendMessage(hwnd, WM_USER + 3, 41, 0); });
+  PumpUntil([&] { return answer != -1; });
+  sender.join();
+  EXPECT_EQ(answer, 42);
+  EXPECT_TRUE(wnd.onUiThread);
+
+  auto doomed = std::make_unique<Recorder>();
+  ASSERT_TRUE(doomed->CreateWnd(nullptr, RECT{0, 0, 50, 50}, 0, false));
+  const HWND doomedHandle = doomed->GetSafeHwnd();
+  std::atomic<bool> sending{false};
+  std::atomic<LRESULT> late{-1};
+  std::thread waiting([&] {
+    sending = true;
+    late = SendMessage(doomedHandle, WM_USER + 4, 1, 0);
+  });
+  while (!sending) std::this_thread::yield();
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  doomed.reset();  // before the UI thread looked at its events
+  PumpUntil([&] { return late != -1; });
+  const bool ended = late != -1;
+  if (!ended) PostMessage(doomedHandle, WM_NULL, 0, 0);
+  waiting.join();
+  EXPECT_TRUE(ended);
+  EXPECT_EQ(late, 0);
+  EXPECT_FALSE(IsWindow(doomedHandle));
+}
+
+// A thread that holds a lock must not wait for the UI thread: the UI thread may be waiting
+// for that very lock. The send is refused at once.
+TEST_F(WindowTest, SendFromAThreadHoldingALockIsRefused) {
+  Recorder wnd;
+  ASSERT_TRUE(wnd.CreateWnd(nullptr, RECT{0, 0, 50, 50}, 0, false));
+  const HWND hwnd = wnd.GetSafeHwnd();
+  CCritSec engineLock;
+  std::atomic<LRESULT> answer{-1};
+  std::atomic<bool> locked{false};
+  std::thread worker([&] {
+    CAutoLock lock(&engineLock);
+    locked = true;
+    answer = SendMessage(hwnd, WM_USER + 5, 9, 0);
+  });
+  while (!locked) std::this_thread::yield();
+  // The UI thread wants the lock without pumping, as a window procedure calling into the
+  // engine would.
+  bool gotLock = false;
+  for (int i = 0; i < 300 && !gotLock; ++i) {
+    gotLock = engineLock.TryLock();
+    if (!gotLock) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  if (gotLock) engineLock.Unlock();
+  PumpUntil([&] { return answer != -1; });
+  worker.join();
+  EXPECT_TRUE(gotLock) << "the sender waited for the UI thread while holding its lock";
+  EXPECT_EQ(answer, 0);
+  EXPECT_TRUE(wnd.seen.empty());
 }
 
 class InputWindow : public CWnd {

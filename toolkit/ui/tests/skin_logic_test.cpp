@@ -78,8 +78,11 @@ TEST(KnobGeometry, PointsMapToSectors) {
   };
   for (const Case& c : cases) {
     const auto at = toolkit::KnobPositionAt(g, c.p);
-    if (c.expected < 0) EXPECT_FALSE(at.has_value()) << c.p.x << "," << c.p.y;
-    else EXPECT_EQ(at.value_or(-1), c.expected) << c.p.x << "," << c.p.y;
+    if (c.expected < 0) {
+      EXPECT_FALSE(at.has_value()) << c.p.x << "," << c.p.y;
+    } else {
+      EXPECT_EQ(at.value_or(-1), c.expected) << c.p.x << "," << c.p.y;
+    }
   }
 }
 

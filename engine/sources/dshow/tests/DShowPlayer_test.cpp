@@ -6,6 +6,7 @@
 #include <QApplication>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -491,4 +492,34 @@ TEST(DShowPlayer, EventsAreAnnouncedToTheNotifyWindow) {
   EXPECT_TRUE(ended);
   p->Close(0);
   platform::UnregisterWindowTarget(hwnd);
+}
+
+// Another thread asks about the open media while the client thread opens and closes it:
+// the reader keeps the graph it looks at alive (the sanitizer builds catch a freed one).
+TEST(DShowPlayer, MediaInfoOfTheOpenMediaWhileTheClientClosesIt) {
+  Player p;
+  std::atomic<bool> stop{false};
+  std::atomic<int> answered{0}, described{0};
+  std::thread reader([&] {
+    while (!stop) {
+      MediaInfo info;
+      const int result = p->GetMediaInfo(nullptr, &info);
+      if (result == 0) {
+        ++described;
+        EXPECT_STREQ(info.author, "Morvane Tester");
+      } else {
+        EXPECT_EQ(result, 4) << "no media open";
+      }
+      ++answered;
+    }
+  });
+  for (int i = 0; i < 8; ++i) {
+    ASSERT_EQ(p->Open(Address("clip.wmv").c_str()), 0);
+    const int before = answered;
+    while (answered < before + 3) std::this_thread::yield();
+    p->Close(0);
+  }
+  stop = true;
+  reader.join();
+  EXPECT_GT(described, 0);
 }

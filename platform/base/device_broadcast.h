@@ -1,6 +1,6 @@
-// The device-change broadcast the disc watcher sends to a window: WM_DEVICECHANGE with
+// The device-change broadcast the disc watcher posts to a window: WM_DEVICECHANGE with
 // wParam DBT_DEVICEARRIVAL or DBT_DEVICEREMOVECOMPLETE and lParam a DEV_BROADCAST_VOLUME*
-// (valid during the call only).
+// (valid while the message is handled).
 #pragma once
 
 #include "platform/base/win_types.h"

@@ -1,0 +1,123 @@
+#include "platform/base/log.h"
+
+#include <unistd.h>
+
+#include <array>
+#include <atomic>
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <mutex>
+#include <shared_mutex>
+#include <string>
+#include <vector>
+
+namespace platform::log {
+namespace {
+struct Rule {
+  std::string module;  // "all" matches every module
+  Level level;
+};
+
+struct Settings {
+  std::shared_mutex mutex;
+  std::atomic<bool> loaded{false};
+  std::atomic<bool> anyRule{false};  // the common case, everything off, costs no lock
+  std::vector<Rule> rules;
+  std::mutex sinkMutex;
+  Sink sink;
+};
+
+Settings& TheSettings() {
+  static Settings settings;
+  return settings;
+}
+
+constexpr std::array<const char*, 4> kLevelNames = {"error", "warning", "info", "debug"};
+
+bool ParseLevel(std::string_view text, Level* level) {
+  for (std::size_t i = 0; i < kLevelNames.size(); ++i) {
+    if (text == kLevelNames[i]) {
+      *level = static_cast<Level>(i);
+      return true;
+    }
+  }
+  return false;
+}
+
+std::vector<Rule> Parse(std::string_view setting) {
+  std::vector<Rule> rules;
+  while (!setting.empty()) {
+    const std::size_t comma = setting.find(',');
+    std::string_view item = setting.substr(0, comma);
+    setting = comma == std::string_view::npos ? std::string_view{} : setting.substr(comma + 1);
+    Level level = Level::Debug;
+    if (const std::size_t colon = item.find(':'); colon != std::string_view::npos) {
+      if (!ParseLevel(item.substr(colon + 1), &level)) continue;
+      item = item.substr(0, colon);
+    }
+    if (item == "*" || item == "1") item = "all";
+    if (!item.empty()) rules.push_back({std::string(item), level});
+  }
+  return rules;
+}
+
+void LoadOnce(Settings& s) {
+  if (!s.loaded.load(std::memory_order_acquire)) Reload();
+}
+}  // namespace
+
+void Configure(std::string_view setting) {
+  Settings& s = TheSettings();
+  std::vector<Rule> rules = Parse(setting);
+  std::unique_lock lock(s.mutex);
+  s.anyRule.store(!rules.empty(), std::memory_order_release);
+  s.rules = std::move(rules);
+  s.loaded.store(true, std::memory_order_release);
+}
+
+void Reload() {
+  const char* value = std::getenv("MORVANE_DEBUG");
+  Configure(value ? value : "");
+}
+
+bool Enabled(std::string_view module, Level level) {
+  Settings& s = TheSettings();
+  LoadOnce(s);
+  if (!s.anyRule.load(std::memory_order_acquire)) return false;
+  std::shared_lock lock(s.mutex);
+  for (const Rule& rule : s.rules) {
+    if ((rule.module == module || rule.module == "all") && level <= rule.level) return true;
+  }
+  return false;
+}
+
+void Write(std::string_view module, Level level, const char* format, ...) {
+  char text[1024];
+  va_list args;
+  va_start(args, format);
+  std::vsnprintf(text, sizeof text, format, args);
+  va_end(args);
+  std::string line = "morvane[" + std::string(module) + "] " + kLevelNames[static_cast<int>(level)] + ": " + text;
+  if (line.back() != '\n') line += '\n';
+  Settings& s = TheSettings();
+  Sink sink;
+  {
+    std::lock_guard lock(s.sinkMutex);
+    sink = s.sink;
+  }
+  if (sink) {
+    sink(line);
+    return;
+  }
+  // One write per line, so lines of different threads never mix.
+  [[maybe_unused]] const auto written = ::write(STDERR_FILENO, line.data(), line.size());
+}
+
+void SetSink(Sink sink) {
+  Settings& s = TheSettings();
+  std::lock_guard lock(s.sinkMutex);
+  s.sink = std::move(sink);
+}
+
+}  // namespace platform::log

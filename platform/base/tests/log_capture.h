@@ -1,0 +1,34 @@
+// Turns log modules on for one test and collects the lines they write.
+#pragma once
+
+#include <mutex>
+#include <string>
+#include <string_view>
+
+#include "platform/base/log.h"
+
+class LogCapture {
+ public:
+  explicit LogCapture(std::string_view setting) {
+    platform::log::Configure(setting);
+    platform::log::SetSink([this](std::string_view line) {
+      std::lock_guard lock(mutex_);
+      text_ += line;
+    });
+  }
+  ~LogCapture() {
+    platform::log::SetSink({});
+    platform::log::Reload();
+  }
+  LogCapture(const LogCapture&) = delete;
+  LogCapture& operator=(const LogCapture&) = delete;
+
+  std::string Text() {
+    std::lock_guard lock(mutex_);
+    return text_;
+  }
+
+ private:
+  std::mutex mutex_;
+  std::string text_;
+};

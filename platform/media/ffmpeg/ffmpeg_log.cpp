@@ -1,0 +1,47 @@
+#include "platform/media/ffmpeg/ffmpeg_log.h"
+
+#include <cstdarg>
+#include <cstring>
+#include <mutex>
+
+extern "C" {
+#include <libavutil/log.h>
+}
+
+#include "platform/base/log.h"
+
+namespace platform::media {
+namespace {
+using platform::log::Level;
+
+Level LevelOf(int ffmpegLevel) {
+  if (ffmpegLevel <= AV_LOG_ERROR) return Level::Error;
+  if (ffmpegLevel <= AV_LOG_WARNING) return Level::Warning;
+  if (ffmpegLevel <= AV_LOG_VERBOSE) return Level::Info;
+  return Level::Debug;
+}
+
+void Callback(void* context, int ffmpegLevel, const char* format, va_list args) {
+  if (ffmpegLevel < 0) return;  // AV_LOG_QUIET
+  const Level level = LevelOf(ffmpegLevel);
+  if (!platform::log::Enabled("media", level)) return;
+  // FFmpeg may write a line in pieces; each piece gets its own line here, with the
+  // "[codec @ 0x...]" prefix when FFmpeg gives one.
+  thread_local int printPrefix = 1;
+  char line[1024];
+  va_list copy;
+  va_copy(copy, args);
+  av_log_format_line2(context, ffmpegLevel, format, copy, line, sizeof line, &printPrefix);
+  va_end(copy);
+  std::size_t length = std::strlen(line);
+  while (length > 0 && (line[length - 1] == '\n' || line[length - 1] == '\r')) line[--length] = '\0';
+  if (length > 0) platform::log::Write("media", level, "ffmpeg: %s", line);
+}
+}  // namespace
+
+void RouteFfmpegMessages() {
+  static std::once_flag once;
+  std::call_once(once, [] { av_log_set_callback(Callback); });
+}
+
+}  // namespace platform::media
