@@ -48,6 +48,7 @@ Cost RunCommand(const std::vector<std::string>& args) {
   for (auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
   const auto start = std::chrono::steady_clock::now();
+  std::fflush(stdout);  // our lines before the child's
   pid_t pid = 0;
   if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return {};
   int status = 0;
@@ -156,8 +157,6 @@ int main(int argc, char** argv) {
       {"MP3", 1.2, with({"-vn", "-c:a", "libmp3lame", "-b:a", "128k", "-ar", "44100", "-ac", "2"}, ".mp3")},
       {"WAVE", 2.0, with({"-vn", "-c:a", "pcm_s16le"}, ".wav")},
   };
-  std::printf("%-14s %10s %10s %10s %10s %8s %8s %6s\n", "conversion", "wall", "ref wall", "cpu", "ref cpu", "wall x", "cpu x",
-              "limit");
   int over = 0;
   struct Source {
     const char* name;
@@ -171,6 +170,8 @@ int main(int argc, char** argv) {
     else
       sources.push_back({"Video CD E:", "E:\\MPEGAV\\AVSEQ01.DAT", vcdClip});
   }
+  std::printf("%-14s %10s %10s %10s %10s %8s %8s %6s\n", "conversion", "wall", "ref wall", "cpu", "ref cpu", "wall x", "cpu x",
+              "limit");
   for (const Source& source : sources) {
     std::printf("source: %s (%s)\n", source.name, source.ours.c_str());
     for (int k = 0; k < 3; ++k) {
