@@ -2,7 +2,10 @@
 // MP3 and WAVE from a 60 s PAL clip. Each pair runs `rounds` times; medians of wall and CPU
 // time and their ratios are printed.
 //   bench_convert [clip or ""] [rounds]
-// Without a clip, a 60 s 352x288 25 fps MPEG-1 program stream with MPEG audio is made first.
+// Without a clip, a 60 s 352x288 25 fps MPEG-1 program stream with MPEG audio is made first,
+// and the same clip as a Video CD image (vcdimager) in a virtual drive E: of a private
+// drives.ini: our jobs read "E:\MPEGAV\AVSEQ01.DAT" through the drive, the reference reads
+// the clip the image was made from.
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -21,6 +24,7 @@ extern "C" {
 
 #include "converter/jobs/converter.h"
 #include "platform/base/messages.h"
+#include "platform/disc/drive_table.h"
 #include "platform/media/codecs/audio_codecs.h"
 
 extern char** environ;
@@ -44,6 +48,7 @@ Cost RunCommand(const std::vector<std::string>& args) {
   for (auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
   const auto start = std::chrono::steady_clock::now();
+  std::fflush(stdout);  // our lines before the child's
   pid_t pid = 0;
   if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return {};
   int status = 0;
@@ -83,6 +88,20 @@ Cost RunJob(CConverter& job, const std::string& source, const std::string& targe
   c.cpu = SelfCpu() - cpu0;
   platform::UnregisterWindowTarget(window);
   return c;
+}
+
+// A PAL Video CD of `clip` (made again from it as a Video CD stream) in virtual drive E:.
+// The Video CD stream is returned for the reference; empty when the image cannot be made.
+std::string MountVideoCd(const std::string& clip, const std::filesystem::path& folder) {
+  const std::string vcdClip = (folder / "pal60-vcd.mpg").string(), cue = (folder / "pal60.cue").string();
+  if (!std::filesystem::exists(cue)) {
+    std::printf("making %s\n", cue.c_str());
+    RunCommand({"ffmpeg", "-hide_banner", "-loglevel", "error", "-nostdin", "-y", "-i", clip, "-target", "pal-vcd", vcdClip});
+    RunCommand({"vcdimager", "-t", "vcd2", "-l", "BENCH", "-c", cue, "-b", (folder / "pal60.bin").string(), vcdClip});
+  }
+  ::setenv("MORVANE_DRIVES", (folder / "drives.ini").c_str(), 1);
+  if (!std::filesystem::exists(cue) || !platform::disc::InsertVirtualDisc('E', cue)) return {};
+  return vcdClip;
 }
 
 double Median(std::vector<double> v) {
@@ -125,9 +144,8 @@ int main(int argc, char** argv) {
     std::vector<std::string> reference;
   };
   const std::string ours = (folder / "ours").string(), theirs = (folder / "reference").string();
-  const std::vector<std::string> ff = {"ffmpeg", "-hide_banner", "-loglevel", "error", "-nostdin", "-y", "-i", clip};
   auto with = [&](std::vector<std::string> extra, const std::string& ext) {
-    std::vector<std::string> args = ff;
+    std::vector<std::string> args = {"ffmpeg", "-hide_banner", "-loglevel", "error", "-nostdin", "-y", "-i", "<source>"};
     args.insert(args.end(), extra.begin(), extra.end());
     args.push_back(theirs + ext);
     return args;
@@ -139,38 +157,55 @@ int main(int argc, char** argv) {
       {"MP3", 1.2, with({"-vn", "-c:a", "libmp3lame", "-b:a", "128k", "-ar", "44100", "-ac", "2"}, ".mp3")},
       {"WAVE", 2.0, with({"-vn", "-c:a", "pcm_s16le"}, ".wav")},
   };
+  int over = 0;
+  struct Source {
+    const char* name;
+    std::string ours, reference;
+  };
+  std::vector<Source> sources = {{"MPEG-1 PS", clip, clip}};
+  if (own) {
+    const std::string vcdClip = MountVideoCd(clip, folder);
+    if (vcdClip.empty())
+      std::fprintf(stderr, "no Video CD image (vcdimager missing?): Video CD run left out\n");
+    else
+      sources.push_back({"Video CD E:", "E:\\MPEGAV\\AVSEQ01.DAT", vcdClip});
+  }
   std::printf("%-14s %10s %10s %10s %10s %8s %8s %6s\n", "conversion", "wall", "ref wall", "cpu", "ref cpu", "wall x", "cpu x",
               "limit");
-  int over = 0;
-  for (int k = 0; k < 3; ++k) {
-    std::vector<double> wall, refWall, cpu, refCpu;
-    for (int r = 0; r < rounds; ++r) {
-      Cost reference = RunCommand(kinds[k].reference);
-      Cost mine;
-      if (k == 0) {
-        CAviConverter job;
-        job.SetParams(&aviParams, sizeof aviParams);
-        mine = RunJob(job, clip, ours + ".avi");
-      } else if (k == 1) {
-        CMp3Converter job;
-        job.SetParams(&mp3Params, sizeof mp3Params);
-        mine = RunJob(job, clip, ours + ".mp3");
-      } else {
-        CWavConverter job;
-        mine = RunJob(job, clip, ours + ".wav");
+  for (const Source& source : sources) {
+    std::printf("source: %s (%s)\n", source.name, source.ours.c_str());
+    for (int k = 0; k < 3; ++k) {
+      std::vector<std::string> command = kinds[k].reference;
+      std::replace(command.begin(), command.end(), std::string("<source>"), source.reference);
+      std::vector<double> wall, refWall, cpu, refCpu;
+      for (int r = 0; r < rounds; ++r) {
+        Cost reference = RunCommand(command);
+        Cost mine;
+        if (k == 0) {
+          CAviConverter job;
+          job.SetParams(&aviParams, sizeof aviParams);
+          mine = RunJob(job, source.ours, ours + ".avi");
+        } else if (k == 1) {
+          CMp3Converter job;
+          job.SetParams(&mp3Params, sizeof mp3Params);
+          mine = RunJob(job, source.ours, ours + ".mp3");
+        } else {
+          CWavConverter job;
+          mine = RunJob(job, source.ours, ours + ".wav");
+        }
+        wall.push_back(mine.wall);
+        cpu.push_back(mine.cpu);
+        refWall.push_back(reference.wall);
+        refCpu.push_back(reference.cpu);
       }
-      wall.push_back(mine.wall);
-      cpu.push_back(mine.cpu);
-      refWall.push_back(reference.wall);
-      refCpu.push_back(reference.cpu);
+      const double wx = Median(wall) / Median(refWall), cx = Median(cpu) / Median(refCpu);
+      const char* ext = k == 0 ? ".avi" : k == 1 ? ".mp3" : ".wav";
+      std::printf("%-14s %9.2fs %9.2fs %9.2fs %9.2fs %7.2fx %7.2fx %5.1fx   files %.1f / %.1f MB\n", kinds[k].name,
+                  Median(wall), Median(refWall), Median(cpu), Median(refCpu), wx, cx, kinds[k].limit,
+                  static_cast<double>(std::filesystem::file_size(ours + ext)) / 1e6,
+                  static_cast<double>(std::filesystem::file_size(theirs + ext)) / 1e6);
+      over += wx > kinds[k].limit || cx > kinds[k].limit;
     }
-    const double wx = Median(wall) / Median(refWall), cx = Median(cpu) / Median(refCpu);
-    const char* ext = k == 0 ? ".avi" : k == 1 ? ".mp3" : ".wav";
-    std::printf("%-14s %9.2fs %9.2fs %9.2fs %9.2fs %7.2fx %7.2fx %5.1fx   files %.1f / %.1f MB\n", kinds[k].name,
-                Median(wall), Median(refWall), Median(cpu), Median(refCpu), wx, cx, kinds[k].limit,
-                static_cast<double>(std::filesystem::file_size(ours + ext)) / 1e6,
-                static_cast<double>(std::filesystem::file_size(theirs + ext)) / 1e6);
-    over += wx > kinds[k].limit || cx > kinds[k].limit;
   }
   return over == 0 ? 0 : 1;
 }

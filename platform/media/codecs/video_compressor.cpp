@@ -1,5 +1,7 @@
 #include "platform/media/codecs/video_compressor.h"
 
+#include "platform/media/codecs/compressor_dialog_service.h"
+
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavutil/imgutils.h>
@@ -233,10 +235,16 @@ LONG CVideoCompressor::KeyFrameRate() const {
   return it != options_.end() ? it->second : 0;
 }
 
-HRESULT CVideoCompressor::ShowDialog(bool query, HWND) {
-  // The configuration dialog belongs to the program; the filter has none of its own.
-  (void)query;
-  return S_FALSE;
+HRESULT CVideoCompressor::ShowDialog(bool query, HWND parent) {
+  // The dialog is the program's (registered with SetCompressorDialog); it edits the state block.
+  if (spec_.options.empty() || !HasCompressorDialog()) return S_FALSE;
+  if (query) return S_OK;
+  int size = 0;
+  GetState(nullptr, &size);
+  std::vector<BYTE> state(static_cast<std::size_t>(size));
+  if (FAILED(GetState(state.data(), &size))) return E_FAIL;
+  if (!RunCompressorDialog(parent, spec_, state)) return S_FALSE;
+  return SetState(state.data(), static_cast<int>(state.size()));
 }
 
 HRESULT CVideoCompressor::GetState(void* state, int* size) {
@@ -284,7 +292,9 @@ LONG CVideoCompressor::SendDriverMessage(int message, std::intptr_t param1, std:
     case ICM_SETSTATE:
       return SUCCEEDED(SetState(reinterpret_cast<const void*>(param1), static_cast<int>(param2))) ? static_cast<LONG>(param2)
                                                                                                   : 0;
-    case ICM_CONFIGURE: return ICERR_UNSUPPORTED;
+    case ICM_CONFIGURE:
+      if (param1 == -1) return ShowDialog(true, nullptr) == S_OK ? ICERR_OK : ICERR_UNSUPPORTED;
+      return SUCCEEDED(ShowDialog(false, reinterpret_cast<HWND>(param1))) ? ICERR_OK : ICERR_UNSUPPORTED;
     default: return ICERR_UNSUPPORTED;
   }
 }
