@@ -9,17 +9,15 @@
 namespace varnplayer {
 namespace {
 
-bool NoDoorControl(char, bool) { return false; }
-
 CdDoorControl& DoorControl() {
-  static CdDoorControl control = NoDoorControl;
+  static CdDoorControl control = platform::disc::SetDriveDoor;
   return control;
 }
 
 }  // namespace
 
 CdDoorControl SetCdDoorControl(CdDoorControl control) {
-  if (!control) control = NoDoorControl;
+  if (!control) control = platform::disc::SetDriveDoor;
   return std::exchange(DoorControl(), std::move(control));
 }
 

@@ -10,6 +10,7 @@
 
 #include "engine/core/MediaPlayerBase.h"
 #include "platform/audio/wave_out.h"
+#include "platform/disc/drive_table.h"
 #include "programs/varnplayer/core/CdDoor.h"
 #include "programs/varnplayer/core/WaveVolume.h"
 #include "temp_folder.h"
@@ -206,6 +207,17 @@ class EngineHost : public ::testing::Test {
   bool doorWorks_ = true;
   CdDoorControl previousDoors_;
 };
+
+TEST_F(EngineHost, DoorsDefaultToTheDrivesOwnDoors) {
+  folder_.Write("drives.ini", "[Drives]\nE=" + folder_.path().string() + "\n");
+  SetCdDoorControl(nullptr);  // the drive table's doors, as in the program
+  ASSERT_EQ(SetCdDoor(1, 'e'), 1);
+  ASSERT_TRUE(platform::disc::FindDrive('E'));
+  EXPECT_TRUE(platform::disc::FindDrive('E')->doorOpen);
+  EXPECT_EQ(SetCdDoor(0, 'E'), 1);
+  EXPECT_FALSE(platform::disc::FindDrive('E')->doorOpen);
+  EXPECT_EQ(SetCdDoor(1, 'Q'), 0) << "no such drive";
+}
 
 TEST_F(EngineHost, EndOfMediaFollowsLoopModeAndPlayMode) {
   const struct {
