@@ -36,6 +36,13 @@ LRESULT CVideoPlayerDialog::OnCopyData(HWND, const COPYDATASTRUCT* data) {
   return 0;
 }
 
+void CVideoPlayerDialog::OnMediaChanged() {
+  int hasVideo = 0;
+  if (Engine() == nullptr || Engine()->HasVideo(&hasVideo) != 0 || hasVideo == 0) return;
+  VideoWindow().EnableResize(true);
+  VideoWindow().ResizeToVideo(false);
+}
+
 LRESULT CVideoPlayerDialog::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_COPYDATA) return OnCopyData(reinterpret_cast<HWND>(wParam), reinterpret_cast<const COPYDATASTRUCT*>(lParam));
   if (message == WM_COMMAND && LOWORD(wParam) == kOpenStartupSource) {

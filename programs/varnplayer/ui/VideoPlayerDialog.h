@@ -29,6 +29,8 @@ class CVideoPlayerDialog : public CPlayerBaseDialog {
 
  protected:
   LRESULT OnCopyData(HWND sender, const COPYDATASTRUCT* data);
+  // A medium with video sizes the video window to its picture and shows it.
+  void OnMediaChanged() override;
 
  private:
   std::unique_ptr<platform::ui::InstanceListener> listener_;  // a second start finds us by caption
