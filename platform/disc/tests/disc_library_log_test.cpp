@@ -8,26 +8,27 @@
 
 #include "disc_test_env.h"
 #include "platform/base/tests/log_capture.h"
-#include "platform/disc/cd_access.h"
+#include "platform/disc/cd_reader.h"
 
 namespace {
 
-std::filesystem::path BrokenCueSheet(const disc_test::ScopedDriveSettings& settings) {
-  const auto cue = settings.folder() / "broken.cue";
-  std::ofstream(cue) << "FILE \"missing.bin\" BINARY\n  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n";
-  return cue;
+// A table of contents naming a file that is not there: libcdio opens it and complains.
+std::filesystem::path BrokenTocFile(const disc_test::ScopedDriveSettings& settings) {
+  const auto toc = settings.folder() / "broken.toc";
+  std::ofstream(toc) << "CD_DA\n\nTRACK AUDIO\nFILE \"missing.bin\" 0\n";
+  return toc;
 }
 
 TEST(DiscLibraryLog, LibcdioMessagesGoToTheDiscLog) {
   disc_test::ScopedDriveSettings settings;
-  const auto cue = BrokenCueSheet(settings);
+  const auto toc = BrokenTocFile(settings);
   {
     LogCapture quiet("");
-    EXPECT_EQ(platform::disc::OpenCd(cue), nullptr);
+    EXPECT_EQ(platform::disc::OpenCdReader(toc, platform::disc::AudioReadCare::Exact), nullptr);
     EXPECT_EQ(quiet.Text(), "");
   }
   LogCapture capture("disc");
-  EXPECT_EQ(platform::disc::OpenCd(cue), nullptr);
+  EXPECT_EQ(platform::disc::OpenCdReader(toc, platform::disc::AudioReadCare::Exact), nullptr);
   const std::string text = capture.Text();
   EXPECT_NE(text.find("morvane[disc] "), std::string::npos) << text;
   EXPECT_NE(text.find("libcdio: "), std::string::npos) << text;
