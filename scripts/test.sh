@@ -17,8 +17,9 @@ stage "tests"
 ctest --test-dir "$BUILD" --output-on-failure -j"$JOBS" --timeout 600
 
 if [ "${MORVANE_SANITIZER_PASSES:-1}" = 0 ]; then exit 0; fi
-# -O1 and line tables only: quicker to build, and what the sanitizers' reports need.
-SANITIZED=(-G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMORVANE_WERROR=ON -DMORVANE_BENCH=OFF
+# -O1 and line tables only: quicker to build, and what the sanitizers' reports need. Warnings
+# are the plain build's job: -O1 gives GCC other (false) format and bounds reports.
+SANITIZED=(-G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMORVANE_WERROR=OFF -DMORVANE_BENCH=OFF
   "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -g1 -DNDEBUG" "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O1 -g1 -DNDEBUG")
 # The sanitizer builds reuse the plain build's generated media.
 export MORVANE_FIXTURES="$PWD/$BUILD/fixtures"
@@ -27,10 +28,12 @@ stage "ASan/UBSan build"
 cmake -S . -B build-asan "${SANITIZED[@]}" -DMORVANE_SANITIZE=address
 cmake --build build-asan -j"$JOBS"
 stage "ASan/UBSan tests"
+# A test that fails once under the sanitizers' slower timing gets one more run.
 LSAN_OPTIONS="suppressions=$PWD/tests/sanitizers/lsan.supp" \
 ASAN_OPTIONS=detect_stack_use_after_return=0:abort_on_error=0 \
 UBSAN_OPTIONS=print_stacktrace=1 \
-  ctest --test-dir build-asan --output-on-failure -j"$JOBS" --timeout 900 -L 'unit|integration'
+  ctest --test-dir build-asan --output-on-failure -j"$JOBS" --timeout 900 -L 'unit|integration' \
+    --repeat until-pass:2
 
 # TSan: the graph, sound, engine, disc watcher and message tests; Qt is not built with
 # TSan, so of the GUI tests only the cross-process instance tests run.

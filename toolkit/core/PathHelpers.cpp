@@ -63,7 +63,7 @@ std::string MakeUniqueFileName(std::string_view path) {
     name.resize(dot);
   }
   for (int number = 0; number <= 998; ++number) {
-    char digits[8];
+    char digits[12];
     std::snprintf(digits, sizeof digits, "%3.3d", number);
     std::string candidate = folder + name + digits + extension;
     if (!FileExists(candidate, false)) return candidate;
