@@ -38,7 +38,7 @@ UBSAN_OPTIONS=print_stacktrace=1 \
 # TSan: the graph, sound, engine, disc watcher and message tests; Qt is not built with
 # TSan, so of the GUI tests only the cross-process instance tests run.
 TSAN_TESTS=(platform_base_tests platform_media_graph_tests engine_graph_tests platform_audio_tests
-  engine_audio_tests engine_mp3_tests engine_core_tests engine_dshow_tests engine_filters_tests
+  engine_audio_tests engine_mp3_tests engine_facade_tests engine_interface_tests engine_source_base_tests engine_dshow_tests engine_filters_tests
   platform_disc_tests platform_ui_tests)
 stage "TSan build"
 cmake -S . -B build-tsan "${SANITIZED[@]}" -DMORVANE_SANITIZE=thread

@@ -23,7 +23,7 @@
 #include <thread>
 #include <vector>
 
-#include "engine/core/PlayerTypes.h"
+#include "engine/interface/PlayerTypes.h"
 #include "engine/sources/dvd/DvdPlayer.h"
 #include "platform/disc/drive_table.h"
 

@@ -11,7 +11,7 @@
 #include <thread>
 #include <vector>
 
-#include "engine/core/PlayerTypes.h"
+#include "engine/interface/PlayerTypes.h"
 #include "platform/base/sync.h"
 #include "platform/base/win_types.h"
 

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "engine/audio/PcmTap.h"
-#include "engine/core/PlayerTypes.h"
+#include "engine/interface/PlayerTypes.h"
 #include "platform/base/sync.h"
 #include "platform/media/base/transform_filter.h"
 

@@ -2,7 +2,7 @@
 // On request it turns the next 24-bit RGB picture into a CGrabbedFrame.
 #pragma once
 
-#include "engine/core/IVMFrame.h"
+#include "engine/interface/IVMFrame.h"
 #include "platform/base/sync.h"
 #include "platform/media/base/base_renderer.h"
 

@@ -7,7 +7,7 @@
 
 #include <vector>
 
-#include "engine/core/IVMFrame.h"
+#include "engine/interface/IVMFrame.h"
 #include "platform/media/core/media_types.h"
 
 class CGrabbedFrame final : public IVMFrame {

@@ -5,7 +5,7 @@
 
 #include <QCursor>
 
-#include "engine/core/PlayerTypes.h"
+#include "engine/interface/PlayerTypes.h"
 #include "platform/ui/resources.h"
 #include "platform/ui/string_table.h"
 #include "platform/ui/win_app.h"

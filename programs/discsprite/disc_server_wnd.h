@@ -6,7 +6,7 @@
 #include <functional>
 #include <memory>
 
-#include "engine/core/IVMPlayer.h"
+#include "engine/interface/IVMPlayer.h"
 #include "platform/ui/instance_registry.h"
 #include "platform/ui/window.h"
 #include "programs/discsprite/program_launcher.h"

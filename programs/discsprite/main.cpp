@@ -1,4 +1,4 @@
-#include "engine/core/IVMPlayer.h"
+#include "engine/interface/IVMPlayer.h"
 #include "programs/discsprite/disc_server_app.h"
 
 int main(int argc, char** argv) {

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/MediaPlayerBase.h"
+#include "engine/source_base/MediaPlayerBase.h"
 
 class FakeVMPlayer : public CMediaPlayerBase {
  public:

@@ -5,8 +5,8 @@
 
 #include <memory>
 
-#include "engine/core/MediaPlayerBase.h"
-#include "engine/core/PlayerTypes.h"
+#include "engine/source_base/MediaPlayerBase.h"
+#include "engine/interface/PlayerTypes.h"
 #include "engine/sources/cdaudio/MciCdDevice.h"
 
 class CCdAudioPlayer : public CMediaPlayerBase {

@@ -6,7 +6,7 @@
 #include <mutex>
 #include <string>
 
-#include "engine/core/MediaPlayerBase.h"
+#include "engine/source_base/MediaPlayerBase.h"
 #include "engine/filters/AudioTapFilter.h"
 #include "engine/filters/FrameCaptureFilter.h"
 #include "platform/media/core/interfaces.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <utility>
 
-#include "engine/core/MediaPlayerBase.h"
+#include "engine/source_base/MediaPlayerBase.h"
 #include "engine/sources/dvd/DvdLanguage.h"
 #include "platform/dvd/dvd_navigator.h"
 #include "platform/media/core/interfaces.h"

@@ -5,7 +5,7 @@
 #include <memory>
 #include <thread>
 
-#include "engine/core/MediaPlayerBase.h"
+#include "engine/source_base/MediaPlayerBase.h"
 #include "engine/sources/mp3/Mp3DecodeThread.h"
 
 namespace vplayer {

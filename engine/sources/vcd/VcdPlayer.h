@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/PlayerTypes.h"
+#include "engine/interface/PlayerTypes.h"
 #include "engine/sources/dshow/DShowPlayer.h"
 
 class CVcdPlayer : public CDShowPlayer {

@@ -9,7 +9,7 @@
 #include <fstream>
 #include <optional>
 
-#include "engine/core/PlayerTypes.h"
+#include "engine/interface/PlayerTypes.h"
 #include "platform/base/profile.h"
 #include "platform/ui/desktop_services.h"
 #include "platform/ui/dialog.h"

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "engine/core/MediaPlayerBase.h"
+#include "engine/source_base/MediaPlayerBase.h"
 #include "programs/varnplayer/core/CdDoor.h"
 
 namespace varnplayer {

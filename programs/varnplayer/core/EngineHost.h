@@ -3,7 +3,7 @@
 // current item. Everything a window shows goes through IEngineHostSite.
 #pragma once
 
-#include "engine/core/IVMPlayer.h"
+#include "engine/interface/IVMPlayer.h"
 #include "programs/varnplayer/core/FileNameList.h"
 #include "programs/varnplayer/core/VideoSettings.h"
 

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "engine/core/PlayerTypes.h"
+#include "engine/interface/PlayerTypes.h"
 
 namespace varnplayer {
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/MediaPlayerBase.h"
+#include "engine/source_base/MediaPlayerBase.h"
 #include "platform/audio/wave_out.h"
 #include "platform/disc/drive_table.h"
 #include "programs/varnplayer/core/CdDoor.h"

@@ -5,7 +5,7 @@
 
 #include <functional>
 
-#include "engine/core/IVMPlayer.h"
+#include "engine/interface/IVMPlayer.h"
 #include "programs/varnplayer/core/EngineHost.h"
 #include "programs/varnplayer/ui/SettingsDialog.h"
 #include "programs/varnplayer/ui/VideoWindow.h"

@@ -9,7 +9,7 @@
 
 #include <QRect>
 
-#include "engine/core/IVMPlayer.h"
+#include "engine/interface/IVMPlayer.h"
 #include "platform/ui/menu.h"
 #include "platform/ui/menu_bar.h"
 #include "platform/ui/window.h"

@@ -7,8 +7,8 @@
 #include <thread>
 #include <vector>
 
-#include "engine/core/DiscTypeProbe.h"
-#include "engine/core/SourceSelection.h"
+#include "engine/facade/DiscTypeProbe.h"
+#include "engine/facade/SourceSelection.h"
 #include "engine/sources/cdaudio/CdAudioPlayer.h"
 #include "platform/audio/pcm_capture.h"
 #include "platform/base/com.h"

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "engine/audio/Spectrum.h"
-#include "engine/core/IVMPlayer.h"
+#include "engine/interface/IVMPlayer.h"
 #include "engine/sources/mp3/Mp3Player.h"
 #include "engine/mpeg/tests/reference_decoder.h"
 #include "platform/audio/pcm_capture.h"

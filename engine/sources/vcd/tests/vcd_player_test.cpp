@@ -9,8 +9,8 @@
 #include <thread>
 #include <vector>
 
-#include "engine/core/IVMFrame.h"
-#include "engine/core/SourceSelection.h"
+#include "engine/interface/IVMFrame.h"
+#include "engine/facade/SourceSelection.h"
 #include "engine/sources/vcd/VcdFileSource.h"
 #include "engine/sources/vcd/VcdPlayer.h"
 #include "platform/audio/pcm_capture.h"

@@ -1,0 +1,46 @@
+#include "engine/facade/SourceSelection.h"
+
+#include <strings.h>
+
+#include <cstring>
+#include <string_view>
+
+#include "engine/facade/DiscTypeProbe.h"
+#include "engine/facade/SourceRegistry.h"
+
+namespace {
+bool EndsWithIgnoringCase(std::string_view text, std::string_view suffix) {
+  return text.size() >= suffix.size() &&
+         strncasecmp(text.data() + text.size() - suffix.size(), suffix.data(), suffix.size()) == 0;
+}
+
+SourceKind KindOfFile(std::string_view address) {
+  for (const char* suffix : {".rm", ".ra", ".rt"})
+    if (EndsWithIgnoringCase(address, suffix)) return SourceKind::RealMedia;
+  if (EndsWithIgnoringCase(address, ".cda")) return SourceKind::CdaFile;
+  for (const char* suffix : {".mp3", ".mp2", ".mp1"})
+    if (EndsWithIgnoringCase(address, suffix)) return SourceKind::Mp3;
+  return SourceKind::DirectShow;
+}
+}  // namespace
+
+std::optional<SourceKind> ChooseSourceKind(const char* address, const DiscTypeProbeFunction& probe) {
+  if (address == nullptr || std::strlen(address) < 6) return std::nullopt;
+  const std::string_view text(address);
+  if (strncasecmp(address, "file:", 5) == 0) return KindOfFile(text);
+  if (strncasecmp(address, "disk:", 5) == 0) {
+    int type = 0;
+    if (probe(address + 5, &type) != kPlayerOk) return std::nullopt;
+    if (type == kDiscVideoCd || type == kDiscVideoCdWithSegments) return SourceKind::VideoCd;
+    if (type == kDiscDvd) return SourceKind::Dvd;
+    return SourceKind::CdAudio;
+  }
+  return SourceKind::DirectShow;
+}
+
+IVMPlayer* SelectSourcePlayer(const char* address) {
+  const std::optional<SourceKind> kind = ChooseSourceKind(address, &ProbeDiscType);
+  if (!kind) return nullptr;
+  const SourceFactory factory = FindSourceFactory(*kind);
+  return factory != nullptr ? factory() : nullptr;
+}
