@@ -261,6 +261,53 @@ TEST_F(VideoWindow, ContextMenuCarriesTheDrivesAndFollowsTheEngine) {
   EXPECT_EQ(owner.received.back(), "command 1525");
 }
 
+// The offscreen display has no pointer: the picture is taken to be under it.
+class PointerOnPicture : public CVideoWindow {
+ protected:
+  bool PointerOverPicture() const override { return true; }
+};
+
+// In full screen the cursor hides after six idle ticks of the timer, shows again when the
+// mouse moves, and stays while the context menu is open or the window is not full screen.
+TEST_F(VideoWindow, IdleCursorHidesInFullScreenOnly) {
+  PointerOnPicture video;
+  ASSERT_TRUE(video.CreateVideoWindow(&owner, engine));
+  video.ShowWindow(SW_SHOWNORMAL);
+  PlayVideo(352, 288);
+  const auto hides = [&] {
+    Log calls;
+    for (const FakeVMPlayer::Call& call : engine->CallsOf("HideCursor")) calls.push_back(std::to_string(call.args[0]));
+    return calls;
+  };
+  const auto tick = [&](int times) {
+    for (int i = 0; i < times; ++i) video.SendMessage(WM_TIMER, CVideoWindow::kCursorTimer);
+  };
+  tick(10);
+  EXPECT_TRUE(hides().empty()) << "not full screen";
+
+  video.SetFullScreen(1);
+  ASSERT_TRUE(video.IsFullScreen());
+  engine->ClearCalls();
+  tick(5);
+  EXPECT_TRUE(hides().empty());
+  tick(1);
+  EXPECT_EQ(hides(), (Log{"1"}));
+  tick(3);
+  EXPECT_EQ(hides(), (Log{"1"})) << "hidden once";
+  video.PictureMouseMove(POINT{40, 30});
+  EXPECT_EQ(hides(), (Log{"1", "0"}));
+
+  engine->ClearCalls();
+  CMenu::SetTrackHook([&](QMenu&) -> UINT {
+    tick(10);
+    return 0;
+  });
+  video.ShowContextMenu(POINT{0, 0});
+  CMenu::SetTrackHook(nullptr);
+  EXPECT_TRUE(hides().empty()) << "the open menu stops the count";
+  video.DestroyWindow();
+}
+
 TEST_F(VideoWindow, TopMostFlagIsKeptInTheSettings) {
   const std::string settings = (folder / "video.ini").string();
   {

@@ -329,11 +329,15 @@ void CVideoWindow::SetFullScreen(int enter) {
 void CVideoWindow::OnTimer(UINT id) {
   if (id != kCursorTimer || !fullScreen_ || popupOpen_ || !cursorVisible_) return;
   if (idleTicks_++ <= 4) return;
-  // Only over the engine's picture (a child of our client area).
-  QWidget* under = QApplication::widgetAt(QCursor::pos());
-  if (under == nullptr || under == picture_->Widget() || !picture_->Widget()->isAncestorOf(under)) return;
+  if (!PointerOverPicture()) return;
   engine_->HideCursor(1);
   cursorVisible_ = false;
+}
+
+// The engine's picture is a child of our client area.
+bool CVideoWindow::PointerOverPicture() const {
+  QWidget* under = QApplication::widgetAt(QCursor::pos());
+  return under != nullptr && under != picture_->Widget() && picture_->Widget()->isAncestorOf(under);
 }
 
 void CVideoWindow::PictureMouseMove(POINT point) {

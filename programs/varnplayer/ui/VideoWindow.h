@@ -89,6 +89,8 @@ class CVideoWindow : public CWnd {
   void OnSize(UINT type, int cx, int cy) override;
   void OnDestroy() override;
   void OnContextMenu(CWnd* window, POINT screen) override;
+  // Whether the pointer is over the engine's picture (the cursor is hidden only there).
+  virtual bool PointerOverPicture() const;
 
  private:
   class CPicture;
