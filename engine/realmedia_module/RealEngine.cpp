@@ -13,7 +13,7 @@ class CRealEngine final : public IRealEngine {
   ~CRealEngine() {
     for (auto& player : players_) player->Shutdown();
   }
-  bool IsValid() const { return registry_ != nullptr; }
+  bool IsValid() const { return static_cast<bool>(registry_); }
 
   HRESULT QueryInterface(REFIID iid, void** out) override {
     return QueryInterfaceFor<IRealEngine>(this, iid, out, IID_IRealEngine);

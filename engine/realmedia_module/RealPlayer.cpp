@@ -207,7 +207,8 @@ HRESULT CRealPlayer::Seek(ULONG ms) {
   if (!seeking_) return E_UNEXPECTED;
   const ULONG before = PositionMs();
   ForEachAdviseSink([before, ms](IRealAdviseSink* sink) { sink->OnPreSeek(before, ms); });
-  LONGLONG target = static_cast<LONGLONG>(std::min(ms, LengthMs())) * 10000;
+  const ULONG length = LengthMs();
+  LONGLONG target = static_cast<LONGLONG>(length > 0 ? std::min(ms, length) : ms) * 10000;
   if (FAILED(seeking_->SetPositions(&target, AM_SEEKING_AbsolutePositioning, nullptr, AM_SEEKING_NoPositioning)))
     return E_FAIL;
   const ULONG after = PositionMs();

@@ -35,6 +35,8 @@ ComPtr<CRealWindowedSite> CRealWindowedSite::Create(IRealSiteHost* host) {
   return ComPtr<CRealWindowedSite>(new (std::nothrow) CRealWindowedSite(host));
 }
 
+CRealWindowedSite::CRealWindowedSite(IRealSiteHost* host) : host_(host) {}
+
 CRealWindowedSite::~CRealWindowedSite() { Destroy(); }
 
 HRESULT CRealWindowedSite::QueryInterface(REFIID iid, void** out) {

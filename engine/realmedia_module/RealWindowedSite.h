@@ -51,7 +51,7 @@ class CRealWindowedSite final : public IRealWindowedSite, public IRealSite, publ
   void OnWindowEvent(RealSiteEvent* event);
 
  private:
-  explicit CRealWindowedSite(IRealSiteHost* host) : host_(host) {}
+  explicit CRealWindowedSite(IRealSiteHost* host);
   ~CRealWindowedSite();
   IRealSiteHost* Host() const;
 
