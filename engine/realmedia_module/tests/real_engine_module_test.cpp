@@ -132,8 +132,10 @@ TEST_F(RealEngineModuleTest, PlaysRealVideoIntoTheOwnerWindow) {
   SaveScreenshot(owner_.Widget(), "rv10-owner.png");
   const QImage image = owner_.Widget()->grab().toImage();
   EXPECT_GT(LitShare(image, QRect(30, 20, 330, 260)), 0.5);
-  EXPECT_EQ(image.pixelColor(10, 150), owner_.Widget()->palette().color(QPalette::Window));
-  EXPECT_NE(image.pixelColor(24, 150), owner_.Widget()->palette().color(QPalette::Window));
+  const QColor background = image.pixelColor(5, 5);
+  EXPECT_EQ(image.pixelColor(10, 150), background);
+  EXPECT_EQ(image.pixelColor(200, 5), background);
+  EXPECT_NE(image.pixelColor(24, 150), background);
   const int paused = Position();
   test_support::PumpEvents(300ms);
   EXPECT_NEAR(Position(), paused, 50);
