@@ -6,6 +6,7 @@
 #include "engine/sources/dshow/DShowPlayer.h"
 #include "engine/sources/dvd/DvdPlayer.h"
 #include "engine/sources/mp3/Mp3Player.h"
+#include "engine/sources/realmedia/RealPlayerSource.h"
 #include "engine/sources/vcd/VcdPlayer.h"
 
 SourceFactory FindSourceFactory(SourceKind kind) {
@@ -16,6 +17,7 @@ SourceFactory FindSourceFactory(SourceKind kind) {
     case SourceKind::CdaFile: return &CreateCdaFilePlayer;
     case SourceKind::VideoCd: return &CreateVcdPlayer;
     case SourceKind::Dvd: return &CreateDvdPlayer;
+    case SourceKind::RealMedia: return &CreateRealPlayerSource;
     default: return nullptr;
   }
 }

@@ -1,0 +1,41 @@
+#include "engine/sources/realmedia/RealEngineLibrary.h"
+
+#include <dlfcn.h>
+
+#include <cstdlib>
+
+#include "platform/base/folders.h"
+#include "platform/base/log.h"
+#include "platform/base/profile.h"
+
+std::optional<std::filesystem::path> RealEngineFolder() {
+  if (const char* env = std::getenv("MORVANE_REALMEDIA_ENGINE_DIR"); env != nullptr)
+    return *env ? std::optional<std::filesystem::path>(env) : std::nullopt;
+  const auto folder = platform::ReadProfileString(platform::SettingsFolder() / "engines.ini", "RealMedia", "Folder");
+  if (!folder || folder->empty()) return std::nullopt;
+  return std::filesystem::path(*folder);
+}
+
+bool CRealEngineLibrary::Load(const std::filesystem::path& file) {
+  Unload();
+  handle_ = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (!handle_) {
+    MORVANE_LOG(engine, Info, "RealMedia engine module not loaded: %s", dlerror());
+    return false;
+  }
+  create_ = reinterpret_cast<RealCreateEngineFunction>(dlsym(handle_, kRealCreateEngineName));
+  close_ = reinterpret_cast<RealCloseEngineFunction>(dlsym(handle_, kRealCloseEngineName));
+  if (!create_ || !close_) {
+    MORVANE_LOG(engine, Info, "%s lacks an entry point", file.c_str());
+    Unload();
+    return false;
+  }
+  return true;
+}
+
+void CRealEngineLibrary::Unload() {
+  if (handle_) dlclose(handle_);
+  handle_ = nullptr;
+  create_ = nullptr;
+  close_ = nullptr;
+}
