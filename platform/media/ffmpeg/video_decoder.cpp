@@ -17,8 +17,10 @@ extern "C" {
 namespace {
 const AVRational kHundredNs{1, 10'000'000};
 
-// Pictures decoded ahead of the window: 16, fewer for large pictures (about 64 MiB of 4:2:0).
-std::size_t DecodeAheadDepth(int width, int height) {
+// Pictures decoded ahead of the window: a few, and once the window has fallen behind up to
+// 16, fewer for large pictures (about 64 MiB of 4:2:0).
+constexpr std::size_t kDecodeAheadFew = 4;
+std::size_t DecodeAheadMost(int width, int height) {
   constexpr std::size_t kBudget = 64u << 20, kMost = 16, kLeast = 2;
   const std::size_t picture = static_cast<std::size_t>(std::max(width, 1)) * std::max(height, 1) * 3 / 2;
   return std::clamp(kBudget / picture, kLeast, kMost);
@@ -79,8 +81,12 @@ HRESULT CFFmpegVideoDecoder::SetMediaType(PIN_DIRECTION dir, const CMediaType& m
   if (dir == PINDIR_OUTPUT) {
     // Pictures passed by reference to a window are decoded ahead in bursts: a decoder woken
     // for every single picture works with cold caches and costs far more.
-    const std::size_t depth = mt.subtype == MEDIASUBTYPE_DecodedFrame ? DecodeAheadDepth(width_, height_) : 0;
-    output_->SetDeliveryQueue(depth, depth / 4);
+    if (mt.subtype == MEDIASUBTYPE_DecodedFrame) {
+      const std::size_t most = DecodeAheadMost(width_, height_), few = std::min(kDecodeAheadFew, most);
+      output_->SetDeliveryQueue(few, few / 4, most);
+    } else {
+      output_->SetDeliveryQueue(0, 0);
+    }
   }
   if (dir == PINDIR_INPUT) {
     CloseCodec();
@@ -136,6 +142,9 @@ HRESULT CFFmpegVideoDecoder::Receive(IMediaSample* sample) {
   packet_->size = size;
   if (size > 0) std::memcpy(packet_->data, data, static_cast<std::size_t>(size));
   std::memset(packet_->data + size, 0, AV_INPUT_BUFFER_PADDING_SIZE);
+  // Nothing before an accurate seek's target is shown, so pictures that no other picture
+  // refers to are not decoded there at all.
+  codec_->skip_frame = timed && IsLeadIn(start) ? AVDISCARD_NONREF : AVDISCARD_DEFAULT;
   packet_->pts = timed ? start : AV_NOPTS_VALUE;
   packet_->dts = AV_NOPTS_VALUE;
   if (sample->IsSyncPoint() == S_OK) packet_->flags |= AV_PKT_FLAG_KEY;
@@ -143,6 +152,18 @@ HRESULT CFFmpegVideoDecoder::Receive(IMediaSample* sample) {
   av_packet_unref(packet_);
   if (err < 0 && err != AVERROR(EAGAIN)) return DecoderResult(err);  // a damaged packet is skipped
   return DrainFrames();
+}
+
+REFERENCE_TIME CFFmpegVideoDecoder::FrameDuration() const {
+  const double rate = input_->SegmentRate() > 0 ? input_->SegmentRate() : 1.0;
+  return static_cast<REFERENCE_TIME>(frameTime_ / rate);
+}
+
+bool CFFmpegVideoDecoder::IsLeadIn(REFERENCE_TIME packetTime) const {
+  // A packet's time may be its decoding time, up to the reordering depth before the time of
+  // its picture: pictures that close to the target are decoded whole.
+  const int reorder = std::max(codec_->has_b_frames, 2) + 1;
+  return packetTime + reorder * FrameDuration() < 0;
 }
 
 HRESULT CFFmpegVideoDecoder::DrainFrames() {
@@ -157,8 +178,7 @@ HRESULT CFFmpegVideoDecoder::DrainFrames() {
 
 HRESULT CFFmpegVideoDecoder::DeliverFrame(AVFrame* frame) {
   const int64_t ts = frame->best_effort_timestamp;
-  const double rate = input_->SegmentRate() > 0 ? input_->SegmentRate() : 1.0;
-  const REFERENCE_TIME duration = static_cast<REFERENCE_TIME>(frameTime_ / rate);
+  const REFERENCE_TIME duration = FrameDuration();
   if (ts != AV_NOPTS_VALUE && ts + duration / 2 < 0) return S_OK;  // lead-in of an accurate seek
   if (ts != AV_NOPTS_VALUE && ts >= input_->SegmentEndStreamTime()) return S_OK;  // at or past the stop
   const CMediaType& mt = output_->CurrentMediaType();

@@ -1,7 +1,8 @@
 // Video decoder on libavcodec. Offers, in order, 32-bit RGB (top-down), 24-bit RGB as a
 // bottom-up BGR DIB, planar 4:2:0, and the decoded frame itself by reference (for a renderer
 // that converts only what it paints); the downstream pin's own wishes are tried first.
-// Frames before the segment start (an accurate seek's lead-in) are decoded and dropped.
+// Frames before the segment start (an accurate seek's lead-in) are decoded and dropped;
+// there, pictures that no other picture refers to are skipped.
 #pragma once
 
 #include <cstddef>
@@ -40,6 +41,10 @@ class CFFmpegVideoDecoder final : public CFFmpegDecoderFilter {
   void CloseCodec();
   HRESULT DrainFrames() override;
   HRESULT DeliverFrame(AVFrame* frame);
+  // One picture's time in stream time (at the segment's rate).
+  REFERENCE_TIME FrameDuration() const;
+  // The packet lies well before the segment start: an accurate seek's lead-in.
+  bool IsLeadIn(REFERENCE_TIME packetTime) const;
 
   std::unique_ptr<PictureScaler> scaler_;
   std::shared_ptr<CFrameSamplePool> framePool_;
