@@ -8,7 +8,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <thread>
 
 extern char** environ;
 
@@ -54,16 +59,33 @@ pid_t Start(const std::vector<std::string>& argv, const std::vector<std::string>
   return err == 0 ? pid : 0;
 }
 
-ProcessCost Wait(pid_t pid) {
-  ProcessCost cost;
-  if (pid <= 0) return cost;
-  int status = 0;
-  rusage usage{};
-  if (wait4(pid, &status, 0, &usage) != pid) return cost;
-  cost.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
-  cost.cpuSeconds = Seconds(usage.ru_utime) + Seconds(usage.ru_stime);
-  cost.peakKiB = usage.ru_maxrss;
-  return cost;
+// The program's own peak resident set so far (0 once it has exited).
+long PeakKiB(pid_t pid) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  for (std::string line; std::getline(status, line);)
+    if (line.rfind("VmHWM:", 0) == 0) return std::atol(line.c_str() + 6);
+  return 0;
+}
+
+std::vector<ProcessCost> WaitAll(const std::vector<pid_t>& pids) {
+  std::vector<ProcessCost> costs(pids.size());
+  std::vector<bool> done(pids.size());
+  for (std::size_t i = 0; i < pids.size(); ++i) done[i] = pids[i] <= 0;
+  while (std::find(done.begin(), done.end(), false) != done.end()) {
+    for (std::size_t i = 0; i < pids.size(); ++i) {
+      if (done[i]) continue;
+      costs[i].peakKiB = std::max(costs[i].peakKiB, PeakKiB(pids[i]));
+      int status = 0;
+      rusage usage{};
+      const pid_t got = wait4(pids[i], &status, WNOHANG, &usage);
+      if (got == 0) continue;
+      done[i] = true;
+      costs[i].ok = got == pids[i] && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+      costs[i].cpuSeconds = Seconds(usage.ru_utime) + Seconds(usage.ru_stime);
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return costs;
 }
 
 XServer::XServer() {

@@ -13,13 +13,16 @@ namespace bench {
 struct ProcessCost {
   bool ok = false;        // ran and exited with 0
   double cpuSeconds = 0;  // user + system, all its threads
-  long peakKiB = 0;       // largest resident set
+  long peakKiB = 0;       // largest resident set of the program (VmHWM while it ran)
 };
 
 // Starts argv with extra "NAME=value" entries on top of this process's environment;
 // 0 when it could not start. stdout and stderr go to /dev/null unless `quiet` is false.
 pid_t Start(const std::vector<std::string>& argv, const std::vector<std::string>& extraEnv = {}, bool quiet = true);
-ProcessCost Wait(pid_t pid);
+// Waits for all of them, reading each one's peak memory while it runs: the resource usage a
+// parent gets counts the parent's own resident set at the time of the spawn as well.
+std::vector<ProcessCost> WaitAll(const std::vector<pid_t>& pids);
+inline ProcessCost Wait(pid_t pid) { return WaitAll({pid}).front(); }
 inline ProcessCost Run(const std::vector<std::string>& argv, const std::vector<std::string>& extraEnv = {}) {
   return Wait(Start(argv, extraEnv));
 }

@@ -116,7 +116,8 @@ int Bench(const std::filesystem::path& work, int seconds, int rounds, int seeks,
       for (bool window : {true, false}) {
         const pid_t ours = bench::Start({self, "--play", file, window ? "window" : "nowindow"}, ourEnv);
         const pid_t mpv = bench::Start({"mpv", "--no-config", "--ao=null", window ? "--vo=x11" : "--vo=null", file}, mpvEnv);
-        const bench::ProcessCost o = bench::Wait(ours), m = bench::Wait(mpv);
+        const std::vector<bench::ProcessCost> costs = bench::WaitAll({ours, mpv});
+        const bench::ProcessCost &o = costs[0], &m = costs[1];
         if (!o.ok || !m.ok) {
           std::fprintf(stderr, "%s playback failed (%s)\n", clip.name.c_str(), !o.ok ? "ours" : "mpv");
           return 1;
