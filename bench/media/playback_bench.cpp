@@ -1,184 +1,195 @@
-// Plays a 1280 x 720, 25 fps MPEG-4 Part 2 clip through the filter graph (null sound output,
-// offscreen video window) and compares its CPU time with the reference command-line decoder
-// decoding the same file single-threaded; then measures how long SetPositions takes to show
-// the picture at the new position while paused.
+// Video playback against the reference player (mpv), side by side in one run: CPU time and
+// peak memory of playing a 1280 x 720, 25 fps clip in real time with null sound, with a window
+// on a private X server and with no video output, and exact seeks while paused. Two clips are
+// made with ffmpeg from a test pattern: MPEG-4 Part 2 + PCM in AVI, and H.264 + AAC in MP4
+// with 10 s between key frames. Each round runs our player and the reference at the same
+// time (CPU and memory) or one after the other (seeks); the figures are medians over rounds.
 //
-//   bench_media_playback [work-folder] [seconds] [nowindow] [paced]
+//   bench_media_playback [--work DIR] [--seconds N] [--rounds N] [--seeks N] [--clip mpeg4|h264]
 //
-// "paced" also measures the reference decoder reading the file at its own speed (-re), the
-// cost of decoding in real time rather than as fast as possible.
-#include <QApplication>
-
-#include <spawn.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
+// Exit code: 0 when every target is met, 2 when one is missed, 1 when something cannot run.
+#include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
-#include <memory>
 #include <random>
 #include <string>
-#include <thread>
 #include <vector>
 
-#include "platform/media/base/base_filter.h"
-#include "platform/media/ffmpeg/standard_filters.h"
-#include "platform/media/render/video_renderer.h"
-
-extern char** environ;
+#include "bench_process.h"
+#include "graph_player.h"
+#include "mpv_seek.h"
 
 namespace {
 
-double Seconds(const timeval& tv) { return static_cast<double>(tv.tv_sec) + tv.tv_usec / 1e6; }
+struct Clip {
+  std::string name;       // "mpeg4", "h264"
+  std::string label;
+  std::string extension;
+  std::vector<std::string> codecArgs;
+  double seekLimitMs;     // absolute limit on our median (0: none)
+  double seekLimitRatio;  // limit against the reference's median (0: none)
+};
 
-double CpuOf(int who) {
-  rusage usage{};
-  getrusage(who, &usage);
-  return Seconds(usage.ru_utime) + Seconds(usage.ru_stime);
+const std::vector<Clip>& Clips() {
+  static const std::vector<Clip> clips = {
+      {"mpeg4", "MPEG-4 Part 2 + PCM (AVI)", "avi", {"-c:v", "mpeg4", "-q:v", "4", "-c:a", "pcm_s16le"}, 30.0, 0},
+      {"h264", "H.264 + AAC (MP4), 10 s between key frames", "mp4",
+       {"-c:v", "libx264", "-pix_fmt", "yuv420p", "-g", "250", "-keyint_min", "250", "-sc_threshold", "0", "-c:a", "aac",
+        "-b:a", "128k"},
+       0, 1.0},
+  };
+  return clips;
 }
 
-// Runs argv (no shell) and waits; false when it could not run or failed.
-bool Run(std::vector<std::string> args) {
-  std::vector<char*> argv;
-  for (auto& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  pid_t pid = 0;
-  if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return false;
-  int status = 0;
-  waitpid(pid, &status, 0);
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+// Target ratios against the reference player.
+constexpr double kWindowCpuLimit = 0.6, kNoWindowCpuLimit = 0.75, kMemoryLimit = 0.8;
+
+double Median(std::vector<double> values) {
+  if (values.empty()) return 0;
+  std::sort(values.begin(), values.end());
+  const std::size_t n = values.size();
+  return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
-template <typename T>
-ComPtr<T> Find(IGraphBuilder* graph, REFIID iid) {
-  for (auto& f : FiltersOf(graph))
-    if (auto found = f.As<T>(iid)) return found;
-  return {};
+std::string MakeClip(const Clip& clip, const std::filesystem::path& work, int seconds) {
+  const std::string path = (work / ("clip720-" + clip.name + "-" + std::to_string(seconds) + "." + clip.extension)).string();
+  if (std::filesystem::exists(path)) return path;
+  std::printf("making %s\n", path.c_str());
+  std::fflush(stdout);
+  std::vector<std::string> args = {"ffmpeg", "-hide_banner", "-loglevel", "error", "-nostdin", "-y", "-f", "lavfi", "-i",
+                                   "testsrc2=size=1280x720:rate=25:duration=" + std::to_string(seconds), "-f", "lavfi",
+                                   "-i", "sine=frequency=440:sample_rate=44100:duration=" + std::to_string(seconds)};
+  args.insert(args.end(), clip.codecArgs.begin(), clip.codecArgs.end());
+  const std::string partial = path + ".part." + clip.extension;
+  args.push_back(partial);
+  if (!bench::Run(args).ok) return {};
+  std::filesystem::rename(partial, path);
+  return path;
+}
+
+// One player's figures over the rounds, and the paired ratios.
+struct Series {
+  std::vector<double> ours, reference, ratio;
+  void Add(double o, double r) {
+    ours.push_back(o);
+    reference.push_back(r);
+    ratio.push_back(r > 0 ? o / r : 0);
+  }
+};
+
+struct ClipFigures {
+  Series cpuWindow, cpuNoWindow, memWindow, memNoWindow, seek;
+};
+
+bool CheckLimit(const char* what, const Series& s, double limit, const char* unit) {
+  const double ratio = Median(s.ratio);
+  const bool met = ratio <= limit;
+  std::printf("  %-26s ours %8.2f %s, mpv %8.2f %s: %.2fx (limit %.2fx) %s\n", what, Median(s.ours), unit,
+              Median(s.reference), unit, ratio, limit, met ? "ok" : "MISSED");
+  return met;
+}
+
+int Bench(const std::filesystem::path& work, int seconds, int rounds, int seeks, const std::string& only,
+          const std::string& self) {
+  std::filesystem::create_directories(work);
+  bench::XServer x;
+  if (!x.Running()) {
+    std::fprintf(stderr, "cannot start Xvfb\n");
+    return 1;
+  }
+  const std::vector<std::string> ourEnv = {"MORVANE_AUDIO=null", "DISPLAY=" + x.Display(), "QT_QPA_PLATFORM=xcb"};
+  const std::vector<std::string> mpvEnv = {"DISPLAY=" + x.Display()};
+  bool allMet = true;
+  for (const Clip& clip : Clips()) {
+    if (!only.empty() && only != clip.name) continue;
+    const std::string file = MakeClip(clip, work, seconds);
+    if (file.empty()) {
+      std::fprintf(stderr, "cannot make the %s clip (ffmpeg with libx264?)\n", clip.name.c_str());
+      return 1;
+    }
+    ClipFigures f;
+    for (int round = 0; round < rounds; ++round) {
+      for (bool window : {true, false}) {
+        const pid_t ours = bench::Start({self, "--play", file, window ? "window" : "nowindow"}, ourEnv);
+        const pid_t mpv = bench::Start({"mpv", "--no-config", "--ao=null", window ? "--vo=x11" : "--vo=null", file}, mpvEnv);
+        const std::vector<bench::ProcessCost> costs = bench::WaitAll({ours, mpv});
+        const bench::ProcessCost &o = costs[0], &m = costs[1];
+        if (!o.ok || !m.ok) {
+          std::fprintf(stderr, "%s playback failed (%s)\n", clip.name.c_str(), !o.ok ? "ours" : "mpv");
+          return 1;
+        }
+        (window ? f.cpuWindow : f.cpuNoWindow).Add(o.cpuSeconds, m.cpuSeconds);
+        (window ? f.memWindow : f.memNoWindow).Add(o.peakKiB / 1024.0, m.peakKiB / 1024.0);
+        std::printf("%s round %d %-8s CPU ours %.2f s mpv %.2f s, peak memory ours %.1f MiB mpv %.1f MiB\n",
+                    clip.name.c_str(), round + 1, window ? "window" : "no video", o.cpuSeconds, m.cpuSeconds,
+                    o.peakKiB / 1024.0, m.peakKiB / 1024.0);
+        std::fflush(stdout);
+      }
+      std::mt19937 random(static_cast<unsigned>(round + 1));
+      std::uniform_real_distribution<double> pick(0.5, seconds - 1.0);
+      std::vector<double> targets(static_cast<std::size_t>(seeks));
+      for (double& t : targets) t = pick(random);
+      std::vector<double> ours, mpv;
+      // Alternate who goes first, so that neither always meets the colder disk cache.
+      for (int turn = 0; turn < 2; ++turn) {
+        if ((turn == 0) == (round % 2 == 0))
+          ours = bench::TimeGraphSeeks(file, targets);
+        else
+          mpv = bench::TimeMpvSeeks(file, targets, (work / ("mpv-ipc-" + std::to_string(getpid()))).string());
+      }
+      if (ours.empty() || mpv.empty()) {
+        std::fprintf(stderr, "%s seeks failed (%s)\n", clip.name.c_str(), ours.empty() ? "ours" : "mpv");
+        return 1;
+      }
+      f.seek.Add(Median(ours), Median(mpv));
+      std::printf("%s round %d seek     median ours %.1f ms (max %.1f) mpv %.1f ms (max %.1f) over %d seeks\n",
+                  clip.name.c_str(), round + 1, Median(ours), *std::max_element(ours.begin(), ours.end()), Median(mpv),
+                  *std::max_element(mpv.begin(), mpv.end()), seeks);
+      std::fflush(stdout);
+    }
+    std::printf("%s: %s, %d s 1280x720 25 fps; medians of %d paired rounds\n", clip.name.c_str(), clip.label.c_str(),
+                seconds, rounds);
+    allMet &= CheckLimit("CPU, window (X11):", f.cpuWindow, kWindowCpuLimit, "s  ");
+    allMet &= CheckLimit("CPU, no video output:", f.cpuNoWindow, kNoWindowCpuLimit, "s  ");
+    allMet &= CheckLimit("peak memory, window:", f.memWindow, kMemoryLimit, "MiB");
+    allMet &= CheckLimit("peak memory, no video:", f.memNoWindow, kMemoryLimit, "MiB");
+    if (clip.seekLimitRatio > 0) allMet &= CheckLimit("exact seek, paused:", f.seek, clip.seekLimitRatio, "ms ");
+    if (clip.seekLimitMs > 0) {
+      const double median = Median(f.seek.ours);
+      const bool met = median < clip.seekLimitMs;
+      std::printf("  %-26s ours %8.2f ms , mpv %8.2f ms : %.2fx (limit %.0f ms) %s\n", "exact seek, paused:", median,
+                  Median(f.seek.reference), Median(f.seek.ratio), clip.seekLimitMs, met ? "ok" : "MISSED");
+      allMet &= met;
+    }
+    std::fflush(stdout);
+  }
+  return allMet ? 0 : 2;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  setenv("QT_QPA_PLATFORM", "offscreen", 0);
-  setenv("MORVANE_AUDIO", "null", 0);
-  // "nowindow" measures the pipeline without a video window.
-  bool window = true, paced = false;
-  for (int i = 3; i < argc; ++i) {
-    window = window && std::string(argv[i]) != "nowindow";
-    paced = paced || std::string(argv[i]) == "paced";
-  }
-  std::unique_ptr<QApplication> app = window ? std::make_unique<QApplication>(argc, argv) : nullptr;
-  const std::filesystem::path work = argc > 1 ? argv[1] : std::filesystem::temp_directory_path() / "morvane-bench";
-  const int seconds = argc > 2 ? std::atoi(argv[2]) : 60;
-  std::filesystem::create_directories(work);
-  const std::string clip = (work / ("clip720-" + std::to_string(seconds) + ".avi")).string();
-  if (!std::filesystem::exists(clip)) {
-    std::printf("making %s\n", clip.c_str());
-    if (!Run({"ffmpeg", "-hide_banner", "-loglevel", "error", "-nostdin", "-y", "-f", "lavfi", "-i",
-              "testsrc2=size=1280x720:rate=25:duration=" + std::to_string(seconds), "-f", "lavfi", "-i",
-              "sine=frequency=440:sample_rate=44100:duration=" + std::to_string(seconds), "-c:v", "mpeg4", "-q:v", "4",
-              "-c:a", "pcm_s16le", clip})) {
-      std::fprintf(stderr, "cannot make the clip (is ffmpeg installed?)\n");
+  if (argc >= 4 && std::strcmp(argv[1], "--play") == 0)
+    return bench::PlayThroughGraph(argc, argv, argv[2], std::strcmp(argv[3], "window") == 0);
+  setenv("MORVANE_AUDIO", "null", 1);
+  std::filesystem::path work = std::filesystem::temp_directory_path() / "morvane-bench";
+  int seconds = 60, rounds = 3, seeks = 25;
+  std::string only;
+  for (int i = 1; i + 1 < argc; i += 2) {
+    const std::string flag = argv[i], value = argv[i + 1];
+    if (flag == "--work") work = value;
+    else if (flag == "--seconds") seconds = std::max(5, std::atoi(value.c_str()));
+    else if (flag == "--rounds") rounds = std::max(1, std::atoi(value.c_str()));
+    else if (flag == "--seeks") seeks = std::max(1, std::atoi(value.c_str()));
+    else if (flag == "--clip") only = value;
+    else {
+      std::fprintf(stderr, "unknown option %s\n", flag.c_str());
       return 1;
     }
   }
-
-  // The reference: decode everything, single-threaded; the median of three runs, because a
-  // single run's CPU time varies by a fifth on a shared machine.
-  std::vector<double> references;
-  for (int run = 0; run < 3; ++run) {
-    const double childBefore = CpuOf(RUSAGE_CHILDREN);
-    if (!Run({"ffmpeg", "-hide_banner", "-loglevel", "error", "-nostdin", "-threads", "1", "-i", clip, "-f", "null",
-              "-"})) {
-      std::fprintf(stderr, "reference decoder failed\n");
-      return 1;
-    }
-    references.push_back(CpuOf(RUSAGE_CHILDREN) - childBefore);
-  }
-  std::sort(references.begin(), references.end());
-  const double reference = references[1];
-  double pacedReference = 0;
-  if (paced) {
-    const double before = CpuOf(RUSAGE_CHILDREN);
-    if (!Run({"ffmpeg", "-hide_banner", "-loglevel", "error", "-nostdin", "-re", "-threads", "1", "-i", clip, "-f",
-              "null", "-"})) {
-      std::fprintf(stderr, "paced reference decoder failed\n");
-      return 1;
-    }
-    pacedReference = CpuOf(RUSAGE_CHILDREN) - before;
-  }
-
-  // Our playback, in real time.
-  double playback = 0;
-  double painting = 0;  // this thread: the window's event loop
-  long presented = 0;
-  {
-    ComPtr<IGraphBuilder> graph = platform::media::CreateFilterGraph();
-    if (FAILED(graph->RenderFile(clip.c_str(), nullptr))) {
-      std::fprintf(stderr, "cannot render %s\n", clip.c_str());
-      return 1;
-    }
-    auto control = graph.As<IMediaControl>(IID_IMediaControl);
-    auto events = graph.As<IMediaEventEx>(IID_IMediaEventEx);
-    auto probe = Find<IVideoFrameProbe>(graph.Get(), IID_IVideoFrameProbe);
-    const double before = CpuOf(RUSAGE_SELF);
-    const double paintBefore = CpuOf(RUSAGE_THREAD);
-    control->Run();
-    // Like a player, the window's thread runs its event loop and is woken only by events.
-    std::thread waiter([&] {
-      LONG code = 0;
-      events->WaitForCompletion(INFINITE, &code);
-      if (app) QMetaObject::invokeMethod(app.get(), &QCoreApplication::quit, Qt::QueuedConnection);
-    });
-    if (app) app->exec();
-    waiter.join();
-    control->Stop();
-    playback = CpuOf(RUSAGE_SELF) - before;
-    painting = CpuOf(RUSAGE_THREAD) - paintBefore;
-    presented = probe ? probe->PresentedCount() : 0;
-  }
-
-  // Seek latency while paused: from SetPositions to the new picture.
-  std::vector<double> latencies;
-  {
-    ComPtr<IGraphBuilder> graph = platform::media::CreateFilterGraph();
-    graph->RenderFile(clip.c_str(), nullptr);
-    auto control = graph.As<IMediaControl>(IID_IMediaControl);
-    auto seeking = graph.As<IMediaSeeking>(IID_IMediaSeeking);
-    auto probe = Find<IVideoFrameProbe>(graph.Get(), IID_IVideoFrameProbe);
-    control->Pause();
-    FILTER_STATE state;
-    control->GetState(5000, &state);
-    std::mt19937 random(7);
-    std::uniform_int_distribution<int> pick(0, seconds * 1000 - 1000);
-    for (int i = 0; i < 25; ++i) {
-      LONGLONG target = static_cast<LONGLONG>(pick(random)) * 10000;
-      const LONG before = probe->PresentedCount();
-      const auto t0 = std::chrono::steady_clock::now();
-      seeking->SetPositions(&target, AM_SEEKING_AbsolutePositioning, nullptr, AM_SEEKING_NoPositioning);
-      while (probe->PresentedCount() == before &&
-             std::chrono::steady_clock::now() - t0 < std::chrono::seconds(5))
-        std::this_thread::sleep_for(std::chrono::microseconds(200));
-      latencies.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
-      if (app) QCoreApplication::processEvents();
-    }
-    control->Stop();
-  }
-  std::sort(latencies.begin(), latencies.end());
-  const double median = latencies[latencies.size() / 2];
-
-  std::printf("clip: %s (%d s, 1280x720, 25 fps, MPEG-4 Part 2 + PCM)\n", clip.c_str(), seconds);
-  std::printf("reference decoder CPU: %.2f s (median of %.2f, %.2f, %.2f)\n", reference, references[0], references[1],
-              references[2]);
-  if (paced) std::printf("  same, paced in real time: %.2f s\n", pacedReference);
-  std::printf("graph playback CPU:    %.2f s (%ld pictures shown) = %.2fx the reference (limit 1.5x)\n", playback,
-              presented, playback / reference);
-  std::printf("  of which the window's thread (painting): %.2f s\n", painting);
-  if (paced) std::printf("  = %.2fx the paced reference\n", playback / pacedReference);
-  std::printf("seek to new picture:   median %.1f ms, max %.1f ms over %zu seeks (limit 150 ms median)\n", median,
-              latencies.back(), latencies.size());
-  return playback <= 1.5 * reference && median < 150.0 ? 0 : 2;
+  return Bench(work, seconds, rounds, seeks, only, std::filesystem::canonical("/proc/self/exe").string());
 }

@@ -355,16 +355,17 @@ HRESULT CBaseOutputPin::BreakConnect() {
   return S_OK;
 }
 
-void CBaseOutputPin::SetDeliveryQueue(std::size_t highWater, std::size_t lowWater) {
+void CBaseOutputPin::SetDeliveryQueue(std::size_t highWater, std::size_t lowWater, std::size_t mostHighWater) {
   deliveryQueue_.reset();
   queueHigh_ = highWater;
   queueLow_ = lowWater;
+  queueMost_ = mostHighWater;
 }
 
 HRESULT CBaseOutputPin::Active() {
   if (!allocator_) return VFW_E_NOT_CONNECTED;
   if (queueHigh_ > 0 && !deliveryQueue_)
-    deliveryQueue_ = std::make_unique<COutputQueue>(connected_.Get(), input_.Get(), queueHigh_, queueLow_);
+    deliveryQueue_ = std::make_unique<COutputQueue>(connected_.Get(), input_.Get(), queueHigh_, queueLow_, queueMost_);
   if (deliveryQueue_) deliveryQueue_->Activate();
   return allocator_->Commit();
 }

@@ -172,16 +172,17 @@ class CBaseOutputPin : public CBasePin {
   HRESULT DeliverNewSegment(REFERENCE_TIME start, REFERENCE_TIME stop, double rate);
 
   // From the next activation on, deliveries go through a queue with a thread of its own, so
-  // the filter can work up to `highWater` samples ahead of its downstream pin (0: directly).
-  // Set while stopped.
-  void SetDeliveryQueue(std::size_t highWater, std::size_t lowWater);
+  // the filter can work up to `highWater` samples ahead of its downstream pin (0: directly),
+  // or more, up to `mostHighWater`, once the downstream pin has fallen behind (see
+  // COutputQueue). Set while stopped.
+  void SetDeliveryQueue(std::size_t highWater, std::size_t lowWater, std::size_t mostHighWater = 0);
 
  protected:
   ComPtr<CMemAllocator> allocator_;
   ComPtr<IMemInputPin> input_;
 
  private:
-  std::size_t queueHigh_ = 0, queueLow_ = 0;
+  std::size_t queueHigh_ = 0, queueLow_ = 0, queueMost_ = 0;
   std::unique_ptr<COutputQueue> deliveryQueue_;
 };
 

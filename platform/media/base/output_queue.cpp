@@ -1,12 +1,15 @@
 #include "platform/media/base/output_queue.h"
 
+#include <algorithm>
 #include <utility>
 
-COutputQueue::COutputQueue(IPin* peer, IMemInputPin* input, std::size_t highWater, std::size_t lowWater)
+COutputQueue::COutputQueue(IPin* peer, IMemInputPin* input, std::size_t highWater, std::size_t lowWater,
+                           std::size_t mostHighWater)
     : peer_(peer),
       input_(input),
-      highWater_(highWater > 0 ? highWater : 1),
-      lowWater_(lowWater < highWater_ ? lowWater : highWater_ - 1),
+      mostHighWater_(std::max({mostHighWater, highWater, std::size_t{1}})),
+      highWater_(std::max(highWater, std::size_t{1})),
+      lowWater_(std::min(lowWater, highWater_ - 1)),
       thread_([this] { ThreadMain(); }) {}
 
 COutputQueue::~COutputQueue() {
@@ -98,6 +101,17 @@ std::size_t COutputQueue::Queued() const {
   return items_.size();
 }
 
+std::size_t COutputQueue::HighWater() const {
+  std::lock_guard lock(mutex_);
+  return highWater_;
+}
+
+void COutputQueue::GrowLocked() {
+  if (highWater_ >= mostHighWater_) return;
+  highWater_ = std::min(highWater_ * 2, mostHighWater_);
+  lowWater_ = std::min(std::max<std::size_t>(lowWater_ * 2, 1), highWater_ - 1);
+}
+
 void COutputQueue::DropLocked() {
   // Releasing a sample calls into its allocator or pool, never back into this queue.
   items_.clear();
@@ -106,6 +120,9 @@ void COutputQueue::DropLocked() {
 void COutputQueue::ThreadMain() {
   std::unique_lock lock(mutex_);
   for (;;) {
+    // Downstream wants the next sample and the producer has not made it yet.
+    if (awaitingNext_ && items_.empty()) GrowLocked();
+    awaitingNext_ = false;
     work_.wait(lock, [&] { return quit_ || !items_.empty(); });
     if (quit_) return;
     Item item = std::move(items_.front());
@@ -129,6 +146,7 @@ void COutputQueue::ThreadMain() {
     item.sample.Reset();
     lock.lock();
     delivering_ = false;
+    awaitingNext_ = item.kind == Item::Kind::Sample && hr == S_OK && run == run_ && active_ && !flushing_;
     // A refusal of a sample taken before a stop or flush says nothing about the run after it.
     if (hr != S_OK && run == run_ && active_ && !flushing_ && failure_ == S_OK) {
       // Downstream refused: the producer hears it on its next sample; the rest is dropped.

@@ -2,7 +2,9 @@
 // its own, so that the filter can work ahead of a renderer that waits for each sample's time.
 // The producer queues up to `highWater` samples; once the queue is full it waits until the
 // thread has drained it to `lowWater`, so upstream work is done in bursts rather than one
-// sample per wake-up.
+// sample per wake-up. An adaptive queue starts small and doubles both marks (up to
+// `mostHighWater`) whenever its downstream pin asks for the next sample before the producer
+// has made it: the renderer fell behind, so more is decoded ahead from then on.
 #pragma once
 
 #include <condition_variable>
@@ -16,7 +18,8 @@
 
 class COutputQueue {
  public:
-  COutputQueue(IPin* peer, IMemInputPin* input, std::size_t highWater, std::size_t lowWater);
+  COutputQueue(IPin* peer, IMemInputPin* input, std::size_t highWater, std::size_t lowWater,
+               std::size_t mostHighWater = 0);
   ~COutputQueue();
   COutputQueue(const COutputQueue&) = delete;
   COutputQueue& operator=(const COutputQueue&) = delete;
@@ -38,6 +41,7 @@ class COutputQueue {
   HRESULT EndFlush();
 
   std::size_t Queued() const;
+  std::size_t HighWater() const;
 
  private:
   struct Item {
@@ -48,23 +52,26 @@ class COutputQueue {
   };
   HRESULT Push(Item item, bool waitForRoom);
   void DropLocked();
+  void GrowLocked();
   void ThreadMain();
 
   ComPtr<IPin> peer_;
   ComPtr<IMemInputPin> input_;
-  const std::size_t highWater_;
-  const std::size_t lowWater_;
+  const std::size_t mostHighWater_;
 
   mutable std::mutex mutex_;
   std::condition_variable work_;  // the thread: items or quit
   std::condition_variable room_;  // a producer: drained to lowWater, or released
   std::condition_variable idle_;  // EndFlush: the thread left its delivery
+  std::size_t highWater_;
+  std::size_t lowWater_;
   std::deque<Item> items_;
   bool active_ = false;
   bool flushing_ = false;
   bool delivering_ = false;
   bool quit_ = false;
   unsigned run_ = 0;  // changes on activation, deactivation and flush
+  bool awaitingNext_ = false;  // a sample of this run went down and more are expected
   HRESULT failure_ = S_OK;
   std::thread thread_;
 };

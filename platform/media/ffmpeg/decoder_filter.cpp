@@ -14,17 +14,23 @@ HRESULT DecoderResult(int avError) {
   }
 }
 
-bool CFFmpegDecoderFilter::OpenDecoder(const AVCodecParameters* parameters, int threadCount) {
+AVCodecContext* CFFmpegDecoderFilter::OpenContext(const AVCodecParameters* parameters, int threadCount) {
   const AVCodec* decoder = avcodec_find_decoder(parameters->codec_id);
-  codec_ = avcodec_alloc_context3(decoder);
-  if (!codec_) return false;
-  avcodec_parameters_to_context(codec_, parameters);
-  codec_->pkt_timebase = AVRational{1, 10'000'000};
-  codec_->thread_count = threadCount;
-  if (avcodec_open2(codec_, decoder, nullptr) < 0) {
-    avcodec_free_context(&codec_);
-    return false;
+  AVCodecContext* context = avcodec_alloc_context3(decoder);
+  if (!context) return nullptr;
+  if (avcodec_parameters_to_context(context, parameters) < 0) {
+    avcodec_free_context(&context);
+    return nullptr;
   }
+  context->pkt_timebase = AVRational{1, 10'000'000};
+  context->thread_count = threadCount;
+  if (avcodec_open2(context, decoder, nullptr) < 0) avcodec_free_context(&context);
+  return context;
+}
+
+bool CFFmpegDecoderFilter::OpenDecoder(const AVCodecParameters* parameters, int threadCount) {
+  codec_ = OpenContext(parameters, threadCount);
+  if (!codec_) return false;
   frame_ = av_frame_alloc();
   packet_ = av_packet_alloc();
   return frame_ && packet_;
@@ -40,9 +46,9 @@ HRESULT CFFmpegDecoderFilter::EndOfStream() {
   {
     CAutoLock lock(&receiveLock_);
     if (codec_) {
-      avcodec_send_packet(codec_, nullptr);
+      avcodec_send_packet(DecodingContext(), nullptr);
       DrainFrames();
-      avcodec_flush_buffers(codec_);
+      FlushDecoder();
     }
   }
   return CTransformFilter::EndOfStream();
@@ -51,11 +57,13 @@ HRESULT CFFmpegDecoderFilter::EndOfStream() {
 HRESULT CFFmpegDecoderFilter::EndFlush() {
   {
     CAutoLock lock(&receiveLock_);
-    if (codec_) avcodec_flush_buffers(codec_);
+    if (codec_) FlushDecoder();
   }
   return CTransformFilter::EndFlush();
 }
 
 void CFFmpegDecoderFilter::StopStreaming() {
-  if (codec_) avcodec_flush_buffers(codec_);
+  if (codec_) FlushDecoder();
 }
+
+void CFFmpegDecoderFilter::FlushDecoder() { avcodec_flush_buffers(codec_); }

@@ -8,17 +8,24 @@ extern "C" {
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <span>
+#include <thread>
 
 #include "platform/media/ffmpeg/codec_block.h"
 #include "platform/media/ffmpeg/frame_sample.h"
+#include "platform/media/ffmpeg/group_start.h"
 #include "platform/media/ffmpeg/pixel_convert.h"
 #include "platform/media/ffmpeg/picture_scaler.h"
 
 namespace {
 const AVRational kHundredNs{1, 10'000'000};
 
-// Pictures decoded ahead of the window: 16, fewer for large pictures (about 64 MiB of 4:2:0).
-std::size_t DecodeAheadDepth(int width, int height) {
+// Pictures decoded ahead of the window: a few, and once the window has fallen behind up to
+// 16, fewer for large pictures (about 64 MiB of 4:2:0).
+constexpr std::size_t kDecodeAheadFew = 4;
+// A seek's lead-in at least this long is decoded with several threads.
+constexpr REFERENCE_TIME kThreadedLeadInPictures = 16;
+std::size_t DecodeAheadMost(int width, int height) {
   constexpr std::size_t kBudget = 64u << 20, kMost = 16, kLeast = 2;
   const std::size_t picture = static_cast<std::size_t>(std::max(width, 1)) * std::max(height, 1) * 3 / 2;
   return std::clamp(kBudget / picture, kLeast, kMost);
@@ -79,8 +86,12 @@ HRESULT CFFmpegVideoDecoder::SetMediaType(PIN_DIRECTION dir, const CMediaType& m
   if (dir == PINDIR_OUTPUT) {
     // Pictures passed by reference to a window are decoded ahead in bursts: a decoder woken
     // for every single picture works with cold caches and costs far more.
-    const std::size_t depth = mt.subtype == MEDIASUBTYPE_DecodedFrame ? DecodeAheadDepth(width_, height_) : 0;
-    output_->SetDeliveryQueue(depth, depth / 4);
+    if (mt.subtype == MEDIASUBTYPE_DecodedFrame) {
+      const std::size_t most = DecodeAheadMost(width_, height_), few = std::min(kDecodeAheadFew, most);
+      output_->SetDeliveryQueue(few, few / 4, most);
+    } else {
+      output_->SetDeliveryQueue(0, 0);
+    }
   }
   if (dir == PINDIR_INPUT) {
     CloseCodec();
@@ -106,18 +117,69 @@ bool CFFmpegVideoDecoder::OpenCodec() {
 }
 
 void CFFmpegVideoDecoder::CloseCodec() {
+  avcodec_free_context(&leadInCodec_);
+  onLeadInCodec_ = false;
+  segmentStart_ = true;
   CloseDecoder();
   av_buffer_pool_uninit(&packetPool_);
   scaler_.reset();
 }
 
+AVCodecContext* CFFmpegVideoDecoder::DecodingContext() { return onLeadInCodec_ ? leadInCodec_ : codec_; }
+
+void CFFmpegVideoDecoder::FlushDecoder() {
+  avcodec_flush_buffers(codec_);
+  if (leadInCodec_) avcodec_flush_buffers(leadInCodec_);
+  onLeadInCodec_ = false;
+  segmentStart_ = true;
+}
+
+bool CFFmpegVideoDecoder::OpenLeadInContext() {
+  if (leadInCodec_) return true;
+  const int cores = static_cast<int>(std::thread::hardware_concurrency());
+  const CodecBlock* block = CodecOf(input_->CurrentMediaType());
+  if (cores < 2 || !block) return false;
+  leadInCodec_ = OpenContext(block->parameters, std::min(cores, 8));
+  return leadInCodec_ != nullptr;
+}
+
+HRESULT CFFmpegVideoDecoder::ChooseContext(IMediaSample* sample, bool leadIn) {
+  if (segmentStart_) {
+    // Threads pay off on a long lead-in only: each holds a picture back before the first
+    // comes out.
+    REFERENCE_TIME start = 0, stop = 0;
+    segmentStart_ = false;
+    onLeadInCodec_ = leadIn && SUCCEEDED(sample->GetTime(&start, &stop)) &&
+                     -start > kThreadedLeadInPictures * FrameDuration() && OpenLeadInContext();
+    return S_OK;
+  }
+  if (!onLeadInCodec_ || leadIn || sample->IsSyncPoint() != S_OK) return S_OK;
+  BYTE* data = nullptr;
+  sample->GetPointer(&data);
+  const CodecBlock* block = CodecOf(input_->CurrentMediaType());
+  const AVCodecParameters* parameters = block->parameters;
+  const std::span<const uint8_t> extradata(parameters->extradata,
+                                           parameters->extradata ? static_cast<std::size_t>(parameters->extradata_size) : 0);
+  const std::span<const uint8_t> packet(data, static_cast<std::size_t>(std::max<LONG>(sample->GetActualDataLength(), 0)));
+  if (!StartsClosedGroup(parameters->codec_id, extradata, packet, leadInCodec_->has_b_frames > 0)) return S_OK;
+  // Every picture the threaded context holds goes out before the first of the new group.
+  avcodec_send_packet(leadInCodec_, nullptr);
+  const HRESULT hr = DrainFrames();
+  avcodec_flush_buffers(leadInCodec_);
+  onLeadInCodec_ = false;
+  return hr;
+}
+
 HRESULT CFFmpegVideoDecoder::Receive(IMediaSample* sample) {
   CAutoLock lock(&receiveLock_);
   if (!OpenCodec()) return E_FAIL;
-  BYTE* data = nullptr;
-  sample->GetPointer(&data);
   REFERENCE_TIME start = 0, stop = 0;
   const bool timed = SUCCEEDED(sample->GetTime(&start, &stop));
+  const bool leadIn = timed && IsLeadIn(start);
+  if (HRESULT hr = ChooseContext(sample, leadIn); hr != S_OK) return hr;
+  AVCodecContext* context = DecodingContext();
+  BYTE* data = nullptr;
+  sample->GetPointer(&data);
   // Decoders read a little past the end of a packet: give them a zero-padded copy, in a
   // buffer from a pool so that playing allocates nothing per packet.
   av_packet_unref(packet_);
@@ -136,18 +198,33 @@ HRESULT CFFmpegVideoDecoder::Receive(IMediaSample* sample) {
   packet_->size = size;
   if (size > 0) std::memcpy(packet_->data, data, static_cast<std::size_t>(size));
   std::memset(packet_->data + size, 0, AV_INPUT_BUFFER_PADDING_SIZE);
+  // Nothing before an accurate seek's target is shown, so pictures that no other picture
+  // refers to are not decoded there at all.
+  context->skip_frame = leadIn ? AVDISCARD_NONREF : AVDISCARD_DEFAULT;
   packet_->pts = timed ? start : AV_NOPTS_VALUE;
   packet_->dts = AV_NOPTS_VALUE;
   if (sample->IsSyncPoint() == S_OK) packet_->flags |= AV_PKT_FLAG_KEY;
-  const int err = avcodec_send_packet(codec_, packet_);
+  const int err = avcodec_send_packet(context, packet_);
   av_packet_unref(packet_);
   if (err < 0 && err != AVERROR(EAGAIN)) return DecoderResult(err);  // a damaged packet is skipped
   return DrainFrames();
 }
 
+REFERENCE_TIME CFFmpegVideoDecoder::FrameDuration() const {
+  const double rate = input_->SegmentRate() > 0 ? input_->SegmentRate() : 1.0;
+  return static_cast<REFERENCE_TIME>(frameTime_ / rate);
+}
+
+bool CFFmpegVideoDecoder::IsLeadIn(REFERENCE_TIME packetTime) const {
+  // A packet's time may be its decoding time, up to the reordering depth before the time of
+  // its picture: pictures that close to the target are decoded whole.
+  const int reorder = std::max(codec_->has_b_frames, 2) + 1;
+  return packetTime + reorder * FrameDuration() < 0;
+}
+
 HRESULT CFFmpegVideoDecoder::DrainFrames() {
   for (;;) {
-    const int err = avcodec_receive_frame(codec_, frame_);
+    const int err = avcodec_receive_frame(DecodingContext(), frame_);
     if (err < 0) return DecoderResult(err);
     const HRESULT hr = DeliverFrame(frame_);
     av_frame_unref(frame_);
@@ -157,8 +234,7 @@ HRESULT CFFmpegVideoDecoder::DrainFrames() {
 
 HRESULT CFFmpegVideoDecoder::DeliverFrame(AVFrame* frame) {
   const int64_t ts = frame->best_effort_timestamp;
-  const double rate = input_->SegmentRate() > 0 ? input_->SegmentRate() : 1.0;
-  const REFERENCE_TIME duration = static_cast<REFERENCE_TIME>(frameTime_ / rate);
+  const REFERENCE_TIME duration = FrameDuration();
   if (ts != AV_NOPTS_VALUE && ts + duration / 2 < 0) return S_OK;  // lead-in of an accurate seek
   if (ts != AV_NOPTS_VALUE && ts >= input_->SegmentEndStreamTime()) return S_OK;  // at or past the stop
   const CMediaType& mt = output_->CurrentMediaType();

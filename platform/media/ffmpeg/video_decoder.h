@@ -1,7 +1,10 @@
 // Video decoder on libavcodec. Offers, in order, 32-bit RGB (top-down), 24-bit RGB as a
 // bottom-up BGR DIB, planar 4:2:0, and the decoded frame itself by reference (for a renderer
 // that converts only what it paints); the downstream pin's own wishes are tried first.
-// Frames before the segment start (an accurate seek's lead-in) are decoded and dropped.
+// Frames before the segment start (an accurate seek's lead-in) are decoded and dropped;
+// there, pictures that no other picture refers to are skipped, and a second context with
+// several threads decodes from the seek up to the next key frame where decoding can start
+// afresh (then the single-threaded one takes over again).
 #pragma once
 
 #include <cstddef>
@@ -14,6 +17,7 @@ class CFrameSamplePool;
 struct AVFrame;
 struct AVPacket;
 struct AVBufferPool;
+struct AVCodecContext;
 class PictureScaler;
 
 inline constexpr CLSID CLSID_FFmpegVideoDecoder = MakeGuid("{7C2E5B19-0D4A-4E8F-B3A6-91F0C2D7E534}");
@@ -39,8 +43,21 @@ class CFFmpegVideoDecoder final : public CFFmpegDecoderFilter {
   bool OpenCodec();
   void CloseCodec();
   HRESULT DrainFrames() override;
+  AVCodecContext* DecodingContext() override;
+  void FlushDecoder() override;
   HRESULT DeliverFrame(AVFrame* frame);
+  // Chooses the context for the next packet: the threaded one from a seek's lead-in, the
+  // single-threaded one again from a key frame that starts a closed group.
+  HRESULT ChooseContext(IMediaSample* sample, bool leadIn);
+  bool OpenLeadInContext();
+  // One picture's time in stream time (at the segment's rate).
+  REFERENCE_TIME FrameDuration() const;
+  // The packet lies well before the segment start: an accurate seek's lead-in.
+  bool IsLeadIn(REFERENCE_TIME packetTime) const;
 
+  AVCodecContext* leadInCodec_ = nullptr;  // several threads; opened at the first seek
+  bool onLeadInCodec_ = false;
+  bool segmentStart_ = true;  // no packet since the start, a flush or the end
   std::unique_ptr<PictureScaler> scaler_;
   std::shared_ptr<CFrameSamplePool> framePool_;
   AVBufferPool* packetPool_ = nullptr;

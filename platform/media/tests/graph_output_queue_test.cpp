@@ -86,10 +86,12 @@ class Sink final : public CBaseFilter {
   GatedPin pin;
 };
 
-struct OutputQueue : ::testing::Test {
+// Four ahead, resuming at one; an adaptive queue may grow to `Most`.
+template <std::size_t Most>
+struct QueueTest : ::testing::Test {
   ComPtr<Sink> sink{new Sink};
   ComPtr<CMemAllocator> allocator = CMemAllocator::Create();
-  COutputQueue queue{&sink->pin, &sink->pin, 4, 1};
+  COutputQueue queue{&sink->pin, &sink->pin, 4, 1, Most};
 
   void SetUp() override {
     allocator->SetProperties(0, 16);
@@ -107,15 +109,20 @@ struct OutputQueue : ::testing::Test {
   // Sample `first` is taken by the thread (held at the gate) and four more fill the queue.
   void FillBehindATakenSample(REFERENCE_TIME first = 0) {
     ASSERT_EQ(queue.Receive(Sample(first).Get()), S_OK);
-    for (int i = 0; i < 400 && queue.Queued() > 0; ++i) std::this_thread::sleep_for(5ms);
-    ASSERT_EQ(queue.Queued(), 0u);
+    WaitUntilQueued(0);
     for (REFERENCE_TIME t = first + 1; t < first + 5; ++t) ASSERT_EQ(queue.Receive(Sample(t).Get()), S_OK);
   }
   // Queues a sample on another thread; the future is ready once Receive returned.
   std::future<HRESULT> ReceiveAsync(REFERENCE_TIME start) {
     return std::async(std::launch::async, [this, sample = Sample(start)] { return queue.Receive(sample.Get()); });
   }
+  void WaitUntilQueued(std::size_t count) {
+    for (int i = 0; i < 400 && queue.Queued() != count; ++i) std::this_thread::sleep_for(5ms);
+    ASSERT_EQ(queue.Queued(), count);
+  }
 };
+using OutputQueue = QueueTest<0>;
+using AdaptiveOutputQueue = QueueTest<16>;
 
 }  // namespace
 
@@ -188,4 +195,27 @@ TEST_F(OutputQueue, RefusalOfASampleFromBeforeAStopDoesNotFailTheNextRun) {
   std::this_thread::sleep_for(50ms);
   sink->pin.Pass(1);
   EXPECT_EQ(queue.Receive(Sample(1).Get()), S_OK) << "the new run starts clean";
+}
+
+TEST_F(AdaptiveOutputQueue, WorksFurtherAheadOnlyAfterDownstreamCaughtUpWithTheProducer) {
+  FillBehindATakenSample();  // 0 held, 1..4 queued
+  sink->pin.Pass(3);         // 0..2 delivered, 3 held
+  sink->pin.Log(3);
+  WaitUntilQueued(1);
+  for (REFERENCE_TIME t = 5; t < 8; ++t) ASSERT_EQ(queue.Receive(Sample(t).Get()), S_OK);
+  EXPECT_EQ(queue.HighWater(), 4u) << "the producer kept ahead: a few samples are enough";
+
+  sink->pin.Pass(5);  // 3..7 delivered: downstream waits for a sample not yet made
+  sink->pin.Log(8);
+  for (int i = 0; i < 400 && queue.HighWater() == 4u; ++i) std::this_thread::sleep_for(5ms);
+  EXPECT_EQ(queue.HighWater(), 8u);
+
+  ASSERT_EQ(queue.Receive(Sample(8).Get()), S_OK);  // held
+  WaitUntilQueued(0);
+  for (REFERENCE_TIME t = 9; t < 17; ++t) ASSERT_EQ(queue.Receive(Sample(t).Get()), S_OK);
+  auto blocked = ReceiveAsync(17);
+  EXPECT_EQ(blocked.wait_for(100ms), std::future_status::timeout) << "eight ahead now, not more";
+  sink->pin.BeginFlush();  // lets the thread out of the sample it holds
+  queue.BeginFlush();
+  EXPECT_EQ(blocked.get(), S_FALSE);
 }

@@ -1,0 +1,45 @@
+// Child processes for the playback benchmark: run a program (no shell) and measure what it
+// cost, and a private X server for the windowed runs.
+#pragma once
+
+#include <sys/types.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace bench {
+
+struct ProcessCost {
+  bool ok = false;        // ran and exited with 0
+  double cpuSeconds = 0;  // user + system, all its threads
+  long peakKiB = 0;       // largest resident set of the program (VmHWM while it ran)
+};
+
+// Starts argv with extra "NAME=value" entries on top of this process's environment;
+// 0 when it could not start. stdout and stderr go to /dev/null unless `quiet` is false.
+pid_t Start(const std::vector<std::string>& argv, const std::vector<std::string>& extraEnv = {}, bool quiet = true);
+// Waits for all of them, reading each one's peak memory while it runs: the resource usage a
+// parent gets counts the parent's own resident set at the time of the spawn as well.
+std::vector<ProcessCost> WaitAll(const std::vector<pid_t>& pids);
+inline ProcessCost Wait(pid_t pid) { return WaitAll({pid}).front(); }
+inline ProcessCost Run(const std::vector<std::string>& argv, const std::vector<std::string>& extraEnv = {}) {
+  return Wait(Start(argv, extraEnv));
+}
+
+// An Xvfb server on a free display, ended with the object.
+class XServer {
+ public:
+  XServer();
+  ~XServer();
+  XServer(const XServer&) = delete;
+  XServer& operator=(const XServer&) = delete;
+  bool Running() const { return pid_ > 0 && !display_.empty(); }
+  const std::string& Display() const { return display_; }  // ":N"
+
+ private:
+  pid_t pid_ = 0;
+  std::string display_;
+};
+
+}  // namespace bench

@@ -1,0 +1,14 @@
+// Exact seeks of the reference player while paused, timed from the command to the moment it
+// reports the picture at the target ready ("playback-restart"), over its JSON IPC socket.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace bench {
+
+// Milliseconds per target (seconds into the file); empty when the player could not be driven.
+std::vector<double> TimeMpvSeeks(const std::string& file, const std::vector<double>& targets,
+                                 const std::string& socketPath);
+
+}  // namespace bench

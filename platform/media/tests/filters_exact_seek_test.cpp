@@ -1,0 +1,114 @@
+// Accurate seeks into a long group of pictures with B-frames show exactly the picture at the
+// target, as decoding from the start shows it (the lead-in skips pictures nothing refers to).
+#include <gtest/gtest.h>
+
+#include <QImage>
+
+#include <cstdlib>
+#include <string>
+
+#include "platform/media/base/base_filter.h"
+#include "platform/media/ffmpeg/standard_filters.h"
+#include "platform/media/render/video_renderer.h"
+
+namespace {
+
+std::string Fixture(const std::string& name) {
+  const char* root = std::getenv("MORVANE_FIXTURES");
+  return std::string(root ? root : "fixtures") + "/seek/" + name;
+}
+
+// Mean difference of the colour channels.
+double Difference(const QImage& a, const QImage& b) {
+  double sum = 0;
+  for (int y = 0; y < a.height(); ++y)
+    for (int x = 0; x < a.width(); ++x) {
+      const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+      sum += std::abs(qRed(p) - qRed(q)) + std::abs(qGreen(p) - qGreen(q)) + std::abs(qBlue(p) - qBlue(q));
+    }
+  return sum / (3.0 * a.width() * a.height());
+}
+
+QImage Reference(const std::string& pictures, int n) {
+  return QImage(QString::fromStdString(Fixture(pictures + "-" + std::to_string(n) + ".bmp")))
+      .convertToFormat(QImage::Format_RGB32);
+}
+
+// Apart from the colour conversions' rounding, the picture decoded from the start, undamaged;
+// the scrolling pattern makes its neighbours differ everywhere.
+void ExpectPicture(const QImage& shown, const std::string& pictures, int n) {
+  const QImage want = Reference(pictures, n);
+  ASSERT_EQ(shown.size(), want.size());
+  const double off = Difference(shown, want);
+  EXPECT_LT(off, 3.0) << "picture " << n;
+  EXPECT_GT(Difference(shown, Reference(pictures, n - 1)), 4 * off);
+  EXPECT_GT(Difference(shown, Reference(pictures, n + 1)), 4 * off);
+}
+
+struct PausedGraph {
+  explicit PausedGraph(const std::string& file) {
+    if (graph->RenderFile(Fixture(file).c_str(), nullptr) != S_OK) return;
+    for (auto& f : FiltersOf(graph.Get()))
+      if (auto found = f.As<IVideoFrameProbe>(IID_IVideoFrameProbe)) probe = found;
+    FILTER_STATE state;
+    if (probe && SUCCEEDED(control->Pause())) paused = control->GetState(5000, &state) == S_OK;
+  }
+  ~PausedGraph() { control->Stop(); }
+  bool SeekTo(int frame) {
+    LONGLONG target = frame * 400'000LL;
+    FILTER_STATE state;
+    return graph.As<IMediaSeeking>(IID_IMediaSeeking)
+                   ->SetPositions(&target, AM_SEEKING_AbsolutePositioning, nullptr, AM_SEEKING_NoPositioning) == S_OK &&
+           control->GetState(5000, &state) == S_OK;
+  }
+  QImage Shown() { return probe->CurrentImage().convertToFormat(QImage::Format_RGB32); }
+
+  ComPtr<IGraphBuilder> graph = platform::media::CreateFilterGraph();
+  ComPtr<IMediaControl> control = graph.As<IMediaControl>(IID_IMediaControl);
+  ComPtr<IVideoFrameProbe> probe;
+  bool paused = false;
+};
+
+struct SeekCase {
+  const char* file;
+  const char* pictures;  // the reference pictures' prefix
+  int frame;             // 25 per second
+};
+
+class ExactSeek : public ::testing::TestWithParam<SeekCase> {};
+
+TEST_P(ExactSeek, ShowsThePictureDecodedFromTheStart) {
+  const auto [file, pictures, frame] = GetParam();
+  PausedGraph g(file);
+  ASSERT_TRUE(g.paused);
+  ASSERT_TRUE(g.SeekTo(frame));
+  ExpectPicture(g.Shown(), pictures, frame);
+}
+
+INSTANTIATE_TEST_SUITE_P(LongGroups, ExactSeek,
+                         ::testing::Values(SeekCase{"long-gop.mp4", "long-gop-mp4", 38},
+                                           SeekCase{"long-gop.mp4", "long-gop-mp4", 87},
+                                           SeekCase{"long-gop.avi", "long-gop-avi", 38},
+                                           SeekCase{"long-gop.avi", "long-gop-avi", 87}));
+
+}  // namespace
+
+namespace {
+
+// From a seek into the first group, stepping on across the key frame of the second: the
+// pictures decoded ahead of it come first, and the second group is decoded whole.
+TEST(ExactSeekThenStep, CrossesTheNextKeyFrameInOrder) {
+  PausedGraph g("two-groups.mp4");
+  ASSERT_TRUE(g.paused);
+  ASSERT_TRUE(g.SeekTo(45));
+  auto events = g.graph.As<IMediaEventEx>(IID_IMediaEventEx);
+  ASSERT_EQ(g.graph.As<IVideoFrameStep>(IID_IVideoFrameStep)->Step(7, nullptr), S_OK);
+  LONG code = 0;
+  LONG_PTR p1 = 0, p2 = 0;
+  while (events->GetEvent(&code, &p1, &p2, 5000) == S_OK && code != EC_STEP_COMPLETE) {
+  }
+  ASSERT_EQ(code, EC_STEP_COMPLETE);
+  ExpectPicture(g.Shown(), "two-groups-mp4", 52);
+}
+
+}  // namespace
