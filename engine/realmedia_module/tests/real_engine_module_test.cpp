@@ -109,6 +109,9 @@ class RealEngineModuleTest : public testing::Test {
 TEST_F(RealEngineModuleTest, PlaysRealVideoIntoTheOwnerWindow) {
   ASSERT_EQ(source_->Open(Address("rv10.rm").c_str()), 0);
   EXPECT_TRUE(ModuleLoaded());
+  MediaInfo opened{};
+  EXPECT_EQ(source_->GetMediaInfo(nullptr, &opened), 0);
+  EXPECT_STREQ(opened.title, "Harbour Lights");
   EXPECT_EQ(source_->GrabFrame(0, -1, nullptr), 2);
   int yes = 0, width = 0, height = 0, length = 0;
   EXPECT_EQ(source_->HasVideo(&yes), 0);
@@ -179,7 +182,7 @@ TEST_F(RealEngineModuleTest, EachGeneratedFilePlaysToItsEnd) {
 }
 
 TEST_F(RealEngineModuleTest, AFileItCannotPlayIsRefusedAndTheModuleUnloaded) {
-  for (const char* name : {"noise.rm", "missing.rm"}) {
+  for (const char* name : {"noise.rm", "missing.rm", "words.rt"}) {
     SCOPED_TRACE(name);
     EXPECT_EQ(source_->Open(Address(name).c_str()), 1);
     EXPECT_FALSE(ModuleLoaded());

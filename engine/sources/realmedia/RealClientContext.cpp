@@ -159,6 +159,8 @@ HRESULT CRealClientContext::OnPosLength(ULONG position, ULONG length) {
 }
 
 HRESULT CRealClientContext::OnPresentationOpened() {
+  // The texts of the presentation are there now: GetMediaInfo has them before playback.
+  clipInfo_->Read();
   Post(kEventCategoryNotify, kEventMediaChanged);
   return S_OK;
 }
