@@ -11,9 +11,12 @@
 std::optional<std::filesystem::path> RealEngineFolder() {
   if (const char* env = std::getenv("MORVANE_REALMEDIA_ENGINE_DIR"); env != nullptr)
     return *env ? std::optional<std::filesystem::path>(env) : std::nullopt;
-  const auto folder = platform::ReadProfileString(platform::SettingsFolder() / "engines.ini", "RealMedia", "Folder");
-  if (!folder || folder->empty()) return std::nullopt;
-  return std::filesystem::path(*folder);
+  // The user's own setting, else the registration the installation wrote beside the programs.
+  for (const auto& settings : {platform::SettingsFolder(), platform::ProgramFolder()}) {
+    if (const auto folder = platform::ReadProfileString(settings / "engines.ini", "RealMedia", "Folder"))
+      return folder->empty() ? std::nullopt : std::optional<std::filesystem::path>(*folder);
+  }
+  return std::nullopt;
 }
 
 bool CRealEngineLibrary::Load(const std::filesystem::path& file) {

@@ -224,6 +224,17 @@ TEST_F(RealPlayerSourceTest, TheSettingsFileNamesTheModuleFolder) {
   EXPECT_EQ(source_->Close(0), 0);
 }
 
+// Without a setting of the user's, the registration beside the programs names the folder.
+TEST_F(RealPlayerSourceTest, TheProgramFolderRegistersTheInstalledModule) {
+  test_support::XdgSandbox sandbox;
+  test_support::TempFolder programs;
+  test_support::ScopedEnv unset("MORVANE_REALMEDIA_ENGINE_DIR", std::nullopt);
+  test_support::ScopedEnv programFolder("MORVANE_PROGRAM_DIR", programs.Path().string());
+  std::ofstream(programs.Path() / "engines.ini") << "[RealMedia]\nFolder=" << FAKE_REALENGINE_DIR << "\n";
+  EXPECT_EQ(source_->Open("file:/media/clip.rm"), 0);
+  EXPECT_EQ(source_->Close(0), 0);
+}
+
 TEST_F(RealPlayerSourceTest, OperationsWithoutMediaAnswer2) {
   int value = 0;
   MediaInfo info{};
