@@ -23,6 +23,9 @@ void CVideoPlayerDialog::ParseCommandLine(const char* text) {
 BOOL CVideoPlayerDialog::OnInitDialog() {
   CPlayerBaseDialog::OnInitDialog();
   listener_ = std::make_unique<platform::ui::InstanceListener>(*this, GetWindowText());
+  commands_ = std::make_unique<CPlayerCommands>(*this);
+  commands_->onOpenFiles = [this] { OpenMediaFiles(); };
+  DragAcceptFiles(true);
   if (startupFlag_ == 0) PostMessage(WM_COMMAND, kOpenStartupSource, 0);
   return TRUE;
 }
@@ -49,5 +52,15 @@ LRESULT CVideoPlayerDialog::WindowProc(UINT message, WPARAM wParam, LPARAM lPara
     OpenSource(startupSource_.c_str());
     return 0;
   }
+  if (commands_ && commands_->HandleMessage(message, wParam, lParam)) return 0;
   return CPlayerBaseDialog::WindowProc(message, wParam, lParam);
+}
+
+void CVideoPlayerDialog::OnMouseWheel(UINT flags, short delta, POINT screen) {
+  if (commands_) commands_->Commands().OnMouseWheel(delta);
+  CPlayerBaseDialog::OnMouseWheel(flags, delta, screen);
+}
+
+void CVideoPlayerDialog::OnDropFiles(const std::vector<std::string>& files, POINT) {
+  if (commands_) commands_->HandleDrop(files);
 }

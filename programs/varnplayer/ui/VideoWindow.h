@@ -13,6 +13,7 @@
 #include "platform/ui/menu.h"
 #include "platform/ui/menu_bar.h"
 #include "platform/ui/window.h"
+#include "programs/varnplayer/ui/MultiPictureDialog.h"
 #include "programs/varnplayer/ui/OsdWindow.h"
 
 class CVideoWindow : public CWnd {
@@ -42,8 +43,14 @@ class CVideoWindow : public CWnd {
   void ResizeToVideo(bool leaveFullScreen);
   void SetOwnerActive(bool active) { raiseOwnerOnClick_ = !active; }
   void EnableResize(bool enable);
-  // The multi-picture preview comes later: nothing to close yet.
-  int CloseMultiPicture() { return 0; }
+  // Opens the multi-picture preview (nothing while the owner is disabled).
+  void StartMultiPicture();
+  // Ends the preview when it is visible: 1, else 0.
+  int CloseMultiPicture();
+  bool IsMultiPictureVisible() const;
+  // Pictures of the next preview (from SubPicPlayNum).
+  void SetPreviewPictureCount(int count);
+  CMultiPictureDialog* MultiPicture() { return preview_.get(); }
   void ShowOsdText(const std::string& text) { osd_.ShowText(text); }
   void SetCaptureAvailable(bool on) { captureAvailable_ = on; }
   void SetScreenSaverAllowed(bool on) { screenSaverAllowed_ = on; }
@@ -111,6 +118,8 @@ class CVideoWindow : public CWnd {
   std::string settingsPath_;
   std::unique_ptr<CPicture> picture_;
   COsdWindow osd_;
+  std::unique_ptr<CMultiPictureDialog> preview_;
+  int previewSavedState_ = 1;
   std::unique_ptr<platform::ui::MenuBar> menuBar_;
   std::vector<std::string> drives_;
   bool keepAspect_ = true;
