@@ -157,3 +157,16 @@ TEST_F(PlayerCommands, ConverterStartsWithItsArgumentFromTheProgramFolder) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(PlayerCommands, FilesDroppedOnTheVideoWindowPlayAsTheFileList) {
+  const std::string clip = folder.Write("m/dropped.mpg", "x").string();
+  ASSERT_TRUE(dialog->VideoWindow().onDropFiles);
+  dialog->VideoWindow().onDropFiles({clip});
+  EXPECT_EQ(dialog->Host().playMode, varnplayer::kPlayModeFileList);
+  ASSERT_EQ(engine->CountOf("Open"), 1);
+  EXPECT_EQ(engine->CallsOf("Open")[0].text, "file:" + clip);
+}
+
+}  // namespace

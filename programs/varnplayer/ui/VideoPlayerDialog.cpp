@@ -25,6 +25,7 @@ BOOL CVideoPlayerDialog::OnInitDialog() {
   listener_ = std::make_unique<platform::ui::InstanceListener>(*this, GetWindowText());
   commands_ = std::make_unique<CPlayerCommands>(*this);
   commands_->onOpenFiles = [this] { OpenMediaFiles(); };
+  VideoWindow().onDropFiles = [this](const std::vector<std::string>& files) { commands_->HandleDrop(files); };
   DragAcceptFiles(true);
   if (startupFlag_ == 0) PostMessage(WM_COMMAND, kOpenStartupSource, 0);
   return TRUE;
@@ -40,6 +41,7 @@ LRESULT CVideoPlayerDialog::OnCopyData(HWND, const COPYDATASTRUCT* data) {
 }
 
 void CVideoPlayerDialog::OnMediaChanged() {
+  if (commands_) commands_->ApplyLoopMode();
   int hasVideo = 0;
   if (Engine() == nullptr || Engine()->HasVideo(&hasVideo) != 0 || hasVideo == 0) return;
   VideoWindow().EnableResize(true);

@@ -145,6 +145,10 @@ BOOL CVideoWindow::CreateVideoWindow(CWnd* owner, IVMPlayer* engine) {
   return TRUE;
 }
 
+void CVideoWindow::OnDropFiles(const std::vector<std::string>& files, POINT) {
+  if (onDropFiles) onDropFiles(files);
+}
+
 bool CVideoWindow::IsMultiPictureVisible() const { return preview_ && preview_->IsWindowVisible(); }
 
 void CVideoWindow::SetPreviewPictureCount(int count) {

@@ -3,6 +3,7 @@
 // hider, carries the on-screen display and forwards most commands to its owner.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -51,6 +52,8 @@ class CVideoWindow : public CWnd {
   // Pictures of the next preview (from SubPicPlayNum).
   void SetPreviewPictureCount(int count);
   CMultiPictureDialog* MultiPicture() { return preview_.get(); }
+  // Files dropped on the window go to the main dialog through this.
+  std::function<void(const std::vector<std::string>&)> onDropFiles;
   void ShowOsdText(const std::string& text) { osd_.ShowText(text); }
   void SetCaptureAvailable(bool on) { captureAvailable_ = on; }
   void SetScreenSaverAllowed(bool on) { screenSaverAllowed_ = on; }
@@ -94,6 +97,7 @@ class CVideoWindow : public CWnd {
   void OnTimer(UINT id) override;
   BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
   void OnSize(UINT type, int cx, int cy) override;
+  void OnDropFiles(const std::vector<std::string>& files, POINT point) override;
   void OnDestroy() override;
   void OnContextMenu(CWnd* window, POINT screen) override;
 
