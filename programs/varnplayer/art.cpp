@@ -2,9 +2,13 @@
 #include "platform/ui/art_catalog.h"
 #include "programs/varnplayer/ui/Art.h"
 #include "programs/varnplayer/ui/Resources.h"
+#include "programs/varnplayer/ui/SourceArt.h"
 
 void DrawProgramArt(platform::ui::ArtCatalog& art) {
   art.Bitmap(varnplayer::kBitmapDefaultPicture, varnplayer::DrawDefaultPicture());
   art.Icon(varnplayer::kIconMain, varnplayer::DrawProgramIcon(32));
   for (const auto& [id, picture] : varnplayer::DrawMenuPictures()) art.Bitmap(id, picture);
+  art.Bitmap(141, varnplayer::DrawSourceFileBitmap());
+  art.Bitmap(140, varnplayer::DrawSourceDiscBitmap());
+  art.Icon(158, varnplayer::DrawPlayIcon(16));
 }

@@ -135,3 +135,35 @@ TEST_F(RealEngine, ATextFileNamedMpgGivesTheErrorDialog) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(RealEngine, PreviewOfAnEightSecondClipShowsFourDifferentPictures) {
+  CVideoWindow& window = dialog->VideoWindow();
+  ASSERT_EQ(dialog->Engine()->Open(("file:" + Fixture("preview.mpg").string()).c_str()), 0);
+  dialog->Engine()->Play(0);
+  PumpUntil([&] { return State() == kStatePlaying; }, 5000);
+  window.ResizeToVideo(false);
+  window.SetPreviewPictureCount(4);
+  window.SendMessage(WM_COMMAND, 3076, 0);
+  CMultiPictureDialog* preview = window.MultiPicture();
+  ASSERT_NE(preview, nullptr);
+  ASSERT_TRUE(window.IsMultiPictureVisible());
+  PumpUntil([&] { return !preview->IsGrabbing(); }, 30000);
+  ASSERT_FALSE(preview->IsGrabbing());
+  PumpUntil([] { return false; }, 200);
+  SaveScreenshot(window.Widget(), "multi-picture-preview.png");
+  // The cells are the list's icons; every two differ.
+  std::vector<QImage> cells;
+  for (int i = 0; i < 4; ++i) {
+    RECT cell{};
+    ASSERT_TRUE(preview->List().GetItemRect(i, &cell));
+    cells.push_back(preview->List().Widget()->grab(platform::ui::ToQRect(cell)).toImage());
+  }
+  for (int a = 0; a < 4; ++a)
+    for (int b = a + 1; b < 4; ++b) EXPECT_NE(cells[a], cells[b]) << a << " and " << b;
+  window.SendMessage(WM_COMMAND, 1554, 0);
+  EXPECT_FALSE(window.IsMultiPictureVisible());
+}
+
+}  // namespace

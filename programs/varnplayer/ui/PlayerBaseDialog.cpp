@@ -49,7 +49,7 @@ BOOL CPlayerBaseDialog::OnInitDialog() {
   }
   videoWindow_.SetOwnerActive(true);
   host_.ResetPlayState();
-  // The multi-picture preview takes its picture count (SubPicPlayNum) when it is built.
+  videoWindow_.SetPreviewPictureCount(CMultiPictureDialog::PictureCountForSetting(settings_.subPicPlayNum));
   return TRUE;
 }
 

@@ -23,6 +23,10 @@ void CVideoPlayerDialog::ParseCommandLine(const char* text) {
 BOOL CVideoPlayerDialog::OnInitDialog() {
   CPlayerBaseDialog::OnInitDialog();
   listener_ = std::make_unique<platform::ui::InstanceListener>(*this, GetWindowText());
+  commands_ = std::make_unique<CPlayerCommands>(*this);
+  commands_->onOpenFiles = [this] { OpenMediaFiles(); };
+  VideoWindow().onDropFiles = [this](const std::vector<std::string>& files) { commands_->HandleDrop(files); };
+  DragAcceptFiles(true);
   if (startupFlag_ == 0) PostMessage(WM_COMMAND, kOpenStartupSource, 0);
   return TRUE;
 }
@@ -37,6 +41,7 @@ LRESULT CVideoPlayerDialog::OnCopyData(HWND, const COPYDATASTRUCT* data) {
 }
 
 void CVideoPlayerDialog::OnMediaChanged() {
+  if (commands_) commands_->ApplyLoopMode();
   int hasVideo = 0;
   if (Engine() == nullptr || Engine()->HasVideo(&hasVideo) != 0 || hasVideo == 0) return;
   VideoWindow().EnableResize(true);
@@ -49,5 +54,15 @@ LRESULT CVideoPlayerDialog::WindowProc(UINT message, WPARAM wParam, LPARAM lPara
     OpenSource(startupSource_.c_str());
     return 0;
   }
+  if (commands_ && commands_->HandleMessage(message, wParam, lParam)) return 0;
   return CPlayerBaseDialog::WindowProc(message, wParam, lParam);
+}
+
+void CVideoPlayerDialog::OnMouseWheel(UINT flags, short delta, POINT screen) {
+  if (commands_) commands_->Commands().OnMouseWheel(delta);
+  CPlayerBaseDialog::OnMouseWheel(flags, delta, screen);
+}
+
+void CVideoPlayerDialog::OnDropFiles(const std::vector<std::string>& files, POINT) {
+  if (commands_) commands_->HandleDrop(files);
 }

@@ -8,6 +8,7 @@
 
 #include "platform/ui/instance_registry.h"
 #include "programs/varnplayer/ui/PlayerBaseDialog.h"
+#include "programs/varnplayer/ui/PlayerCommands.h"
 
 class CVideoPlayerDialog : public CPlayerBaseDialog {
  public:
@@ -26,14 +27,19 @@ class CVideoPlayerDialog : public CPlayerBaseDialog {
 
   BOOL OnInitDialog() override;
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+  // The commands, menus, drops and wheel of the main window (made with the window).
+  CPlayerCommands* Commands() { return commands_.get(); }
 
  protected:
   LRESULT OnCopyData(HWND sender, const COPYDATASTRUCT* data);
   // A medium with video sizes the video window to its picture and shows it.
   void OnMediaChanged() override;
+  void OnDropFiles(const std::vector<std::string>& files, POINT point) override;
+  void OnMouseWheel(UINT flags, short delta, POINT screen) override;
 
  private:
-  std::unique_ptr<platform::ui::InstanceListener> listener_;  // a second start finds us by caption
+  std::unique_ptr<platform::ui::InstanceListener> listener_;
+  std::unique_ptr<CPlayerCommands> commands_;  // a second start finds us by caption
   std::string processCommandLine_;
   std::string startupSource_;
   int startupFlag_ = -1;

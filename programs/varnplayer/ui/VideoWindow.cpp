@@ -136,7 +136,47 @@ BOOL CVideoWindow::CreateVideoWindow(CWnd* owner, IVMPlayer* engine) {
     AfxMessageBox(varnplayer::kStringAcceleratorFailed);
   }
   osd_.Create(picture_.get());
+  if (!preview_) {
+    preview_ = std::make_unique<CMultiPictureDialog>(engine_);
+    preview_->SetNotifyWindow(this);
+    preview_->Create(picture_.get());
+    preview_->ShowWindow(SW_HIDE);
+  }
   return TRUE;
+}
+
+void CVideoWindow::OnDropFiles(const std::vector<std::string>& files, POINT) {
+  if (onDropFiles) onDropFiles(files);
+}
+
+bool CVideoWindow::IsMultiPictureVisible() const { return preview_ && preview_->IsWindowVisible(); }
+
+void CVideoWindow::SetPreviewPictureCount(int count) {
+  if (preview_) preview_->SetPictureCount(count);
+}
+
+void CVideoWindow::StartMultiPicture() {
+  CWnd* owner = FindFrameworkWindow(owner_);
+  if (!preview_ || !owner || !owner->IsWindowEnabled()) return;
+  ForwardToOwner(1555);
+  osd_.Suspend();
+  const SIZE client = PictureSize();
+  preview_->MoveWindow(0, 0, client.cx, client.cy);
+  preview_->ShowWindow(SW_SHOW);
+  previewSavedState_ = EngineState();
+  if (previewSavedState_ == kStatePlaying) engine_->Pause(0);
+  engine_->ShowVideo(0);
+  preview_->GrabThumbnails();
+}
+
+int CVideoWindow::CloseMultiPicture() {
+  if (!IsMultiPictureVisible()) return 0;
+  if (previewSavedState_ == kStatePlaying) engine_->Play(0);
+  engine_->ShowVideo(1);
+  preview_->ShowWindow(SW_HIDE);
+  osd_.Resume();
+  ForwardToOwner(1556);
+  return 1;
 }
 
 void CVideoWindow::BuildMenuBar() {
@@ -211,8 +251,9 @@ void CVideoWindow::ApplyVideoRect() {
   osd_.PlaceAtCorner(RECT{0, 0, rect.width, rect.height});
 }
 
-void CVideoWindow::PictureResized(int, int) {
+void CVideoWindow::PictureResized(int cx, int cy) {
   if (engine_ != nullptr) ApplyVideoRect();
+  if (preview_ && preview_->Widget()) preview_->MoveWindow(0, 0, cx, cy);
 }
 
 void CVideoWindow::OnSize(UINT, int, int) {
@@ -476,8 +517,12 @@ BOOL CVideoWindow::OnCommand(WPARAM wParam, LPARAM) {
   } else if (id == 3070) {
     engine_->Close(0);
     CloseMultiPicture();
+  } else if (id == 3026 || id == 3076) {
+    StartMultiPicture();
+  } else if (id == 1554) {
+    CloseMultiPicture();
   } else {
-    return FALSE;  // the multi-picture preview (3026, 3076, 1554) comes later
+    return FALSE;
   }
   return TRUE;
 }
@@ -489,6 +534,8 @@ void CVideoWindow::UpdateMenuStates(const HMENU& popup, int position) {
     menu.EnableMenuItem(3070, engine_->Close(1) == 0);
   } else if (position == 1) {
     UpdateControlStates(menu, kMenuBarItems);
+    if (IsMultiPictureVisible())
+      for (UINT id : {3078u, 3079u, 3080u, 3076u}) menu.EnableMenuItem(id, false);
   }
   menu.Detach();
 }
@@ -540,6 +587,7 @@ void CVideoWindow::UpdateControlStates(CMenu& menu, const ControlItems& items) {
 void CVideoWindow::OnContextMenu(CWnd*, POINT screen) { ShowContextMenu(screen); }
 
 void CVideoWindow::ShowContextMenu(POINT) {
+  if (IsMultiPictureVisible()) return;
   static const UINT commands[] = {3029, 3026, 3000, 3002, 3001, 3028, 3037, 3035};
   static const int bitmaps[] = {varnplayer::kBitmapMenuCapture, varnplayer::kBitmapMenuMultiPicture,
                                 varnplayer::kBitmapMenuPlay,    varnplayer::kBitmapMenuPause,

@@ -3,6 +3,7 @@
 // hider, carries the on-screen display and forwards most commands to its owner.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "platform/ui/menu.h"
 #include "platform/ui/menu_bar.h"
 #include "platform/ui/window.h"
+#include "programs/varnplayer/ui/MultiPictureDialog.h"
 #include "programs/varnplayer/ui/OsdWindow.h"
 
 class CVideoWindow : public CWnd {
@@ -42,8 +44,16 @@ class CVideoWindow : public CWnd {
   void ResizeToVideo(bool leaveFullScreen);
   void SetOwnerActive(bool active) { raiseOwnerOnClick_ = !active; }
   void EnableResize(bool enable);
-  // The multi-picture preview comes later: nothing to close yet.
-  int CloseMultiPicture() { return 0; }
+  // Opens the multi-picture preview (nothing while the owner is disabled).
+  void StartMultiPicture();
+  // Ends the preview when it is visible: 1, else 0.
+  int CloseMultiPicture();
+  bool IsMultiPictureVisible() const;
+  // Pictures of the next preview (from SubPicPlayNum).
+  void SetPreviewPictureCount(int count);
+  CMultiPictureDialog* MultiPicture() { return preview_.get(); }
+  // Files dropped on the window go to the main dialog through this.
+  std::function<void(const std::vector<std::string>&)> onDropFiles;
   void ShowOsdText(const std::string& text) { osd_.ShowText(text); }
   void SetCaptureAvailable(bool on) { captureAvailable_ = on; }
   void SetScreenSaverAllowed(bool on) { screenSaverAllowed_ = on; }
@@ -87,6 +97,7 @@ class CVideoWindow : public CWnd {
   void OnTimer(UINT id) override;
   BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
   void OnSize(UINT type, int cx, int cy) override;
+  void OnDropFiles(const std::vector<std::string>& files, POINT point) override;
   void OnDestroy() override;
   void OnContextMenu(CWnd* window, POINT screen) override;
   // Whether the pointer is over the engine's picture (the cursor is hidden only there).
@@ -113,6 +124,8 @@ class CVideoWindow : public CWnd {
   std::string settingsPath_;
   std::unique_ptr<CPicture> picture_;
   COsdWindow osd_;
+  std::unique_ptr<CMultiPictureDialog> preview_;
+  int previewSavedState_ = 1;
   std::unique_ptr<platform::ui::MenuBar> menuBar_;
   std::vector<std::string> drives_;
   bool keepAspect_ = true;

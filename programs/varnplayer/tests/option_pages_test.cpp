@@ -1,0 +1,182 @@
+#include "programs/varnplayer/ui/OptionPages.h"
+
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QLineEdit>
+
+#include "platform/ui/services.h"
+#include "screenshot.h"
+#include "temp_folder.h"
+#include "toolkit/core/IniFile.h"
+#include "toolkit/ui/xdg_association_store.h"
+#include "ui_test_support.h"
+
+namespace {
+using namespace varnplayer;
+using varnplayer_test::OwnerWindow;
+using varnplayer_test::TempFolder;
+
+void Click(CDialog& page, int id) {
+  auto* button = qobject_cast<QAbstractButton*>(page.GetDlgItem(static_cast<UINT>(id))->Widget());
+  ASSERT_NE(button, nullptr) << id;
+  button->click();
+}
+void Type(CDialog& page, int id, const std::string& text) {
+  auto* edit = qobject_cast<QLineEdit*>(page.GetDlgItem(static_cast<UINT>(id))->Widget());
+  ASSERT_NE(edit, nullptr) << id;
+  edit->setText(QString::fromStdString(text));
+}
+
+class OptionPages : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    platform::ui::EnsureApplication();
+    platform::ui::Services().messageBox = [this](HWND, const std::string& text, const std::string&, UINT) {
+      messages.push_back(text);
+      return IDOK;
+    };
+    temp_.Write("skins/blue/skin.ini", "[FUNCTION_INFO]\nSkinTitle=蓝色经典\n");
+    temp_.Write("skins/green/skin.ini", "[FUNCTION_INFO]\n");
+    temp_.Write("skins/broken/readme.txt", "no skin.ini");
+    settings_.skinName = "blue";
+    owner_.CreateWnd(nullptr, RECT{0, 0, 100, 100}, 0, false);
+  }
+  void TearDown() override {
+    CDialog::SetModalHook(nullptr);
+    platform::ui::ResetServices();
+    owner_.DestroyWindow();
+  }
+  std::string Key(const char* section, const char* key) const {
+    return CIniFile(settings_.IniPath()).GetString(section, key, "<missing>");
+  }
+  bool Received(int command) const {
+    const std::string wanted = "command " + std::to_string(command);
+    return std::find(owner_.received.begin(), owner_.received.end(), wanted) != owner_.received.end();
+  }
+
+  TempFolder temp_;
+  CVideoSettings settings_{temp_ / "video.ini", temp_.path()};
+  OwnerWindow owner_;
+  std::vector<std::string> messages;
+};
+
+TEST_F(OptionPages, EachPageWritesItsKeysAndTellsTheMainDialog) {
+  VideoOptionPages pages(settings_, (temp_ / "Pictures").string(), "/usr/bin/varnplayer");
+  COptionsDialog dialog;
+  dialog.SetNotifyWindow(&owner_);
+  pages.AddTo(dialog);
+  dialog.currentPage = 0;
+  bool seekKeptOpen = false, skipKeptOpen = false;
+  CDialog::SetModalHook([&](CDialog& d) {
+    auto& options = static_cast<COptionsDialog&>(d);
+    const char* names[] = {"general", "capture", "osd", "associations", "advanced", "resume", "skin", "links"};
+    for (int i = 0; i < 8; ++i) {
+      ASSERT_TRUE(options.ShowPage(i));
+      options.currentPage = i;
+      varnplayer_test::Pump(30);
+      varnplayer_test::SaveScreenshot(options, std::string("options_") + names[i]);
+    }
+    // General: the screen-saver box writes at once.
+    Click(pages.general, 1035);
+    EXPECT_EQ(Key(kMainSetup, "AllowScreenSaver"), "FALSE");
+    EXPECT_TRUE(Received(kReloadGeneral));
+    Click(pages.general, 1030);
+    EXPECT_EQ(Key(kMainSetup, "AlphaBlend"), "TRUE");
+
+    // Capture: the mode's controls, a typed path with another extension, a relative path.
+    Click(pages.capture, 1044);
+    EXPECT_TRUE(pages.capture.GetDlgItem(1045)->IsWindowEnabled());
+    EXPECT_FALSE(pages.capture.GetDlgItem(1037)->IsWindowEnabled());
+    Click(pages.capture, 1036);
+    EXPECT_TRUE(pages.capture.GetDlgItem(1037)->IsWindowEnabled());
+    EXPECT_EQ(Key(kCaptureMode, "CaptureModeIndex"), "3");
+    Type(pages.capture, 1037, (temp_ / "shots" / "cap.png").string());
+    pages.capture.OnChange();
+    EXPECT_EQ(Key(kCaptureMode, "SavePath"), (temp_ / "shots" / "cap.bmp").string());
+    Type(pages.capture, 1037, "somewhere/cap");
+    pages.capture.OnChange();
+    EXPECT_EQ(Key(kCaptureMode, "SavePath"), (temp_ / "Pictures" / "cap.bmp").string());
+    EXPECT_TRUE(Received(kReloadCapture));
+    static_cast<CComboBox*>(pages.capture.GetDlgItem(1045))->SetCurSel(2);
+
+    // Advanced and resume: values out of range keep the dialog open on their page.
+    Type(pages.advanced, 1063, "0");
+    options.SendMessage(WM_COMMAND, MAKELONG(IDOK, BN_CLICKED), 0);
+    seekKeptOpen = options.IsModalRunning() && options.currentPage == 4;
+    Type(pages.advanced, 1063, "30");
+    Type(pages.resume, 1063, "301");
+    options.SendMessage(WM_COMMAND, MAKELONG(IDOK, BN_CLICKED), 0);
+    skipKeptOpen = options.IsModalRunning() && options.currentPage == 5;
+    Type(pages.resume, 1063, "12");
+
+    // Skin: only the apply button stores the choice.
+    ASSERT_EQ(pages.skin.Skins().size(), 2u);
+    EXPECT_EQ(pages.skin.SkinList().GetText(0), "蓝色经典");
+    EXPECT_EQ(pages.skin.SkinList().GetCurSel(), 0);
+    pages.skin.SkinList().SetCurSel(1);
+    pages.skin.SendMessage(WM_COMMAND, MAKELONG(1041, LBN_SELCHANGE), 0);
+    EXPECT_EQ(Key(kMainSetup, "DefaultSkin"), "<missing>");
+    Click(pages.skin, 1065);
+    EXPECT_EQ(Key(kMainSetup, "DefaultSkin"), "green");
+    EXPECT_TRUE(Received(kApplySkinNow));
+
+    Click(pages.osd, 1073);
+    options.SendMessage(WM_COMMAND, MAKELONG(IDOK, BN_CLICKED), 0);
+  });
+  EXPECT_EQ(dialog.DoModal(), IDOK);
+  EXPECT_TRUE(seekKeptOpen);
+  EXPECT_TRUE(skipKeptOpen);
+  EXPECT_EQ(messages.size(), 2u);  // the platform's range message, once for each
+  EXPECT_EQ(Key(kMainSetup, "SeekGotoSec"), "30");
+  EXPECT_EQ(Key(kMainSetup, "SkipLength"), "12");
+  EXPECT_EQ(Key(kMainSetup, "OSDTextClr"), "0000FF00");
+  EXPECT_EQ(Key(kMainSetup, "OSDShowPos"), "1");
+  EXPECT_EQ(Key(kMainSetup, "RandChangeSkin"), "FALSE");
+  for (int command : {kReloadOsd, kReloadAdvanced, kReloadResume, kReloadSkinOptions})
+    EXPECT_TRUE(Received(command)) << command;
+  EXPECT_EQ(pages.capture.WallpaperStyle(), 2);
+}
+
+TEST_F(OptionPages, AssociationsTickAndUndoInTheDesktopsLists) {
+  auto store = std::make_shared<toolkit::XdgAssociationStore>(temp_ / "data", temp_ / "config");
+  CIniFile(settings_.IniPath()).WriteString(kMainSetup, "ExtList", "mpg:ram");
+  CFileAssociationPage page(settings_, "/usr/bin/varnplayer", store);
+  ASSERT_TRUE(page.Create(&owner_));
+  ASSERT_EQ(page.List().GetItemCount(), 3);  // mpg, ram and the added rm
+  EXPECT_EQ(page.List().GetItemText(2, 0), "rm");
+  EXPECT_EQ(page.List().GetItemText(2, 1), "Real 的媒体文件");
+  EXPECT_FALSE(page.List().GetCheck(0));
+  Click(page, 1070);
+  page.List().SetCheck(1, false);
+  Click(page, 1072);
+  EXPECT_TRUE(toolkit::IsFileAssociated(*store, ".mpg", "varnplay.mpg"));
+  EXPECT_FALSE(toolkit::IsFileAssociated(*store, ".ram", "varnplay.ram"));
+  page.DestroyWindow();
+
+  CFileAssociationPage again(settings_, "/usr/bin/varnplayer", store);
+  ASSERT_TRUE(again.Create(&owner_));
+  EXPECT_TRUE(again.List().GetCheck(0));
+  Click(again, 1071);
+  Click(again, 1072);
+  EXPECT_FALSE(toolkit::IsFileAssociated(*store, ".mpg", "varnplay.mpg"));
+  again.DestroyWindow();
+}
+
+TEST_F(OptionPages, ClosingWithoutApplyKeepsTheOldSkin) {
+  VideoOptionPages pages(settings_, (temp_ / "Pictures").string(), "/usr/bin/varnplayer");
+  COptionsDialog dialog;
+  dialog.SetNotifyWindow(&owner_);
+  pages.AddTo(dialog);
+  dialog.currentPage = 6;
+  CDialog::SetModalHook([&](CDialog& d) {
+    pages.skin.SkinList().SetCurSel(1);
+    pages.skin.SendMessage(WM_COMMAND, MAKELONG(1041, LBN_SELCHANGE), 0);
+    d.SendMessage(WM_COMMAND, MAKELONG(IDOK, BN_CLICKED), 0);
+  });
+  EXPECT_EQ(dialog.DoModal(), IDOK);
+  EXPECT_EQ(Key(kMainSetup, "DefaultSkin"), "<missing>");
+  EXPECT_EQ(pages.capture.WallpaperStyle(), 0);  // never shown
+}
+
+}  // namespace

@@ -1,0 +1,183 @@
+#include "programs/varnplayer/ui/PlaySourceSheet.h"
+
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QComboBox>
+#include <cstring>
+
+#include "platform/ui/services.h"
+#include "programs/varnplayer/ui/FileListPage.h"
+#include "screenshot.h"
+#include "temp_folder.h"
+#include "tests/support/fake_vm_player.h"
+#include "toolkit/core/IniFile.h"
+#include "ui_test_support.h"
+
+namespace {
+using namespace varnplayer;
+using varnplayer_test::OwnerWindow;
+using varnplayer_test::TempFolder;
+
+class SourceSheet : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    platform::ui::EnsureApplication();
+    engine_ = FakeVMPlayer::Create();
+    temp_.Write("disc/MPEGAV/AVSEQ01.DAT", "x");
+    temp_.Write("disc/MPEGAV/notes.txt", "x");
+    temp_.Write("drives.ini", "[Drives]\nE=" + (temp_ / "disc").string() + "\nF=\n");
+    temp_.Write("media/Video/a.mpg", "x");
+    temp_.Write("media/Video/b.avi", "x");
+    temp_.Write("media/video/c.mpg", "x");  // differs from Video only in case
+    temp_.Write("media/Video/readme.txt", "x");
+    owner_.CreateWnd(nullptr, RECT{0, 0, 100, 100}, 0, false);
+  }
+  void TearDown() override {
+    CDialog::SetModalHook(nullptr);
+    platform::ui::ResetServices();
+    owner_.DestroyWindow();
+    engine_->Release();
+  }
+  void SetDrives(std::vector<std::string> drives) {
+    auto lock = engine_->Lock();
+    engine_->values().cdDrives = std::move(drives);
+  }
+  std::string Key(const char* key) const { return CIniFile(settings_.IniPath()).GetString(kMainSetup, key, "<missing>"); }
+
+  TempFolder temp_;
+  CVideoSettings settings_{temp_ / "video.ini", temp_.path()};
+  FakeVMPlayer* engine_ = nullptr;
+  OwnerWindow owner_;
+};
+
+TEST_F(SourceSheet, DrivePageListsDrivesAndWritesItsBoxesAtOnceEvenOnCancel) {
+  struct Case {
+    std::vector<std::string> drives;
+    std::string defaultDrive;
+    int selected;
+    bool enabled;
+  } cases[] = {
+      {{}, "E:\\", -1, false},
+      {{"E:\\"}, "E:\\", 0, false},
+      {{"E:\\", "F:\\"}, "f:\\", 1, true},
+      {{"E:\\", "F:\\"}, "G:\\", 0, true},  // the default drive is gone
+  };
+  for (const Case& c : cases) {
+    SetDrives(c.drives);
+    settings_.defaultCd = c.defaultDrive;
+    CCdromFilelistPage page(engine_, settings_, &owner_);
+    ASSERT_TRUE(page.Create(&owner_));
+    EXPECT_EQ(page.Drives().GetCurSel(), c.selected) << c.defaultDrive;
+    EXPECT_EQ(page.Drives().IsWindowEnabled(), c.enabled) << c.defaultDrive;
+    page.DestroyWindow();
+  }
+
+  SetDrives({"E:\\", "F:\\"});
+  settings_.defaultCd = "E:\\";
+  CComboSheet sheet;
+  CFileListDlg files(settings_.initFilePath);
+  CCdromFilelistPage disc(engine_, settings_, &owner_);
+  EXPECT_EQ(sheet.AddPage(nullptr, 1), 0);
+  EXPECT_EQ(sheet.AddPage(&files, CFileListDlg::kTemplateId), 0);
+  EXPECT_EQ(sheet.AddPage(&disc, CCdromFilelistPage::kTemplateId), 1);
+  EXPECT_FALSE(sheet.SetActivePage(2));
+  EXPECT_TRUE(sheet.SetActivePage(1));
+  CDialog::SetModalHook([&](CDialog&) {
+    EXPECT_TRUE(disc.IsWindowVisible());
+    EXPECT_FALSE(files.IsWindowVisible());
+    // The tree shows the disc of drive E.
+    HTREEITEM root = disc.Tree().GetRootItem();
+    ASSERT_NE(root, nullptr);
+    EXPECT_EQ(disc.Tree().GetItemText(root), "E:\\");
+    varnplayer_test::Pump(30);
+    varnplayer_test::SaveScreenshot(sheet, "source_sheet_disc");
+    qobject_cast<QAbstractButton*>(disc.GetDlgItem(CCdromFilelistPage::kAutoPlay)->Widget())->click();
+    disc.Drives().SetCurSel(1);
+    disc.SendMessage(WM_COMMAND, MAKELONG(CCdromFilelistPage::kDrives, CBN_SELCHANGE), 0);
+    // Back to the file page through the combo box.
+    sheet.SourceCombo().SetCurSel(0);
+    sheet.OnSourceChanged();
+    EXPECT_TRUE(files.IsWindowVisible());
+    EXPECT_FALSE(disc.IsWindowVisible());
+    varnplayer_test::Pump(30);
+    varnplayer_test::SaveScreenshot(sheet, "source_sheet_files");
+    sheet.SendMessage(WM_COMMAND, MAKELONG(IDCANCEL, BN_CLICKED), 0);
+  });
+  EXPECT_EQ(sheet.DoModal(), IDCANCEL);
+  EXPECT_EQ(Key("AutoPlayInsertCd"), "FALSE");
+  EXPECT_EQ(Key("DefaultCD"), "F:\\");
+  EXPECT_EQ(std::count(owner_.received.begin(), owner_.received.end(), "command 1234"), 2);
+}
+
+TEST_F(SourceSheet, CaptionsChooseTheirPictures) {
+  std::string text;
+  EXPECT_EQ(CComboSheet::BitmapForCaption("播放光盘文件|cDrom", &text), CComboSheet::kCdromBitmap);
+  EXPECT_EQ(text, "播放光盘文件");
+  EXPECT_EQ(CComboSheet::BitmapForCaption("文件播放列表|file", &text), CComboSheet::kFileBitmap);
+  EXPECT_EQ(CComboSheet::BitmapForCaption("Whole caption", &text), CComboSheet::kFileBitmap);
+  EXPECT_EQ(text, "Whole caption");
+}
+
+TEST_F(SourceSheet, FilePageWalksTheTreeExactlyAndBuildsTheList) {
+  std::string initFolder = (temp_ / "media" / "Video").string();
+  CFileListDlg page(initFolder);
+  const std::string existing = (temp_ / "media" / "video" / "c.mpg").string();
+  const std::string block = existing + std::string(1, '\0') + std::string(1, '\0');
+  page.SetFiles(block.c_str());
+  ASSERT_TRUE(page.Create(&owner_));
+  page.ShowWindow(true);
+  // The tree opened down to the folder of that exact spelling.
+  EXPECT_EQ(page.SelectedPath(), initFolder);
+  HTREEITEM folder = page.Tree().GetSelectedItem();
+  std::vector<std::string> shown;
+  for (HTREEITEM child = page.Tree().GetChildItem(folder); child; child = page.Tree().GetNextSiblingItem(child))
+    shown.push_back(page.Tree().GetItemText(child));
+  EXPECT_EQ(shown, (std::vector<std::string>{"a.mpg", "b.avi"}));
+  EXPECT_FALSE(page.GetDlgItem(CFileListDlg::kAdd)->IsWindowEnabled());  // a folder is selected
+
+  page.SetFileType(1);  // all files
+  folder = page.Tree().GetSelectedItem();
+  shown.clear();
+  for (HTREEITEM child = page.Tree().GetChildItem(folder); child; child = page.Tree().GetNextSiblingItem(child))
+    shown.push_back(page.Tree().GetItemText(child));
+  EXPECT_EQ(shown, (std::vector<std::string>{"a.mpg", "b.avi", "readme.txt"}));
+
+  page.Tree().SelectItem(page.Tree().GetChildItem(folder));
+  EXPECT_TRUE(page.GetDlgItem(CFileListDlg::kAdd)->IsWindowEnabled());
+  page.AddSelectedFile();
+  page.AddSelectedFile();  // duplicates are allowed
+  ASSERT_EQ(page.List().GetItemCount(), 3);
+  EXPECT_EQ(page.List().GetItemText(0, 0), existing);
+  varnplayer_test::Pump(30);
+  varnplayer_test::SaveScreenshot(page, "file_list_page");
+
+  // Save, clear, load twice: the entries come back twice.
+  const std::string playlist = (temp_ / "lists" / "mine").string();
+  std::filesystem::create_directories(temp_ / "lists");
+  platform::ui::Services().saveFile = [&](const platform::ui::FileDialogRequest&) {
+    return std::optional<std::string>(playlist);
+  };
+  platform::ui::Services().openFiles = [&](const platform::ui::FileDialogRequest&) {
+    return std::vector<std::string>{playlist + ".vpl"};
+  };
+  page.SavePlaylist();
+  EXPECT_EQ(initFolder, (temp_ / "lists").string());
+  page.ClearList();
+  EXPECT_FALSE(page.GetDlgItem(CFileListDlg::kSave)->IsWindowEnabled());
+  page.LoadPlaylist();
+  page.LoadPlaylist();
+  EXPECT_EQ(page.List().GetItemCount(), 6);
+
+  page.List().SetSelected(2);
+  NMHDR doubleClick{page.List().GetSafeHwnd(), CFileListDlg::kList, NM_DBLCLK};
+  page.SendMessage(WM_NOTIFY, CFileListDlg::kList, reinterpret_cast<LPARAM>(&doubleClick));
+  page.DestroyWindow();
+  EXPECT_EQ(page.GetSelectedIndex(), 2);
+  const char* files = page.GetFiles();
+  int count = 0;
+  for (const char* p = files; *p; p += std::strlen(p) + 1) ++count;
+  EXPECT_EQ(count, 6);
+}
+
+}  // namespace
