@@ -58,6 +58,7 @@ BOOL CProgressDialog::OnInitDialog() {
   bar_.SetPos(0);
   startTick_ = platform::MonotonicMilliseconds();
   SetTimer(kProgressTimer, 300);
+  ShowProgress();
   if (CWnd* text = GetDlgItem(IDC_CONVERTING_TEXT))
     text->SetWindowText("正在转换文件 \"" + source + "\"\n\n到文件 \"" + prepared_.Target() + "\"");
   job_.SetTarget(prepared_.WritePath().c_str());

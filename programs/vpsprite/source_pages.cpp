@@ -22,13 +22,17 @@ namespace vpsprite {
 namespace {
 constexpr const char* kMediaFilter = "Media Files (*.dat *.mpg *.avi *.wav *.mp3 *.DAT *.MPG *.AVI *.WAV *.MP3);;All Files (*)";
 
-// The file type database's name of a file ("MPEG video"); empty when it knows none.
-std::string TypeNameOf(const std::string& path) {
+// The file type's name ("MPEG video"); a type the database does not know is named after its
+// extension ("DAT 文件"). Empty for a local file that does not exist.
+std::string TypeNameOf(const std::string& path, bool local) {
   static const QMimeDatabase database;
-  const QMimeType type = database.mimeTypeForFile(QString::fromStdString(path));
-  return type.isValid() ? type.comment().toStdString() : std::string();
+  const QFileInfo info(QString::fromStdString(path));
+  if (local && !info.isFile()) return {};
+  const QMimeType type = local ? database.mimeTypeForFile(info) : database.mimeTypeForFile(info, QMimeDatabase::MatchExtension);
+  if (type.isValid() && !type.isDefault()) return type.comment().toStdString();
+  const QString suffix = info.suffix().toUpper();
+  return (suffix.isEmpty() ? QStringLiteral("文件") : suffix + QStringLiteral(" 文件")).toStdString();
 }
-
 }  // namespace
 
 CSourcePage::CSourcePage(int templateId, CWnd* parent) : CDialog(platform::ui::LoadDialogTemplate(templateId), parent) {}
@@ -50,7 +54,7 @@ BOOL CListSourcePage::OnInitDialog() {
   view_.Create(this, place, IDC_FILE_LIST);
   view_.ShowWindow(true);
   QTreeWidget* view = View();
-  const int width = (view ? view->viewport()->width() : 500) - 20;
+  const int width = static_cast<int>(place.right - place.left) - 20;
   view_.InsertColumn(0, "文件名", width * 4 / 7);
   view_.InsertColumn(1, "文件类型", width * 2 / 7);
   view_.InsertColumn(2, "转换状态", width / 7);
@@ -88,7 +92,7 @@ CBatchPage::CBatchPage(CWnd* parent) : CListSourcePage(IDD_BATCH_PAGE, parent, f
 
 void CBatchPage::AddFiles(const std::vector<std::string>& paths) {
   for (const std::string& path : paths) {
-    std::string type = TypeNameOf(path);
+    std::string type = TypeNameOf(path, true);
     if (!type.empty()) list_.Add(path, std::move(type));
   }
   ShowList();
@@ -148,8 +152,7 @@ void CVcdPage::Refresh() {
     for (const platform::disc::DiscEntry& entry : platform::disc::FindDiscEntries(folder + "MPEGAV\\*.dat")) {
       if (entry.isFolder || entry.name == "." || entry.name == "..") continue;
       const std::string path = folder + "MPEGAV\\" + entry.name;
-      std::string type = TypeNameOf(entry.name);
-      list_.Add(path, type.empty() ? "Video CD" : type);
+      list_.Add(path, TypeNameOf(entry.name, false));
     }
   }
   ShowList();
@@ -195,6 +198,8 @@ BOOL CSingleFilePage::OnInitDialog() {
                    {{ID_PAGE_OPEN, 0, "打开一个文件"}, {0, -1, ""}, {ID_PAGE_PLAY, 1, "播放打开的文件"},
                     {ID_PAGE_STOP, 2, "停止播放"}, {0, -1, ""}, {ID_PAGE_WHOLE, 3, "转换全部"},
                     {ID_PAGE_SET_START, 4, "设定转换的起始点"}, {ID_PAGE_SET_END, 5, "设定转换的结束点"}});
+  if (CWnd* area = GetDlgItem(IDC_VIDEO_AREA))
+    if (QWidget* w = area->Widget()) w->setStyleSheet(QStringLiteral("background: black"));
   CheckDlgButton(IDC_PLAY_FLAG, play_);
   Release();
   if (!initialPath_.empty()) OpenFile(initialPath_);

@@ -152,6 +152,8 @@ TEST_F(Converter, AVideoCdListsItsTracksCheckedAndPending) {
     Shoot(d.Widget(), "main_vcd");
     d.ShowSourcePage(1);
     d.BatchPage().AddFiles({Clip().string(), "/no/such/file.xyz"});
+    ASSERT_EQ(1u, d.BatchPage().List().Items().size());  // a missing file is not added
+    EXPECT_FALSE(d.BatchPage().List().Items()[0].typeName.empty());
     Shoot(d.Widget(), "main_batch");
     d.ShowSourcePage(0);
     Shoot(d.Widget(), "main_single");
