@@ -8,6 +8,7 @@
 #include <strings.h>
 
 #include "converter/app/progress_text.h"
+#include "platform/base/window_messages.h"
 #include "platform/disc/disc_file_view.h"
 #include "platform/disc/drive_table.h"
 #include "platform/media/core/interfaces.h"
@@ -281,6 +282,14 @@ BOOL CSingleFilePage::OnCommand(WPARAM wParam, LPARAM lParam) {
     case ID_PAGE_SET_END: if (points_.SetEnd(position)) ShowPoints(); return TRUE;
     default: return CSourcePage::OnCommand(wParam, lParam);
   }
+}
+
+LRESULT CSingleFilePage::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_HSCROLL && !path_.empty()) {
+    SeekTo(static_cast<std::uint32_t>(seek_.GetPos()));
+    return 0;
+  }
+  return CSourcePage::WindowProc(message, wParam, lParam);
 }
 
 void CSingleFilePage::DestroyWindow() {

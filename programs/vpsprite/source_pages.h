@@ -74,6 +74,8 @@ class CSingleFilePage : public CSourcePage {
   CSingleFilePage(CWnd* parent, std::string initialPath, bool playFlag);
   BOOL OnInitDialog() override;
   void DestroyWindow() override;
+  // The seek slider's moves show their time.
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
   // Opens a file: its length decides the points; false (with the box) when it cannot be read.
   bool OpenFile(const std::string& path);

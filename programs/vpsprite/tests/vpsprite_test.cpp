@@ -107,6 +107,17 @@ TEST_F(Converter, ACommandLineChoosesThePageOverTheSavedOne) {
     EXPECT_EQ(Clip().string(), d.SinglePage().Path());
     EXPECT_GT(d.SinglePage().Points().Length(), 2500u);
     EXPECT_EQ(0u, d.SinglePage().GetEndTime());
+    // The tool bar's start and end points at the slider's position.
+    CSingleFilePage& page = d.SinglePage();
+    page.SeekTo(1000);
+    page.SendMessage(WM_COMMAND, ID_PAGE_SET_START);
+    page.SeekTo(500);
+    page.SendMessage(WM_COMMAND, ID_PAGE_SET_END);  // before the start: refused
+    page.SeekTo(2000);
+    page.SendMessage(WM_COMMAND, ID_PAGE_SET_END);
+    EXPECT_EQ(1000u, page.GetStartTime());
+    EXPECT_EQ(2000u, page.GetEndTime());
+    EXPECT_EQ("00 : 00 : 01", page.GetDlgItem(IDC_START_TEXT)->GetWindowText());
     d.EndDialog(IDCANCEL);
   });
   // Without a command line (or with an unknown one) the saved page is shown.
