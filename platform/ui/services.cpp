@@ -10,6 +10,7 @@
 #include <QFileDialog>
 #include <QFontDialog>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QUrl>
 
 #include "platform/ui/gdi.h"
@@ -71,7 +72,12 @@ int QtMessageBox(HWND owner, const std::string& text, const std::string& caption
     case MB_YESNO: box.setStandardButtons(QMessageBox::Yes | QMessageBox::No); break;
     case MB_YESNOCANCEL: box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel); break;
     case MB_OKCANCEL: box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel); break;
+    case MB_RETRYCANCEL: box.setStandardButtons(QMessageBox::Retry | QMessageBox::Cancel); break;
     default: box.setStandardButtons(QMessageBox::Ok); break;
+  }
+  if (type & MB_DEFBUTTON2) {
+    const QList<QAbstractButton*> buttons = box.buttons();
+    if (buttons.size() >= 2) box.setDefaultButton(qobject_cast<QPushButton*>(buttons[1]));
   }
   const int clicked = box.exec();
   // Closed without a button (the session ends): the answer that changes least.
@@ -83,6 +89,7 @@ int QtMessageBox(HWND owner, const std::string& text, const std::string& caption
     case QMessageBox::Yes: return IDYES;
     case QMessageBox::No: return IDNO;
     case QMessageBox::Cancel: return IDCANCEL;
+    case QMessageBox::Retry: return IDRETRY;
     default: return IDOK;
   }
 }

@@ -1,0 +1,82 @@
+#include "converter/app/prepared_target.h"
+
+#include <cstdio>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "converter/app/target_paths.h"
+
+namespace {
+// A target the job's rename can replace: not a folder, and a file we may write.
+bool CanReplace(const std::string& target) {
+  struct stat st {};
+  if (::stat(target.c_str(), &st) != 0) return true;
+  return !S_ISDIR(st.st_mode) && ::access(target.c_str(), W_OK) == 0;
+}
+}  // namespace
+
+PreparedTarget::PreparedTarget(PreparedTarget&& other) noexcept { *this = std::move(other); }
+
+PreparedTarget& PreparedTarget::operator=(PreparedTarget&& other) noexcept {
+  if (this != &other) {
+    Discard();
+    outcome_ = other.outcome_;
+    target_ = std::move(other.target_);
+    temporary_ = std::move(other.temporary_);
+    reserved_ = other.reserved_;
+    other.temporary_.clear();
+    other.reserved_ = false;
+  }
+  return *this;
+}
+
+PreparedTarget PreparedTarget::Prepare(const std::string& source, const std::string& target, TargetPolicy policy,
+                                       const TargetQuestions& questions) {
+  PreparedTarget prepared;
+  prepared.target_ = target;
+  if (PathExists(target)) {
+    if (IsSameFile(source, target) && (policy == TargetPolicy::kOverwrite || policy == TargetPolicy::kAsk))
+      policy = TargetPolicy::kRename;
+    switch (policy) {
+      case TargetPolicy::kSkip:
+        return prepared;
+      case TargetPolicy::kRename: {
+        std::optional<std::string> renamed = ReserveRenamedTarget(target);
+        if (!renamed) return prepared;
+        prepared.target_ = *renamed;
+        prepared.reserved_ = true;
+        break;
+      }
+      case TargetPolicy::kAsk:
+        if (!questions.overwrite || !questions.overwrite(target)) return prepared;
+        [[fallthrough]];
+      case TargetPolicy::kOverwrite:
+        while (!CanReplace(target))
+          if (!questions.retryInUse || !questions.retryInUse(target)) return prepared;
+        break;
+    }
+  }
+  std::optional<std::string> temporary = CreateTemporaryTarget(prepared.target_);
+  prepared.outcome_ = temporary ? Outcome::kGo : Outcome::kFail;
+  if (temporary) prepared.temporary_ = *temporary;
+  return prepared;
+}
+
+bool PreparedTarget::Commit() {
+  if (temporary_.empty()) return false;
+  if (std::rename(temporary_.c_str(), target_.c_str()) != 0) {
+    Discard();
+    return false;
+  }
+  temporary_.clear();
+  reserved_ = false;
+  return true;
+}
+
+void PreparedTarget::Discard() {
+  if (!temporary_.empty()) ::unlink(temporary_.c_str());
+  if (reserved_) ::unlink(target_.c_str());
+  temporary_.clear();
+  reserved_ = false;
+}

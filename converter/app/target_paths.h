@@ -1,0 +1,27 @@
+// Where a conversion writes: the target path made from the source, free "_NN" names for the
+// rename policy (reserved by creating the file exclusively), and the temporary file a job
+// writes before it is renamed over the target.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "converter/app/converter_settings.h"
+
+// Output folder (a separator added when missing) + the source's title + the type's extension
+// ("avi" for MPEG-4 and AVI, "mp3", "wav"). Sources may use '\' or '/' (drive paths "E:\...").
+std::string MakeTargetPath(std::string_view source, std::string_view outputFolder, OutputType type);
+
+// The first of target_01 .. target_99 (before the extension) that does not exist, created
+// empty and exclusively so no other process picks it too; none when all 99 exist.
+std::optional<std::string> ReserveRenamedTarget(std::string_view target);
+
+// Both paths name the same existing file (device and inode).
+bool IsSameFile(const std::string& a, const std::string& b);
+
+bool PathExists(const std::string& path);
+
+// A new empty file in the target's folder with the target's extension, for the job to write;
+// none when the folder cannot take one.
+std::optional<std::string> CreateTemporaryTarget(const std::string& target);

@@ -1,0 +1,150 @@
+// Target paths, the existing-target policies with their answers, and the temporary file that
+// replaces the target only on success.
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "converter/app/prepared_target.h"
+#include "converter/app/target_paths.h"
+#include "tests/support/temp_folder.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+void Touch(const fs::path& path, const std::string& text = "old") { std::ofstream(path) << text; }
+std::string Read(const fs::path& path) {
+  std::ifstream in(path);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+TEST(TargetPaths, MakeTargetPath) {
+  struct Case {
+    const char* source;
+    const char* folder;
+    OutputType type;
+    const char* target;
+  } cases[] = {
+      {"E:\\MPEGAV\\AVSEQ01.DAT", "/out", OutputType::kMpeg4, "/out/AVSEQ01.avi"},
+      {"/media/clip.mpg", "/out/", OutputType::kAvi, "/out/clip.avi"},
+      {"/media/clip.mpg", "/out/", OutputType::kMp3, "/out/clip.mp3"},
+      {"/media/song.tar.wav", "/out/", OutputType::kWave, "/out/song.tar.wav"},
+      {"/media/noextension", "/o/", OutputType::kWave, "/o/noextension.wav"},
+      {"/media.d/name", "/o/", OutputType::kMp3, "/o/name.mp3"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(c.target, MakeTargetPath(c.source, c.folder, c.type)) << c.source;
+  // No length limit.
+  const std::string longName(400, 'x');
+  EXPECT_EQ("/o/" + longName + ".avi", MakeTargetPath("/m/" + longName + ".mpg", "/o", OutputType::kAvi));
+}
+
+TEST(TargetPaths, RenameTakesTheFirstFreeNumberAndReservesIt) {
+  test_support::TempFolder folder;
+  const std::string target = (folder / "a.avi").string();
+  Touch(target);
+  EXPECT_EQ((folder / "a_01.avi").string(), ReserveRenamedTarget(target));
+  // The reservation is a file, so the next search (another process) gets the next name.
+  EXPECT_EQ((folder / "a_02.avi").string(), ReserveRenamedTarget(target));
+  for (int i = 3; i <= 99; ++i) {
+    char name[16];
+    std::snprintf(name, sizeof name, "a_%02d.avi", i);
+    Touch(folder / name);
+  }
+  EXPECT_EQ(std::nullopt, ReserveRenamedTarget(target));
+  const std::string plain = (folder / "noext").string();
+  EXPECT_EQ((folder / "noext_01").string(), ReserveRenamedTarget(plain));
+}
+
+struct PolicyCase {
+  const char* name;
+  TargetPolicy policy;
+  bool answerYes;
+  PreparedTarget::Outcome outcome;
+  const char* finalName;  // relative to the folder
+  int questions;
+};
+
+TEST(PreparedTarget, PoliciesAndAnswers) {
+  const PolicyCase cases[] = {
+      {"overwrite", TargetPolicy::kOverwrite, false, PreparedTarget::Outcome::kGo, "t.avi", 0},
+      {"skip", TargetPolicy::kSkip, false, PreparedTarget::Outcome::kSkip, "t.avi", 0},
+      {"rename", TargetPolicy::kRename, false, PreparedTarget::Outcome::kGo, "t_01.avi", 0},
+      {"ask, yes", TargetPolicy::kAsk, true, PreparedTarget::Outcome::kGo, "t.avi", 1},
+      {"ask, no", TargetPolicy::kAsk, false, PreparedTarget::Outcome::kSkip, "t.avi", 1},
+  };
+  for (const PolicyCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    test_support::TempFolder folder;
+    const std::string target = (folder / "t.avi").string();
+    Touch(target);
+    int asked = 0;
+    TargetQuestions questions{[&](const std::string& t) { ++asked; EXPECT_EQ(target, t); return c.answerYes; }, {}};
+    {
+      PreparedTarget prepared = PreparedTarget::Prepare("/src/t.mpg", target, c.policy, questions);
+      EXPECT_EQ(c.outcome, prepared.GetOutcome());
+      EXPECT_EQ(c.questions, asked);
+      EXPECT_EQ("old", Read(target));  // nothing is deleted before the conversion
+      if (c.outcome == PreparedTarget::Outcome::kGo) {
+        EXPECT_EQ((folder / c.finalName).string(), prepared.Target());
+        EXPECT_NE(prepared.Target(), prepared.WritePath());
+        EXPECT_EQ(".avi", fs::path(prepared.WritePath()).extension());
+        std::ofstream(prepared.WritePath()) << "new";
+        ASSERT_TRUE(prepared.Commit());
+        EXPECT_EQ("new", Read(prepared.Target()));
+      }
+    }
+    // Only the old target and the converted file are left.
+    const auto files = std::distance(fs::directory_iterator(folder.Path()), {});
+    EXPECT_EQ(c.outcome == PreparedTarget::Outcome::kGo && c.policy == TargetPolicy::kRename ? 2 : 1, files);
+  }
+}
+
+TEST(PreparedTarget, CancelOrFailureLeavesTheOldTargetAndNoTraces) {
+  for (TargetPolicy policy : {TargetPolicy::kOverwrite, TargetPolicy::kRename}) {
+    test_support::TempFolder folder;
+    const std::string target = (folder / "t.wav").string();
+    Touch(target);
+    {
+      PreparedTarget prepared = PreparedTarget::Prepare("/src/t.mpg", target, policy, {});
+      ASSERT_EQ(PreparedTarget::Outcome::kGo, prepared.GetOutcome());
+      std::ofstream(prepared.WritePath()) << "partial";
+    }  // not committed: the job was cancelled or failed
+    EXPECT_EQ("old", Read(target));
+    EXPECT_EQ(1, std::distance(fs::directory_iterator(folder.Path()), {}));
+  }
+}
+
+TEST(PreparedTarget, ATargetThatIsTheSourceIsRenamedNotReplaced) {
+  for (TargetPolicy policy : {TargetPolicy::kOverwrite, TargetPolicy::kAsk}) {
+    test_support::TempFolder folder;
+    const std::string source = (folder / "song.wav").string();
+    Touch(source, "source");
+    bool asked = false;
+    PreparedTarget prepared =
+        PreparedTarget::Prepare(source, MakeTargetPath(source, folder.Path().string(), OutputType::kWave), policy,
+                                {[&](const std::string&) { return asked = true; }, {}});
+    EXPECT_FALSE(asked);
+    ASSERT_EQ(PreparedTarget::Outcome::kGo, prepared.GetOutcome());
+    EXPECT_EQ((folder / "song_01.wav").string(), prepared.Target());
+    EXPECT_EQ("source", Read(source));
+  }
+}
+
+TEST(PreparedTarget, ATargetInUseAsksRetryUntilCancel) {
+  test_support::TempFolder folder;
+  const fs::path target = folder / "t.avi";
+  fs::create_directory(target);  // a folder can never be replaced by the converted file
+  int asked = 0;
+  PreparedTarget prepared = PreparedTarget::Prepare("/s.mpg", target.string(), TargetPolicy::kOverwrite,
+                                                    {{}, [&](const std::string&) { return ++asked < 3; }});
+  EXPECT_EQ(PreparedTarget::Outcome::kSkip, prepared.GetOutcome());
+  EXPECT_EQ(3, asked);
+}
+
+TEST(PreparedTarget, AFolderThatTakesNoFileFails) {
+  PreparedTarget prepared =
+      PreparedTarget::Prepare("/s.mpg", "/proc/no-such-folder/t.avi", TargetPolicy::kOverwrite, {});
+  EXPECT_EQ(PreparedTarget::Outcome::kFail, prepared.GetOutcome());
+}
+
+}  // namespace

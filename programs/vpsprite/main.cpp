@@ -1,0 +1,6 @@
+#include "programs/vpsprite/converter_app.h"
+
+int main(int argc, char** argv) {
+  vpsprite::CConverterApp app;
+  return app.Main(argc, argv);
+}

@@ -1,0 +1,300 @@
+#include "programs/vpsprite/source_pages.h"
+
+#include <QFileInfo>
+#include <QHeaderView>
+#include <QMimeDatabase>
+#include <QTreeWidget>
+
+#include <strings.h>
+
+#include "converter/app/progress_text.h"
+#include "platform/base/window_messages.h"
+#include "platform/disc/disc_file_view.h"
+#include "platform/disc/drive_table.h"
+#include "platform/media/core/interfaces.h"
+#include "platform/media/ffmpeg/standard_filters.h"
+#include "platform/ui/program_resources.h"
+#include "platform/ui/resources.h"
+#include "platform/ui/services.h"
+#include "platform/ui/toolbar.h"
+#include "programs/vpsprite/resource_ids.h"
+
+namespace vpsprite {
+namespace {
+constexpr const char* kMediaFilter = "Media Files (*.dat *.mpg *.avi *.wav *.mp3 *.DAT *.MPG *.AVI *.WAV *.MP3);;All Files (*)";
+
+// The file type's name ("MPEG video"); a type the database does not know is named after its
+// extension ("DAT 文件"). Empty for a local file that does not exist.
+std::string TypeNameOf(const std::string& path, bool local) {
+  static const QMimeDatabase database;
+  const QFileInfo info(QString::fromStdString(path));
+  if (local && !info.isFile()) return {};
+  const QMimeType type = local ? database.mimeTypeForFile(info) : database.mimeTypeForFile(info, QMimeDatabase::MatchExtension);
+  if (type.isValid() && !type.isDefault()) return type.comment().toStdString();
+  const QString suffix = info.suffix().toUpper();
+  return (suffix.isEmpty() ? QStringLiteral("文件") : suffix + QStringLiteral(" 文件")).toStdString();
+}
+}  // namespace
+
+CSourcePage::CSourcePage(int templateId, CWnd* parent) : CDialog(platform::ui::LoadDialogTemplate(templateId), parent) {}
+
+// List pages ---------------------------------------------------------------------------------
+
+CListSourcePage::CListSourcePage(int templateId, CWnd* parent, bool checkedOnly)
+    : CSourcePage(templateId, parent), list_(checkedOnly), checkBoxes_(checkedOnly) {}
+
+QTreeWidget* CListSourcePage::View() const { return qobject_cast<QTreeWidget*>(view_.Widget()); }
+
+BOOL CListSourcePage::OnInitDialog() {
+  CSourcePage::OnInitDialog();
+  RECT place{};
+  if (CWnd* marker = GetDlgItem(IDC_LIST_PLACE)) {
+    marker->GetWindowRect(&place);
+    ScreenToClient(&place);
+  }
+  view_.Create(this, place, IDC_FILE_LIST);
+  view_.ShowWindow(true);
+  QTreeWidget* view = View();
+  const int width = static_cast<int>(place.right - place.left) - 20;
+  view_.InsertColumn(0, "文件名", width * 4 / 7);
+  view_.InsertColumn(1, "文件类型", width * 2 / 7);
+  view_.InsertColumn(2, "转换状态", width / 7);
+  if (view) {
+    view->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    view->header()->setSectionsClickable(true);
+    QObject::connect(view->header(), &QHeaderView::sectionClicked, view, [this](int column) {
+      SyncFromView();
+      list_.SortByColumn(column);
+      ShowList();
+    });
+  }
+  return TRUE;
+}
+
+void CListSourcePage::SyncFromView() {
+  QTreeWidget* view = View();
+  if (!view || !checkBoxes_) return;
+  for (int i = 0; i < view->topLevelItemCount() && i < static_cast<int>(list_.Items().size()); ++i)
+    list_.Items()[static_cast<std::size_t>(i)].checked = view->topLevelItem(i)->checkState(0) == Qt::Checked;
+}
+
+void CListSourcePage::ShowList() {
+  view_.DeleteAllItems();
+  QTreeWidget* view = View();
+  for (const SourceItem& item : list_.Items()) {
+    const int row = view_.InsertItem(view_.GetItemCount(), item.path);
+    view_.SetItemText(row, 1, item.typeName);
+    view_.SetItemText(row, 2, item.status);
+    if (view && checkBoxes_) view->topLevelItem(row)->setCheckState(0, item.checked ? Qt::Checked : Qt::Unchecked);
+  }
+}
+
+CBatchPage::CBatchPage(CWnd* parent) : CListSourcePage(IDD_BATCH_PAGE, parent, false) {}
+
+void CBatchPage::AddFiles(const std::vector<std::string>& paths) {
+  for (const std::string& path : paths) {
+    std::string type = TypeNameOf(path, true);
+    if (!type.empty()) list_.Add(path, std::move(type));
+  }
+  ShowList();
+}
+
+BOOL CBatchPage::OnCommand(WPARAM wParam, LPARAM lParam) {
+  switch (LOWORD(wParam)) {
+    case IDC_ADD_FILES: {
+      platform::ui::FileDialogRequest request;
+      request.owner = GetSafeHwnd();
+      request.filter = kMediaFilter;
+      request.multiple = true;
+      AddFiles(platform::ui::Services().openFiles(request));
+      return TRUE;
+    }
+    case IDC_REMOVE_FILES: {
+      std::vector<int> selected;
+      for (int i = view_.GetNextSelected(); i >= 0; i = view_.GetNextSelected(i)) selected.push_back(i);
+      for (auto it = selected.rbegin(); it != selected.rend(); ++it)
+        list_.Items().erase(list_.Items().begin() + *it);
+      ShowList();
+      return TRUE;
+    }
+    default:
+      return CSourcePage::OnCommand(wParam, lParam);
+  }
+}
+
+CVcdPage::CVcdPage(CWnd* parent, std::string initialDrive)
+    : CListSourcePage(IDD_VCD_PAGE, parent, true), initialDrive_(std::move(initialDrive)) {
+  BindControl(IDC_DRIVE, drives_);
+}
+
+BOOL CVcdPage::OnInitDialog() {
+  CListSourcePage::OnInitDialog();
+  for (const platform::disc::Drive& drive : platform::disc::LoadDriveTable()) {
+    const int index = drives_.AddString(drive.Root());
+    if (initialDrive_.size() >= 3 && strncasecmp(initialDrive_.c_str(), drive.Root().c_str(), 3) == 0)
+      drives_.SetCurSel(index);
+  }
+  if (drives_.GetCount() == 0) {
+    view_.ShowWindow(false);
+    if (CWnd* text = GetDlgItem(IDC_NO_DRIVE)) text->ShowWindow(true);
+    return TRUE;
+  }
+  if (drives_.GetCurSel() < 0) drives_.SetCurSel(0);
+  Refresh();
+  return TRUE;
+}
+
+void CVcdPage::Refresh() {
+  list_.Items().clear();
+  const int selected = drives_.GetCurSel();
+  if (selected >= 0) {
+    std::string folder = drives_.GetLBText(selected);
+    if (folder.empty() || (folder.back() != '\\' && folder.back() != '/')) folder += '\\';
+    for (const platform::disc::DiscEntry& entry : platform::disc::FindDiscEntries(folder + "MPEGAV\\*.dat")) {
+      if (entry.isFolder || entry.name == "." || entry.name == "..") continue;
+      const std::string path = folder + "MPEGAV\\" + entry.name;
+      list_.Add(path, TypeNameOf(entry.name, false));
+    }
+  }
+  ShowList();
+  const bool any = !list_.Items().empty();
+  view_.ShowWindow(any);
+  if (CWnd* text = GetDlgItem(IDC_NO_DISC)) text->ShowWindow(!any);
+}
+
+void CVcdPage::CheckAll(bool checked) {
+  for (SourceItem& item : list_.Items()) item.checked = checked;
+  ShowList();
+}
+
+BOOL CVcdPage::OnCommand(WPARAM wParam, LPARAM lParam) {
+  switch (LOWORD(wParam)) {
+    case IDC_REFRESH: Refresh(); return TRUE;
+    case IDC_CHECK_ALL: CheckAll(true); return TRUE;
+    case IDC_UNCHECK_ALL: CheckAll(false); return TRUE;
+    default: return CSourcePage::OnCommand(wParam, lParam);
+  }
+}
+
+// Single file --------------------------------------------------------------------------------
+
+CSingleFilePage::CSingleFilePage(CWnd* parent, std::string initialPath, bool playFlag)
+    : CSourcePage(IDD_SINGLE_PAGE, parent), initialPath_(std::move(initialPath)), play_(playFlag) {
+  BindControl(IDC_SEEK, seek_);
+}
+
+BOOL CSingleFilePage::OnInitDialog() {
+  CSourcePage::OnInitDialog();
+  CImageList images;
+  images.Create(16, 16);
+  const QImage strip = platform::ui::LoadBitmapResource(IDB_PAGE_TOOLBAR);
+  for (int i = 0; i < 6; ++i) images.Add(strip.copy(i * 16, 0, 16, 16));
+  toolbar_ = std::make_unique<CToolBar>();
+  RECT place{0, 0, 200, 30};
+  if (CWnd* marker = GetDlgItem(IDC_PAGE_TOOLBAR_PLACE)) {
+    marker->GetWindowRect(&place);
+    ScreenToClient(&place);
+  }
+  toolbar_->Create(this, place, IDC_PAGE_TOOLBAR_PLACE + 100, images,
+                   {{ID_PAGE_OPEN, 0, "打开一个文件"}, {0, -1, ""}, {ID_PAGE_PLAY, 1, "播放打开的文件"},
+                    {ID_PAGE_STOP, 2, "停止播放"}, {0, -1, ""}, {ID_PAGE_WHOLE, 3, "转换全部"},
+                    {ID_PAGE_SET_START, 4, "设定转换的起始点"}, {ID_PAGE_SET_END, 5, "设定转换的结束点"}});
+  if (CWnd* area = GetDlgItem(IDC_VIDEO_AREA))
+    if (QWidget* w = area->Widget()) w->setStyleSheet(QStringLiteral("background: black"));
+  CheckDlgButton(IDC_PLAY_FLAG, play_);
+  Release();
+  if (!initialPath_.empty()) OpenFile(initialPath_);
+  return TRUE;
+}
+
+bool CSingleFilePage::PlayFlag() {
+  if (Widget()) play_ = IsDlgButtonChecked(IDC_PLAY_FLAG);
+  return play_;
+}
+
+bool CSingleFilePage::OpenFile(const std::string& path) {
+  Release();
+  ComPtr<IGraphBuilder> graph = platform::media::CreateFilterGraph();
+  ComPtr<IMediaSeeking> seeking;
+  LONGLONG duration = 0;
+  if (!graph || FAILED(graph->RenderFile(path.c_str(), nullptr)) ||
+      !(seeking = graph.As<IMediaSeeking>(IID_IMediaSeeking)) || FAILED(seeking->GetDuration(&duration))) {
+    ::MessageBox(GetSafeHwnd(), "不支持的文件格式", "视频转换器", MB_OK | MB_ICONERROR);
+    return false;
+  }
+  path_ = path;
+  const auto length = static_cast<std::uint32_t>(duration / 10000);
+  points_.Reset(length);
+  seek_.SetRange(0, static_cast<int>(length));
+  seek_.EnableWindow(true);
+  if (CWnd* w = GetDlgItem(IDC_FILE_TEXT)) w->SetWindowText(path);
+  if (CWnd* w = GetDlgItem(IDC_LENGTH_TEXT)) w->SetWindowText(FormatPageTime(length));
+  SeekTo(0);
+  EnableCommands();
+  ShowPoints();
+  return true;
+}
+
+void CSingleFilePage::Release() {
+  path_.clear();
+  points_.Reset(0);
+  for (int id : {IDC_FILE_TEXT, IDC_LENGTH_TEXT, IDC_POSITION_TEXT, IDC_START_TEXT, IDC_END_TEXT})
+    if (CWnd* w = GetDlgItem(id)) w->SetWindowText("");
+  seek_.SetPos(0);
+  seek_.SetSelection(0, 0);
+  seek_.EnableWindow(false);
+  EnableCommands();
+}
+
+void CSingleFilePage::EnableCommands() {
+  if (!toolbar_) return;
+  const bool open = !path_.empty();
+  for (UINT id : {ID_PAGE_WHOLE, ID_PAGE_SET_START, ID_PAGE_SET_END}) toolbar_->EnableButton(id, open);
+  toolbar_->EnableButton(ID_PAGE_PLAY, false);  // the preview shows no picture here
+  toolbar_->EnableButton(ID_PAGE_STOP, false);
+}
+
+void CSingleFilePage::SeekTo(std::uint32_t ms) {
+  seek_.SetPos(static_cast<int>(ms));
+  if (CWnd* w = GetDlgItem(IDC_POSITION_TEXT)) w->SetWindowText(FormatPageTime(ms));
+}
+
+void CSingleFilePage::ShowPoints() {
+  seek_.SetSelection(static_cast<int>(points_.Start()), static_cast<int>(points_.End()));
+  if (path_.empty()) return;
+  if (CWnd* w = GetDlgItem(IDC_START_TEXT)) w->SetWindowText(FormatPageTime(points_.Start()));
+  if (CWnd* w = GetDlgItem(IDC_END_TEXT)) w->SetWindowText(FormatPageTime(points_.End()));
+}
+
+BOOL CSingleFilePage::OnCommand(WPARAM wParam, LPARAM lParam) {
+  const auto position = static_cast<std::uint32_t>(seek_.GetPos());
+  switch (LOWORD(wParam)) {
+    case ID_PAGE_OPEN: {
+      platform::ui::FileDialogRequest request;
+      request.owner = GetSafeHwnd();
+      request.filter = kMediaFilter;
+      const std::vector<std::string> files = platform::ui::Services().openFiles(request);
+      if (!files.empty()) OpenFile(files.front());
+      return TRUE;
+    }
+    case ID_PAGE_WHOLE: points_.Reset(points_.Length()); ShowPoints(); return TRUE;
+    case ID_PAGE_SET_START: if (points_.SetStart(position)) ShowPoints(); return TRUE;
+    case ID_PAGE_SET_END: if (points_.SetEnd(position)) ShowPoints(); return TRUE;
+    default: return CSourcePage::OnCommand(wParam, lParam);
+  }
+}
+
+LRESULT CSingleFilePage::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_HSCROLL && !path_.empty()) {
+    SeekTo(static_cast<std::uint32_t>(seek_.GetPos()));
+    return 0;
+  }
+  return CSourcePage::WindowProc(message, wParam, lParam);
+}
+
+void CSingleFilePage::DestroyWindow() {
+  Release();
+  CSourcePage::DestroyWindow();
+}
+
+}  // namespace vpsprite

@@ -1,0 +1,312 @@
+// The converter's windows offscreen, driven through the modal hook with message boxes, the
+// power-off and the clock replaced: command lines, the pages, conversions end to end,
+// cancel, the countdown and the shutdown.
+#include <fstream>
+
+#include <QComboBox>
+#include <QImage>
+#include <QTreeWidget>
+#include <QTest>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+#include "platform/base/window_messages.h"
+#include "platform/disc/drive_table.h"
+#include "platform/media/core/interfaces.h"
+#include "platform/media/ffmpeg/standard_filters.h"
+#include "platform/ui/desktop_services.h"
+#include "platform/ui/program_resources.h"
+#include "platform/ui/services.h"
+#include "programs/vpsprite/main_dialog.h"
+#include "programs/vpsprite/progress_dialog.h"
+#include "programs/vpsprite/resource_ids.h"
+#include "programs/vpsprite/resources.h"
+#include "tests/support/message_box_answers.h"
+#include "tests/support/temp_folder.h"
+#include "tests/support/test_paths.h"
+
+namespace {
+using namespace vpsprite;
+namespace fs = std::filesystem;
+
+// Runs `act` on the next modal dialog, once its loop runs (later dialogs run normally).
+void OnNextModal(std::function<void(CDialog&)> act) {
+  auto shared = std::make_shared<std::function<void(CDialog&)>>(std::move(act));
+  CDialog::SetModalHook([shared](CDialog& dialog) {
+    const auto keep = shared;        // the hook object ends with the next line
+    CDialog::SetModalHook(nullptr);  // later dialogs run normally
+    (*keep)(dialog);
+  });
+}
+
+// Screenshots go beside the test's build folder.
+void Shoot(QWidget* widget, const std::string& name) {
+  const fs::path folder = VPSPRITE_SCREENSHOTS;
+  fs::create_directories(folder);
+  ASSERT_TRUE(widget->grab().toImage().save(QString::fromStdString((folder / (name + ".png")).string())));
+}
+
+// The generated clips and the Video CD image.
+fs::path Clip() { return test_support::FixturePath("convert/ps.mpg"); }
+fs::path VcdImage() { return test_support::FixturePath("vcd/three.cue"); }
+
+// Duration in ms of a file as the engine's graph renders it; -1 when it does not render.
+long long PlayableMs(const fs::path& file) {
+  ComPtr<IGraphBuilder> graph = platform::media::CreateFilterGraph();
+  LONGLONG duration = 0;
+  if (!graph || FAILED(graph->RenderFile(file.c_str(), nullptr))) return -1;
+  ComPtr<IMediaSeeking> seeking = graph.As<IMediaSeeking>(IID_IMediaSeeking);
+  if (!seeking || FAILED(seeking->GetDuration(&duration))) return -1;
+  return duration / 10000;
+}
+
+class Converter : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    platform::ui::EnsureApplication();
+    platform::ui::RegisterProgramResources(Resources());
+    fs::create_directories(out_);
+  }
+  void TearDown() override {
+    CDialog::SetModalHook(nullptr);
+    platform::ui::ResetDesktop();
+  }
+
+  // Runs the main dialog with the command line; `act` runs inside its modal loop and must
+  // end it (or let a shutdown end it). Returns DoModal's result.
+  int Run(const std::string& commandLine, const std::function<void(CConverterMainDialog&)>& act) {
+    CConverterMainDialog dialog(commandLine, settings_.Path() / "VPSprite.ini", out_.string() + "/");
+    OnNextModal([&](CDialog&) {
+      act(dialog);
+      if (::testing::Test::HasFatalFailure()) dialog.EndDialog(IDCANCEL);
+    });
+    return dialog.DoModal();
+  }
+
+  test_support::TempFolder settings_;
+  test_support::TempFolder work_;
+  fs::path out_ = work_ / "out";
+  test_support::ScopedEnv config_{"MORVANE_CONFIG_DIR", settings_.Path().string()};
+  test_support::ScopedEnv drives_{"MORVANE_DRIVES", (settings_.Path() / "drives.ini").string()};
+};
+
+TEST_F(Converter, ACommandLineChoosesThePageOverTheSavedOne) {
+  {
+    test_support::MessageBoxAnswers answers({IDOK});
+    Run("disk:E:\\", [](CConverterMainDialog& d) {
+      EXPECT_EQ(2, d.CurrentPage());
+      d.OnCancel();  // the exit question, answered OK
+    });
+    ASSERT_EQ(1u, answers.Asked().size());
+    EXPECT_EQ("您确定要退出视频转换器", answers.Asked()[0].text);
+  }
+  // Saved page 2; "FILE:" in capitals shows the single-file page with the file open.
+  Run("FILE:" + Clip().string(), [](CConverterMainDialog& d) {
+    EXPECT_EQ(0, d.CurrentPage());
+    EXPECT_EQ(Clip().string(), d.SinglePage().Path());
+    EXPECT_GT(d.SinglePage().Points().Length(), 2500u);
+    EXPECT_EQ(0u, d.SinglePage().GetEndTime());
+    // The tool bar's start and end points at the slider's position.
+    CSingleFilePage& page = d.SinglePage();
+    page.SeekTo(1000);
+    page.SendMessage(WM_COMMAND, ID_PAGE_SET_START);
+    page.SeekTo(500);
+    page.SendMessage(WM_COMMAND, ID_PAGE_SET_END);  // before the start: refused
+    page.SeekTo(2000);
+    page.SendMessage(WM_COMMAND, ID_PAGE_SET_END);
+    EXPECT_EQ(1000u, page.GetStartTime());
+    EXPECT_EQ(2000u, page.GetEndTime());
+    EXPECT_EQ("00 : 00 : 01", page.GetDlgItem(IDC_START_TEXT)->GetWindowText());
+    d.EndDialog(IDCANCEL);
+  });
+  // Without a command line (or with an unknown one) the saved page is shown.
+  for (const char* line : {"", "fil", "/m/clip.mpg"})
+    Run(line, [](CConverterMainDialog& d) {
+      EXPECT_EQ(0, d.CurrentPage());
+      EXPECT_TRUE(d.SinglePage().Path().empty());
+      d.EndDialog(IDCANCEL);
+    });
+}
+
+TEST_F(Converter, EnterAndEscDoNothing) {
+  test_support::MessageBoxAnswers answers({IDCANCEL});
+  Run("", [&](CConverterMainDialog& d) {
+    QTest::keyClick(d.Widget(), Qt::Key_Escape);
+    QTest::keyClick(d.Widget(), Qt::Key_Return);
+    EXPECT_TRUE(d.IsModalRunning());
+    EXPECT_TRUE(answers.Asked().empty());
+    d.OnCancel();  // the close box, answered Cancel: the dialog stays
+    EXPECT_TRUE(d.IsModalRunning());
+    d.EndDialog(IDCANCEL);
+  });
+}
+
+TEST_F(Converter, AVideoCdListsItsTracksCheckedAndPending) {
+  ASSERT_TRUE(platform::disc::InsertVirtualDisc('E', VcdImage()));
+  Run("disk:e:\\", [](CConverterMainDialog& d) {
+    ASSERT_EQ(2, d.CurrentPage());
+    const auto& items = d.VcdPage().List().Items();
+    ASSERT_EQ(3u, items.size());
+    EXPECT_EQ("E:\\MPEGAV\\AVSEQ01.DAT", items[0].path);
+    for (const SourceItem& item : items) {
+      EXPECT_TRUE(item.checked);
+      EXPECT_EQ(kStatusPending, item.status);
+    }
+    auto* view = d.VcdPage().Widget()->findChild<QTreeWidget*>();
+    ASSERT_TRUE(view);
+    EXPECT_EQ(3, view->topLevelItemCount());
+    EXPECT_EQ(Qt::Checked, view->topLevelItem(0)->checkState(0));
+    auto* drives = d.VcdPage().Widget()->findChild<QComboBox*>();
+    ASSERT_TRUE(drives);
+    EXPECT_EQ("E:\\", drives->currentText().toStdString());
+    Shoot(d.Widget(), "main_vcd");
+    d.ShowSourcePage(1);
+    d.BatchPage().AddFiles({Clip().string(), "/no/such/file.xyz"});
+    ASSERT_EQ(1u, d.BatchPage().List().Items().size());  // a missing file is not added
+    EXPECT_FALSE(d.BatchPage().List().Items()[0].typeName.empty());
+    Shoot(d.Widget(), "main_batch");
+    d.ShowSourcePage(0);
+    Shoot(d.Widget(), "main_single");
+    d.EndDialog(IDCANCEL);
+  });
+}
+
+TEST_F(Converter, StartRefusesWithoutCodecsAndWithoutAFile) {
+  test_support::MessageBoxAnswers answers({IDOK});
+  Run("", [](CConverterMainDialog& d) {
+    d.Settings().outputType = OutputType::kWave;
+    d.OnStart();
+    d.ShowSourcePage(1);
+    d.OnStart();
+    d.EndDialog(IDCANCEL);
+  });
+  ASSERT_EQ(2u, answers.Asked().size());
+  EXPECT_EQ("请先选择一个要进行转换的文件", answers.Asked()[0].text);
+  EXPECT_EQ("转换列表中没有需要转换的文件\n请点击\"添加文件\"", answers.Asked()[1].text);
+}
+
+struct TypeCase {
+  OutputType type;
+  const char* target;
+};
+
+TEST_F(Converter, EveryOutputTypeConvertsAFileThatPlays) {
+  const TypeCase cases[] = {{OutputType::kMpeg4, "ps.avi"}, {OutputType::kAvi, "ps.avi"},
+                            {OutputType::kMp3, "ps.mp3"}, {OutputType::kWave, "ps.wav"}};
+  for (const TypeCase& c : cases) {
+    SCOPED_TRACE(c.target);
+    fs::remove_all(out_);
+    fs::create_directories(out_);
+    Run("file:" + Clip().string(), [&](CConverterMainDialog& d) {
+      d.SinglePage().SetPlayFlag(false);
+      d.CheckDlgButton(IDC_PLAY_FLAG, false);
+      for (int i = 0; i < 4; ++i) d.CheckDlgButton(IDC_TYPE_MPEG4 + i, i == static_cast<int>(c.type));
+      OnNextModal([](CDialog& progress) {
+        CWnd* text = progress.GetDlgItem(IDC_CONVERTING_TEXT);
+        ASSERT_TRUE(text);
+        EXPECT_NE(std::string::npos, text->GetWindowText().find("正在转换文件"));
+      });
+      d.OnStart();
+      d.EndDialog(IDCANCEL);
+    });
+    const fs::path target = out_ / c.target;
+    ASSERT_TRUE(fs::exists(target));
+    EXPECT_EQ(1, std::distance(fs::directory_iterator(out_), {}));  // no temporary left
+    const long long ms = PlayableMs(target);
+    EXPECT_GT(ms, 2500);
+    EXPECT_LT(ms, 3500);
+  }
+}
+
+TEST_F(Converter, CancelKeepsTheOldTargetAndLeavesNothingElse) {
+  std::ofstream(out_ / "ps.wav") << "old";
+  test_support::MessageBoxAnswers answers({IDCANCEL, IDOK});
+  ConversionResult result{};
+  Run("file:" + Clip().string(), [&](CConverterMainDialog& d) {
+    d.Settings().outputType = OutputType::kWave;
+    d.CheckDlgButton(IDC_TYPE_WAVE, true);
+    d.CheckDlgButton(IDC_TYPE_MPEG4, false);
+    d.Settings().policy = TargetPolicy::kOverwrite;
+    OnNextModal([&](CDialog& progress) {
+      progress.OnCancel();  // Cancel: the conversion goes on
+      EXPECT_TRUE(progress.IsModalRunning());
+      Shoot(progress.Widget(), "progress");
+      progress.OnCancel();  // OK: it ends
+    });
+    result = d.RunOneFile(Clip().string(), 0, 0, false);
+    d.EndDialog(IDCANCEL);
+  });
+  EXPECT_EQ(ConversionResult::kSkipped, result);
+  std::ifstream in(out_ / "ps.wav");
+  EXPECT_EQ("old", std::string(std::istreambuf_iterator<char>(in), {}));
+  EXPECT_EQ(1, std::distance(fs::directory_iterator(out_), {}));
+  ASSERT_GE(answers.Asked().size(), 2u);
+  EXPECT_EQ("转换正在进行中，您确定要取消", answers.Asked()[0].text);
+}
+
+TEST_F(Converter, TheCountdownEndsOnThe31stTickOrOnCancel) {
+  CShutdownCountdownDialog countdown(nullptr);
+  OnNextModal([](CDialog& d) {
+    for (int i = 0; i < 30; ++i) d.SendMessage(WM_TIMER, 1);
+    EXPECT_TRUE(d.IsModalRunning());
+    Shoot(d.Widget(), "countdown");
+    d.SendMessage(WM_TIMER, 1);
+  });
+  EXPECT_EQ(IDOK, countdown.DoModal());
+  CShutdownCountdownDialog cancelled(nullptr);
+  OnNextModal([](CDialog& d) {
+    for (int i = 0; i < 30; ++i) d.SendMessage(WM_TIMER, 1);
+    d.OnCancel();
+  });
+  EXPECT_EQ(IDCANCEL, cancelled.DoModal());
+}
+
+TEST_F(Converter, AShutdownGoesThroughThePowerServiceAndARefusalKeepsTheProgram) {
+  for (bool accepted : {false, true}) {
+    SCOPED_TRACE(accepted);
+    fs::remove_all(out_);
+    fs::create_directories(out_);
+    int powerOffs = 0;
+    platform::ui::Desktop().powerOff = [&] { ++powerOffs; return accepted; };
+    test_support::MessageBoxAnswers answers({IDOK});
+    bool stillRunning = false;
+    const int code = Run("file:" + Clip().string(), [&](CConverterMainDialog& d) {
+      d.SinglePage().SetPlayFlag(false);
+      d.CheckDlgButton(IDC_PLAY_FLAG, false);
+      d.CheckDlgButton(IDC_TYPE_WAVE, true);
+      d.CheckDlgButton(IDC_TYPE_MPEG4, false);
+      d.CheckDlgButton(IDC_SHUTDOWN, true);
+      // The progress dialog runs by itself; the countdown runs out at once.
+      OnNextModal([](CDialog&) {
+        OnNextModal([](CDialog& countdown) {
+          for (int i = 0; i < 31; ++i) countdown.SendMessage(WM_TIMER, 1);
+        });
+      });
+      d.OnStart();
+      stillRunning = !accepted && d.IsModalRunning();
+      if (!accepted) d.EndDialog(IDCANCEL);
+    });
+    EXPECT_EQ(1, powerOffs);
+    EXPECT_EQ(!accepted, stillRunning);
+    EXPECT_EQ(accepted ? IDOK : IDCANCEL, code);
+    EXPECT_EQ(accepted ? 0u : 1u, answers.Asked().size());
+  }
+}
+
+TEST_F(Converter, SettingsAreSavedWhenTheDialogEnds) {
+  Run("", [&](CConverterMainDialog& d) {
+    d.CheckDlgButton(IDC_TYPE_MP3, true);
+    d.CheckDlgButton(IDC_TYPE_MPEG4, false);
+    d.ShowSourcePage(1);
+    d.EndDialog(IDCANCEL);
+  });
+  CSettingsFile file(settings_.Path() / "VPSprite.ini");
+  ConverterSettings loaded;
+  LoadConverterSettings(file, loaded, {nullptr, nullptr, nullptr, nullptr});
+  EXPECT_EQ(OutputType::kMp3, loaded.outputType);
+  EXPECT_EQ(1, loaded.sourcePage);
+  EXPECT_EQ(out_.string() + "/", loaded.outputFolder);
+}
+
+}  // namespace
