@@ -16,8 +16,6 @@
 namespace vplayer {
 namespace {
 
-constexpr DWORD kIdleWaitMs = 50;  // between looks at the abandon flag
-constexpr int kPollMs = 5;
 constexpr int kWaveBuffers = 4;
 constexpr int kFramesPerBufferPerChannel = 2304;
 
@@ -57,7 +55,7 @@ bool IdleUntilPlay(Mp3ThreadContext& context, Mp3Controls& controls) {
   for (;;) {
     if (context.abandon.load()) return false;
     if (!block.PeekCommand(&slot)) {
-      block.WaitForCommand(kIdleWaitMs);
+      block.WaitForCommand(INFINITE);  // the player wakes it when it gives up
       continue;
     }
     ApplySettingCommand(slot, controls, block);
@@ -122,6 +120,7 @@ bool Mp3Playback::Start() {
   }
   const int channels = stereo_ ? 2 : 1;
   output_ = std::make_unique<CWaveOutStream>(context_.tap.get());
+  output_->NotifyBufferDone(block.WakeEvent());
   if (output_->OpenWaveOut(rate_, stereo_, true, kFramesPerBufferPerChannel * channels, kWaveBuffers) != 0) {
     block.SetErrorReply(kMp3WaveOutNotOpened);
     return false;
@@ -223,7 +222,9 @@ void Mp3Playback::PublishStatus() {
   s.volumeStep = controls_.volumeStep;
   s.equalizer[0] = controls_.equalizer.preamp;
   for (int i = 0; i < 10; ++i) s.equalizer[i + 1] = controls_.equalizer.bands[i];
-  context_.block.PublishStatus(s);
+  // Between publications the position moves on with the clock over what is queued.
+  const int64_t aheadMs = paused_ ? 0 : static_cast<int64_t>(output_->UnheardBytes()) * 1000 / bytesPerSecond_;
+  context_.block.PublishStatus(s, ClampToInt32(aheadMs));
 }
 
 void Mp3Playback::Run() {
@@ -244,9 +245,9 @@ void Mp3Playback::Run() {
       if (stopped_) break;
     }
     ApplyControls();
-    if (paused_) {  // the output holds its sound; nothing is decoded meanwhile
+    if (paused_) {  // the output holds its sound; nothing is decoded until a command comes
       PublishStatus();
-      std::this_thread::sleep_for(std::chrono::milliseconds(kPollMs));
+      block.WaitForCommand(INFINITE);
       lastProgressMs = platform::MonotonicMilliseconds();
       continue;
     }
@@ -268,8 +269,11 @@ void Mp3Playback::Run() {
       stopped_ = true;  // the device stopped taking sound: give up rather than hang
       break;
     }
-    PublishStatus();
-    if (pendingBytes_ > 0) std::this_thread::sleep_for(std::chrono::milliseconds(kPollMs));
+    if (pendingBytes_ > 0) {
+      // Every buffer is queued: sleep until one is done or a command comes.
+      PublishStatus();
+      block.WaitForCommand(static_cast<DWORD>(CWaveOutStream::kStallLimitMs + lastProgressMs - now + 1));
+    }
   }
 }
 
