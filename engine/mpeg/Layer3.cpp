@@ -469,12 +469,8 @@ void Layer3Decoder::Hybrid(const GranuleInfo& g, int ch, int bound, SubbandBlock
     if (sb < longSubbands) {
       // The 36 IMDCT outputs are an 18-point DCT-IV, unfolded with signs.
       const int type = g.blockType == 2 ? 0 : g.blockType;
-      float c[18] = {};
-      for (int k = 0; k < 18; ++k) {
-        const float xk = x[k];
-        const float* d = t.dct4Long[k];
-        for (int j = 0; j < 18; ++j) c[j] += xk * d[j];
-      }
+      float c[18];
+      kernels_->dct4Long(x, t.dct4Long, c);
       const float* win = t.imdctWindow[type];
       for (int i = 0; i < 9; ++i) z[i] = c[i + 9] * win[i];
       for (int i = 9; i < 27; ++i) z[i] = -c[26 - i] * win[i];
