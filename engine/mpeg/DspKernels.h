@@ -18,6 +18,9 @@ struct DspKernels {
   void (*window32)(const float* const* rows, const float (*window)[32], float* out);
   // c[j] = sum over k = 0..17 of x[k] * matrix[k][j], k in order (the long-block IMDCT).
   void (*dct4Long)(const float* x, const float (*matrix)[18], float* c);
+  // xr[i] = sign(values[i]) * gain * pow43[|values[i]|] for i < count; |values[i]| must index
+  // the table.
+  void (*requantize)(const int* values, int count, float gain, const float* pow43, float* xr);
   // 16-bit samples, clipped and truncated toward zero; right == null: mono.
   void (*toPcm16)(const float* left, const float* right, int n, int16_t* out);
 };

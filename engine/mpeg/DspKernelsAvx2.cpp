@@ -43,11 +43,28 @@ void Dct4LongAvx2(const float* x, const float (*matrix)[18], float* c) {
   c[16] = c16;
   c[17] = c17;
 }
+void RequantizeAvx2(const int* values, int count, float gain, const float* pow43, float* xr) {
+  const __m256 positive = _mm256_set1_ps(gain);
+  const __m256 signBit = _mm256_set1_ps(-0.0f);
+  int i = 0;
+  for (; i + 8 <= count; i += 8) {
+    const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(values + i));
+    const __m256 m = _mm256_i32gather_ps(pow43, _mm256_abs_epi32(v), 4);
+    // The sign of the value moves to the gain: (v < 0 ? -gain : gain) * m.
+    const __m256 negative = _mm256_castsi256_ps(_mm256_cmpgt_epi32(_mm256_setzero_si256(), v));
+    const __m256 g = _mm256_xor_ps(positive, _mm256_and_ps(negative, signBit));
+    _mm256_storeu_ps(xr + i, _mm256_mul_ps(g, m));
+  }
+  for (; i < count; ++i) {
+    const int v = values[i];
+    xr[i] = (v < 0 ? -gain : gain) * pow43[v < 0 ? -v : v];
+  }
+}
 }  // namespace
 
 const DspKernels& Avx2Kernels() {
   // The PCM conversion is memory-bound: the SSE2 one serves.
-  static const DspKernels kernels{SimdLevel::Avx2, DctSlotsAvx2, Window32Avx2, Dct4LongAvx2, Sse2Kernels().toPcm16};
+  static const DspKernels kernels{SimdLevel::Avx2, DctSlotsAvx2, Window32Avx2, Dct4LongAvx2, RequantizeAvx2, Sse2Kernels().toPcm16};
   return kernels;
 }
 

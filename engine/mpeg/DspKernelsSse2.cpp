@@ -62,7 +62,8 @@ void ToPcm16Sse2(const float* left, const float* right, int n, int16_t* out) {
 }  // namespace
 
 const DspKernels& Sse2Kernels() {
-  static const DspKernels kernels{SimdLevel::Sse2, DctSlotsSse2, Window32Sse2, Dct4LongSse2, ToPcm16Sse2};
+  // SSE2 has no gather: the table look-ups of the requantisation stay scalar.
+  static const DspKernels kernels{SimdLevel::Sse2, DctSlotsSse2, Window32Sse2, Dct4LongSse2, KernelsFor(SimdLevel::Scalar).requantize, ToPcm16Sse2};
   return kernels;
 }
 

@@ -309,11 +309,8 @@ int Layer3Decoder::Requantize(const GranuleInfo& g, int ch, const int* values, i
     const int pre = g.preflag ? kPretab[sfb] : 0;
     const float gain = gainOf(base - sfShift * (sfLong_[ch][sfb] + pre));
     const int end = std::min({lb[sfb + 1], count, longEnd});
-    for (int i = lb[sfb]; i < end; ++i) {
-      const int v = values[i];
-      const float m = t.pow43[static_cast<size_t>(v < 0 ? -v : v)];  // |v| <= 8206 by construction
-      xr[i] = (v < 0 ? -gain : gain) * m;
-    }
+    // |v| <= 8206 by construction
+    kernels_->requantize(values + lb[sfb], end - lb[sfb], gain, t.pow43.data(), xr + lb[sfb]);
     bound = end;
   }
   for (int s = shortStart; s < 13; ++s) {

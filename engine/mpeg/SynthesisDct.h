@@ -48,20 +48,22 @@ inline void DctOf(const T* in, T* out, int n, const Factors& f) {
   }
 }
 
-// `Lanes` slots at a time, one per lane of the vector type V; the rest one by one.
+// `Lanes` slots at a time, one per lane of the vector type V; a last, short group fills the
+// spare lanes with zeros (lanes never mix, so they change nothing).
 template <typename V, int Lanes>
 inline void DctSlotsInLanes(const float* in, float* out, int count, int n) {
   const Factors& f = DctFactors();
-  int s = 0;
-  for (; s + Lanes <= count; s += Lanes) {
+  for (int s = 0; s < count; s += Lanes) {
+    const int used = count - s < Lanes ? count - s : Lanes;
     V x[32], y[32];
-    for (int k = 0; k < n; ++k)
-      for (int l = 0; l < Lanes; ++l) x[k][l] = in[32 * (s + l) + k];
+    for (int k = 0; k < n; ++k) {
+      x[k] = V{};
+      for (int l = 0; l < used; ++l) x[k][l] = in[32 * (s + l) + k];
+    }
     DctOf(x, y, n, f);
     for (int i = 0; i < n; ++i)
-      for (int l = 0; l < Lanes; ++l) out[32 * (s + l) + i] = y[i][l];
+      for (int l = 0; l < used; ++l) out[32 * (s + l) + i] = y[i][l];
   }
-  for (; s < count; ++s) DctOf(in + 32 * s, out + 32 * s, n, f);
 }
 
 }  // namespace
