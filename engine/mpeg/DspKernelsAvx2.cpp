@@ -12,7 +12,41 @@ const DspKernels& Sse2Kernels();
 namespace {
 using V8 = float __attribute__((vector_size(32)));
 
-void DctSlotsAvx2(const float* in, float* out, int count, int n) { dct::DctSlotsInLanes<V8, 8>(in, out, count, n); }
+// Eight rows of eight floats <-> eight vectors holding one column each.
+inline void Transpose8x8(__m256 r[8]) {
+  const __m256 t0 = _mm256_unpacklo_ps(r[0], r[1]), t1 = _mm256_unpackhi_ps(r[0], r[1]);
+  const __m256 t2 = _mm256_unpacklo_ps(r[2], r[3]), t3 = _mm256_unpackhi_ps(r[2], r[3]);
+  const __m256 t4 = _mm256_unpacklo_ps(r[4], r[5]), t5 = _mm256_unpackhi_ps(r[4], r[5]);
+  const __m256 t6 = _mm256_unpacklo_ps(r[6], r[7]), t7 = _mm256_unpackhi_ps(r[6], r[7]);
+  const __m256 u0 = _mm256_shuffle_ps(t0, t2, 0x44), u1 = _mm256_shuffle_ps(t0, t2, 0xEE);
+  const __m256 u2 = _mm256_shuffle_ps(t1, t3, 0x44), u3 = _mm256_shuffle_ps(t1, t3, 0xEE);
+  const __m256 u4 = _mm256_shuffle_ps(t4, t6, 0x44), u5 = _mm256_shuffle_ps(t4, t6, 0xEE);
+  const __m256 u6 = _mm256_shuffle_ps(t5, t7, 0x44), u7 = _mm256_shuffle_ps(t5, t7, 0xEE);
+  r[0] = _mm256_permute2f128_ps(u0, u4, 0x20);
+  r[1] = _mm256_permute2f128_ps(u1, u5, 0x20);
+  r[2] = _mm256_permute2f128_ps(u2, u6, 0x20);
+  r[3] = _mm256_permute2f128_ps(u3, u7, 0x20);
+  r[4] = _mm256_permute2f128_ps(u0, u4, 0x31);
+  r[5] = _mm256_permute2f128_ps(u1, u5, 0x31);
+  r[6] = _mm256_permute2f128_ps(u2, u6, 0x31);
+  r[7] = _mm256_permute2f128_ps(u3, u7, 0x31);
+}
+
+void DctSlotsAvx2(const float* in, float* out, int count, int n) {
+  const auto load = [](const float* rows, int stride, V8* columns) {
+    __m256 r[8];
+    for (int l = 0; l < 8; ++l) r[l] = _mm256_loadu_ps(rows + stride * l);
+    Transpose8x8(r);
+    for (int j = 0; j < 8; ++j) columns[j] = r[j];
+  };
+  const auto store = [](const V8* columns, float* rows, int stride) {
+    __m256 r[8];
+    for (int j = 0; j < 8; ++j) r[j] = columns[j];
+    Transpose8x8(r);
+    for (int l = 0; l < 8; ++l) _mm256_storeu_ps(rows + stride * l, r[l]);
+  };
+  dct::DctSlotsInLanes<V8, 8>(in, out, count, n, load, store);
+}
 
 void Window32Avx2(const float* const* rows, const float (*window)[32], float* out) {
   __m256 acc[4];

@@ -1,4 +1,5 @@
 // SSE2 versions of the decoder's kernels (x86 only).
+#include <xmmintrin.h>
 #include <emmintrin.h>
 
 #include "engine/mpeg/DspKernels.h"
@@ -8,7 +9,26 @@ namespace vplayer::mpeg {
 namespace {
 using V4 = float __attribute__((vector_size(16)));
 
-void DctSlotsSse2(const float* in, float* out, int count, int n) { dct::DctSlotsInLanes<V4, 4>(in, out, count, n); }
+void DctSlotsSse2(const float* in, float* out, int count, int n) {
+  const auto load = [](const float* rows, int stride, V4* columns) {
+    __m128 r0 = _mm_loadu_ps(rows), r1 = _mm_loadu_ps(rows + stride);
+    __m128 r2 = _mm_loadu_ps(rows + 2 * stride), r3 = _mm_loadu_ps(rows + 3 * stride);
+    _MM_TRANSPOSE4_PS(r0, r1, r2, r3);
+    columns[0] = r0;
+    columns[1] = r1;
+    columns[2] = r2;
+    columns[3] = r3;
+  };
+  const auto store = [](const V4* columns, float* rows, int stride) {
+    __m128 r0 = columns[0], r1 = columns[1], r2 = columns[2], r3 = columns[3];
+    _MM_TRANSPOSE4_PS(r0, r1, r2, r3);
+    _mm_storeu_ps(rows, r0);
+    _mm_storeu_ps(rows + stride, r1);
+    _mm_storeu_ps(rows + 2 * stride, r2);
+    _mm_storeu_ps(rows + 3 * stride, r3);
+  };
+  dct::DctSlotsInLanes<V4, 4>(in, out, count, n, load, store);
+}
 
 void Window32Sse2(const float* const* rows, const float (*window)[32], float* out) {
   __m128 acc[8];

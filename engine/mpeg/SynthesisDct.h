@@ -48,21 +48,33 @@ inline void DctOf(const T* in, T* out, int n, const Factors& f) {
   }
 }
 
-// `Lanes` slots at a time, one per lane of the vector type V; a last, short group fills the
-// spare lanes with zeros (lanes never mix, so they change nothing).
-template <typename V, int Lanes>
-inline void DctSlotsInLanes(const float* in, float* out, int count, int n) {
+// `Lanes` slots at a time, one per lane of the vector type V. Transpose(rows, stride, vectors)
+// turns Lanes rows of Lanes floats into Lanes vectors (vector j holds element j of every row)
+// and StoreTransposed does the reverse. A last, short group runs with zeros in its spare lanes
+// (lanes never mix, so they change nothing).
+template <typename V, int Lanes, typename Transpose, typename StoreTransposed>
+inline void DctSlotsInLanes(const float* in, float* out, int count, int n, Transpose transpose,
+                            StoreTransposed storeTransposed) {
   const Factors& f = DctFactors();
   for (int s = 0; s < count; s += Lanes) {
     const int used = count - s < Lanes ? count - s : Lanes;
-    V x[32], y[32];
-    for (int k = 0; k < n; ++k) {
-      x[k] = V{};
-      for (int l = 0; l < used; ++l) x[k][l] = in[32 * (s + l) + k];
+    alignas(32) float spare[Lanes][32];
+    const float* rows = in + 32 * s;
+    float* outRows = out + 32 * s;
+    if (used < Lanes) {
+      for (int l = 0; l < Lanes; ++l)
+        for (int k = 0; k < 32; ++k) spare[l][k] = l < used ? rows[32 * l + k] : 0.0f;
+      rows = spare[0];
+      outRows = spare[0];
     }
+    V x[32], y[32];
+    for (int b = 0; b < n; b += Lanes) transpose(rows + b, 32, x + b);
     DctOf(x, y, n, f);
-    for (int i = 0; i < n; ++i)
-      for (int l = 0; l < used; ++l) out[32 * (s + l) + i] = y[i][l];
+    for (int b = 0; b < n; b += Lanes) storeTransposed(y + b, outRows + b, 32);
+    if (used < Lanes) {
+      for (int l = 0; l < used; ++l)
+        for (int i = 0; i < n; ++i) out[32 * (s + l) + i] = spare[l][i];
+    }
   }
 }
 
