@@ -80,6 +80,7 @@ const DspKernels kScalar{SimdLevel::Scalar, DctSlotsScalar, Window32Scalar, Dct4
 
 bool CpuSupports(SimdLevel level) {
 #if defined(__x86_64__) || defined(__i386__)
+  __builtin_cpu_init();  // a decoder made by a static constructor may ask before libgcc did
   switch (level) {
     case SimdLevel::Scalar: return true;
     case SimdLevel::Sse2: return __builtin_cpu_supports("sse2");

@@ -240,8 +240,10 @@ void Mp3Playback::Run() {
     }
     if (block.PeekCommand(&slot)) {
       HandleCommand(slot);
-      block.ClearCommand();
       if (slot.command == kMp3Seek) pendingBytes_ = 0;  // decoded before the seek: never heard
+      // The status shows the command's effect by the time the client sees the mailbox empty.
+      if (!stopped_) PublishStatus();
+      block.ClearCommand();
       if (stopped_) break;
     }
     ApplyControls();
@@ -269,9 +271,9 @@ void Mp3Playback::Run() {
       stopped_ = true;  // the device stopped taking sound: give up rather than hang
       break;
     }
+    PublishStatus();
     if (pendingBytes_ > 0) {
       // Every buffer is queued: sleep until one is done or a command comes.
-      PublishStatus();
       block.WaitForCommand(static_cast<DWORD>(CWaveOutStream::kStallLimitMs + lastProgressMs - now + 1));
     }
   }
