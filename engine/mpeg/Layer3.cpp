@@ -265,9 +265,17 @@ int Layer3Decoder::DecodeSpectrum(const GranuleInfo& g, BitReader& reader, size_
       q = 15 - static_cast<int>(bits.Get(4));
     }
     int quad[4] = {(q >> 3) & 1, (q >> 2) & 1, (q >> 1) & 1, q & 1};
+    // The sign bits of the non-zero values, all from one look at the register.
+    uint32_t w = bits.Peek32();
+    int used = 0;
     for (int& v : quad) {
-      if (v && bits.Get(1)) v = -v;
+      if (v) {
+        if (w & 0x80000000u) v = -v;
+        w <<= 1;
+        ++used;
+      }
     }
+    bits.Skip(used);
     if (bits.position() > endBit) break;  // the quadruple overran the granule: dropped
     values[i] = quad[0];
     values[i + 1] = quad[1];
