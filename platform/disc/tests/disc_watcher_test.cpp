@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 #include <sys/eventfd.h>
 #include <sys/resource.h>
-#include <sys/time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -14,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <future>
 #include <optional>
 #include <memory>
@@ -199,23 +199,37 @@ TEST(DiscWatcher, SeesDrivesFileWhoseFolderCameLater) {
   platform::UnregisterWindowTarget(hwnd);
 }
 
+// The threads of this process by id, with how often each gave up the processor of its own
+// accord (it slept).
+std::map<std::string, long> ThreadSleeps() {
+  std::map<std::string, long> sleeps;
+  for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+    std::ifstream status(task.path() / "status");
+    for (std::string line; std::getline(status, line);)
+      if (line.rfind("voluntary_ctxt_switches:", 0) == 0) sleeps[task.path().filename()] = std::stol(line.substr(24));
+  }
+  return sleeps;
+}
+
 // While nothing changes the watcher's thread sleeps: it used to read the whole drive table
 // (a scan of the devices) at every tick.
 TEST(DiscWatcher, SleepsWhileNothingChanges) {
   disc_test::ScopedDriveSettings settings;
   ASSERT_TRUE(platform::disc::InsertVirtualDisc('Q', disc_test::DiscFixture("data.iso")));
+  for (const auto& drive : platform::disc::LoadDriveTable())
+    if (drive.kind == platform::disc::MediumKind::Device) GTEST_SKIP() << "a real drive may be polled";
   auto window = std::make_shared<platform::MessageQueueTarget>();
   const HWND hwnd = platform::RegisterWindowTarget(window);
-  if (!platform::disc::LoadDriveTable().empty() && platform::disc::LoadDriveTable().front().kind == platform::disc::MediumKind::Device)
-    GTEST_SKIP() << "a real drive is polled where no udev daemon runs";
+  const auto before = ThreadSleeps();
   platform::disc::DiscWatcher watcher(hwnd, std::chrono::milliseconds(10), std::chrono::milliseconds(10));
   std::this_thread::sleep_for(std::chrono::milliseconds(50));  // the thread has started
-  rusage before{}, after{};
-  ::getrusage(RUSAGE_SELF, &before);
+  std::string watcherThread;
+  for (const auto& [id, count] : ThreadSleeps())
+    if (!before.count(id)) watcherThread = id;
+  ASSERT_FALSE(watcherThread.empty());
+  const long start = ThreadSleeps()[watcherThread];
   std::this_thread::sleep_for(std::chrono::milliseconds(500));
-  ::getrusage(RUSAGE_SELF, &after);
-  // This thread's one sleep, and a little slack for the test framework.
-  EXPECT_LE(after.ru_nvcsw - before.ru_nvcsw, 3) << "the watcher woke while nothing changed";
+  EXPECT_LE(ThreadSleeps()[watcherThread] - start, 1) << "the watcher woke while nothing changed";
   platform::UnregisterWindowTarget(hwnd);
 }
 
