@@ -1,20 +1,24 @@
 // Plays a 60 s, 128 kbit/s joint-stereo MP3 through the engine (null sound output, paced in
 // real time) while mpv plays the same file with its null output at the same time
 // (`mpv --no-config --no-video --ao=null`), and compares the CPU time of the two; the client
-// asks for the position once a second, as the players do. Then measures the engine's CPU
-// while it stays open between files. Exits 1 when a target is missed: the median of the
-// paired ratios at most 0.8, the idle engine under 0.1 % of a core.
+// asks for the position once a second, as the players do. Then measures the CPU of the
+// engine's threads while it stays open between files (and the whole process's beside it).
+// Exits 1 when a target is missed: the median of the paired ratios at most 0.8, the idle
+// engine under 0.1 % of a core.
 //
 //   bench_mp3_playback [work-folder] [seconds] [pairs]
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <map>
 #include <memory>
 #include <string>
 #include <thread>
@@ -55,6 +59,17 @@ double WaitCpu(pid_t pid) {
 }
 
 bool Run(std::vector<std::string> args) { return WaitCpu(Spawn(std::move(args))) >= 0; }
+
+// Nanoseconds on the processor of each thread of this process, by thread id.
+std::map<std::string, long long> ThreadCpu() {
+  std::map<std::string, long long> cpu;
+  for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+    std::ifstream stat(task.path() / "schedstat");
+    long long ns = 0;
+    if (stat >> ns) cpu[task.path().filename().string()] = ns;
+  }
+  return cpu;
+}
 
 double Median(std::vector<double> v) {
   std::sort(v.begin(), v.end());
@@ -140,11 +155,24 @@ int main(int argc, char** argv) {
 
   // Open between files: nothing plays, the disc watcher and the engine's threads wait.
   // The closed file's threads end first (a second is plenty); then the engine only waits.
+  // The engine's cost is that of its threads; this thread (the client) sleeps meanwhile, and
+  // the whole process's figure is printed beside it.
   std::this_thread::sleep_for(std::chrono::seconds(1));
   constexpr int kIdleSeconds = 10;
+  const std::string client = std::to_string(getpid());
+  const auto threadsBefore = ThreadCpu();
   const double idleStart = OwnCpu();
   std::this_thread::sleep_for(std::chrono::seconds(kIdleSeconds));
-  const double idlePercent = (OwnCpu() - idleStart) / kIdleSeconds * 100;
+  const double processPercent = (OwnCpu() - idleStart) / kIdleSeconds * 100;
+  long long engineNs = 0;
+  int engineThreads = 0;
+  for (const auto& [id, ns] : ThreadCpu()) {
+    if (id == client) continue;
+    const auto was = threadsBefore.find(id);
+    engineNs += ns - (was != threadsBefore.end() ? was->second : 0);
+    ++engineThreads;
+  }
+  const double idlePercent = static_cast<double>(engineNs) / 1e9 / kIdleSeconds * 100;
 
   player->Release();
   platform::UnregisterWindowTarget(window);
@@ -152,7 +180,8 @@ int main(int argc, char** argv) {
   const bool playOk = ratio <= 0.8, idleOk = idlePercent < 0.1;
   std::printf("playback CPU ratio (median of %d pairs): %.2f (target at most 0.80)%s\n", pairs, ratio,
               playOk ? "" : "  MISSED");
-  std::printf("idle engine between files: %.4f %% of a core over %d s (target under 0.1 %%)%s\n", idlePercent,
-              kIdleSeconds, idleOk ? "" : "  MISSED");
+  std::printf("idle engine between files: %.4f %% of a core over %d s in its %d threads (target under 0.1 %%)%s;"
+              " the whole process, client included: %.4f %%\n",
+              idlePercent, kIdleSeconds, engineThreads, idleOk ? "" : "  MISSED", processPercent);
   return playOk && idleOk ? 0 : 1;
 }
