@@ -98,6 +98,8 @@ class Mp3Playback {
   bool stopped_ = false;
   int64_t seekTargetMs_ = -1;
   int64_t durationMs_ = 0;
+  int64_t lastHeardBytes_ = -1;  // at the last publication
+  bool deviceRunning_ = false;   // heard sound has grown since the start or the last resume
   int pendingBytes_ = 0;  // decoded, not yet taken by the output
 };
 
@@ -201,8 +203,8 @@ void Mp3Playback::PublishStatus() {
   s.state = paused_ ? kMp3Paused : kMp3Playing;
   s.layer = facts_.layer;
   // What is heard, not what is decoded: the wave output still holds the difference.
-  const int64_t heardBytes = std::max<int64_t>(
-      0, decoder_->Position() - pendingBytes_ - static_cast<int64_t>(output_->UnheardBytes()));
+  const int64_t unheardBytes = static_cast<int64_t>(output_->UnheardBytes());
+  const int64_t heardBytes = std::max<int64_t>(0, decoder_->Position() - pendingBytes_ - unheardBytes);
   int64_t positionMs = heardBytes * 1000 / bytesPerSecond_;
   if (seekTargetMs_ >= 0) {
     if (positionMs < seekTargetMs_) {
@@ -222,8 +224,12 @@ void Mp3Playback::PublishStatus() {
   s.volumeStep = controls_.volumeStep;
   s.equalizer[0] = controls_.equalizer.preamp;
   for (int i = 0; i < 10; ++i) s.equalizer[i + 1] = controls_.equalizer.bands[i];
-  // Between publications the position moves on with the clock over what is queued.
-  const int64_t aheadMs = paused_ ? 0 : static_cast<int64_t>(output_->UnheardBytes()) * 1000 / bytesPerSecond_;
+  // Between publications the position moves on with the clock over what is queued, once the
+  // device is seen playing (not while it starts or resumes, which may take a moment).
+  if (paused_) deviceRunning_ = false;
+  if (!paused_ && lastHeardBytes_ >= 0 && heardBytes > lastHeardBytes_) deviceRunning_ = true;
+  lastHeardBytes_ = heardBytes;
+  const int64_t aheadMs = deviceRunning_ ? unheardBytes * 1000 / bytesPerSecond_ : 0;
   context_.block.PublishStatus(s, ClampToInt32(aheadMs));
 }
 

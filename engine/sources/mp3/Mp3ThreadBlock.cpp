@@ -1,8 +1,7 @@
 #include "engine/sources/mp3/Mp3ThreadBlock.h"
 
 #include <algorithm>
-
-#include "platform/base/clock.h"
+#include <chrono>
 
 namespace vplayer {
 
@@ -36,8 +35,9 @@ Mp3Status Mp3ThreadBlock::ReadStatus() const {
   std::lock_guard lock(statusMutex_);
   Mp3Status status = status_;
   if (playingAheadMs_ > 0) {
-    const uint64_t elapsed = platform::MonotonicMilliseconds() - publishedAtMs_;
-    status.positionMs += static_cast<int32_t>(std::min<uint64_t>(elapsed, static_cast<uint64_t>(playingAheadMs_)));
+    // Whole milliseconds that have passed, never rounded up: the position must not run ahead.
+    const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - publishedAt_);
+    status.positionMs += static_cast<int32_t>(std::min<int64_t>(elapsed.count(), playingAheadMs_));
   }
   return status;
 }
@@ -49,11 +49,11 @@ void Mp3ThreadBlock::SetStatusPosition(int32_t positionMs) {
 }
 
 void Mp3ThreadBlock::PublishStatus(const Mp3Status& status, int32_t playingAheadMs) {
-  const uint64_t now = platform::MonotonicMilliseconds();
+  const auto now = std::chrono::steady_clock::now();
   std::lock_guard lock(statusMutex_);
   status_ = status;
   playingAheadMs_ = std::max<int32_t>(0, playingAheadMs);
-  publishedAtMs_ = now;
+  publishedAt_ = now;
 }
 
 void Mp3ThreadBlock::SetStatusState(int32_t state) {

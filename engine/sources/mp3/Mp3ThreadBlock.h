@@ -7,6 +7,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <mutex>
 
@@ -97,7 +98,7 @@ class Mp3ThreadBlock {
   mutable std::mutex statusMutex_;
   Mp3Status status_;
   int32_t playingAheadMs_ = 0;
-  uint64_t publishedAtMs_ = 0;
+  std::chrono::steady_clock::time_point publishedAt_;
 };
 
 }  // namespace vplayer
