@@ -38,7 +38,9 @@ int CWaveOutStream::OpenWaveOut(int rate, bool stereo, bool sixteenBit, int fram
   format_.wBitsPerSample = static_cast<WORD>(bits);
   format_.nBlockAlign = static_cast<WORD>(bits * channels / 8);
   format_.nAvgBytesPerSec = format_.nSamplesPerSec * format_.nBlockAlign;
-  if (waveOutOpen(&device_, WAVE_MAPPER, &format_, 0, 0, CALLBACK_NULL) != MMSYSERR_NOERROR) {
+  const DWORD_PTR callback = reinterpret_cast<DWORD_PTR>(doneEvent_);
+  if (waveOutOpen(&device_, WAVE_MAPPER, &format_, callback, 0, doneEvent_ ? CALLBACK_EVENT : CALLBACK_NULL) !=
+      MMSYSERR_NOERROR) {
     device_ = nullptr;
     Release();
     return -1;

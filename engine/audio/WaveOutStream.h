@@ -25,6 +25,11 @@ class CWaveOutStream : public CByteStream {
   explicit CWaveOutStream(CPcmTap* tap = nullptr) : tap_(tap) {}
   ~CWaveOutStream() override;
 
+  // The event is set whenever the device is done with a buffer (and at open and close), so a
+  // writer that does not wait when full can sleep until there is room. Takes effect at the
+  // next open; the event must outlive the open device.
+  void NotifyBufferDone(CEvent* event) { doneEvent_ = event; }
+
   // 0, or -1 when the buffers or the device cannot be had.
   int OpenWaveOut(int rate, bool stereo, bool sixteenBit, int framesPerBuffer, int bufferCount);
 
@@ -56,6 +61,7 @@ class CWaveOutStream : public CByteStream {
   void Release();
 
   CPcmTap* tap_;
+  CEvent* doneEvent_ = nullptr;
   HWAVEOUT device_ = nullptr;
   WAVEFORMATEX format_{};
   std::vector<WAVEHDR> headers_;

@@ -265,9 +265,17 @@ int Layer3Decoder::DecodeSpectrum(const GranuleInfo& g, BitReader& reader, size_
       q = 15 - static_cast<int>(bits.Get(4));
     }
     int quad[4] = {(q >> 3) & 1, (q >> 2) & 1, (q >> 1) & 1, q & 1};
+    // The sign bits of the non-zero values, all from one look at the register.
+    uint32_t w = bits.Peek32();
+    int used = 0;
     for (int& v : quad) {
-      if (v && bits.Get(1)) v = -v;
+      if (v) {
+        if (w & 0x80000000u) v = -v;
+        w <<= 1;
+        ++used;
+      }
     }
+    bits.Skip(used);
     if (bits.position() > endBit) break;  // the quadruple overran the granule: dropped
     values[i] = quad[0];
     values[i + 1] = quad[1];
@@ -309,11 +317,8 @@ int Layer3Decoder::Requantize(const GranuleInfo& g, int ch, const int* values, i
     const int pre = g.preflag ? kPretab[sfb] : 0;
     const float gain = gainOf(base - sfShift * (sfLong_[ch][sfb] + pre));
     const int end = std::min({lb[sfb + 1], count, longEnd});
-    for (int i = lb[sfb]; i < end; ++i) {
-      const int v = values[i];
-      const float m = t.pow43[static_cast<size_t>(v < 0 ? -v : v)];  // |v| <= 8206 by construction
-      xr[i] = (v < 0 ? -gain : gain) * m;
-    }
+    // |v| <= 8206 by construction
+    kernels_->requantize(values + lb[sfb], end - lb[sfb], gain, t.pow43.data(), xr + lb[sfb]);
     bound = end;
   }
   for (int s = shortStart; s < 13; ++s) {
@@ -469,12 +474,8 @@ void Layer3Decoder::Hybrid(const GranuleInfo& g, int ch, int bound, SubbandBlock
     if (sb < longSubbands) {
       // The 36 IMDCT outputs are an 18-point DCT-IV, unfolded with signs.
       const int type = g.blockType == 2 ? 0 : g.blockType;
-      float c[18] = {};
-      for (int k = 0; k < 18; ++k) {
-        const float xk = x[k];
-        const float* d = t.dct4Long[k];
-        for (int j = 0; j < 18; ++j) c[j] += xk * d[j];
-      }
+      float c[18];
+      kernels_->dct4Long(x, t.dct4Long, c);
       const float* win = t.imdctWindow[type];
       for (int i = 0; i < 9; ++i) z[i] = c[i + 9] * win[i];
       for (int i = 9; i < 27; ++i) z[i] = -c[26 - i] * win[i];

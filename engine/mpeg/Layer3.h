@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "engine/mpeg/DspKernels.h"
 #include "engine/mpeg/MpegHeader.h"
 
 namespace vplayer::mpeg {
@@ -54,6 +55,8 @@ class Layer3Decoder {
   // Only moves the frame's main data into the reservoir (pre-roll).
   void StoreMainData(const FrameHeader& h, const uint8_t* body, int bodyBytes);
 
+  void SetKernels(const DspKernels& kernels) { kernels_ = &kernels; }
+
   static bool ReadSideInfo(const FrameHeader& h, const uint8_t* body, int bodyBytes, SideInfo* side);
 
  private:
@@ -77,6 +80,7 @@ class Layer3Decoder {
   int sfLong_[2][22] = {};
   int sfShort_[2][13][3] = {};
   int rateIndex_ = 0;
+  const DspKernels* kernels_ = &BestKernels();
 };
 
 }  // namespace vplayer::mpeg

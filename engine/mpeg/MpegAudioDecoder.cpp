@@ -16,11 +16,6 @@ namespace {
 constexpr int kMaxJunkBeforeHeader = 64;
 
 // Truncates toward zero and clips to the 16-bit range.
-inline int16_t ToSample16(float v) {
-  v = v > 32767.0f ? 32767.0f : (v < -32768.0f ? -32768.0f : v);
-  return static_cast<int16_t>(static_cast<int>(v));
-}
-
 }  // namespace
 
 int ProbeMpegAudio(CByteStream* source, int* layer, int* version, int* sampleRate, int* stereo, int* bitRate,
@@ -344,77 +339,83 @@ void CMpegAudioDecoder::ConfigureOutput() {
   subbandEqOn_ = false;
 }
 
+void CMpegAudioDecoder::SetSimdLevel(mpeg::SimdLevel level) {
+  kernels_ = &mpeg::KernelsFor(level);
+  layer3_.SetKernels(*kernels_);
+}
+
 void CMpegAudioDecoder::Synthesize(char* out) {
   const int n = 32 >> rateShift_;
-  float pcm[2][32];
-  float work[2][32];
-  int16_t* out16 = reinterpret_cast<int16_t*>(out);
-  float* outF = reinterpret_cast<float*>(out);
-  size_t k = 0;
-  for (int slot = 0; slot < 36; ++slot) {
-    const float* l = subbands_[0][slot];
-    const float* r = subbands_[1][slot];
-    if (mixOn_) {
-      if (downmix_) {
-        for (int i = 0; i < n; ++i) work[0][i] = mix_.MixFromLeft * l[i] + mix_.MixFromRight * r[i];
-      } else if (sourceChannels_ == 2) {
-        for (int i = 0; i < n; ++i) {
-          work[0][i] = mix_.LeftFromLeft * l[i] + mix_.LeftFromRight * r[i];
-          work[1][i] = mix_.RightFromLeft * l[i] + mix_.RightFromRight * r[i];
-        }
-      } else {
-        for (int i = 0; i < n; ++i) work[0][i] = l[i] * mix_.MonoGain;
-      }
-    } else if (downmix_) {
-      for (int i = 0; i < n; ++i) work[0][i] = (l[i] + r[i]) * 0.5f;
-    } else {
-      std::memcpy(work[0], l, sizeof(float) * static_cast<size_t>(n));
-      if (synthChannels_ == 2) std::memcpy(work[1], r, sizeof(float) * static_cast<size_t>(n));
+  constexpr int kSlots = 36;
+  alignas(32) float work[2][kSlots][32];
+  const float* in[2] = {subbands_[0][0], subbands_[1][0]};
+  if (mixOn_ || downmix_ || balance_ != 0 || subbandEqOn_) {
+    for (int slot = 0; slot < kSlots; ++slot) MixSlot(slot, work[0][slot], work[1][slot]);
+    in[0] = work[0][0];
+    in[1] = work[1][0];
+  }
+  alignas(32) float pcm[2][kSlots * 32];
+  for (int c = 0; c < synthChannels_; ++c) synthesis_[c].RunSlots(in[c], kSlots, rateShift_, pcm[c], *kernels_);
+  if (!out) return;
+  const int samples = kSlots * n;
+  const float* left = pcm[0];
+  const float* right = synthChannels_ == 2 ? pcm[1] : pcm[0];
+  if (upmix_ && mixOn_) {
+    float* toLeft = work[0][0];
+    float* toRight = work[1][0];
+    for (int j = 0; j < samples; ++j) {
+      toLeft[j] = pcm[0][j] * mix_.MonoToLeft;
+      toRight[j] = pcm[0][j] * mix_.MonoToRight;
     }
-    if (balance_ > 0) {
-      for (int i = 0; i < n; ++i) work[0][i] *= 1 - balance_;
-    } else if (balance_ < 0 && synthChannels_ == 2) {
-      for (int i = 0; i < n; ++i) work[1][i] *= 1 + balance_;
-    }
-    if (subbandEqOn_) {
-      for (int c = 0; c < synthChannels_; ++c) {
-        for (int i = 0; i < n; ++i) work[c][i] *= subbandGains_[i];
-      }
-    }
-    for (int c = 0; c < synthChannels_; ++c) synthesis_[c].Run(work[c], rateShift_, pcm[c]);
-    if (!out) continue;
-    float* left = pcm[0];
-    float* right = synthChannels_ == 2 ? pcm[1] : pcm[0];
-    if (upmix_ && mixOn_) {
-      for (int j = 0; j < n; ++j) {
-        work[0][j] = pcm[0][j] * mix_.MonoToLeft;
-        work[1][j] = pcm[0][j] * mix_.MonoToRight;
-      }
-      left = work[0];
-      right = work[1];
-    }
-    if (sampleSize_ == 2) {
-      int16_t* o = out16 + k;
-      if (outputChannels_ == 2) {
-        for (int j = 0; j < n; ++j) {
-          o[2 * j] = ToSample16(left[j]);
-          o[2 * j + 1] = ToSample16(right[j]);
-        }
-      } else {
-        for (int j = 0; j < n; ++j) o[j] = ToSample16(left[j]);
+    left = toLeft;
+    right = toRight;
+  }
+  if (sampleSize_ == 2) {
+    kernels_->toPcm16(left, outputChannels_ == 2 ? right : nullptr, samples, reinterpret_cast<int16_t*>(out));
+  } else {
+    float* o = reinterpret_cast<float*>(out);
+    if (outputChannels_ == 2) {
+      for (int j = 0; j < samples; ++j) {
+        o[2 * j] = left[j];
+        o[2 * j + 1] = right[j];
       }
     } else {
-      float* o = outF + k;
-      if (outputChannels_ == 2) {
-        for (int j = 0; j < n; ++j) {
-          o[2 * j] = left[j];
-          o[2 * j + 1] = right[j];
-        }
-      } else {
-        for (int j = 0; j < n; ++j) o[j] = left[j];
-      }
+      std::memcpy(o, left, sizeof(float) * static_cast<size_t>(samples));
     }
-    k += static_cast<size_t>(n * outputChannels_);
+  }
+}
+
+void CMpegAudioDecoder::MixSlot(int slot, float* left, float* right) const {
+  const int n = 32 >> rateShift_;
+  const float* l = subbands_[0][slot];
+  const float* r = subbands_[1][slot];
+  float* work[2] = {left, right};
+  if (mixOn_) {
+    if (downmix_) {
+      for (int i = 0; i < n; ++i) work[0][i] = mix_.MixFromLeft * l[i] + mix_.MixFromRight * r[i];
+    } else if (sourceChannels_ == 2) {
+      for (int i = 0; i < n; ++i) {
+        work[0][i] = mix_.LeftFromLeft * l[i] + mix_.LeftFromRight * r[i];
+        work[1][i] = mix_.RightFromLeft * l[i] + mix_.RightFromRight * r[i];
+      }
+    } else {
+      for (int i = 0; i < n; ++i) work[0][i] = l[i] * mix_.MonoGain;
+    }
+  } else if (downmix_) {
+    for (int i = 0; i < n; ++i) work[0][i] = (l[i] + r[i]) * 0.5f;
+  } else {
+    std::memcpy(work[0], l, sizeof(float) * static_cast<size_t>(n));
+    if (synthChannels_ == 2) std::memcpy(work[1], r, sizeof(float) * static_cast<size_t>(n));
+  }
+  if (balance_ > 0) {
+    for (int i = 0; i < n; ++i) work[0][i] *= 1 - balance_;
+  } else if (balance_ < 0 && synthChannels_ == 2) {
+    for (int i = 0; i < n; ++i) work[1][i] *= 1 + balance_;
+  }
+  if (subbandEqOn_) {
+    for (int c = 0; c < synthChannels_; ++c) {
+      for (int i = 0; i < n; ++i) work[c][i] *= subbandGains_[i];
+    }
   }
 }
 

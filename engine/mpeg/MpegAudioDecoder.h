@@ -50,6 +50,11 @@ class CMpegAudioDecoder : public CByteStream {
   int BlockBytes() const { return blockSize_; }
   const XingInfo& xing() const { return xing_; }
 
+  // The instruction set of the numeric kernels: the fastest the processor has unless a test
+  // or benchmark asks for another (a level the processor lacks gives the scalar code).
+  void SetSimdLevel(mpeg::SimdLevel level);
+  mpeg::SimdLevel simdLevel() const { return kernels_->level; }
+
  protected:
   int CloseStream() override;
   int ReadRaw(char* buf, int count) override;
@@ -72,6 +77,8 @@ class CMpegAudioDecoder : public CByteStream {
   void PrerollLayer3(int64_t first);
   void ConfigureOutput();
   void Synthesize(char* out);
+  // One slot's subbands after the channel mix, balance and subband equaliser.
+  void MixSlot(int slot, float* left, float* right) const;
   void SetSubbandEq(const float* gains);
   void SetLineEq(const float* gains);
   // Bytes of the current frame after its header and CRC, and how many of them are buffered.
@@ -93,6 +100,7 @@ class CMpegAudioDecoder : public CByteStream {
   mpeg::Layer3Decoder layer3_;
   alignas(32) mpeg::SubbandBlock subbands_ = {};
   mpeg::PolyphaseSynthesis synthesis_[2];
+  const mpeg::DspKernels* kernels_ = &mpeg::BestKernels();
 
   // output
   int requestedChannels_ = 0;

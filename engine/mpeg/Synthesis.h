@@ -1,6 +1,8 @@
 // Polyphase synthesis of one channel: 32 (16, 8) subband samples in, as many PCM samples out.
 #pragma once
 
+#include "engine/mpeg/DspKernels.h"
+
 namespace vplayer::mpeg {
 
 class PolyphaseSynthesis {
@@ -8,9 +10,14 @@ class PolyphaseSynthesis {
   void Reset();
   // shift 0, 1 or 2 synthesises the lowest 32 >> shift subbands at that fraction of the rate.
   // Writes 32 >> shift samples on the 16-bit scale.
-  void Run(const float* subbands, int shift, float* out);
+  void Run(const float* subbands, int shift, float* out) { RunSlots(subbands, 1, shift, out, KernelsFor(SimdLevel::Scalar)); }
+  // `count` slots of 32 subband values each (subbands[32 * s + k]); slot s writes its
+  // 32 >> shift samples to out + s * (32 >> shift). The kernels choose the instruction set.
+  void RunSlots(const float* subbands, int count, int shift, float* out, const DspKernels& kernels);
 
  private:
+  void Window(const float* a, int shift, float* out, const DspKernels& kernels);
+
   alignas(32) float history_[16][2][32] = {};
   int index_ = 0;
 };

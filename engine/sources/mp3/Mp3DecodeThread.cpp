@@ -16,8 +16,6 @@
 namespace vplayer {
 namespace {
 
-constexpr DWORD kIdleWaitMs = 50;  // between looks at the abandon flag
-constexpr int kPollMs = 5;
 constexpr int kWaveBuffers = 4;
 constexpr int kFramesPerBufferPerChannel = 2304;
 
@@ -57,7 +55,7 @@ bool IdleUntilPlay(Mp3ThreadContext& context, Mp3Controls& controls) {
   for (;;) {
     if (context.abandon.load()) return false;
     if (!block.PeekCommand(&slot)) {
-      block.WaitForCommand(kIdleWaitMs);
+      block.WaitForCommand(INFINITE);  // the player wakes it when it gives up
       continue;
     }
     ApplySettingCommand(slot, controls, block);
@@ -100,6 +98,8 @@ class Mp3Playback {
   bool stopped_ = false;
   int64_t seekTargetMs_ = -1;
   int64_t durationMs_ = 0;
+  int64_t lastHeardBytes_ = -1;  // at the last publication
+  bool deviceRunning_ = false;   // heard sound has grown since the start or the last resume
   int pendingBytes_ = 0;  // decoded, not yet taken by the output
 };
 
@@ -122,6 +122,7 @@ bool Mp3Playback::Start() {
   }
   const int channels = stereo_ ? 2 : 1;
   output_ = std::make_unique<CWaveOutStream>(context_.tap.get());
+  output_->NotifyBufferDone(block.WakeEvent());
   if (output_->OpenWaveOut(rate_, stereo_, true, kFramesPerBufferPerChannel * channels, kWaveBuffers) != 0) {
     block.SetErrorReply(kMp3WaveOutNotOpened);
     return false;
@@ -202,8 +203,8 @@ void Mp3Playback::PublishStatus() {
   s.state = paused_ ? kMp3Paused : kMp3Playing;
   s.layer = facts_.layer;
   // What is heard, not what is decoded: the wave output still holds the difference.
-  const int64_t heardBytes = std::max<int64_t>(
-      0, decoder_->Position() - pendingBytes_ - static_cast<int64_t>(output_->UnheardBytes()));
+  const int64_t unheardBytes = static_cast<int64_t>(output_->UnheardBytes());
+  const int64_t heardBytes = std::max<int64_t>(0, decoder_->Position() - pendingBytes_ - unheardBytes);
   int64_t positionMs = heardBytes * 1000 / bytesPerSecond_;
   if (seekTargetMs_ >= 0) {
     if (positionMs < seekTargetMs_) {
@@ -223,7 +224,13 @@ void Mp3Playback::PublishStatus() {
   s.volumeStep = controls_.volumeStep;
   s.equalizer[0] = controls_.equalizer.preamp;
   for (int i = 0; i < 10; ++i) s.equalizer[i + 1] = controls_.equalizer.bands[i];
-  context_.block.PublishStatus(s);
+  // Between publications the position moves on with the clock over what is queued, once the
+  // device is seen playing (not while it starts or resumes, which may take a moment).
+  if (paused_) deviceRunning_ = false;
+  if (!paused_ && lastHeardBytes_ >= 0 && heardBytes > lastHeardBytes_) deviceRunning_ = true;
+  lastHeardBytes_ = heardBytes;
+  const int64_t aheadMs = deviceRunning_ ? unheardBytes * 1000 / bytesPerSecond_ : 0;
+  context_.block.PublishStatus(s, ClampToInt32(aheadMs));
 }
 
 void Mp3Playback::Run() {
@@ -239,14 +246,16 @@ void Mp3Playback::Run() {
     }
     if (block.PeekCommand(&slot)) {
       HandleCommand(slot);
-      block.ClearCommand();
       if (slot.command == kMp3Seek) pendingBytes_ = 0;  // decoded before the seek: never heard
+      // The status shows the command's effect by the time the client sees the mailbox empty.
+      if (!stopped_) PublishStatus();
+      block.ClearCommand();
       if (stopped_) break;
     }
     ApplyControls();
-    if (paused_) {  // the output holds its sound; nothing is decoded meanwhile
+    if (paused_) {  // the output holds its sound; nothing is decoded until a command comes
       PublishStatus();
-      std::this_thread::sleep_for(std::chrono::milliseconds(kPollMs));
+      block.WaitForCommand(INFINITE);
       lastProgressMs = platform::MonotonicMilliseconds();
       continue;
     }
@@ -269,7 +278,10 @@ void Mp3Playback::Run() {
       break;
     }
     PublishStatus();
-    if (pendingBytes_ > 0) std::this_thread::sleep_for(std::chrono::milliseconds(kPollMs));
+    if (pendingBytes_ > 0) {
+      // Every buffer is queued: sleep until one is done or a command comes.
+      block.WaitForCommand(static_cast<DWORD>(CWaveOutStream::kStallLimitMs + lastProgressMs - now + 1));
+    }
   }
 }
 

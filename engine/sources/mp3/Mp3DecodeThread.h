@@ -22,6 +22,11 @@ struct Mp3ThreadContext {
   std::atomic<bool> running{false};  // the thread has not ended yet
   std::atomic<bool> started{false};  // playing started (it may have ended since)
   std::atomic<bool> abandon{false};  // the player gave up waiting: end as soon as possible
+
+  void Abandon() {
+    abandon.store(true);
+    block.Wake();
+  }
 };
 
 // PCM moves in blocks of this many bytes.

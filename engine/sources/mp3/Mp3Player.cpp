@@ -53,7 +53,7 @@ CMp3Player::CMp3Player(Mp3DecodingFactory makeDecoding)
 
 CMp3Player::~CMp3Player() {
   Close(0);
-  if (context_) context_->abandon.store(true);
+  if (context_) context_->Abandon();
   if (thread_.joinable()) thread_.join();  // never leave a thread running on freed memory
 }
 
@@ -92,7 +92,7 @@ int CMp3Player::StartThread(const char* path) {
   const std::size_t length = std::strlen(path);
   if (length + 1 > kPathBlockBytes || !HasPlayableExtension(path)) return kPlayerBadArgument;
   if (IsSpecialFile(path)) return kPlayerFailed;
-  if (context_) context_->abandon.store(true);  // a thread that outlived its Close
+  if (context_) context_->Abandon();  // a thread that outlived its Close
   if (thread_.joinable()) thread_.join();
   auto context = std::make_shared<Mp3ThreadContext>();
   context->path = path;
@@ -172,12 +172,12 @@ int CMp3Player::Close(int q) {
   const DWORD start = timeGetTime();
   if (ThreadExists()) {
     if (!PostWithin(start, kMp3Stop, 0) && ThreadExists()) {
-      context_->abandon.store(true);
+      context_->Abandon();
       return kPlayerFailed;
     }
     while (ThreadExists()) {
       if (!TimeLeft(start)) {
-        context_->abandon.store(true);
+        context_->Abandon();
         return kPlayerFailed;
       }
       std::this_thread::sleep_for(std::chrono::milliseconds(1));

@@ -1,5 +1,8 @@
 #include "engine/sources/mp3/Mp3ThreadBlock.h"
 
+#include <algorithm>
+#include <chrono>
+
 namespace vplayer {
 
 bool Mp3ThreadBlock::PostCommand(int command, int argument, const Mp3EqualizerRecord* equalizer) {
@@ -7,12 +10,12 @@ bool Mp3ThreadBlock::PostCommand(int command, int argument, const Mp3EqualizerRe
   argument_ = argument;
   if (equalizer) equalizer_ = *equalizer;
   command_.store(command, std::memory_order_release);
-  posted_.Set();
+  wake_.Set();
   return true;
 }
 
 void Mp3ThreadBlock::WaitForCommand(DWORD timeoutMs) {
-  if (!CommandPending()) posted_.Wait(timeoutMs);
+  if (!CommandPending()) wake_.Wait(timeoutMs);
 }
 
 bool Mp3ThreadBlock::PeekCommand(Mp3CommandSlot* slot) const {
@@ -30,17 +33,27 @@ int Mp3ThreadBlock::TakeReply(Reply which) {
 
 Mp3Status Mp3ThreadBlock::ReadStatus() const {
   std::lock_guard lock(statusMutex_);
-  return status_;
+  Mp3Status status = status_;
+  if (playingAheadMs_ > 0) {
+    // Whole milliseconds that have passed, never rounded up: the position must not run ahead.
+    const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - publishedAt_);
+    status.positionMs += static_cast<int32_t>(std::min<int64_t>(elapsed.count(), playingAheadMs_));
+  }
+  return status;
 }
 
 void Mp3ThreadBlock::SetStatusPosition(int32_t positionMs) {
   std::lock_guard lock(statusMutex_);
   status_.positionMs = positionMs;
+  playingAheadMs_ = 0;
 }
 
-void Mp3ThreadBlock::PublishStatus(const Mp3Status& status) {
+void Mp3ThreadBlock::PublishStatus(const Mp3Status& status, int32_t playingAheadMs) {
+  const auto now = std::chrono::steady_clock::now();
   std::lock_guard lock(statusMutex_);
   status_ = status;
+  playingAheadMs_ = std::max<int32_t>(0, playingAheadMs);
+  publishedAt_ = now;
 }
 
 void Mp3ThreadBlock::SetStatusState(int32_t state) {

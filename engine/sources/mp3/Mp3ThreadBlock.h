@@ -1,10 +1,13 @@
 // What the MP3 player's client thread and its decoder thread share: a one-slot command
 // mailbox, two replies and the status record. The command is published after its argument
 // (release/acquire), so the thread never sees a command with a stale argument; the status
-// is read and written whole under a lock.
+// is read and written whole under a lock. One event wakes the decoder thread: a command posted,
+// the wave output's buffer done (it is the output's notification event), or the player giving
+// up on the thread.
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <mutex>
 
@@ -64,28 +67,38 @@ class Mp3ThreadBlock {
   bool CommandPending() const { return command_.load(std::memory_order_acquire) != kMp3NoCommand; }
   // Reads and clears one reply.
   int TakeReply(Reply which);
+  // The status; while sound plays, its position moves on with the clock from the moment it
+  // was published, by no more than the sound then queued.
   Mp3Status ReadStatus() const;
   void SetStatusPosition(int32_t positionMs);
+  // Wakes the decoder thread without a command (the abandon flag was set).
+  void Wake() { wake_.Set(); }
 
   // Decoder-thread side.
   bool PeekCommand(Mp3CommandSlot* slot) const;
-  // Waits up to timeoutMs for a command to be posted (returns at once when one is pending).
+  // Waits up to timeoutMs for a command, a wake or the output's buffer done (returns at once
+  // when a command is pending).
   void WaitForCommand(DWORD timeoutMs);
+  // The event the wave output sets when a buffer is done.
+  CEvent* WakeEvent() { return &wake_; }
   void ClearCommand() { command_.store(kMp3NoCommand, std::memory_order_release); }
   void SetReply(int value) { lastReply_.store(value, std::memory_order_release); }
   void SetErrorReply(int value) { errorReply_.store(value, std::memory_order_release); }
-  void PublishStatus(const Mp3Status& status);
+  // `playingAheadMs`: sound queued and playing beyond the status's position (0 when paused).
+  void PublishStatus(const Mp3Status& status, int32_t playingAheadMs = 0);
   void SetStatusState(int32_t state);
 
  private:
   std::atomic<int> command_{kMp3NoCommand};
-  CEvent posted_{false, false};
+  CEvent wake_{false, false};
   int argument_ = 0;  // written before command_ is published, read after it is seen
   Mp3EqualizerRecord equalizer_;
   std::atomic<int> lastReply_{0};
   std::atomic<int> errorReply_{0};
   mutable std::mutex statusMutex_;
   Mp3Status status_;
+  int32_t playingAheadMs_ = 0;
+  std::chrono::steady_clock::time_point publishedAt_;
 };
 
 }  // namespace vplayer

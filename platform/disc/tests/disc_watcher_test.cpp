@@ -10,7 +10,12 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
 #include <future>
+#include <optional>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -19,6 +24,7 @@
 #include "platform/base/device_broadcast.h"
 #include "platform/base/messages.h"
 #include "platform/disc/drive_table.h"
+#include "platform/disc/file_change_watch.h"
 
 namespace {
 using platform::disc::CompareSnapshots;
@@ -127,6 +133,123 @@ TEST(DiscWatcher, PostsBroadcastsThatOutliveTheWatcher) {
   EXPECT_EQ(volume->dbcv_unitmask, Bit('M'));
   EXPECT_EQ(volume->dbcv_flags, DBTF_MEDIA);
   platform::UnregisterWindowTarget(hwnd);
+}
+
+// Waits for the next WM_DEVICECHANGE and gives its event and unit mask.
+struct Broadcast {
+  WPARAM event = 0;
+  DWORD units = 0;
+};
+std::optional<Broadcast> NextBroadcast(platform::MessageQueueTarget& window, DWORD timeoutMs) {
+  platform::Message message;
+  if (!window.Take(&message, timeoutMs) || message.message != WM_DEVICECHANGE) return std::nullopt;
+  const auto* volume = reinterpret_cast<const DEV_BROADCAST_VOLUME*>(message.lParam);
+  return Broadcast{message.wParam, volume ? volume->dbcv_unitmask : 0};
+}
+
+// Insert, door open, door closed and eject each reach the window within 2 s, with no real drive
+// polled and drives.ini watched through its folder (every write replaces the file by rename).
+TEST(DiscWatcher, ReportsVirtualDiscChangesWithinTwoSeconds) {
+  disc_test::ScopedDriveSettings settings;
+  ASSERT_TRUE(platform::disc::InsertVirtualDisc('N', disc_test::DiscFixture("data.iso")));
+  auto window = std::make_shared<platform::MessageQueueTarget>();
+  const HWND hwnd = platform::RegisterWindowTarget(window);
+  platform::disc::DiscWatcher watcher(hwnd);
+
+  struct Step {
+    std::function<bool()> act;
+    WPARAM event;
+  };
+  const Step steps[] = {
+      {[] { return platform::disc::SetDriveDoor('N', true); }, DBT_DEVICEREMOVECOMPLETE},
+      {[] { return platform::disc::SetDriveDoor('N', false); }, DBT_DEVICEARRIVAL},
+      {[] { return platform::disc::EjectVirtualDisc('N'); }, DBT_DEVICEREMOVECOMPLETE},
+      {[] { return platform::disc::InsertVirtualDisc('N', disc_test::DiscFixture("data.iso")); }, DBT_DEVICEARRIVAL},
+  };
+  for (const Step& step : steps) {
+    const auto before = std::chrono::steady_clock::now();
+    ASSERT_TRUE(step.act());
+    const auto broadcast = NextBroadcast(*window, 2000);
+    ASSERT_TRUE(broadcast.has_value()) << "no broadcast within 2 s";
+    EXPECT_EQ(broadcast->event, step.event);
+    EXPECT_EQ(broadcast->units, Bit('N'));
+    EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(2));
+  }
+  platform::UnregisterWindowTarget(hwnd);
+}
+
+// Settings folder made after the watcher started: drives.ini is compared by polling until its
+// folder can be watched.
+TEST(DiscWatcher, SeesDrivesFileWhoseFolderCameLater) {
+  disc_test::ScopedDriveSettings settings;
+  const auto late = settings.folder() / "later" / "drives.ini";
+  ::setenv("MORVANE_DRIVES", late.c_str(), 1);
+  auto window = std::make_shared<platform::MessageQueueTarget>();
+  const HWND hwnd = platform::RegisterWindowTarget(window);
+  platform::disc::DiscWatcher watcher(hwnd, std::chrono::milliseconds(20), std::chrono::milliseconds(100));
+  std::filesystem::create_directory(late.parent_path());
+  ASSERT_TRUE(platform::disc::InsertVirtualDisc('P', disc_test::DiscFixture("data.iso")));
+  auto broadcast = NextBroadcast(*window, 2000);
+  ASSERT_TRUE(broadcast.has_value());
+  EXPECT_EQ(broadcast->event, DBT_DEVICEARRIVAL);
+  ASSERT_TRUE(platform::disc::EjectVirtualDisc('P'));
+  broadcast = NextBroadcast(*window, 2000);
+  ASSERT_TRUE(broadcast.has_value());
+  EXPECT_EQ(broadcast->event, DBT_DEVICEREMOVECOMPLETE);
+  platform::UnregisterWindowTarget(hwnd);
+}
+
+// The threads of this process by id, with how often each gave up the processor of its own
+// accord (it slept).
+std::map<std::string, long> ThreadSleeps() {
+  std::map<std::string, long> sleeps;
+  for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+    std::ifstream status(task.path() / "status");
+    for (std::string line; std::getline(status, line);)
+      if (line.rfind("voluntary_ctxt_switches:", 0) == 0) sleeps[task.path().filename()] = std::stol(line.substr(24));
+  }
+  return sleeps;
+}
+
+// While nothing changes the watcher's thread sleeps: it used to read the whole drive table
+// (a scan of the devices) at every tick.
+TEST(DiscWatcher, SleepsWhileNothingChanges) {
+  disc_test::ScopedDriveSettings settings;
+  ASSERT_TRUE(platform::disc::InsertVirtualDisc('Q', disc_test::DiscFixture("data.iso")));
+  for (const auto& drive : platform::disc::LoadDriveTable())
+    if (drive.kind == platform::disc::MediumKind::Device) GTEST_SKIP() << "a real drive may be polled";
+  auto window = std::make_shared<platform::MessageQueueTarget>();
+  const HWND hwnd = platform::RegisterWindowTarget(window);
+  const auto before = ThreadSleeps();
+  platform::disc::DiscWatcher watcher(hwnd, std::chrono::milliseconds(10), std::chrono::milliseconds(10));
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));  // the thread has started
+  std::string watcherThread;
+  for (const auto& [id, count] : ThreadSleeps())
+    if (!before.count(id)) watcherThread = id;
+  ASSERT_FALSE(watcherThread.empty());
+  const long start = ThreadSleeps()[watcherThread];
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  EXPECT_LE(ThreadSleeps()[watcherThread] - start, 1) << "the watcher woke while nothing changed";
+  platform::UnregisterWindowTarget(hwnd);
+}
+
+TEST(FileChangeWatch, SeesWritesRenamesAndDeletesOfItsFileOnly) {
+  disc_test::ScopedDriveSettings settings;
+  const auto file = settings.folder() / "watched.ini";
+  platform::disc::FileChangeWatch watch(file);
+  ASSERT_GE(watch.fd(), 0);
+  EXPECT_FALSE(watch.TakeChange());
+  const auto write = [](const std::filesystem::path& path) { std::ofstream(path) << "x"; };
+  write(settings.folder() / "other.ini");
+  EXPECT_FALSE(watch.TakeChange());
+  write(file);
+  EXPECT_TRUE(watch.TakeChange());
+  EXPECT_FALSE(watch.TakeChange());
+  write(settings.folder() / "new.tmp");
+  std::filesystem::rename(settings.folder() / "new.tmp", file);
+  EXPECT_TRUE(watch.TakeChange());
+  std::filesystem::remove(file);
+  EXPECT_TRUE(watch.TakeChange());
 }
 
 }  // namespace

@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <thread>
+
+#include <unistd.h>
 
 #include "engine/sources/mp3/tests/raw_pcm_decoding.h"
 #include "platform/audio/pcm_capture.h"
@@ -52,7 +55,7 @@ class Mp3DecodeThreadTest : public ::testing::Test {
   }
   void TearDown() override {
     if (context_) {
-      context_->abandon = true;
+      context_->Abandon();
       if (thread_.joinable()) thread_.join();
     }
     platform::audio::StopPcmCapture();
@@ -70,7 +73,18 @@ class Mp3DecodeThreadTest : public ::testing::Test {
     context_->tap = std::make_shared<CPcmTap>();
     context_->makeDecoding = [log = log_, layer] { return std::make_unique<RawPcmDecoding>(log, layer); };
     context_->running = true;
-    thread_ = std::thread(vplayer::RunMp3DecodeThread, context_);
+    thread_ = std::thread([this, context = context_] {
+      tid_ = ::gettid();
+      vplayer::RunMp3DecodeThread(context);
+    });
+  }
+
+  // Times the decoder thread gave up the processor of its own accord (it slept).
+  long ThreadSleeps() const {
+    std::ifstream status("/proc/self/task/" + std::to_string(tid_.load()) + "/status");
+    for (std::string line; std::getline(status, line);)
+      if (line.rfind("voluntary_ctxt_switches:", 0) == 0) return std::stol(line.substr(24));
+    return -1;
   }
 
   void Post(int command, int argument = 0, const vplayer::Mp3EqualizerRecord* eq = nullptr) {
@@ -100,6 +114,7 @@ class Mp3DecodeThreadTest : public ::testing::Test {
   std::shared_ptr<RawDecodingLog> log_ = std::make_shared<RawDecodingLog>();
   std::shared_ptr<Mp3ThreadContext> context_;
   std::thread thread_;
+  std::atomic<pid_t> tid_{0};
 };
 
 TEST_F(Mp3DecodeThreadTest, PlaysTheWholeFileIncludingItsLastPartialBlockThenEnds) {
@@ -164,6 +179,46 @@ TEST_F(Mp3DecodeThreadTest, PauseHoldsThePositionAndPlayResumes) {
   const auto pcm = CountingStereo(44100 * 3);
   ASSERT_GT(heard.size(), 44100u);
   EXPECT_TRUE(std::equal(heard.begin(), heard.end(), pcm.begin()));
+}
+
+// With every output buffer queued the thread sleeps until one is done (about ten a second
+// here) or a command comes; it used to look every 5 ms. Commands are answered at once, and the
+// position read between two buffers still moves on.
+TEST_F(Mp3DecodeThreadTest, SleepsUntilABufferIsDoneOrACommandComes) {
+  Start(WriteFile("w.mp3", vplayer::testing::RawPcmFile(44100, 2, CountingStereo(44100 * 4))));
+  ASSERT_EQ(PlayAndWait(), 0);
+  std::this_thread::sleep_for(200ms);
+  const long sleepsBefore = ThreadSleeps();
+  ASSERT_GE(sleepsBefore, 0);
+  int lastPosition = context_->block.ReadStatus().positionMs;
+  int positionSteps = 0;
+  for (int i = 0; i < 20; ++i) {  // 1 s in 50 ms steps, shorter than one output buffer
+    std::this_thread::sleep_for(50ms);
+    const int position = context_->block.ReadStatus().positionMs;
+    EXPECT_GE(position, lastPosition);
+    positionSteps += position > lastPosition;
+    lastPosition = position;
+  }
+  const long wakes = ThreadSleeps() - sleepsBefore;
+  EXPECT_LT(wakes, 60) << "the thread polls";
+  EXPECT_GE(positionSteps, 15) << "the position stood still between buffers";
+
+  // Pause and resume a few times: the median answer is far below one buffer's 104 ms.
+  std::vector<std::chrono::steady_clock::duration> answers;
+  for (int i = 0; i < 6; ++i) {
+    const auto posted = std::chrono::steady_clock::now();
+    Post(vplayer::kMp3PauseToggle);
+    ASSERT_TRUE(WaitUntil([&] { return context_->block.TakeReply(Mp3ThreadBlock::kLastCommandReply) != 0; }, 1000ms));
+    answers.push_back(std::chrono::steady_clock::now() - posted);
+    if (i == 0) {
+      std::this_thread::sleep_for(100ms);  // buffers done just before the pause
+      const long pausedBefore = ThreadSleeps();
+      std::this_thread::sleep_for(300ms);
+      EXPECT_LE(ThreadSleeps() - pausedBefore, 6) << "the paused thread polls";  // it used to 60 times
+    }
+  }
+  std::sort(answers.begin(), answers.end());
+  EXPECT_LT(answers[answers.size() / 2], 30ms) << "commands wait for a buffer";
 }
 
 TEST_F(Mp3DecodeThreadTest, SeeksLandOnWholeFramesAndShowTheTarget) {
@@ -257,7 +312,7 @@ TEST_F(Mp3DecodeThreadTest, EqualizerAndVolumeReachTheDecoderClamped) {
 TEST_F(Mp3DecodeThreadTest, AnAbandonedThreadEndsPromptly) {
   Start(WriteFile("x.mp3", vplayer::testing::RawPcmFile(44100, 2, CountingStereo(44100 * 5))));
   ASSERT_EQ(PlayAndWait(), 0);
-  context_->abandon = true;
+  context_->Abandon();
   ASSERT_TRUE(WaitForEnd(1000ms));
 }
 

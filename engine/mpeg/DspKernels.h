@@ -1,0 +1,35 @@
+// The decoder's numeric inner loops, in a plain C++ version (the reference) and SIMD versions
+// (SSE2, and AVX2 where the processor has it). Every version performs the same float
+// operations in the same order per sample, so their outputs agree to the bit; only the PCM
+// conversion of a NaN may differ.
+#pragma once
+
+#include <cstdint>
+
+namespace vplayer::mpeg {
+
+enum class SimdLevel { Scalar, Sse2, Avx2 };
+
+struct DspKernels {
+  SimdLevel level;
+  // DCT-II (see FastDct) of `count` slots: in[32 * s + k] -> out[32 * s + i], n = 32, 16 or 8.
+  void (*dctSlots)(const float* in, float* out, int count, int n);
+  // out[j] = sum over m = 0..15 of window[m][j] * rows[m][j], for j < 32, m in order.
+  void (*window32)(const float* const* rows, const float (*window)[32], float* out);
+  // c[j] = sum over k = 0..17 of x[k] * matrix[k][j], k in order (the long-block IMDCT).
+  void (*dct4Long)(const float* x, const float (*matrix)[18], float* c);
+  // xr[i] = sign(values[i]) * gain * pow43[|values[i]|] for i < count; |values[i]| must index
+  // the table.
+  void (*requantize)(const int* values, int count, float gain, const float* pow43, float* xr);
+  // 16-bit samples, clipped and truncated toward zero; right == null: mono.
+  void (*toPcm16)(const float* left, const float* right, int n, int16_t* out);
+};
+
+// Whether this processor can run the level.
+bool CpuSupports(SimdLevel level);
+// The kernels of a level; the scalar ones when the processor cannot run it.
+const DspKernels& KernelsFor(SimdLevel level);
+// The fastest level this processor runs (decided once).
+const DspKernels& BestKernels();
+
+}  // namespace vplayer::mpeg

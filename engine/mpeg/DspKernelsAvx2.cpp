@@ -1,0 +1,105 @@
+// AVX2 versions of the decoder's kernels (x86 only; this file is built with -mavx2 and runs
+// only where the processor reports AVX2). Multiplications and additions stay separate (no
+// fused multiply-add), so the results equal the other versions'.
+#include <immintrin.h>
+
+#include "engine/mpeg/DspKernels.h"
+#include "engine/mpeg/SynthesisDct.h"
+
+namespace vplayer::mpeg {
+const DspKernels& Sse2Kernels();
+
+namespace {
+using V8 = float __attribute__((vector_size(32)));
+
+// Eight rows of eight floats <-> eight vectors holding one column each.
+inline void Transpose8x8(__m256 r[8]) {
+  const __m256 t0 = _mm256_unpacklo_ps(r[0], r[1]), t1 = _mm256_unpackhi_ps(r[0], r[1]);
+  const __m256 t2 = _mm256_unpacklo_ps(r[2], r[3]), t3 = _mm256_unpackhi_ps(r[2], r[3]);
+  const __m256 t4 = _mm256_unpacklo_ps(r[4], r[5]), t5 = _mm256_unpackhi_ps(r[4], r[5]);
+  const __m256 t6 = _mm256_unpacklo_ps(r[6], r[7]), t7 = _mm256_unpackhi_ps(r[6], r[7]);
+  const __m256 u0 = _mm256_shuffle_ps(t0, t2, 0x44), u1 = _mm256_shuffle_ps(t0, t2, 0xEE);
+  const __m256 u2 = _mm256_shuffle_ps(t1, t3, 0x44), u3 = _mm256_shuffle_ps(t1, t3, 0xEE);
+  const __m256 u4 = _mm256_shuffle_ps(t4, t6, 0x44), u5 = _mm256_shuffle_ps(t4, t6, 0xEE);
+  const __m256 u6 = _mm256_shuffle_ps(t5, t7, 0x44), u7 = _mm256_shuffle_ps(t5, t7, 0xEE);
+  r[0] = _mm256_permute2f128_ps(u0, u4, 0x20);
+  r[1] = _mm256_permute2f128_ps(u1, u5, 0x20);
+  r[2] = _mm256_permute2f128_ps(u2, u6, 0x20);
+  r[3] = _mm256_permute2f128_ps(u3, u7, 0x20);
+  r[4] = _mm256_permute2f128_ps(u0, u4, 0x31);
+  r[5] = _mm256_permute2f128_ps(u1, u5, 0x31);
+  r[6] = _mm256_permute2f128_ps(u2, u6, 0x31);
+  r[7] = _mm256_permute2f128_ps(u3, u7, 0x31);
+}
+
+void DctSlotsAvx2(const float* in, float* out, int count, int n) {
+  const auto load = [](const float* rows, int stride, V8* columns) {
+    __m256 r[8];
+    for (int l = 0; l < 8; ++l) r[l] = _mm256_loadu_ps(rows + stride * l);
+    Transpose8x8(r);
+    for (int j = 0; j < 8; ++j) columns[j] = r[j];
+  };
+  const auto store = [](const V8* columns, float* rows, int stride) {
+    __m256 r[8];
+    for (int j = 0; j < 8; ++j) r[j] = columns[j];
+    Transpose8x8(r);
+    for (int l = 0; l < 8; ++l) _mm256_storeu_ps(rows + stride * l, r[l]);
+  };
+  dct::DctSlotsInLanes<V8, 8>(in, out, count, n, load, store);
+}
+
+void Window32Avx2(const float* const* rows, const float (*window)[32], float* out) {
+  __m256 acc[4];
+  for (__m256& a : acc) a = _mm256_setzero_ps();
+  for (int m = 0; m < 16; ++m) {
+    const float* v = rows[m];
+    const float* w = window[m];
+    for (int q = 0; q < 4; ++q)
+      acc[q] = _mm256_add_ps(acc[q], _mm256_mul_ps(_mm256_loadu_ps(w + 8 * q), _mm256_loadu_ps(v + 8 * q)));
+  }
+  for (int q = 0; q < 4; ++q) _mm256_storeu_ps(out + 8 * q, acc[q]);
+}
+
+void Dct4LongAvx2(const float* x, const float (*matrix)[18], float* c) {
+  __m256 acc0 = _mm256_setzero_ps(), acc1 = _mm256_setzero_ps();
+  float c16 = 0.0f, c17 = 0.0f;
+  for (int k = 0; k < 18; ++k) {
+    const float xk = x[k];
+    const __m256 xv = _mm256_set1_ps(xk);
+    const float* row = matrix[k];
+    acc0 = _mm256_add_ps(acc0, _mm256_mul_ps(xv, _mm256_loadu_ps(row)));
+    acc1 = _mm256_add_ps(acc1, _mm256_mul_ps(xv, _mm256_loadu_ps(row + 8)));
+    c16 += xk * row[16];
+    c17 += xk * row[17];
+  }
+  _mm256_storeu_ps(c, acc0);
+  _mm256_storeu_ps(c + 8, acc1);
+  c[16] = c16;
+  c[17] = c17;
+}
+void RequantizeAvx2(const int* values, int count, float gain, const float* pow43, float* xr) {
+  const __m256 positive = _mm256_set1_ps(gain);
+  const __m256 signBit = _mm256_set1_ps(-0.0f);
+  int i = 0;
+  for (; i + 8 <= count; i += 8) {
+    const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(values + i));
+    const __m256 m = _mm256_i32gather_ps(pow43, _mm256_abs_epi32(v), 4);
+    // The sign of the value moves to the gain: (v < 0 ? -gain : gain) * m.
+    const __m256 negative = _mm256_castsi256_ps(_mm256_cmpgt_epi32(_mm256_setzero_si256(), v));
+    const __m256 g = _mm256_xor_ps(positive, _mm256_and_ps(negative, signBit));
+    _mm256_storeu_ps(xr + i, _mm256_mul_ps(g, m));
+  }
+  for (; i < count; ++i) {
+    const int v = values[i];
+    xr[i] = (v < 0 ? -gain : gain) * pow43[v < 0 ? -v : v];
+  }
+}
+}  // namespace
+
+const DspKernels& Avx2Kernels() {
+  // The PCM conversion is memory-bound: the SSE2 one serves.
+  static const DspKernels kernels{SimdLevel::Avx2, DctSlotsAvx2, Window32Avx2, Dct4LongAvx2, RequantizeAvx2, Sse2Kernels().toPcm16};
+  return kernels;
+}
+
+}  // namespace vplayer::mpeg
