@@ -209,6 +209,7 @@ bool WritePlayerSkin(const std::string& which, const fs::path& folder) {
   std::string ini = "; " + skin.title + " (generated)\r\n[MAINSKIN_SETUP]\r\nMainBMP=main.bmp\r\nMaskBMP=mask.bmp\r\n"
                     "OverBMP=over.bmp\r\nDownBMP=down.bmp\r\nDisabledBMP=disabled.bmp\r\n\r\n[FUNCTION_INFO]\r\nSkinTitle=" +
                     skin.title + "\r\n";
+  bool ok = true;
   std::string buttons, bars, knobs, timers, indicators;
   int nb = 0, np = 0, nk = 0, nt = 0, ni = 0;
   for (const Item& item : Layout()) {
@@ -318,8 +319,10 @@ bool WritePlayerSkin(const std::string& which, const fs::path& folder) {
           indicators += "SPLITE,IMAGESFILE:" + lower + "_strip.bmp,WIDTH:" + std::to_string(w) + "\r\n";
         } else {
           std::string list;
+          // short names: a line must stay within the 259 characters a value may have
+          const std::string stem = {lower[0], lower[4]};
           for (std::size_t k = 0; k < frames.size(); ++k) {
-            const std::string file = lower + "_" + std::to_string(k) + ".bmp";
+            const std::string file = stem + std::to_string(k) + ".bmp";
             out.Image(frames[k], file);
             list += (k ? "#" : "") + file;
           }
@@ -329,10 +332,15 @@ bool WritePlayerSkin(const std::string& which, const fs::path& folder) {
       }
     }
   }
+  for (const std::string* section : {&buttons, &bars, &knobs, &timers, &indicators}) {
+    std::size_t start = 0;
+    for (std::size_t end; (end = section->find("\r\n", start)) != std::string::npos; start = end + 2)
+      ok = ok && end - section->find('=', start) - 1 < 260;
+  }
   ini += "\r\n[BUTTON_OBJECTS]\r\n" + buttons + "\r\n[SLIDERPROGRESS_OBJS]\r\n" + bars + "\r\n[ROUNDSLIDER_OBJECTS]\r\n" +
          knobs + "\r\n[TIMESHOWER_OBJECTS]\r\n" + timers + "\r\n[INFOMATION_OBJS]\r\n" + indicators;
   std::ofstream(folder / "skin.ini", std::ios::binary) << ini;
-  return out.ok;
+  return out.ok && ok;
 }
 
 namespace {
