@@ -9,7 +9,7 @@ namespace skingen {
 
 QColor ForLook(QColor base, Look look) {
   switch (look) {
-    case Look::Over: return base.lighter(135);
+    case Look::Over: return base.lighter(150);
     case Look::Down: return base.darker(150);
     case Look::Disabled: {
       const int grey = qGray(base.rgb());
@@ -155,7 +155,7 @@ void DrawKey(QPainter& p, const QRect& r, Glyph glyph, Look look, const Palette&
   else
     p.drawRoundedRect(box, 4, 4);
   QColor glyphColour = look == Look::Disabled ? QColor(110, 110, 110) : (lit ? pal.accent.lighter(130) : pal.glyph);
-  if (look == Look::Over) glyphColour = glyphColour.lighter(120);
+  if (look == Look::Over) glyphColour = pal.accent.lighter(125);  // the glyph glows under the mouse
   const QRectF inner = box.adjusted(box.width() * 0.18, box.height() * 0.18, -box.width() * 0.18, -box.height() * 0.18)
                            .translated(look == Look::Down ? QPointF(0.5, 0.5) : QPointF());
   DrawGlyph(p, glyph, inner, glyphColour);

@@ -2,6 +2,7 @@
 // functions, bars, knob and displays, and screenshots of the default and compact skins.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QWidget>
 
 #include "platform/ui/win_defs.h"
@@ -323,10 +324,11 @@ TEST_F(SkinnedMainDialog, ScreenshotsPlayingMutedHover) {
   d.SetButtonState("MUTESND_FUNCTION", 0);
   d.OnSkinFunction("MUTESND_FUNCTION");
 
-  d.Widget()->activateWindow();
+  QApplication::setActiveWindow(d.Widget());
   CSkinButtonObject& play = *d.Skin().FindButton("PLAY_FUNCTION");
   play.PostMessage(WM_MOUSEMOVE, 0, MAKELONG(15, 15));
   varnplayer_test::PumpUntil([&] { return play.IsHovering(); }, 500);
+  EXPECT_TRUE(play.IsHovering());
   Shot("hover");
 }
 
