@@ -151,9 +151,18 @@ TEST_F(SkinnedMainDialog, DraggingOnAControlDoesNotMoveTheWindow) {
   CSkinButtonObject& stop = *d.Skin().FindButton("STOP_FUNCTION");
   stop.PostMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELONG(5, 5));
   stop.PostMessage(WM_MOUSEMOVE, MK_LBUTTON, MAKELONG(60, 40));
+  varnplayer_test::Pump(80);
+  EXPECT_FALSE(d.IsDraggingWindow());
   stop.PostMessage(WM_LBUTTONUP, 0, MAKELONG(60, 40));
   varnplayer_test::Pump(80);
   EXPECT_EQ(d.Widget()->pos(), before);
+  // the background (the LCD glass, no element there) starts a move of the window
+  d.PostMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELONG(190, 48));
+  varnplayer_test::Pump(80);
+  EXPECT_TRUE(d.IsDraggingWindow());
+  d.PostMessage(WM_LBUTTONUP, 0, MAKELONG(190, 48));
+  varnplayer_test::Pump(80);
+  EXPECT_FALSE(d.IsDraggingWindow());
 }
 
 TEST_F(SkinnedMainDialog, SkinFunctionsCallTheEngine) {
@@ -183,6 +192,48 @@ TEST_F(SkinnedMainDialog, SkinFunctionsCallTheEngine) {
   engine->ClearCalls();
   d.OnSkinFunction("NO_SUCH_FUNCTION");
   EXPECT_TRUE(engine->Calls().empty());
+}
+
+TEST_F(SkinnedMainDialog, ChannelButtonsReleaseEachOther) {
+  TestDialog& d = Start();
+  struct Step {
+    const char* clicked;
+    int leftState, rightState;  // after the click flipped the clicked one
+    const char* text;
+    int indicator;
+    const char* call;
+  };
+  const Step steps[] = {
+      {"RIGHTSND_FUNCTION", 0, 1, "左声道", 1, "SetChannelMode 0 2"},
+      {"LEFTSND_FUNCTION", 1, 1, "右声道", 2, "SetChannelMode 0 3"},  // the right one is released
+      {"LEFTSND_FUNCTION", 0, 0, "立体声", 0, "SetChannelMode 0 1"},
+  };
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.text);
+    d.SetButtonState("LEFTSND_FUNCTION", s.leftState);
+    d.SetButtonState("RIGHTSND_FUNCTION", s.rightState);
+    engine->ClearCalls();
+    d.OnSkinFunction(s.clicked);
+    EXPECT_EQ(d.Osd(), s.text);
+    EXPECT_EQ(d.GetIndicator("LRSND_INFO", -1), s.indicator);
+    EXPECT_EQ(Calls("SetChannelMode"), Log{s.call});
+  }
+  EXPECT_EQ(d.GetButtonState("RIGHTSND_FUNCTION", -1), 0);
+}
+
+TEST_F(SkinnedMainDialog, EscNeverEndsTheMainWindowAndSpacePauses) {
+  TestDialog& d = Start();
+  d.ShowWindow(SW_SHOWNORMAL);
+  QApplication::setActiveWindow(d.Widget());
+  d.PostMessage(WM_KEYDOWN, VK_ESCAPE, 0);
+  d.PostMessage(WM_KEYDOWN, VK_RETURN, 0);
+  varnplayer_test::Pump(60);
+  EXPECT_TRUE(d.IsWindowVisible());
+  engine->values().state = kStatePlaying;
+  engine->ClearCalls();
+  d.PostMessage(WM_KEYDOWN, VK_SPACE, 0);
+  varnplayer_test::PumpUntil([&] { return engine->CountOf("Pause") >= 2; }, 500);
+  EXPECT_EQ(Calls("Pause"), (Log{"Pause 1", "Pause 0"}));
 }
 
 TEST_F(SkinnedMainDialog, LoopPressedThreeTimes) {
@@ -297,6 +348,7 @@ TEST_F(SkinnedMainDialog, SkinChangeKeepsChannelLoopAndVolume) {
   EXPECT_EQ(d.GetIndicator("LRSND_INFO", -1), 2);
   EXPECT_EQ(d.GetIndicator("PLAYLOOP_INFO", -1), 1);
   EXPECT_EQ(d.GetProgressPos("PROGRESS_VOLUME"), 40);
+  EXPECT_EQ(d.TimeText("TR_CURTITLE"), "00");
   Shot("compact");
 }
 

@@ -41,6 +41,8 @@ class CSkinDialog : public CPlayerBaseDialog, public skin::ISkinHost {
   void SetContextMenuId(int id) { contextMenuId_ = id; }
   int ContextMenuId() const { return contextMenuId_; }
   void EnableTooltips(bool on) { skin_.EnableTooltips(on); }
+  // True while the window follows the pointer itself (the desktop could not move it).
+  bool IsDraggingWindow() const { return dragging_; }
 
   // ISkinHost: the element reports, by index; they call the operations by name.
   void OnSkinButtonClicked(int index) override;

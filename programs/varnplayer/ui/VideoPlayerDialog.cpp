@@ -466,6 +466,9 @@ void CVideoPlayerDialog::OnAfterSkinLoad() {
   SetButtonState("RIGHTSND_FUNCTION", savedRight_);
   SetIndicator("LRSND_INFO", savedLeft_ == 1 ? 2 : savedRight_ == 1 ? 1 : 0);
   SetIndicator("PLAYLOOP_INFO", savedLoopFrame_);
+  // what only the start set: the new skin's title display and the knob's default
+  SetTimeText(kTitle, "00");
+  SetKnobDefault(kSpeed, 4, false);
   if (const int volume = varnplayer::GetWaveVolume(); volume != -1) SetProgressPos(kVolume, volume * 100 / 65535);
 }
 
