@@ -12,6 +12,9 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <fstream>
+#include <string>
+#include <thread>
 #include <vector>
 
 #include <QCryptographicHash>
@@ -316,7 +319,18 @@ bool RaiseInstance(const InstancePeer& peer, int timeoutMs) {
   return Exchange(peer, kRaise, {}, timeoutMs).has_value();
 }
 
-bool TerminateInstance(const InstancePeer& peer) {
+namespace {
+// Gone, or a zombie its parent has not collected yet.
+bool ProcessEnded(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string line;
+  if (!std::getline(stat, line)) return true;
+  const std::size_t name = line.rfind(')');
+  return name == std::string::npos || name + 2 >= line.size() || line[name + 2] == 'Z' || line[name + 2] == 'X';
+}
+}  // namespace
+
+bool TerminateInstance(const InstancePeer& peer, int graceMs) {
   if (peer.pid <= 0 || peer.pid == getpid() || peer.uid != getuid()) return false;
   std::error_code error;
   const auto theirs = std::filesystem::read_symlink("/proc/" + std::to_string(peer.pid) + "/exe", error);
@@ -325,8 +339,14 @@ bool TerminateInstance(const InstancePeer& peer) {
   if (error || theirs != ours) return false;
   struct stat info {};
   if (stat(("/proc/" + std::to_string(peer.pid)).c_str(), &info) != 0 || info.st_uid != getuid()) return false;
-  if (kill(peer.pid, SIGKILL) != 0) return false;
-  std::filesystem::remove(peer.socket, error);  // it cannot remove it itself any more
+  // A program that is only busy ends at the request once its work is done and keeps its
+  // settings; one that stays hung is killed.
+  if (kill(peer.pid, SIGTERM) != 0) return false;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(graceMs);
+  while (!ProcessEnded(peer.pid) && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  if (!ProcessEnded(peer.pid) && kill(peer.pid, SIGKILL) != 0 && errno != ESRCH) return false;
+  std::filesystem::remove(peer.socket, error);  // a killed peer cannot remove it itself
   return true;
 }
 

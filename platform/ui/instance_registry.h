@@ -68,7 +68,9 @@ bool SendCopyData(const InstancePeer& peer, std::uintptr_t dwData, const std::st
 bool PostInstanceMessage(const InstancePeer& peer, UINT message, WPARAM wParam, LPARAM lParam, int timeoutMs);
 // Brings the peer's window to the front.
 bool RaiseInstance(const InstancePeer& peer, int timeoutMs);
-// Ends the peer's process when it runs our program under our user id; false otherwise.
-bool TerminateInstance(const InstancePeer& peer);
+// Ends the peer's process when it runs our program under our user id; false otherwise. It is
+// asked to end first (it writes its settings as at the session's end) and killed when it has
+// not ended within graceMs.
+bool TerminateInstance(const InstancePeer& peer, int graceMs = 3000);
 
 }  // namespace platform::ui

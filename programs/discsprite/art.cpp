@@ -6,6 +6,7 @@
 #include <QRadialGradient>
 
 #include "platform/ui/art_catalog.h"
+#include "toolkit/ui/menu_art.h"
 #include "programs/discsprite/resource_ids.h"
 
 namespace {
@@ -50,55 +51,6 @@ QImage DiscIcon(int size, bool sparkle) {
   return image;
 }
 
-// The menu's side band: a dark-to-light gradient with the suite's name reading upwards.
-QImage MenuBand(int width, int height) {
-  QImage image(width, height, QImage::Format_RGB32);
-  QPainter p(&image);
-  p.setRenderHint(QPainter::Antialiasing);
-  QLinearGradient fade(0, 0, 0, height);
-  fade.setColorAt(0, QColor(60, 110, 170));
-  fade.setColorAt(1, QColor(20, 40, 90));
-  p.fillRect(image.rect(), fade);
-  p.translate(width / 2.0 + 5, height - 6);
-  p.rotate(-90);
-  p.setFont(Font(width / 2 + 1, true));
-  p.setPen(QColor(245, 248, 255));
-  p.drawText(0, 0, QStringLiteral("MorvaneLumora III"));
-  return image;
-}
-
-// Menu images: a film frame for the video player, a note for the audio player.
-QImage VideoImage() {
-  QImage image(16, 16, QImage::Format_ARGB32_Premultiplied);
-  image.fill(Qt::transparent);
-  QPainter p(&image);
-  p.setRenderHint(QPainter::Antialiasing);
-  p.setPen(QPen(QColor(30, 40, 70), 1));
-  p.setBrush(QColor(60, 80, 130));
-  p.drawRoundedRect(QRectF(1.5, 3.5, 13, 9), 1.5, 1.5);
-  QPainterPath play;
-  play.moveTo(6, 5.5);
-  play.lineTo(11, 8);
-  play.lineTo(6, 10.5);
-  play.closeSubpath();
-  p.fillPath(play, QColor(250, 250, 240));
-  return image;
-}
-
-QImage AudioImage() {
-  QImage image(16, 16, QImage::Format_ARGB32_Premultiplied);
-  image.fill(Qt::transparent);
-  QPainter p(&image);
-  p.setRenderHint(QPainter::Antialiasing);
-  p.setPen(QPen(QColor(120, 40, 40), 1.6));
-  p.drawLine(QPointF(6.5, 12), QPointF(6.5, 2.5));
-  p.drawLine(QPointF(6.5, 2.5), QPointF(12.5, 4.5));
-  p.setPen(Qt::NoPen);
-  p.setBrush(QColor(190, 60, 60));
-  p.drawEllipse(QRectF(2, 10, 5.5, 4.5));
-  return image;
-}
-
 QImage AboutPicture(int width, int height) {
   QImage image(width, height, QImage::Format_RGB32);
   QPainter p(&image);
@@ -123,8 +75,8 @@ void DrawProgramArt(platform::ui::ArtCatalog& art) {
   using namespace discsprite;
   art.Icon(IDI_PROGRAM, DiscIcon(32, false));
   art.Icon(IDI_TRAY, DiscIcon(32, true));
-  art.Bitmap(IDB_MENU_BAND, MenuBand(22, 150));
-  art.Bitmap(IDB_VIDEO_PLAYER, VideoImage());
-  art.Bitmap(IDB_AUDIO_PLAYER, AudioImage());
+  art.Bitmap(IDB_MENU_BAND, toolkit::DrawMenuSideBand(22, 150));
+  art.Bitmap(IDB_VIDEO_PLAYER, toolkit::DrawMenuGlyph(toolkit::MenuGlyph::Film));
+  art.Bitmap(IDB_AUDIO_PLAYER, toolkit::DrawMenuGlyph(toolkit::MenuGlyph::Note));
   art.Bitmap(IDB_ABOUT, AboutPicture(396, 216));
 }

@@ -6,4 +6,5 @@
 void DrawProgramArt(platform::ui::ArtCatalog& art) {
   art.Bitmap(varnplayer::kBitmapDefaultPicture, varnplayer::DrawDefaultPicture());
   art.Icon(varnplayer::kIconMain, varnplayer::DrawProgramIcon(32));
+  for (const auto& [id, picture] : varnplayer::DrawMenuPictures()) art.Bitmap(id, picture);
 }

@@ -12,6 +12,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <string>
+
 #include "platform/base/profile.h"
 #include "platform/ui/instance_registry.h"
 #include "platform/ui/menu_bar.h"
@@ -197,6 +200,41 @@ TEST(ShellDemoProcess, AHungFirstInstanceIsEndedAndTheNewStartRuns) {
   ASSERT_TRUE(next.Signal(SIGTERM));
   ASSERT_TRUE(next.WaitForExit(10000));
   EXPECT_EQ(next.ExitCode(), 0);
+}
+
+// Whether `signal` waits for the (stopped) process, from the shared pending set.
+bool SignalPending(qint64 pid, int signal) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  for (std::string line; std::getline(status, line);)
+    if (line.starts_with("ShdPnd:")) return (std::stoull(line.substr(7), nullptr, 16) >> (signal - 1)) & 1;
+  return false;
+}
+
+// A first instance that is only busy past the probe is asked to end, finishes its work,
+// and writes its settings before the new start takes over.
+TEST(ShellDemoProcess, ABusyFirstInstanceKeepsItsSettingsWhenEnded) {
+  platform::ui::EnsureApplication();
+  test_support::XdgSandbox sandbox;
+  test_support::MessageBoxAnswers answers({IDNO});
+  ChildProgram busy(SHELLDEMO_PROGRAM, {});
+  ASSERT_TRUE(busy.Started());
+  const auto peer = WaitForInstance(busy.Pid());
+  ASSERT_TRUE(peer);
+  ASSERT_TRUE(platform::ui::PostInstanceMessage(*peer, WM_COMMAND, ID_COUNT, 0, 2000));
+  ASSERT_TRUE(busy.Signal(SIGSTOP));
+
+  ChildProgram next(SHELLDEMO_PROGRAM, {});
+  ASSERT_TRUE(next.Started());
+  // Past the probe the new start asks it to end; then its work is done.
+  ASSERT_TRUE(test_support::WaitUntil([&] { return SignalPending(busy.Pid(), SIGTERM); }, 15s));
+  ASSERT_TRUE(busy.Signal(SIGCONT));
+  ASSERT_TRUE(busy.WaitForExit(10000));
+  EXPECT_EQ(busy.ExitCode(), 0);
+  EXPECT_EQ(Setting(sandbox, "Count"), "1");
+  EXPECT_EQ(Setting(sandbox, "EndedBy"), "session");
+  ASSERT_TRUE(WaitForInstance(next.Pid()));
+  ASSERT_TRUE(next.Signal(SIGTERM));
+  ASSERT_TRUE(next.WaitForExit(10000));
 }
 
 TEST(ShellDemoProcess, UserCloseAsksThroughTheAnswerServiceOfTheChild) {

@@ -1,5 +1,6 @@
 // The engine host and the video window over the real engine (null sound output).
 #include <QImage>
+#include <QMenu>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -98,6 +99,13 @@ TEST_F(RealEngine, ThreeClipsPlayInOrderInTheVideoWindow) {
   EXPECT_EQ(window.PictureSize().cx, 352);
   EXPECT_EQ(window.PictureSize().cy, 288);
   SaveScreenshot(window.Widget(), "video-window-playing.png");
+  CMenu::SetTrackHook([](QMenu& popup) -> UINT {
+    popup.adjustSize();
+    SaveScreenshot(&popup, "video-window-context-menu.png");
+    return 0;
+  });
+  window.ShowContextMenu(POINT{0, 0});
+  CMenu::SetTrackHook(nullptr);
 
   window.SetFullScreen(1);
   ASSERT_TRUE(window.IsFullScreen());

@@ -1,6 +1,7 @@
 #include "programs/varnplayer/ui/VideoWindow.h"
 
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMenuBar>
@@ -200,6 +201,111 @@ TEST_F(VideoWindow, ControlMenuFollowsTheEngine) {
   EXPECT_EQ(control[4], "恢复视窗\tCtrl+End [grey]");
   EXPECT_EQ(control[6], "保持比例 [tick]");
   EXPECT_EQ(control[9], "右声道 [tick]");
+}
+
+// Texts of a pop-up and its sub-menus, depth-first, sub-menu items indented.
+void CollectTexts(const QMenu& menu, const std::string& indent, std::vector<std::string>& texts) {
+  for (QAction* action : menu.actions()) {
+    if (action->isSeparator()) continue;
+    texts.push_back(indent + action->text().toStdString() + (action->isEnabled() ? "" : " [grey]") +
+                    (action->isChecked() ? " [tick]" : ""));
+    if (action->menu()) CollectTexts(*action->menu(), indent + "  ", texts);
+  }
+}
+
+// A right click on the picture opens the context menu: the drives come before "open files"
+// in the play-mode sub-menu, items follow the engine as in the menu bar, and a chosen drive
+// goes to the owner. While it is open the idle-cursor count stands still.
+TEST_F(VideoWindow, ContextMenuCarriesTheDrivesAndFollowsTheEngine) {
+  Create();
+  engine->values().state = kStateNoMedia;
+  std::vector<std::string> texts;
+  bool openWhileTracking = false;
+  CMenu::SetTrackHook([&](QMenu& popup) -> UINT {
+    CollectTexts(popup, "", texts);
+    openWhileTracking = window.IsPopupOpen();
+    return 2101;
+  });
+  QContextMenuEvent click(QContextMenuEvent::Mouse, QPoint(10, 10), QPoint(10, 10));
+  QApplication::sendEvent(window.Picture().Widget(), &click);
+  CMenu::SetTrackHook(nullptr);
+  Pump();
+
+  EXPECT_TRUE(openWhileTracking);
+  EXPECT_FALSE(window.IsPopupOpen());
+  const auto has = [&](const std::string& text) { return std::find(texts.begin(), texts.end(), text) != texts.end(); };
+  EXPECT_TRUE(has("满屏显示\tCtrl+Home [grey]"));
+  EXPECT_TRUE(has("显示当前时间进度\tCtrl+Insert [grey]"));
+  EXPECT_TRUE(has("  混合声道 [tick]") || has("  立体声 [tick]"));
+  EXPECT_TRUE(has("保存当前画面\tF12 [grey]"));  // no picture capture
+  const auto drive = std::find(texts.begin(), texts.end(), "  播放光盘 E:\\");
+  const auto open = std::find(texts.begin(), texts.end(), "  打开文件...\tAlt+O");
+  ASSERT_NE(drive, texts.end());
+  ASSERT_NE(open, texts.end());
+  EXPECT_EQ(drive + 1, open);
+  EXPECT_EQ(owner.received, (std::vector<std::string>{"message 1540 1"}));
+
+  PlayVideo(352, 288);
+  engine->values().channelMode = kChannelLeftToBoth;
+  texts.clear();
+  CMenu::SetTrackHook([&](QMenu& popup) -> UINT {
+    CollectTexts(popup, "", texts);
+    return 3000;
+  });
+  window.ShowContextMenu(POINT{0, 0});
+  CMenu::SetTrackHook(nullptr);
+  Pump();
+  EXPECT_TRUE(has("满屏显示\tCtrl+Home"));
+  EXPECT_TRUE(has("恢复视窗\tCtrl+End [grey]"));
+  EXPECT_TRUE(has("  左声道 [tick]"));
+  EXPECT_EQ(owner.received.back(), "command 1525");
+}
+
+// The offscreen display has no pointer: the picture is taken to be under it.
+class PointerOnPicture : public CVideoWindow {
+ protected:
+  bool PointerOverPicture() const override { return true; }
+};
+
+// In full screen the cursor hides after six idle ticks of the timer, shows again when the
+// mouse moves, and stays while the context menu is open or the window is not full screen.
+TEST_F(VideoWindow, IdleCursorHidesInFullScreenOnly) {
+  PointerOnPicture video;
+  ASSERT_TRUE(video.CreateVideoWindow(&owner, engine));
+  video.ShowWindow(SW_SHOWNORMAL);
+  PlayVideo(352, 288);
+  const auto hides = [&] {
+    Log calls;
+    for (const FakeVMPlayer::Call& call : engine->CallsOf("HideCursor")) calls.push_back(std::to_string(call.args[0]));
+    return calls;
+  };
+  const auto tick = [&](int times) {
+    for (int i = 0; i < times; ++i) video.SendMessage(WM_TIMER, CVideoWindow::kCursorTimer);
+  };
+  tick(10);
+  EXPECT_TRUE(hides().empty()) << "not full screen";
+
+  video.SetFullScreen(1);
+  ASSERT_TRUE(video.IsFullScreen());
+  engine->ClearCalls();
+  tick(5);
+  EXPECT_TRUE(hides().empty());
+  tick(1);
+  EXPECT_EQ(hides(), (Log{"1"}));
+  tick(3);
+  EXPECT_EQ(hides(), (Log{"1"})) << "hidden once";
+  video.PictureMouseMove(POINT{40, 30});
+  EXPECT_EQ(hides(), (Log{"1", "0"}));
+
+  engine->ClearCalls();
+  CMenu::SetTrackHook([&](QMenu&) -> UINT {
+    tick(10);
+    return 0;
+  });
+  video.ShowContextMenu(POINT{0, 0});
+  CMenu::SetTrackHook(nullptr);
+  EXPECT_TRUE(hides().empty()) << "the open menu stops the count";
+  video.DestroyWindow();
 }
 
 TEST_F(VideoWindow, TopMostFlagIsKeptInTheSettings) {

@@ -4,6 +4,9 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include "programs/varnplayer/ui/Resources.h"
+#include "toolkit/ui/menu_art.h"
+
 namespace varnplayer {
 
 QImage DrawDefaultPicture() {
@@ -48,6 +51,24 @@ QImage DrawProgramIcon(int size) {
   play.closeSubpath();
   painter.fillPath(play, Qt::white);
   return image;
+}
+
+std::vector<std::pair<int, QImage>> DrawMenuPictures() {
+  using toolkit::DrawMenuGlyph;
+  using toolkit::MenuGlyph;
+  return {
+      {kBitmapMenuBand, toolkit::DrawMenuSideBand(22, 200)},
+      {kBitmapMenuExit, DrawMenuGlyph(MenuGlyph::Exit)},
+      {kBitmapMenuStop, DrawMenuGlyph(MenuGlyph::Stop)},
+      {kBitmapMenuPlay, DrawMenuGlyph(MenuGlyph::Play)},
+      {kBitmapMenuPause, DrawMenuGlyph(MenuGlyph::Pause)},
+      {kBitmapMenuOpen, DrawMenuGlyph(MenuGlyph::OpenFile)},
+      {kBitmapMenuFileList, DrawMenuGlyph(MenuGlyph::FileList)},
+      {kBitmapMenuDisc, DrawMenuGlyph(MenuGlyph::Disc)},
+      {kBitmapMenuOptions, DrawMenuGlyph(MenuGlyph::Options)},
+      {kBitmapMenuMultiPicture, DrawMenuGlyph(MenuGlyph::MultiPicture)},
+      {kBitmapMenuCapture, DrawMenuGlyph(MenuGlyph::Capture)},
+  };
 }
 
 }  // namespace varnplayer

@@ -4,8 +4,13 @@
 
 #include <QImage>
 
+#include <utility>
+#include <vector>
+
 namespace varnplayer {
 // The picture the video window shows while no video plays (320 x 240).
 QImage DrawDefaultPicture();
 QImage DrawProgramIcon(int size);
+// The owner-drawn menus' side band (157) and item images, with their bitmap numbers.
+std::vector<std::pair<int, QImage>> DrawMenuPictures();
 }  // namespace varnplayer

@@ -55,6 +55,33 @@ platform::ui::MenuResource VideoWindowMenu() {
       }};
 }
 
+MenuTableItem Popup(const char* text, std::vector<MenuTableItem> items) {
+  return MenuTableItem{MF_POPUP, 0, text, std::move(items)};
+}
+
+// 0: the main dialog's pop-up; 1: the video window's; 2: the bookmarks; 3: the sibling programs.
+platform::ui::MenuResource PopupMenu() {
+  return {
+      kMenuPopup,
+      {
+          Popup("_POPUP_", {Item(3033, "配置..."), Item(3034, "界面方案..."), Separator(), Item(3053, "打开文件\tAlt+O"),
+                            Item(3054, "文件列表..."), Separator(), Item(16, "关于MorvaneLumora III..."),
+                            Item(3006, "帮助...\tF1"), Separator(), Item(1, "退出")}),
+          Popup("_VIDEO_",
+                {Item(3000, "播放\tCtrl+P"), Item(3002, "暂停"), Item(3001, "停止\tCtrl+S"), Separator(),
+                 Item(3003, "满屏显示\tCtrl+Home"), Item(3004, "恢复视窗\tCtrl+End"), Item(3091, "原始尺寸\tShift+End"),
+                 Item(3005, "保持比例"), Separator(),
+                 Popup("声道", {Item(3020, "立体声"), Item(3021, "左声道"), Item(3022, "右声道"), Item(3023, "混合声道")}),
+                 Item(3007, "静音\tCtrl+Delete"), Item(3063, "显示当前时间进度\tCtrl+Insert"), Separator(),
+                 Item(3029, "保存当前画面\tF12"), Item(3026, "多画面预览"), Separator(),
+                 Popup("播放模式", {Item(3035, "打开文件...\tAlt+O"), Item(3037, "文件列表...")}), Item(3028, "配置..."),
+                 Item(3064, "总在最前")}),
+          Popup("_NOTEBOOK_", {Item(3031, "添加书签"), Item(3038, "跳转到"), Separator(), Item(3032, "删除全部")}),
+          Popup("_QUICKLANCH_", {Item(3055, "运行Morvane音频播放器"), Item(3056, "运行Morvane音频转换器"),
+                                 Item(3057, "运行Morvane视频转换器"), Item(3058, "运行Morvane光盘伺服器")}),
+      }};
+}
+
 ACCEL Key(BYTE modifiers, WORD key, WORD command) {
   return ACCEL{static_cast<BYTE>(FVIRTKEY | modifiers), key, command};
 }
@@ -76,7 +103,7 @@ DialogTemplate MainDialog() {
 const platform::ui::ProgramResources& Resources() {
   static const platform::ui::ProgramResources resources{
       .dialogs = {MainDialog()},
-      .menus = {VideoWindowMenu()},
+      .menus = {VideoWindowMenu(), PopupMenu()},
       .accelerators = {Accelerators()},
       .strings = Strings(),
   };
@@ -89,6 +116,8 @@ void RegisterVarnPlayerResources() {
     platform::ui::RegisterProgramResources(Resources());
     if (platform::ui::LoadBitmapResource(kBitmapDefaultPicture).isNull())
       platform::ui::RegisterBitmapResource(kBitmapDefaultPicture, DrawDefaultPicture());
+    if (platform::ui::LoadBitmapResource(kBitmapMenuBand).isNull())
+      for (const auto& [id, picture] : DrawMenuPictures()) platform::ui::RegisterBitmapResource(id, picture);
     if (platform::ui::LoadIconResource(kIconMain).isNull())
       platform::ui::RegisterIconResource(kIconMain, QIcon(QPixmap::fromImage(DrawProgramIcon(32))));
     return true;

@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QCursor>
+#include <QPoint>
 #include <QScreen>
 #include <QTimer>
 #include <QWidget>
@@ -20,6 +21,7 @@
 #include "programs/varnplayer/ui/Resources.h"
 #include "toolkit/core/IniFile.h"
 #include "toolkit/core/TimeText.h"
+#include "toolkit/ui/owner_draw_menu.h"
 #include "toolkit/ui/system_helpers.h"
 
 using varnplayer::LoadText;
@@ -49,6 +51,11 @@ bool IsOneOf(UINT id, std::initializer_list<UINT> ids) {
   return false;
 }
 
+constexpr CVideoWindow::ControlItems kMenuBarItems{
+    3073, 3074, 3077, 3090, 3087, {3082, 3083, 3084, 3085}, 3079, 3080, 3078, 3075, 3076, 3081, 3086};
+constexpr CVideoWindow::ControlItems kContextItems{
+    3003, 3004, 3063, 3091, 3005, {3020, 3021, 3022, 3023}, 3002, 3001, 3000, 3029, 3026, 3007, 3064};
+
 QImage DefaultPicture() { return platform::ui::LoadBitmapResource(varnplayer::kBitmapDefaultPicture); }
 
 }  // namespace
@@ -67,6 +74,7 @@ class CVideoWindow::CPicture : public CWnd {
   void OnLButtonDblClk(UINT, POINT) override { window_.PictureLButtonDblClk(); }
   void OnSize(UINT, int cx, int cy) override { window_.PictureResized(cx, cy); }
   void OnMouseWheel(UINT, short delta, POINT) override { window_.SeekByWheel(delta); }
+  void OnContextMenu(CWnd*, POINT screen) override { window_.ShowContextMenu(screen); }
 
  private:
   CVideoWindow& window_;
@@ -321,11 +329,15 @@ void CVideoWindow::SetFullScreen(int enter) {
 void CVideoWindow::OnTimer(UINT id) {
   if (id != kCursorTimer || !fullScreen_ || popupOpen_ || !cursorVisible_) return;
   if (idleTicks_++ <= 4) return;
-  // Only over the engine's picture (a child of our client area).
-  QWidget* under = QApplication::widgetAt(QCursor::pos());
-  if (under == nullptr || under == picture_->Widget() || !picture_->Widget()->isAncestorOf(under)) return;
+  if (!PointerOverPicture()) return;
   engine_->HideCursor(1);
   cursorVisible_ = false;
+}
+
+// The engine's picture is a child of our client area.
+bool CVideoWindow::PointerOverPicture() const {
+  QWidget* under = QApplication::widgetAt(QCursor::pos());
+  return under != nullptr && under != picture_->Widget() && picture_->Widget()->isAncestorOf(under);
 }
 
 void CVideoWindow::PictureMouseMove(POINT point) {
@@ -476,50 +488,82 @@ void CVideoWindow::UpdateMenuStates(const HMENU& popup, int position) {
   if (position == 0) {
     menu.EnableMenuItem(3070, engine_->Close(1) == 0);
   } else if (position == 1) {
-    const int state = EngineState();
-    const bool video = EngineHasVideo();
-    menu.EnableMenuItem(3090, false);
-    menu.EnableMenuItem(3087, false);
-    menu.CheckMenuItem(3087, keepAspect_);
-    int channel = kChannelMixToBoth;
-    engine_->GetChannelMode(&channel);
-    const UINT channelItems[] = {3082, 3083, 3084, 3085};
-    for (int mode = kChannelStereo; mode <= kChannelMixToBoth; ++mode) {
-      const UINT item = channelItems[mode - 1];
-      menu.CheckMenuItem(item, false);
-      menu.EnableMenuItem(item, engine_->SetChannelMode(1, mode) == 0);
-    }
-    const int ticked = channel >= kChannelStereo && channel <= kChannelRightToBoth ? channel : kChannelMixToBoth;
-    menu.CheckMenuItem(channelItems[ticked - 1], true);
-    bool fullItem = true;
-    bool restoreItem = true;
-    bool timeItem = true;
-    if (state == kStateNoMedia) {
-      fullItem = restoreItem = timeItem = false;
-    } else if (state == kStateStopped) {
-      timeItem = false;
-    } else if (state == kStatePlaying || state == kStatePaused) {
-      (fullScreen_ ? fullItem : restoreItem) = false;
-      menu.EnableMenuItem(3090, true);
-      menu.EnableMenuItem(3087, true);
-    }
-    if (!video) {
-      fullItem = restoreItem = timeItem = false;
-      menu.EnableMenuItem(3090, false);
-      menu.EnableMenuItem(3087, false);
-    }
-    menu.EnableMenuItem(3073, fullItem);
-    menu.EnableMenuItem(3074, restoreItem);
-    menu.EnableMenuItem(3077, timeItem);
-    menu.EnableMenuItem(3079, engine_->Pause(1) == 0);
-    menu.EnableMenuItem(3080, engine_->Close(1) == 0);
-    menu.EnableMenuItem(3078, true);
-    menu.EnableMenuItem(3075, captureAvailable_);
-    menu.EnableMenuItem(3076, captureAvailable_);
-    menu.CheckMenuItem(3081, IsSpeakerMuted());
-    menu.CheckMenuItem(3086, topMost_);
+    UpdateControlStates(menu, kMenuBarItems);
   }
   menu.Detach();
+}
+
+void CVideoWindow::UpdateControlStates(CMenu& menu, const ControlItems& items) {
+  const int state = EngineState();
+  const bool video = EngineHasVideo();
+  menu.EnableMenuItem(items.naturalSize, false);
+  menu.EnableMenuItem(items.keepAspect, false);
+  menu.CheckMenuItem(items.keepAspect, keepAspect_);
+  int channel = kChannelMixToBoth;
+  engine_->GetChannelMode(&channel);
+  for (int mode = kChannelStereo; mode <= kChannelMixToBoth; ++mode) {
+    const UINT item = items.channels[mode - 1];
+    menu.CheckMenuItem(item, false);
+    menu.EnableMenuItem(item, engine_->SetChannelMode(1, mode) == 0);
+  }
+  const int ticked = channel >= kChannelStereo && channel <= kChannelRightToBoth ? channel : kChannelMixToBoth;
+  menu.CheckMenuItem(items.channels[ticked - 1], true);
+  bool fullItem = true;
+  bool restoreItem = true;
+  bool timeItem = true;
+  if (state == kStateNoMedia) {
+    fullItem = restoreItem = timeItem = false;
+  } else if (state == kStateStopped) {
+    timeItem = false;
+  } else if (state == kStatePlaying || state == kStatePaused) {
+    (fullScreen_ ? fullItem : restoreItem) = false;
+    menu.EnableMenuItem(items.naturalSize, true);
+    menu.EnableMenuItem(items.keepAspect, true);
+  }
+  if (!video) {
+    fullItem = restoreItem = timeItem = false;
+    menu.EnableMenuItem(items.naturalSize, false);
+    menu.EnableMenuItem(items.keepAspect, false);
+  }
+  menu.EnableMenuItem(items.fullScreen, fullItem);
+  menu.EnableMenuItem(items.restore, restoreItem);
+  menu.EnableMenuItem(items.time, timeItem);
+  menu.EnableMenuItem(items.pause, engine_->Pause(1) == 0);
+  menu.EnableMenuItem(items.stop, engine_->Close(1) == 0);
+  menu.EnableMenuItem(items.play, true);
+  menu.EnableMenuItem(items.capture, captureAvailable_);
+  menu.EnableMenuItem(items.multiPicture, captureAvailable_);
+  menu.CheckMenuItem(items.mute, IsSpeakerMuted());
+  menu.CheckMenuItem(items.topMost, topMost_);
+}
+
+void CVideoWindow::OnContextMenu(CWnd*, POINT screen) { ShowContextMenu(screen); }
+
+void CVideoWindow::ShowContextMenu(POINT) {
+  static const UINT commands[] = {3029, 3026, 3000, 3002, 3001, 3028, 3037, 3035};
+  static const int bitmaps[] = {varnplayer::kBitmapMenuCapture, varnplayer::kBitmapMenuMultiPicture,
+                                varnplayer::kBitmapMenuPlay,    varnplayer::kBitmapMenuPause,
+                                varnplayer::kBitmapMenuStop,    varnplayer::kBitmapMenuOptions,
+                                varnplayer::kBitmapMenuFileList, varnplayer::kBitmapMenuOpen};
+  const CBitmap band(platform::ui::LoadBitmapResource(varnplayer::kBitmapMenuBand));
+  COwnerDrawMenu menu;
+  if (!menu.LoadMenu(varnplayer::kMenuPopup, 1, &band, commands, bitmaps, static_cast<int>(std::size(commands))))
+    return;
+  menu.SetSideBand(1);
+  COwnerDrawMenu::SetColor(2, RGB(255, 255, 255));
+  COwnerDrawMenu::SetMenuColor(RGB(231, 235, 222));
+  COwnerDrawMenu::SetGradientColors(RGB(156, 211, 247), RGB(156, 211, 247));
+  for (std::size_t i = 0; i < drives_.size(); ++i) {
+    const UINT id = kFirstDriveCommand + static_cast<UINT>(i);
+    menu.InsertMenu(3035, MF_STRING, id, "播放光盘 " + drives_[i]);
+    COwnerDrawMenu::SetItemImage(id, varnplayer::kBitmapMenuDisc);
+  }
+  UpdateControlStates(menu, kContextItems);
+  popupOpen_ = true;
+  SetForegroundWindow();
+  const QPoint at = QCursor::pos();
+  menu.TrackPopupMenu(TPM_LEFTALIGN | TPM_RIGHTBUTTON, at.x(), at.y(), this);
+  popupOpen_ = false;
 }
 
 LRESULT CVideoWindow::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {

@@ -18,6 +18,12 @@
 class CVideoWindow : public CWnd {
  public:
   static constexpr UINT kCursorTimer = 1;
+  // The control items' ids in the menu bar and in the context menu.
+  struct ControlItems {
+    UINT fullScreen, restore, time, naturalSize, keepAspect;
+    UINT channels[4];
+    UINT pause, stop, play, capture, multiPicture, mute, topMost;
+  };
 
   CVideoWindow();
   ~CVideoWindow() override;
@@ -58,6 +64,9 @@ class CVideoWindow : public CWnd {
 
   // Menu item states of a pop-up of the menu bar, as they are set just before it opens.
   void UpdateMenuStates(const HMENU& popup, int position);
+  // The context menu (sub-menu 1 of the pop-up menu resource), at a screen point.
+  void ShowContextMenu(POINT screen);
+  bool IsPopupOpen() const { return popupOpen_; }
 
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
@@ -79,12 +88,16 @@ class CVideoWindow : public CWnd {
   BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
   void OnSize(UINT type, int cx, int cy) override;
   void OnDestroy() override;
+  void OnContextMenu(CWnd* window, POINT screen) override;
+  // Whether the pointer is over the engine's picture (the cursor is hidden only there).
+  virtual bool PointerOverPicture() const;
 
  private:
   class CPicture;
 
   int EngineState() const;
   bool EngineHasVideo() const;
+  void UpdateControlStates(CMenu& menu, const ControlItems& items);
   void ForwardToOwner(UINT id);
   void BuildMenuBar();
   void PlacePicture();

@@ -246,6 +246,11 @@ TEST_F(DvdPlayerTest, ChaptersTimesAndSeeks) {
   ASSERT_EQ(player_->SetPosition(0, 4500), kPlayerOk);
   ASSERT_TRUE(PumpUntil([&] { return Chapter() == 3 && PositionMs() >= 4000; })) << PositionMs();
   EXPECT_LT(PositionMs(), 6000);
+
+  // The title calls the manager menu when it ends: the menu steps start near its beginning so
+  // that a loaded machine still finishes them inside the title.
+  ASSERT_EQ(player_->SetPosition(0, 0), kPlayerOk);
+  ASSERT_TRUE(PumpUntil([&] { return Chapter() == 1 && PositionMs() < 2000; }));
   EXPECT_EQ(player_->MenuCommand(1, 1), kPlayerNotNow) << "no resume inside a title";
   EXPECT_EQ(player_->MenuCommand(1, 3), kPlayerOk);
   ASSERT_EQ(player_->MenuCommand(0, 3), kPlayerOk);
