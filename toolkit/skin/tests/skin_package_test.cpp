@@ -6,6 +6,7 @@
 #include <QCursor>
 #include <QWidget>
 
+#include "platform/ui/controls.h"
 #include "platform/ui/win_defs.h"
 #include "platform/ui/window.h"
 #include "tests/support/event_pump.h"
@@ -141,6 +142,16 @@ TEST_F(SkinPackage, ElementPixelsAreTheCropsOfTheWholeWindowPictures) {
   const QImage shown = Grab(timer);
   EXPECT_EQ(shown.pixel(70, 2), Positional(80, 97, 40));  // past the text: the background
   EXPECT_GT(qGreen(shown.pixel(5, 3)), 200);               // the lit top segment of the 8
+}
+
+TEST_F(SkinPackage, TooltipsCanBeSwitchedOff) {
+  ASSERT_EQ(Load("full"), skin::SkinLoadResult::Loaded);
+  EXPECT_EQ(CToolTipCtrl::GetText(*package.Buttons()[0]), "Play");
+  EXPECT_EQ(CToolTipCtrl::GetText(*package.ProgressBars()[1]), "Volume");
+  package.EnableTooltips(false);
+  EXPECT_EQ(CToolTipCtrl::GetText(*package.Buttons()[0]), "");
+  package.EnableTooltips(true);
+  EXPECT_EQ(CToolTipCtrl::GetText(*package.Knobs()[0]), "Speed");
 }
 
 TEST_F(SkinPackage, ClickReleasedOutsideReportsNothing) {
