@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
-# Starts the main program from a build tree: the video player playing a demo clip that is
-# generated here once (a test picture with a tone, 30 seconds).
+# Builds and starts the main program from a build tree: the video player, in its skinned
+# window, playing a demo clip that is generated here once (a test picture with a tone, 30 s).
 set -euo pipefail
 BUILD=${1:-build}
 if [ -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
   echo "No display found (DISPLAY or WAYLAND_DISPLAY): start this from a desktop session." >&2
   exit 1
 fi
+cmake --build "$BUILD" --target varnplayer >/dev/null
 demo="$BUILD/demo/demo.mpg"
 if [ ! -s "$demo" ]; then
   mkdir -p "$(dirname "$demo")"

@@ -19,6 +19,9 @@ class CRoundSlider : public CSkinButton {
   void SetPos(int position);
   void GoToDefault() { SetPos(defaultPos_); }
   bool EnablePosition(int position, bool enabled);
+  bool IsPositionEnabled(int position) const {
+    return position >= 0 && position < toolkit::kKnobPositions && enabled_[static_cast<std::size_t>(position)];
+  }
   const toolkit::KnobGeometry& Geometry() const { return geometry_; }
 
  protected:

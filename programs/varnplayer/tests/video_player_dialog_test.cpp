@@ -5,6 +5,7 @@
 #include "platform/ui/services.h"
 #include "programs/varnplayer/core/CommandLine.h"
 #include "tests/support/fake_vm_player.h"
+#include "skin_test_support.h"
 #include "temp_folder.h"
 #include "ui_test_support.h"
 
@@ -16,6 +17,7 @@ class VideoPlayerDialog : public ::testing::Test {
   void SetUp() override {
     platform::ui::EnsureApplication();
     clip = folder.Write("media/clip one.mpg", "x").string();
+    varnplayer_test::InstallSkin(folder.path(), "default", "default");
     CPlayerBaseDialog::SetEngineFactory([this]() -> IVMPlayer* {
       engine = FakeVMPlayer::Create();
       engine->AddRef();  // ours: the fake outlives the dialog's Release
