@@ -183,7 +183,7 @@ SkinTimerLine ParseTimerLine(std::string rest) {
   t.number1 = TakeInt(rest);
   t.cellWidth = TakeInt(rest);
   const SubValue render = SplitSubValue(NextToken(rest, ','));
-  if (render.key == "RENDER") t.renderStyle = ToInt(render.value);
+  if (render.key == "RENDER") t.renderStyle = render.value;
   return t;
 }
 

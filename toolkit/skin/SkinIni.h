@@ -72,7 +72,7 @@ struct SkinTimerLine : SkinElementLine {
   std::string digitFile;
   int number1 = 0;
   int cellWidth = 0;  // number2
-  std::optional<int> renderStyle;
+  std::optional<std::string> renderStyle;
 };
 
 struct SkinIndicatorLine : SkinElementLine {

@@ -154,11 +154,11 @@ TEST(SkinIni, KnobAndTimerLines) {
   EXPECT_TRUE(k.mask);
   EXPECT_TRUE(k.cursor.empty());
 
-  const auto t = skin::ParseTimerLine("TR_PLAYTIME,digits.bmp,20,10,90,16,3,11,RENDER:2");
+  const auto t = skin::ParseTimerLine("TR_PLAYTIME,digits.bmp,20,10,90,16,3,11,RENDER:x-ray");
   EXPECT_EQ(t.digitFile, "digits.bmp");
   EXPECT_EQ(t.number1, 3);
   EXPECT_EQ(t.cellWidth, 11);
-  EXPECT_EQ(t.renderStyle, 2);
+  EXPECT_EQ(t.renderStyle, "x-ray");
   EXPECT_FALSE(skin::ParseTimerLine("T,d.bmp,0,0,1,1,0,9,render:2").renderStyle);
   EXPECT_FALSE(skin::ParseTimerLine("T,d.bmp,0,0,1,1,0,9,RENDER2").renderStyle);
   EXPECT_FALSE(skin::ParseTimerLine("T,d.bmp,0,0,1,1,0,9").renderStyle);

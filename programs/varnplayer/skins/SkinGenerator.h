@@ -1,0 +1,15 @@
+// Writes the video player's skin packages (the default skin, a compact second skin) and the
+// test fixture skins from one layout table.
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+namespace skingen {
+
+// "default" or "compact" into `folder`; false when a file could not be written.
+bool WritePlayerSkin(const std::string& which, const std::filesystem::path& folder);
+// minimal/, broken/ and full/ under `folder`.
+bool WriteFixtureSkins(const std::filesystem::path& folder);
+
+}  // namespace skingen
