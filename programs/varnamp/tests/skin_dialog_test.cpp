@@ -78,23 +78,23 @@ TEST_F(SkinDialogTest, SkinGivesTheWindowItsMaskSizeOutlineAndElements) {
   EXPECT_TRUE(region.PtInRegion(5, 1));
   EXPECT_TRUE(region.PtInRegion(319, 127));
 
-  ASSERT_EQ(dialog->Buttons().size(), 2u);
-  EXPECT_EQ(dialog->Buttons()[1]->index, 1);
+  ASSERT_EQ(dialog->Package().Buttons().size(), 2u);
+  EXPECT_EQ(dialog->Package().Buttons()[1]->Index(), 1);
   EXPECT_EQ(dialog->GetButtonState("PLAY_FUNCTION", -1), 0);
   EXPECT_EQ(dialog->GetButtonState("STOP_FUNCTION", -1), -1);
   RECT buttonRect;
   ASSERT_TRUE(dialog->GetButtonRect("PLAY_FUNCTION", &buttonRect));
   EXPECT_EQ(buttonRect.left - rect.left, 50) << "the last button of a name gives the rectangle";
-  ASSERT_EQ(dialog->ProgressBars().size(), 1u);
+  ASSERT_EQ(dialog->Package().ProgressBars().size(), 1u);
   EXPECT_TRUE(dialog->SetProgressPos("BALANCE_POS", -50));
   EXPECT_EQ(dialog->GetProgressPos("BALANCE_POS"), -50) << "ZEROMODE 1 runs from -50 to 50";
   EXPECT_FALSE(dialog->SetProgressPos("VOLUME_POS", 10));
   EXPECT_EQ(dialog->GetScrollText("TITLE_INFO", "?"), "VarnAmp");
   EXPECT_EQ(dialog->GetScrollText("NONE_INFO", "?"), "?");
-  ASSERT_EQ(dialog->TimeDisplays().size(), 1u);
-  ASSERT_EQ(dialog->Indicators().size(), 1u);
+  ASSERT_EQ(dialog->Package().Timers().size(), 1u);
+  ASSERT_EQ(dialog->Package().Indicators().size(), 1u);
   ASSERT_EQ(dialog->Frequencies().size(), 1u);
-  EXPECT_EQ(dialog->Frequencies()[0]->name, CSkinDialog::kSpectrumElement);
+  EXPECT_EQ(dialog->Frequencies()[0]->Name(), CSkinDialog::kSpectrumElement);
   dialog->DestroyWindow();
 }
 
@@ -126,7 +126,7 @@ TEST_F(SkinDialogTest, BrokenSecondSkinKeepsTheFirst) {
   EXPECT_EQ(errors_[0].rfind("该界面方案的配置文件损坏！ | ", 0), 0u);
   EXPECT_NE(errors_[0].find("界面方案名称：broken"), std::string::npos);
   EXPECT_EQ(dialog->SkinFile(), first.string());
-  EXPECT_EQ(dialog->Buttons().size(), 2u);
+  EXPECT_EQ(dialog->Package().Buttons().size(), 2u);
   dialog->DestroyWindow();
 }
 

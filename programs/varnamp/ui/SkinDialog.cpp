@@ -2,19 +2,13 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
+#include <algorithm>
 
-#include <QCursor>
-#include <QPixmap>
-
-#include "platform/ui/cursor_file.h"
 #include "platform/ui/memory_dc.h"
 #include "platform/ui/window_extras.h"
 #include "programs/varnamp/core/WindowSnap.h"
 #include "programs/varnamp/ui/AudioStrings.h"
 #include "toolkit/skin/SkinFiles.h"
-#include "toolkit/skin/SkinIni.h"
 #include "toolkit/ui/bitmap_helpers.h"
 #include "toolkit/ui/error_dialog.h"
 
@@ -26,15 +20,9 @@ namespace {
 template <typename Element>
 Element* FirstNamed(const std::vector<std::unique_ptr<Element>>& list, const std::string& name) {
   for (const auto& element : list) {
-    if (element->name == name) return element.get();
+    if (element->Name() == name) return element.get();
   }
   return nullptr;
-}
-
-std::optional<std::string> ReadWholeFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 std::string FormatBrokenSkinDetail(const std::string& skinFile) {
@@ -91,175 +79,64 @@ bool CSkinDialog::LoadSkin(const std::string& skinFile) {
   return true;
 }
 
-std::string CSkinDialog::SkinPath(const std::string& name) const {
-  const fs::path folder = fs::path(skinFile_).parent_path();
-  if (const std::optional<fs::path> found = skin::ResolveSkinFile(folder, name)) return found->string();
-  return (folder / name).string();  // missing: the loader reports it with this name
+CBitmap CSkinDialog::LoadSkinPicture(const std::string& name) const {
+  CBitmap picture;
+  if (const std::optional<fs::path> path = skin::ResolveSkinFile(package_.Folder(), name)) picture.LoadFile(path->string());
+  return picture;
 }
 
 void CSkinDialog::DeleteSkinObjects() {
-  buttons_.clear();
-  bars_.clear();
   scrollTexts_.clear();
-  timers_.clear();
-  indicators_.clear();
   frequencies_.clear();
-  for (CBitmap* picture : {&main_, &activePicture_, &over_, &down_, &disabled_, &panel_}) picture->DeleteObject();
-  panelPresent_ = false;
+  package_.Destroy();
+  activePicture_.DeleteObject();
+  panel_.DeleteObject();
 }
 
 bool CSkinDialog::LoadSkinObjects() {
   DeleteSkinObjects();
-  const std::optional<std::string> bytes = ReadWholeFile(skinFile_);
-  const skin::SkinIni ini = skin::ParseSkinIni(bytes.value_or(std::string()));
-  if (ini.mainBmp.empty()) {
-    ShowErrorDialogText(AudioText(kStringSkinFileBroken), nullptr, MB_ICONINFORMATION,
-                        FormatBrokenSkinDetail(skinFile_).c_str());
-    return false;
+  switch (package_.Load(*this, skinFile_, settings_.showTooltip != 0)) {
+    case skin::SkinLoadResult::Loaded: break;
+    case skin::SkinLoadResult::NoMainPicture:
+      ShowErrorDialogText(AudioText(kStringSkinFileBroken), nullptr, MB_ICONINFORMATION,
+                          FormatBrokenSkinDetail(skinFile_).c_str());
+      DeleteSkinObjects();
+      return false;
+    case skin::SkinLoadResult::NoRegion:
+      ShowErrorDialogText(AudioText(kStringDataError), nullptr, MB_ICONINFORMATION, nullptr);
+      DeleteSkinObjects();
+      return false;
+    case skin::SkinLoadResult::PictureMissing:  // its error dialog has been shown
+      DeleteSkinObjects();
+      return false;
   }
-  if (!LoadPictures(ini) || !ApplyOutline(ini.maskBmp)) {
-    DeleteSkinObjects();
-    return false;
-  }
-  CreateElements(ini);
+  LoadAudioParts();
   Invalidate();
   return true;
 }
 
-bool CSkinDialog::LoadPictures(const skin::SkinIni& ini) {
-  SIZE size{};
-  if (!LoadBitmapFile(SkinPath(ini.mainBmp), &main_, &size)) return false;
-  if (!LoadBitmapFile(SkinPath(ini.activeBmp), &activePicture_, &size)) return false;
-  BringWindowToTop();
-  for (const auto& [file, picture] : {std::pair{&ini.overBmp, &over_}, {&ini.downBmp, &down_},
-                                      {&ini.disabledBmp, &disabled_}}) {
-    if (!LoadBitmapFile(SkinPath(*file), picture, &size)) return false;
-  }
-  if (ini.panel && !ini.panel->file.empty() && LoadBitmapFile(SkinPath(ini.panel->file), &panel_, &size)) {
-    panelPresent_ = true;
-    panelX_ = ini.panel->x;
-    panelY_ = ini.panel->y;
-    panelPercent_ = ini.panel->percent;
-  }
-  return true;
-}
-
-bool CSkinDialog::ApplyOutline(const std::string& maskFile) {
-  CBitmap mask;
-  SIZE size{};
-  if (!LoadBitmapFile(SkinPath(maskFile), &mask, &size)) return false;
-  if (Widget() != nullptr) Widget()->setFixedSize(mask.Width(), mask.Height());
-  const CRgn region = RegionFromBitmap(mask, static_cast<COLORREF>(-1), true);
-  if (!region.IsValid() || !SetWindowRgn(region, true)) {
-    ShowErrorDialogText(AudioText(kStringDataError), nullptr, MB_ICONINFORMATION, nullptr);
-    return false;
-  }
-  return true;
-}
-
-void CSkinDialog::PrepareElement(CWnd& element, const std::string& tooltip, const std::string& cursor) {
-  if (element.Widget() == nullptr) return;
-  if (!tooltip.empty()) element.Widget()->setToolTip(QString::fromStdString(tooltip));
-  if (cursor.empty()) return;
-  const std::optional<std::string> bytes = ReadWholeFile(SkinPath(cursor));
-  if (!bytes) return;
-  if (const std::optional<platform::ui::CursorFile> parsed = platform::ui::ParseCursorFile(*bytes)) {
-    element.Widget()->setCursor(QCursor(QPixmap::fromImage(parsed->image), parsed->hotspotX, parsed->hotspotY));
-  }
-}
-
-void CSkinDialog::CreateElements(const skin::SkinIni& ini) {
-  SIZE size{};
-  for (const skin::SkinButtonLine& line : ini.buttons) {
-    auto button = std::make_unique<CSkinButtonObject>();
-    button->Create("", this, line.rect, 0);
-    button->name = line.name;
-    button->index = static_cast<int>(buttons_.size());
-    button->SetBitmaps(0, CutFromPicture(main_, line.rect), CutFromPicture(over_, line.rect),
-                       CutFromPicture(down_, line.rect), CutFromPicture(disabled_, line.rect));
-    if (line.stateFiles) {
-      std::array<CBitmap, 4> second;
-      for (std::size_t i = 0; i < second.size(); ++i) LoadBitmapFile(SkinPath((*line.stateFiles)[i]), &second[i], &size);
-      button->SetBitmaps(1, second[0], second[1], second[2], second[3]);
-    }
-    button->SetTFlag(line.toggleFlag);
-    if (line.mask) {
-      const RECT& m = line.mask->rect;
-      button->SetMaskRegion(SkinPath(line.mask->file), m.left, m.top, m.right, m.bottom, line.mask->color);
-    }
-    PrepareElement(*button, line.tooltip, line.cursor);
-    buttons_.push_back(std::move(button));
-  }
-  for (const skin::SkinProgressLine& line : ini.progressBars) {
-    auto bar = std::make_unique<CSkinSliderObject>();
-    bar->Create("", this, line.rect, 0);
-    bar->name = line.name;
-    bar->index = static_cast<int>(bars_.size());
-    bar->ExchangeSetting(line.horizontal ? 1 : 0);
-    bar->SetOffsetMode(line.zeroMode);
-    bar->SetBarBitmaps(CutFromPicture(main_, line.rect), CutFromPicture(down_, line.rect));
-    if (!line.thumbFile1.empty()) {
-      CBitmap thumb, pressed;
-      LoadBitmapFile(SkinPath(line.thumbFile1), &thumb, &size);
-      if (!line.thumbFile2.empty()) LoadBitmapFile(SkinPath(line.thumbFile2), &pressed, &size);
-      bar->SetThumb(thumb, pressed.IsNull() ? thumb : pressed);
-    }
-    if (line.mask) {
-      const RECT& m = line.mask->rect;
-      bar->SetMaskRegion(SkinPath(line.mask->file), m.left, m.top, m.right, m.bottom, line.mask->color);
-    }
-    bar->SetPos(line.value);
-    PrepareElement(*bar, line.tooltip, line.cursor);
-    bars_.push_back(std::move(bar));
+void CSkinDialog::LoadAudioParts() {
+  const skin::SkinIni& ini = package_.Ini();
+  const CBitmap main = LoadSkinPicture(ini.mainBmp);
+  if (ini.activeBmp != ini.mainBmp) {
+    activePicture_ = LoadSkinPicture(ini.activeBmp);
+    if (ini.panel) panel_ = LoadSkinPicture(ini.panel->file);
   }
   for (const skin::SkinScrollInfoLine& line : ini.scrollInfos) {
     auto text = std::make_unique<CSkinScrollInfoObject>();
     text->CreateWnd(this, line.rect, 0);
-    text->Setup(line.rect, main_);
-    text->index = static_cast<int>(scrollTexts_.size());
-    text->name = line.name;
+    text->Setup(line.rect, main);
+    text->SetIdentity(line.name, static_cast<int>(scrollTexts_.size()));
     if (line.textColor) text->SetTextColor(*line.textColor);
     text->SetText(line.text);
-    PrepareElement(*text, line.tooltip, {});
+    if (!line.tooltip.empty()) text->Widget()->setToolTip(QString::fromStdString(line.tooltip));
     scrollTexts_.push_back(std::move(text));
-  }
-  for (const skin::SkinTimerLine& line : ini.timers) {
-    auto timer = std::make_unique<CSkinTimerObject>();
-    timer->CreateWnd(this, line.rect, 0);
-    timer->name = line.name;
-    timer->index = static_cast<int>(timers_.size());
-    timer->SetBackground(CutFromPicture(main_, line.rect));
-    CBitmap digits;
-    LoadBitmapFile(SkinPath(line.digitFile), &digits, &size);
-    timer->SetGlyphs(digits);
-    timer->SetMetrics(line.cellWidth, line.number1);
-    timer->SetRenderMode(line.renderStyle.value_or(0) == 1 ? "x-ray" : "");
-    timers_.push_back(std::move(timer));
-  }
-  for (const skin::SkinIndicatorLine& line : ini.indicators) {
-    auto indicator = std::make_unique<CSkinImageInfoObject>();
-    indicator->CreateWnd(this, line.rect, 0);
-    indicator->name = line.name;
-    indicator->index = static_cast<int>(indicators_.size());
-    if (line.form == skin::SkinIndicatorLine::Form::Strip) {
-      CBitmap strip;
-      LoadBitmapFile(SkinPath(line.stripFile), &strip, &size);
-      indicator->SetStrip(strip, line.frameWidth);
-    } else {
-      std::vector<CBitmap> frames(line.files.size());
-      for (std::size_t i = 0; i < frames.size(); ++i) {
-        if (!line.files[i].empty()) LoadBitmapFile(SkinPath(line.files[i]), &frames[i], &size);
-      }
-      indicator->SetFrames(std::move(frames));
-    }
-    indicators_.push_back(std::move(indicator));
   }
   for (const skin::SkinFrequencyLine& line : ini.frequencies) {
     auto spectrum = std::make_unique<CSkinFrequencyObject>();
     spectrum->CreateWnd(this, line.rect, 0);
-    spectrum->Setup(line.rect, main_);
-    spectrum->name = line.name;
-    spectrum->index = static_cast<int>(frequencies_.size());
+    spectrum->Setup(line.rect, main);
+    spectrum->SetIdentity(line.name, static_cast<int>(frequencies_.size()));
     frequencies_.push_back(std::move(spectrum));
   }
 }
@@ -268,13 +145,17 @@ void CSkinDialog::OnPaint(CDC& target) {
   RECT client;
   GetClientRect(&client);
   CMemoryDC dc(&target, client);
-  const CBitmap& picture = active_ && !activePicture_.IsNull() ? activePicture_ : main_;
-  if (!picture.IsNull()) BlitBitmap(dc, picture, 0, 0, client.right, client.bottom, true, 0, 0);
-  if (panelPresent_ && panelShown_ && !panel_.IsNull()) {
-    const int height = panel_.Height();
-    const int sourceY = height - panelPercent_ * height / 100;
-    dc.BitBlt(panelX_, panelY_, panel_.Width(), height - sourceY, panel_, 0, sourceY);
+  if (!active_ || activePicture_.IsNull()) {
+    package_.Paint(dc, client);
+    return;
   }
+  // Active: the active picture stands for the main one; the extension panel goes on top.
+  BlitBitmap(dc, activePicture_, 0, 0, client.right, client.bottom, true, 0, 0);
+  const std::optional<skin::SkinPanel>& panel = package_.Ini().panel;
+  if (!panel || panel_.IsNull()) return;
+  const int height = panel_.Height();
+  const int sourceY = height - std::clamp(panel->percent, 0, 100) * height / 100;
+  BlitBitmap(dc, panel_, panel->x, panel->y, panel->x + panel_.Width(), panel->y + height, false, 0, sourceY);
 }
 
 void CSkinDialog::OnActivate(UINT state, CWnd* other, BOOL minimized) {
@@ -342,66 +223,64 @@ void CSkinDialog::SpectrumCallback(std::uint8_t kind, std::uint8_t barCount, std
 }
 
 void CSkinDialog::OnSkinButtonClicked(int index) {
-  if (index < 0 || index >= static_cast<int>(buttons_.size())) return;
-  CSkinButtonObject& button = *buttons_[static_cast<std::size_t>(index)];
+  const auto& buttons = package_.Buttons();
+  if (index < 0 || index >= static_cast<int>(buttons.size())) return;
+  CSkinButtonObject& button = *buttons[static_cast<std::size_t>(index)];
   if (button.HasSecondSet()) button.ToggleState();
-  const std::string name = button.name;  // the function may load another skin
+  const std::string name = button.Name();  // the function may load another skin
   OnSkinFunction(name);
 }
 
 void CSkinDialog::OnSkinProgressNotify(int index) {
-  if (index < 0 || index >= static_cast<int>(bars_.size())) return;
-  const std::string name = bars_[static_cast<std::size_t>(index)]->name;
+  const auto& bars = package_.ProgressBars();
+  if (index < 0 || index >= static_cast<int>(bars.size())) return;
+  const std::string name = bars[static_cast<std::size_t>(index)]->Name();
   OnSkinProgress(name);
 }
 
 void CSkinDialog::SetButtonState(const std::string& name, int state) {
-  if (CSkinButtonObject* button = FirstNamed(buttons_, name)) {
+  if (CSkinButtonObject* button = package_.FindButton(name)) {
     button->SetState(state);
     button->Invalidate();
   }
 }
 
 int CSkinDialog::GetButtonState(const std::string& name, int defaultState) const {
-  const CSkinButtonObject* button = FirstNamed(buttons_, name);
+  const CSkinButtonObject* button = package_.FindButton(name);
   return button != nullptr ? button->GetState() : defaultState;
 }
 
 void CSkinDialog::EnableButton(const std::string& name, bool enable) {
-  if (CSkinButtonObject* button = FirstNamed(buttons_, name)) button->EnableWindow(enable);
+  if (CSkinButtonObject* button = package_.FindButton(name)) button->EnableWindow(enable);
 }
 
 bool CSkinDialog::GetButtonRect(const std::string& name, RECT* rect) const {
-  bool found = false;
-  for (const auto& button : buttons_) {
-    if (button->name != name) continue;
-    button->GetWindowRect(rect);
-    found = true;
-  }
-  return found;
+  const CSkinButtonObject* button = package_.FindLastButton(name);
+  if (button == nullptr) return false;
+  button->GetWindowRect(rect);
+  return true;
 }
 
 void CSkinDialog::SetButtonTooltip(const std::string& name, const std::string& text) {
-  for (const auto& button : buttons_) {
-    if (button->name == name && button->Widget() != nullptr) button->Widget()->setToolTip(QString::fromStdString(text));
+  for (const auto& button : package_.Buttons()) {
+    if (button->Name() == name && button->Widget() != nullptr) button->Widget()->setToolTip(QString::fromStdString(text));
   }
 }
 
 bool CSkinDialog::SetProgressPos(const std::string& name, int value) {
-  CSkinSliderObject* bar = FirstNamed(bars_, name);
-  if (bar == nullptr) return false;
-  if (bar->IsDragging()) return false;
+  CSkinSliderObject* bar = package_.FindProgress(name);
+  if (bar == nullptr || bar->IsDragging()) return false;
   bar->SetPos(value);
   return bar->IsWindowEnabled();
 }
 
 int CSkinDialog::GetProgressPos(const std::string& name) const {
-  const CSkinSliderObject* bar = FirstNamed(bars_, name);
+  const CSkinSliderObject* bar = package_.FindProgress(name);
   return bar != nullptr ? bar->GetPos() : 0;
 }
 
 void CSkinDialog::EnableProgress(const std::string& name, bool enable) {
-  if (CSkinSliderObject* bar = FirstNamed(bars_, name)) bar->EnableWindow(enable);
+  if (CSkinSliderObject* bar = package_.FindProgress(name)) bar->EnableWindow(enable);
 }
 
 void CSkinDialog::SetScrollText(const std::string& name, const std::string& text) {
@@ -414,11 +293,11 @@ std::string CSkinDialog::GetScrollText(const std::string& name, const std::strin
 }
 
 void CSkinDialog::SetTimeText(const std::string& name, const std::string& text) {
-  if (CSkinTimerObject* element = FirstNamed(timers_, name)) element->SetText(text);
+  if (CSkinTimerObject* element = package_.FindTimer(name)) element->SetText(text);
 }
 
 void CSkinDialog::SetIndicator(const std::string& name, int frame) {
-  if (CSkinImageInfoObject* element = FirstNamed(indicators_, name)) element->SetFrame(frame);
+  if (CSkinImageInfoObject* element = package_.FindIndicator(name)) element->SetFrame(frame);
 }
 
 void CSkinDialog::DrawFrequency(const std::string& name, std::uint8_t kind, std::uint8_t barCount,

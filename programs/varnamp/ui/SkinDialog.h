@@ -11,10 +11,7 @@
 #include "programs/varnamp/core/Spectrum.h"
 #include "programs/varnamp/ui/PlayerBaseDialog.h"
 #include "programs/varnamp/ui/SkinElements.h"
-
-namespace skin {
-struct SkinIni;
-}
+#include "toolkit/skin/ui/SkinPackage.h"
 
 namespace varnamp {
 
@@ -66,11 +63,9 @@ class CSkinDialog : public CPlayerBaseDialog {
   CSpectrumSink& SpectrumSink() { return spectrumSink_; }
 
   bool IsActiveLook() const { return active_; }
-  const std::vector<std::unique_ptr<CSkinButtonObject>>& Buttons() const { return buttons_; }
-  const std::vector<std::unique_ptr<CSkinSliderObject>>& ProgressBars() const { return bars_; }
+  // Buttons, bars, time displays and indicators (the shared element objects).
+  const skin::CSkinPackage& Package() const { return package_; }
   const std::vector<std::unique_ptr<CSkinScrollInfoObject>>& ScrollTexts() const { return scrollTexts_; }
-  const std::vector<std::unique_ptr<CSkinTimerObject>>& TimeDisplays() const { return timers_; }
-  const std::vector<std::unique_ptr<CSkinImageInfoObject>>& Indicators() const { return indicators_; }
   const std::vector<std::unique_ptr<CSkinFrequencyObject>>& Frequencies() const { return frequencies_; }
 
   void OnSkinButtonClicked(int index) override;
@@ -86,25 +81,16 @@ class CSkinDialog : public CPlayerBaseDialog {
 
  private:
   void DeleteSkinObjects();
-  bool LoadPictures(const skin::SkinIni& ini);
-  bool ApplyOutline(const std::string& maskFile);
-  void CreateElements(const skin::SkinIni& ini);
-  void PrepareElement(CWnd& element, const std::string& tooltip, const std::string& cursor);
-  std::string SkinPath(const std::string& name) const;
+  // The audio additions: the active picture and the scrolling-text and spectrum elements.
+  void LoadAudioParts();
+  CBitmap LoadSkinPicture(const std::string& name) const;
   void MoveWithSnapping(POINT point);
 
   std::string skinFile_;
-  CBitmap main_, activePicture_, over_, down_, disabled_, panel_;
-  bool panelPresent_ = false;
-  bool panelShown_ = true;
-  int panelX_ = 0, panelY_ = 0, panelPercent_ = 100;
+  skin::CSkinPackage package_;
+  CBitmap activePicture_, panel_;
   bool active_ = false;
-
-  std::vector<std::unique_ptr<CSkinButtonObject>> buttons_;
-  std::vector<std::unique_ptr<CSkinSliderObject>> bars_;
   std::vector<std::unique_ptr<CSkinScrollInfoObject>> scrollTexts_;
-  std::vector<std::unique_ptr<CSkinTimerObject>> timers_;
-  std::vector<std::unique_ptr<CSkinImageInfoObject>> indicators_;
   std::vector<std::unique_ptr<CSkinFrequencyObject>> frequencies_;
 
   bool dragging_ = false;

@@ -1,73 +1,24 @@
-// The element objects of an audio skin: child windows that take their pictures from the
-// skin, keep their line's NAME and index, and report to the skinned window that holds them.
+// The two element objects audio skins add to the shared ones: the scrolling title
+// (SCROLLINFO_OBJS) and the spectrum (FREQUENCE_OBJS), each over the piece of the main
+// picture under it.
 #pragma once
 
-#include <string>
-#include <vector>
-
-#include "platform/ui/window.h"
 #include "programs/varnamp/ui/ScrollTextButton.h"
 #include "programs/varnamp/ui/SpectrumDisplay.h"
-#include "toolkit/ui/skin_button.h"
-#include "toolkit/ui/time_display.h"
+#include "toolkit/skin/ui/SkinElements.h"
 
 namespace varnamp {
 
-class CSkinHostDialog;
-
-// NAME and index of an element's line.
-struct SkinElementIdentity {
-  std::string name;
-  int index = 0;
-};
-
-class CSkinButtonObject : public CSkinButton, public SkinElementIdentity {
- protected:
-  void OnLButtonUp(UINT flags, POINT point) override;
-  void OnMouseMove(UINT flags, POINT point) override;
-};
-
-class CSkinSliderObject : public CSkinProgressBar, public SkinElementIdentity {
- protected:
-  void OnLButtonUp(UINT flags, POINT point) override;
-  void OnMouseMove(UINT flags, POINT point) override;
-};
-
-class CSkinTimerObject : public CTimeDisplay, public SkinElementIdentity {};
-
-// An indicator: frames as separate pictures (list mode) or one strip of frames side by side.
-class CSkinImageInfoObject : public CWnd, public SkinElementIdentity {
- public:
-  CSkinImageInfoObject() { ownerPaints_ = true; }
-  void SetFrames(std::vector<CBitmap> frames) { frames_ = std::move(frames); }
-  void SetStrip(CBitmap strip, int frameWidth);
-  void SetFrame(int frame);
-  int GetFrame() const { return frame_; }
-
- protected:
-  BOOL OnEraseBkgnd(CDC&) override { return TRUE; }
-  void OnPaint(CDC& dc) override;
-
- private:
-  std::vector<CBitmap> frames_;
-  bool listMode_ = true;
-  int frameWidth_ = 0;
-  int frame_ = 0;
-};
-
-class CSkinScrollInfoObject : public CScrollTextButton, public SkinElementIdentity {
+class CSkinScrollInfoObject : public CScrollTextButton, public skin::SkinElementIdentity {
  public:
   // Background cut from the main picture at the element's rectangle; a "宋体" font of the
   // element's height.
   void Setup(const RECT& rect, const CBitmap& mainPicture);
 };
 
-class CSkinFrequencyObject : public CSpectrumDisplay, public SkinElementIdentity {
+class CSkinFrequencyObject : public CSpectrumDisplay, public skin::SkinElementIdentity {
  public:
   void Setup(const RECT& rect, const CBitmap& mainPicture);
 };
-
-// The part of a whole-window picture under an element.
-CBitmap CutFromPicture(const CBitmap& picture, const RECT& rect);
 
 }  // namespace varnamp
