@@ -60,6 +60,11 @@ BOOL CSkinDialog::OnInitDialog() {
   return TRUE;
 }
 
+void CSkinDialog::DestroyWindow() {
+  if (Engine() != nullptr) Engine()->SetSpectrumCallback(0, 20, 50, 1, 19, 18, nullptr, nullptr);
+  CPlayerBaseDialog::DestroyWindow();
+}
+
 bool CSkinDialog::LoadSkin(const std::string& skinFile) {
   const std::string previous = skinFile_;
   skinFile_ = skinFile;

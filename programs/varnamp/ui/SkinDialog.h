@@ -25,6 +25,8 @@ class CSkinDialog : public CPlayerBaseDialog {
   ~CSkinDialog() override;
 
   BOOL OnInitDialog() override;
+  // The engine forgets the spectrum callback before the window goes.
+  void DestroyWindow() override;
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
   // Loads a skin file; on failure the previous skin comes back, and without one the program
