@@ -1,0 +1,88 @@
+#include "platform/ui/window_extras.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QPointer>
+#include <QSet>
+
+#include "platform/ui/win_defs.h"
+
+namespace platform::ui {
+namespace {
+
+constexpr const char* kNoToolTips = "morvaneNoToolTips";
+
+// Swallows tooltip events of windows whose top-level window has them switched off.
+class ToolTipGate : public QObject {
+ public:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() != QEvent::ToolTip) return false;
+    auto* widget = qobject_cast<QWidget*>(watched);
+    for (QWidget* w = widget; w != nullptr; w = w->parentWidget()) {
+      if (w->property(kNoToolTips).toBool()) return true;
+    }
+    return false;
+  }
+};
+
+void InstallToolTipGate() {
+  static QPointer<ToolTipGate> gate;
+  if (gate != nullptr || qApp == nullptr) return;
+  gate = new ToolTipGate;
+  gate->setParent(qApp);
+  qApp->installEventFilter(gate);
+}
+
+bool IsClassicChineseFace(std::string_view face) {
+  for (const std::string_view known : {"宋体", "新宋体", "黑体", "楷体", "仿宋", "SimSun", "NSimSun", "SimHei", "MS Song"}) {
+    if (face == known) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+void MakeOwnedToolWindow(CWnd& window, CWnd& owner) {
+  QWidget* widget = window.Widget();
+  if (widget == nullptr || owner.Widget() == nullptr) return;
+  const bool visible = widget->isVisible();
+  const QPoint corner = widget->pos();
+  widget->setParent(owner.Widget()->window(), widget->windowFlags() | Qt::Tool);
+  widget->setAttribute(Qt::WA_ShowWithoutActivating, true);
+  widget->move(corner);
+  if (visible) widget->show();
+}
+
+void SetToolTipsEnabled(CWnd& window, bool on) {
+  if (window.Widget() == nullptr) return;
+  InstallToolTipGate();
+  window.Widget()->setProperty(kNoToolTips, !on);
+}
+
+bool ToolTipsEnabled(const CWnd& window) {
+  return window.Widget() == nullptr || !window.Widget()->property(kNoToolTips).toBool();
+}
+
+QFont FontForFace(std::string_view face, int pixelHeight) {
+  QStringList families;
+  if (!face.empty() && !IsClassicChineseFace(face)) families << QString::fromUtf8(face.data(), static_cast<int>(face.size()));
+  families << QStringLiteral("WenQuanYi Micro Hei") << QStringLiteral("Noto Sans CJK SC")
+           << QStringLiteral("Droid Sans Fallback");
+  QFont font(families);
+  font.setPixelSize(pixelHeight > 0 ? pixelHeight : 12);
+  return font;
+}
+
+}  // namespace platform::ui
+
+short GetKeyState(int virtualKey) {
+  const Qt::KeyboardModifiers modifiers = QGuiApplication::queryKeyboardModifiers();
+  bool down = false;
+  switch (static_cast<UINT>(virtualKey)) {
+    case VK_SHIFT: down = modifiers.testFlag(Qt::ShiftModifier); break;
+    case VK_CONTROL: down = modifiers.testFlag(Qt::ControlModifier); break;
+    case 0x12: down = modifiers.testFlag(Qt::AltModifier); break;  // VK_MENU
+    default: break;
+  }
+  return down ? static_cast<short>(0x8000) : 0;
+}

@@ -1,0 +1,71 @@
+#include <gtest/gtest.h>
+
+#include <QImage>
+
+#include "programs/varnamp/ui/ScrollTextButton.h"
+#include "programs/varnamp/ui/SpectrumDisplay.h"
+#include "platform/ui/window_extras.h"
+
+namespace {
+using namespace varnamp;
+
+QColor Colour(COLORREF c) { return QColor(GetRValue(c), GetGValue(c), GetBValue(c)); }
+
+TEST(SpectrumDisplayTest, BarsAndPeaksOnA190By30Element) {
+  const QColor field(10, 20, 30);
+  QImage background(190, 30, QImage::Format_RGB32);
+  background.fill(field);
+  CSpectrumState state;
+  std::vector<std::uint8_t> bars(19, 0);
+  bars[0] = 18;
+  bars[18] = 5;
+  state.SetData(1, 19, 18, bars.data());
+
+  QImage canvas(190, 30, QImage::Format_RGB32);
+  RenderSpectrum(canvas, background, state);
+  // Bar 0: nine pixels wide, rows 15 to 29 (its lowest three rows fall below the element).
+  EXPECT_EQ(canvas.pixelColor(0, 15), Colour(SpectrumRowColour(12, 30)));
+  EXPECT_EQ(canvas.pixelColor(8, 29), Colour(SpectrumRowColour(26, 30)));
+  EXPECT_EQ(canvas.pixelColor(4, 13), field);
+  EXPECT_EQ(canvas.pixelColor(9, 20), field) << "one-pixel gap";
+  EXPECT_EQ(canvas.pixelColor(4, 14), Colour(kSpectrumPeakColour)) << "peak mark 19";
+  // Bar 18 at x = 180: level 5, rows 28..29 visible, peak 6 at row 27.
+  EXPECT_EQ(canvas.pixelColor(180, 28), Colour(SpectrumRowColour(25, 30)));
+  EXPECT_EQ(canvas.pixelColor(180, 27), Colour(kSpectrumPeakColour));
+  EXPECT_EQ(canvas.pixelColor(180, 26), field);
+  // A silent bar shows its peak mark of 1 three pixels below the bottom: nothing inside.
+  EXPECT_EQ(canvas.pixelColor(95, 29), field);
+}
+
+TEST(SpectrumDisplayTest, NarrowElementDrawsOnlyItsBackground) {
+  QImage background(12, 20, QImage::Format_RGB32);
+  background.fill(Qt::darkGreen);
+  CSpectrumState state;
+  std::vector<std::uint8_t> bars(19, 18);
+  state.SetData(1, 19, 18, bars.data());
+  QImage canvas(12, 20, QImage::Format_RGB32);
+  RenderSpectrum(canvas, background, state);
+  EXPECT_EQ(canvas, background);
+}
+
+TEST(ScrollTextButtonTest, WideTextScrollsByCharactersNarrowTextStands) {
+  platform::ui::EnsureApplication();
+  CWnd parent;
+  parent.CreateWnd(nullptr, RECT{0, 0, 200, 40}, 0);
+  CScrollTextButton text;
+  text.CreateWnd(&parent, RECT{0, 0, 60, 12}, 0);
+  text.SetTextFont(platform::ui::FontForFace("宋体", 12));
+  text.SetText("短");
+  EXPECT_FALSE(text.IsScrolling());
+  text.Step();
+  EXPECT_EQ(text.Offset(), 0);
+  text.SetText("中文歌曲 Chinese and Latin title");
+  EXPECT_TRUE(text.IsScrolling());
+  text.Step();
+  text.Step();
+  EXPECT_EQ(text.Offset(), 2);
+  EXPECT_EQ(platform::ui::FontForFace("宋体", 12).pixelSize(), 12);
+  parent.DestroyWindow();
+}
+
+}  // namespace

@@ -1,0 +1,313 @@
+#include "programs/varnamp/ui/SkinDialog.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <algorithm>
+
+#include "platform/ui/memory_dc.h"
+#include "platform/ui/window_extras.h"
+#include "programs/varnamp/core/WindowSnap.h"
+#include "programs/varnamp/ui/AudioStrings.h"
+#include "toolkit/skin/SkinFiles.h"
+#include "toolkit/ui/bitmap_helpers.h"
+#include "toolkit/ui/error_dialog.h"
+
+namespace fs = std::filesystem;
+
+namespace varnamp {
+namespace {
+
+template <typename Element>
+Element* FirstNamed(const std::vector<std::unique_ptr<Element>>& list, const std::string& name) {
+  for (const auto& element : list) {
+    if (element->Name() == name) return element.get();
+  }
+  return nullptr;
+}
+
+std::string FormatBrokenSkinDetail(const std::string& skinFile) {
+  const std::string pattern = AudioText(kStringSkinFileBrokenDetail);
+  const std::string folderName = fs::path(skinFile).parent_path().filename().string();
+  std::string text;
+  std::size_t used = 0;
+  int argument = 0;
+  for (std::size_t at = pattern.find("%s"); at != std::string::npos; at = pattern.find("%s", used)) {
+    text.append(pattern, used, at - used);
+    text += argument++ == 0 ? folderName : skinFile;
+    used = at + 2;
+  }
+  text.append(pattern, used);
+  return text;
+}
+
+}  // namespace
+
+CSkinDialog::CSkinDialog(DialogTemplate dialogTemplate, CWnd* parent, CAudioSettings settings)
+    : CPlayerBaseDialog(std::move(dialogTemplate), parent, std::move(settings)) {
+  ownerPaints_ = true;
+}
+
+CSkinDialog::~CSkinDialog() = default;
+
+BOOL CSkinDialog::OnInitDialog() {
+  RegisterAudioStrings();
+  if (!CPlayerBaseDialog::OnInitDialog()) return FALSE;
+  platform::ui::SetToolTipsEnabled(*this, settings_.showTooltip != 0);
+  snapOn_ = true;
+  snapDistance_ = 10;
+  dragging_ = false;
+  if (!LoadSkin(settings_.GetSkinFolder() + "skin.ini")) return FALSE;
+  return TRUE;
+}
+
+void CSkinDialog::DestroyWindow() {
+  if (Engine() != nullptr) Engine()->SetSpectrumCallback(0, 20, 50, 1, 19, 18, nullptr, nullptr);
+  CPlayerBaseDialog::DestroyWindow();
+}
+
+bool CSkinDialog::LoadSkin(const std::string& skinFile) {
+  const std::string previous = skinFile_;
+  skinFile_ = skinFile;
+  if (!LoadSkinObjects()) {
+    skinFile_ = previous;
+    if (previous.empty() || !LoadSkinObjects()) {
+      ShowErrorDialogText(AudioText(kStringProgramBroken), nullptr, MB_ICONINFORMATION, nullptr);
+      EndDialog(IDOK);
+      return false;
+    }
+  }
+  OnMediaChanged();
+  UpdateControlStates();
+  int rate = 0;
+  if (Engine() == nullptr || Engine()->GetRate(&rate) != 0) rate = kRatePaused;
+  OnPlayStateChanged(rate);
+  return true;
+}
+
+CBitmap CSkinDialog::LoadSkinPicture(const std::string& name) const {
+  CBitmap picture;
+  if (const std::optional<fs::path> path = skin::ResolveSkinFile(package_.Folder(), name)) picture.LoadFile(path->string());
+  return picture;
+}
+
+void CSkinDialog::DeleteSkinObjects() {
+  scrollTexts_.clear();
+  frequencies_.clear();
+  package_.Destroy();
+  activePicture_.DeleteObject();
+  panel_.DeleteObject();
+}
+
+bool CSkinDialog::LoadSkinObjects() {
+  DeleteSkinObjects();
+  switch (package_.Load(*this, skinFile_, settings_.showTooltip != 0)) {
+    case skin::SkinLoadResult::Loaded: break;
+    case skin::SkinLoadResult::NoMainPicture:
+      ShowErrorDialogText(AudioText(kStringSkinFileBroken), nullptr, MB_ICONINFORMATION,
+                          FormatBrokenSkinDetail(skinFile_).c_str());
+      DeleteSkinObjects();
+      return false;
+    case skin::SkinLoadResult::NoRegion:
+      ShowErrorDialogText(AudioText(kStringDataError), nullptr, MB_ICONINFORMATION, nullptr);
+      DeleteSkinObjects();
+      return false;
+    case skin::SkinLoadResult::PictureMissing:  // its error dialog has been shown
+      DeleteSkinObjects();
+      return false;
+  }
+  LoadAudioParts();
+  Invalidate();
+  return true;
+}
+
+void CSkinDialog::LoadAudioParts() {
+  const skin::SkinIni& ini = package_.Ini();
+  const CBitmap main = LoadSkinPicture(ini.mainBmp);
+  if (ini.activeBmp != ini.mainBmp) {
+    activePicture_ = LoadSkinPicture(ini.activeBmp);
+    if (ini.panel) panel_ = LoadSkinPicture(ini.panel->file);
+  }
+  for (const skin::SkinScrollInfoLine& line : ini.scrollInfos) {
+    auto text = std::make_unique<CSkinScrollInfoObject>();
+    text->CreateWnd(this, line.rect, 0);
+    text->Setup(line.rect, main);
+    text->SetIdentity(line.name, static_cast<int>(scrollTexts_.size()));
+    if (line.textColor) text->SetTextColor(*line.textColor);
+    text->SetText(line.text);
+    if (!line.tooltip.empty()) text->Widget()->setToolTip(QString::fromStdString(line.tooltip));
+    scrollTexts_.push_back(std::move(text));
+  }
+  for (const skin::SkinFrequencyLine& line : ini.frequencies) {
+    auto spectrum = std::make_unique<CSkinFrequencyObject>();
+    spectrum->CreateWnd(this, line.rect, 0);
+    spectrum->Setup(line.rect, main);
+    spectrum->SetIdentity(line.name, static_cast<int>(frequencies_.size()));
+    frequencies_.push_back(std::move(spectrum));
+  }
+}
+
+void CSkinDialog::OnPaint(CDC& target) {
+  RECT client;
+  GetClientRect(&client);
+  CMemoryDC dc(&target, client);
+  if (!active_ || activePicture_.IsNull()) {
+    package_.Paint(dc, client);
+    return;
+  }
+  // Active: the active picture stands for the main one; the extension panel goes on top.
+  BlitBitmap(dc, activePicture_, 0, 0, client.right, client.bottom, true, 0, 0);
+  const std::optional<skin::SkinPanel>& panel = package_.Ini().panel;
+  if (!panel || panel_.IsNull()) return;
+  const int height = panel_.Height();
+  const int sourceY = height - std::clamp(panel->percent, 0, 100) * height / 100;
+  BlitBitmap(dc, panel_, panel->x, panel->y, panel->x + panel_.Width(), panel->y + height, false, 0, sourceY);
+}
+
+void CSkinDialog::OnActivate(UINT state, CWnd* other, BOOL minimized) {
+  CPlayerBaseDialog::OnActivate(state, other, minimized);
+  active_ = state != WA_INACTIVE;
+  Invalidate();
+}
+
+void CSkinDialog::OnLButtonDown(UINT flags, POINT point) {
+  dragging_ = true;
+  SetCapture();
+  dragStart_ = point;
+  CPlayerBaseDialog::OnLButtonDown(flags, point);
+}
+
+void CSkinDialog::OnLButtonUp(UINT flags, POINT point) {
+  if (dragging_) {
+    dragging_ = false;
+    ReleaseCapture();
+  }
+  CPlayerBaseDialog::OnLButtonUp(flags, point);
+}
+
+void CSkinDialog::OnMouseMove(UINT flags, POINT point) {
+  if (dragging_ && (flags & MK_LBUTTON) != 0) MoveWithSnapping(point);
+  OnSkinMouseMove("", point.x, point.y);
+  CPlayerBaseDialog::OnMouseMove(flags, point);
+}
+
+void CSkinDialog::MoveWithSnapping(POINT point) {
+  SnapRequest request;
+  GetWindowRect(&request.oldRect);
+  if (point.x != 0 && point.y != 0) {
+    request.offsetX = point.x - dragStart_.x;
+    request.offsetY = point.y - dragStart_.y;
+  }
+  request.snapOn = snapOn_;
+  request.distance = snapDistance_;
+  std::vector<SnapTarget> targets{{WorkArea(), true}};
+  for (HWND handle : snapWindows_) {
+    CWnd* window = CWnd::FromHandle(handle);
+    if (window == nullptr || window == this || !window->IsWindowVisible()) continue;
+    SnapTarget target;
+    window->GetWindowRect(&target.rect);
+    targets.push_back(target);
+  }
+  const POINT corner = SnapWindowPosition(request, targets);
+  if (Widget() != nullptr) Widget()->move(corner.x, corner.y);
+}
+
+LRESULT CSkinDialog::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == kSpectrumMessage) {
+    for (const CSpectrumSink::Block& block : spectrumSink_.Take())
+      DrawFrequency(kSpectrumElement, block.kind, block.barCount, block.maximum, block.bars.data());
+    return 0;
+  }
+  return CPlayerBaseDialog::WindowProc(message, wParam, lParam);
+}
+
+void CSkinDialog::SpectrumCallback(std::uint8_t kind, std::uint8_t barCount, std::uint8_t maximum,
+                                   const std::uint8_t* bars, void* context) {
+  auto* dialog = static_cast<CSkinDialog*>(context);
+  if (dialog == nullptr) return;
+  if (dialog->spectrumSink_.Push(kind, barCount, maximum, bars)) dialog->PostMessage(kSpectrumMessage);
+}
+
+void CSkinDialog::OnSkinButtonClicked(int index) {
+  const auto& buttons = package_.Buttons();
+  if (index < 0 || index >= static_cast<int>(buttons.size())) return;
+  CSkinButtonObject& button = *buttons[static_cast<std::size_t>(index)];
+  if (button.HasSecondSet()) button.ToggleState();
+  const std::string name = button.Name();  // the function may load another skin
+  OnSkinFunction(name);
+}
+
+void CSkinDialog::OnSkinProgressNotify(int index) {
+  const auto& bars = package_.ProgressBars();
+  if (index < 0 || index >= static_cast<int>(bars.size())) return;
+  const std::string name = bars[static_cast<std::size_t>(index)]->Name();
+  OnSkinProgress(name);
+}
+
+void CSkinDialog::SetButtonState(const std::string& name, int state) {
+  if (CSkinButtonObject* button = package_.FindButton(name)) {
+    button->SetState(state);
+    button->Invalidate();
+  }
+}
+
+int CSkinDialog::GetButtonState(const std::string& name, int defaultState) const {
+  const CSkinButtonObject* button = package_.FindButton(name);
+  return button != nullptr ? button->GetState() : defaultState;
+}
+
+void CSkinDialog::EnableButton(const std::string& name, bool enable) {
+  if (CSkinButtonObject* button = package_.FindButton(name)) button->EnableWindow(enable);
+}
+
+bool CSkinDialog::GetButtonRect(const std::string& name, RECT* rect) const {
+  const CSkinButtonObject* button = package_.FindLastButton(name);
+  if (button == nullptr) return false;
+  button->GetWindowRect(rect);
+  return true;
+}
+
+void CSkinDialog::SetButtonTooltip(const std::string& name, const std::string& text) {
+  for (const auto& button : package_.Buttons()) {
+    if (button->Name() == name && button->Widget() != nullptr) button->Widget()->setToolTip(QString::fromStdString(text));
+  }
+}
+
+bool CSkinDialog::SetProgressPos(const std::string& name, int value) {
+  CSkinSliderObject* bar = package_.FindProgress(name);
+  if (bar == nullptr || bar->IsDragging()) return false;
+  bar->SetPos(value);
+  return bar->IsWindowEnabled();
+}
+
+int CSkinDialog::GetProgressPos(const std::string& name) const {
+  const CSkinSliderObject* bar = package_.FindProgress(name);
+  return bar != nullptr ? bar->GetPos() : 0;
+}
+
+void CSkinDialog::EnableProgress(const std::string& name, bool enable) {
+  if (CSkinSliderObject* bar = package_.FindProgress(name)) bar->EnableWindow(enable);
+}
+
+void CSkinDialog::SetScrollText(const std::string& name, const std::string& text) {
+  if (CSkinScrollInfoObject* element = FirstNamed(scrollTexts_, name)) element->SetText(text);
+}
+
+std::string CSkinDialog::GetScrollText(const std::string& name, const std::string& defaultText) const {
+  const CSkinScrollInfoObject* element = FirstNamed(scrollTexts_, name);
+  return element != nullptr ? element->GetText() : defaultText;
+}
+
+void CSkinDialog::SetTimeText(const std::string& name, const std::string& text) {
+  if (CSkinTimerObject* element = package_.FindTimer(name)) element->SetText(text);
+}
+
+void CSkinDialog::SetIndicator(const std::string& name, int frame) {
+  if (CSkinImageInfoObject* element = package_.FindIndicator(name)) element->SetFrame(frame);
+}
+
+void CSkinDialog::DrawFrequency(const std::string& name, std::uint8_t kind, std::uint8_t barCount,
+                                std::uint8_t maximum, const std::uint8_t* bars) {
+  if (CSkinFrequencyObject* element = FirstNamed(frequencies_, name)) element->SetData(kind, barCount, maximum, bars);
+}
+
+}  // namespace varnamp
