@@ -66,4 +66,22 @@ std::optional<fs::path> ResolveSkinFile(const fs::path& folder, std::string_view
   return path;
 }
 
+std::string SafeSkinName(std::string_view name) {
+  if (name.empty() || name == "." || name == ".." || name.find_first_of("/\\") != std::string_view::npos)
+    return "default";
+  return std::string(name);
+}
+
+std::vector<std::string> ListSkinCandidates(const std::filesystem::path& skinsFolder) {
+  std::vector<std::string> names;
+  std::error_code error;
+  for (const std::filesystem::directory_entry& entry : std::filesystem::directory_iterator(skinsFolder, error)) {
+    const std::string name = entry.path().filename().string();
+    if (!entry.is_directory(error) || name.find('.') != std::string::npos) continue;
+    if (std::filesystem::is_regular_file(entry.path() / "skin.ini", error)) names.push_back(name);
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
 }  // namespace skin

@@ -8,7 +8,7 @@
 
 #include "platform/base/crt_rand.h"
 #include "platform/base/folders.h"
-#include "programs/varnplayer/core/VideoSettings.h"
+#include "toolkit/skin/SkinFiles.h"
 #include "toolkit/core/IniFile.h"
 #include "toolkit/core/PathHelpers.h"
 #include "toolkit/core/SkinTokens.h"
@@ -123,7 +123,7 @@ void CAudioSettings::LoadSkinSettings(const char* path, int keepCurrent) {
       return;
     }
   }
-  skinName = varnplayer::SafeSkinName(ini.GetString(kMainSetup, "DefaultSkin", "default"));
+  skinName = skin::SafeSkinName(ini.GetString(kMainSetup, "DefaultSkin", "default"));
 }
 
 void CAudioSettings::LoadSkinFlags(const char* path) {
@@ -187,13 +187,13 @@ void CAudioSettings::SaveAllSettings(WindowPoint windowCorner) const {
 }
 
 std::string CAudioSettings::ChooseRandomSkin() {
-  const std::vector<std::string> candidates = varnplayer::ListSkinCandidates(SkinsFolder());
+  const std::vector<std::string> candidates = skin::ListSkinCandidates(SkinsFolder());
   if (candidates.empty()) return {};
   return candidates[static_cast<std::size_t>(random_.Next()) % candidates.size()];
 }
 
 std::string CAudioSettings::GetSkinFolder(const char* name) const {
-  return (SkinsFolder() / varnplayer::SafeSkinName(name != nullptr ? name : skinName)).string() + "/";
+  return (SkinsFolder() / skin::SafeSkinName(name != nullptr ? name : skinName)).string() + "/";
 }
 
 void CAudioSettings::SetAlphaBlend(int on, int percent) {

@@ -6,7 +6,7 @@
 #include <QBuffer>
 #include <QPainter>
 
-#include "programs/varnplayer/skins/SkinPainter.h"
+#include "toolkit/skin/art/SkinPainter.h"
 
 namespace audioskin {
 namespace {
@@ -161,27 +161,6 @@ QImage StateFrame(const Skin& skin, QSize size, Glyph glyph) {
   return frame;
 }
 
-// A hand-shaped pointer as a .cur file (an icon file of type 2 whose entry holds the hot spot).
-bool WriteCursor(const fs::path& path) {
-  QImage hand(16, 16, QImage::Format_ARGB32);
-  hand.fill(Qt::transparent);
-  QPainter p(&hand);
-  p.setPen(Qt::black);
-  p.setBrush(Qt::white);
-  p.drawRect(5, 0, 3, 8);
-  p.drawRoundedRect(3, 6, 10, 9, 2, 2);
-  p.end();
-  QByteArray bytes;
-  QBuffer buffer(&bytes);
-  buffer.open(QIODevice::WriteOnly);
-  if (!hand.save(&buffer, "ICO") || bytes.size() < 22) return false;
-  bytes[2] = 2;
-  bytes[10] = 6;  // hot spot at the finger tip
-  bytes[12] = 0;
-  std::ofstream(path, std::ios::binary).write(bytes.constData(), bytes.size());
-  return true;
-}
-
 std::string RectText(const QRect& r) {
   return std::to_string(r.x()) + "," + std::to_string(r.y()) + "," + std::to_string(r.width()) + "," +
          std::to_string(r.height());
@@ -207,7 +186,7 @@ bool WriteAudioSkin(const std::string& which, const fs::path& folder) {
   ok = Save(skingen::DrawDigitStrip(cell, digitHeight, skin.pal), folder / "digits.bmp") && ok;
   ok = Save(skingen::DrawThumb(static_cast<int>(std::lround(10 * skin.scale)), static_cast<int>(std::lround(10 * skin.scale)), skin.pal, false), folder / "thumb.bmp") && ok;
   ok = Save(skingen::DrawThumb(static_cast<int>(std::lround(10 * skin.scale)), static_cast<int>(std::lround(10 * skin.scale)), skin.pal, true), folder / "thumb_down.bmp") && ok;
-  ok = WriteCursor(folder / "hand.cur") && ok;
+  ok = skingen::WriteCursorFile(folder / "hand.cur", skingen::DrawHandPointer(), 6, 0) && ok;
 
   std::string buttons, bars, timers, indicators, scrolls, spectra;
   int buttonCount = 0, barCount = 0;

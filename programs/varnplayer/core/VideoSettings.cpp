@@ -76,24 +76,6 @@ int PictureCountForChoice(int choice) {
   }
 }
 
-std::string SafeSkinName(std::string_view name) {
-  if (name.empty() || name == "." || name == ".." || name.find_first_of("/\\") != std::string_view::npos)
-    return "default";
-  return std::string(name);
-}
-
-std::vector<std::string> ListSkinCandidates(const fs::path& skinsFolder) {
-  std::vector<std::string> names;
-  std::error_code error;
-  for (const fs::directory_entry& entry : fs::directory_iterator(skinsFolder, error)) {
-    const std::string name = entry.path().filename().string();
-    if (!entry.is_directory(error) || name.find('.') != std::string::npos) continue;
-    if (FileExists((entry.path() / "skin.ini").string(), false)) names.push_back(name);
-  }
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
 CVideoSettings::CVideoSettings()
     : CVideoSettings(platform::SettingsFolder() / "video.ini", fs::path(GetExeFolder())) {}
 

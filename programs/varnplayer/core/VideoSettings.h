@@ -2,6 +2,8 @@
 // crash-resume record and the marker of an orderly end. Each call opens the file afresh.
 #pragma once
 
+#include "toolkit/skin/SkinFiles.h"
+
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -36,12 +38,8 @@ ScreenPoint ComputeMainWindowPosition(std::string_view savedPosition, int workWi
 // Multi-picture count for the SubPicPlayNum choice.
 int PictureCountForChoice(int choice);
 
-// A skin name is one folder name below the skins folder; anything else reads as "default".
-std::string SafeSkinName(std::string_view name);
-
-// Folders under `skinsFolder` that a random choice may take: no '.' in the name, a skin.ini
-// inside; sorted by name.
-std::vector<std::string> ListSkinCandidates(const std::filesystem::path& skinsFolder);
+using skin::ListSkinCandidates;
+using skin::SafeSkinName;
 
 class CVideoSettings {
  public:

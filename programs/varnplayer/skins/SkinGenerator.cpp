@@ -7,7 +7,7 @@
 #include <QBuffer>
 #include <QPainterPath>
 
-#include "programs/varnplayer/skins/SkinPainter.h"
+#include "toolkit/skin/art/SkinPainter.h"
 
 namespace skingen {
 namespace {
@@ -358,28 +358,6 @@ QImage Solid(int w, int h, QColor colour) {
   return image;
 }
 
-// A .cur file: an icon file whose type is 2 and whose entry holds the hot spot.
-bool WriteCursor(const fs::path& path, int hotX, int hotY) {
-  QImage arrow(16, 16, QImage::Format_ARGB32);
-  arrow.fill(Qt::transparent);
-  QPainter p(&arrow);
-  p.setPen(Qt::black);
-  p.setBrush(Qt::white);
-  p.drawPolygon(QPolygon({QPoint(0, 0), QPoint(0, 14), QPoint(4, 10), QPoint(10, 10)}));
-  p.end();
-  QByteArray bytes;
-  QBuffer buffer(&bytes);
-  buffer.open(QIODevice::WriteOnly);
-  if (!arrow.save(&buffer, "ICO") || bytes.size() < 22) return false;
-  bytes[2] = 2;
-  bytes[10] = static_cast<char>(hotX);
-  bytes[11] = 0;
-  bytes[12] = static_cast<char>(hotY);
-  bytes[13] = 0;
-  std::ofstream(path, std::ios::binary).write(bytes.constData(), bytes.size());
-  return true;
-}
-
 void WriteText(const fs::path& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
 }  // namespace
 
@@ -438,7 +416,7 @@ bool WriteFixtureSkins(const fs::path& root) {
     for (int k = 0; k < 3; ++k) QPainter(&lr).fillRect(10 * k, 0, 10, 10, QColor(60 + 60 * k, 0, 0));
     ok = Save(lr, dir / "lr.bmp") && ok;
     ok = Save(Solid(40, 20, QColor(255, 128, 0)), dir / "panel.bmp") && ok;
-    ok = WriteCursor(dir / "Parts" / "hand.cur", 3, 2) && ok;
+    ok = skingen::WriteCursorFile(dir / "Parts" / "hand.cur", skingen::DrawArrowPointer(), 3, 2) && ok;
     WriteText(dir / "skin.ini",
               "[MAINSKIN_SETUP]\nMainBMP=main.bmp\nMaskBMP=mask.bmp\nOverBMP=over.bmp\nDownBMP=down.bmp\n"
               "DisabledBMP=disabled.bmp\n"

@@ -2,6 +2,8 @@
 // seven-segment digits, bars, the knob strip. No fonts.
 #pragma once
 
+#include <filesystem>
+
 #include <QColor>
 #include <QImage>
 #include <QPainter>
@@ -30,5 +32,11 @@ QImage DrawDigitStrip(int cellWidth, int height, const Palette& pal);
 QImage DrawKnobStrip(const QImage& background, const Palette& pal);
 void DrawTrack(QPainter& p, const QRect& r, bool filled, const Palette& pal);
 QImage DrawThumb(int w, int h, const Palette& pal, bool pressed);
+
+// 16 x 16 pointers: an arrow with its tip at 0,0 and a hand with its finger tip at 6,0.
+QImage DrawArrowPointer();
+QImage DrawHandPointer();
+// A .cur file: an icon file whose type is 2 and whose entry holds the hot spot.
+bool WriteCursorFile(const std::filesystem::path& path, const QImage& pointer, int hotX, int hotY);
 
 }  // namespace skingen

@@ -1,9 +1,12 @@
-#include "programs/varnplayer/skins/SkinPainter.h"
+#include "toolkit/skin/art/SkinPainter.h"
 
 #include <array>
 #include <cmath>
+#include <fstream>
 
+#include <QBuffer>
 #include <QPainterPath>
+#include <QPolygon>
 
 namespace skingen {
 
@@ -256,6 +259,42 @@ QImage DrawThumb(int w, int h, const Palette& pal, bool pressed) {
   p.setBrush(g);
   p.drawEllipse(QRectF(0.5, 0.5, w - 1, h - 1));
   return image;
+}
+
+QImage DrawArrowPointer() {
+  QImage arrow(16, 16, QImage::Format_ARGB32);
+  arrow.fill(Qt::transparent);
+  QPainter p(&arrow);
+  p.setPen(Qt::black);
+  p.setBrush(Qt::white);
+  p.drawPolygon(QPolygon({QPoint(0, 0), QPoint(0, 14), QPoint(4, 10), QPoint(10, 10)}));
+  return arrow;
+}
+
+QImage DrawHandPointer() {
+  QImage hand(16, 16, QImage::Format_ARGB32);
+  hand.fill(Qt::transparent);
+  QPainter p(&hand);
+  p.setPen(Qt::black);
+  p.setBrush(Qt::white);
+  p.drawRect(5, 0, 3, 8);
+  p.drawRoundedRect(3, 6, 10, 9, 2, 2);
+  return hand;
+}
+
+bool WriteCursorFile(const std::filesystem::path& path, const QImage& pointer, int hotX, int hotY) {
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  if (!pointer.save(&buffer, "ICO") || bytes.size() < 22) return false;
+  bytes[2] = 2;
+  bytes[10] = static_cast<char>(hotX);
+  bytes[11] = 0;
+  bytes[12] = static_cast<char>(hotY);
+  bytes[13] = 0;
+  std::ofstream file(path, std::ios::binary);
+  file.write(bytes.constData(), bytes.size());
+  return static_cast<bool>(file);
 }
 
 }  // namespace skingen
