@@ -33,6 +33,8 @@ void SendNotify(CWnd& from, UINT code) {
 }
 
 constexpr int kDataRole = Qt::UserRole + 1;
+constexpr int kImageRole = Qt::UserRole + 2;
+constexpr int kSelectedImageRole = Qt::UserRole + 3;
 }  // namespace
 
 // --- edit ---
@@ -220,8 +222,12 @@ bool CTreeCtrl::Create(CWnd* parent, const RECT& rect, UINT id) {
 }
 QTreeWidget* CTreeCtrl::Tree() const { return qobject_cast<QTreeWidget*>(Widget()); }
 void CTreeCtrl::PreSubclassWindow() {
-  if (QTreeWidget* t = Tree())
-    QObject::connect(t, &QTreeWidget::currentItemChanged, t, [this] { SendNotify(*this, TVN_SELCHANGED); });
+  QTreeWidget* t = Tree();
+  if (!t) return;
+  QObject::connect(t, &QTreeWidget::currentItemChanged, t, [this] { SendNotify(*this, TVN_SELCHANGED); });
+  QObject::connect(t, &QTreeWidget::itemDoubleClicked, t, [this] { SendNotify(*this, NM_DBLCLK); });
+  QObject::connect(t, &QTreeWidget::itemExpanded, t, [this](QTreeWidgetItem* item) { SendExpandNotify(item, TVE_EXPAND); });
+  QObject::connect(t, &QTreeWidget::itemCollapsed, t, [this](QTreeWidgetItem* item) { SendExpandNotify(item, TVE_COLLAPSE); });
 }
 void CTreeCtrl::ModifyStyle(DWORD remove, DWORD add) {
   const DWORD before = style_;
@@ -299,78 +305,85 @@ int CTreeCtrl::GetCount() const {
   return count;
 }
 void CTreeCtrl::DeleteAllItems() { if (Tree()) Tree()->clear(); }
-
-// --- list view ---
-
-bool CListCtrl::Create(CWnd* parent, const RECT& rect, UINT id) {
-  QTreeWidget* view = Make<QTreeWidget>(*this, parent, rect, id);
-  view->setRootIsDecorated(false);
-  view->setColumnCount(0);
+bool CTreeCtrl::DeleteItem(HTREEITEM item) {
+  if (!item || !Tree()) return false;
+  delete item;
   return true;
 }
-QTreeWidget* CListCtrl::View() const { return qobject_cast<QTreeWidget*>(Widget()); }
-void CListCtrl::PreSubclassWindow() {
-  QTreeWidget* v = View();
-  if (!v) return;
-  v->setRootIsDecorated(false);
-  QObject::connect(v, &QTreeWidget::currentItemChanged, v, [this] { SendNotify(*this, LVN_ITEMCHANGED); });
-  QObject::connect(v, &QTreeWidget::itemDoubleClicked, v, [this] { SendNotify(*this, NM_DBLCLK); });
+HTREEITEM CTreeCtrl::GetRootItem() const {
+  return Tree() && Tree()->topLevelItemCount() > 0 ? Tree()->topLevelItem(0) : nullptr;
 }
-int CListCtrl::InsertColumn(int column, const std::string& heading, int width) {
-  QTreeWidget* v = View();
-  if (!v) return -1;
-  const int count = v->columnCount();
-  if (column < 0 || column > count) column = count;
-  QStringList labels;
-  for (int i = 0; i < count; ++i) labels << v->headerItem()->text(i);
-  labels.insert(column, QString::fromStdString(heading));
-  v->setColumnCount(count + 1);
-  v->setHeaderLabels(labels);
-  v->setColumnWidth(column, width);
-  return column;
+HTREEITEM CTreeCtrl::GetChildItem(HTREEITEM item) const {
+  if (!item) return GetRootItem();
+  return item->childCount() > 0 ? item->child(0) : nullptr;
 }
-int CListCtrl::InsertItem(int index, const std::string& text) {
-  QTreeWidget* v = View();
-  if (!v) return -1;
-  if (index < 0 || index > v->topLevelItemCount()) index = v->topLevelItemCount();
-  auto* item = new QTreeWidgetItem;
-  item->setText(0, QString::fromStdString(text));
-  v->insertTopLevelItem(index, item);
-  return index;
+HTREEITEM CTreeCtrl::GetNextSiblingItem(HTREEITEM item) const {
+  if (!item || !Tree()) return nullptr;
+  if (QTreeWidgetItem* parent = item->parent()) {
+    const int next = parent->indexOfChild(item) + 1;
+    return next < parent->childCount() ? parent->child(next) : nullptr;
+  }
+  const int next = Tree()->indexOfTopLevelItem(item) + 1;
+  return next < Tree()->topLevelItemCount() ? Tree()->topLevelItem(next) : nullptr;
 }
-bool CListCtrl::SetItemText(int index, int column, const std::string& text) {
-  QTreeWidget* v = View();
-  if (!v || index < 0 || index >= v->topLevelItemCount() || column < 0 || column >= std::max(v->columnCount(), 1))
-    return false;
-  v->topLevelItem(index)->setText(column, QString::fromStdString(text));
+bool CTreeCtrl::ItemHasChildren(HTREEITEM item) const { return item && item->childCount() > 0; }
+bool CTreeCtrl::IsExpanded(HTREEITEM item) const { return item && item->isExpanded(); }
+bool CTreeCtrl::Expand(HTREEITEM item, UINT code) {
+  if (!item) return false;
+  if (code & TVE_EXPAND) {
+    item->setExpanded(true);
+    return true;
+  }
+  item->setExpanded(false);
+  if (code & TVE_COLLAPSERESET) qDeleteAll(item->takeChildren());
   return true;
 }
-std::string CListCtrl::GetItemText(int index, int column) const {
-  QTreeWidget* v = View();
-  if (!v || index < 0 || index >= v->topLevelItemCount()) return {};
-  return v->topLevelItem(index)->text(column).toStdString();
+void CTreeCtrl::SendExpandNotify(HTREEITEM item, UINT action) {
+  if (OnItemExpanding(item, action)) return;
+  CWnd* parent = GetParent();
+  if (!parent) return;
+  NMTREEVIEW info;
+  info.hdr = NMHDR{GetSafeHwnd(), GetDlgCtrlID(), TVN_ITEMEXPANDING};
+  info.action = action;
+  info.itemNew.hItem = item;
+  info.itemNew.lParam = GetItemData(item);
+  parent->SendMessage(WM_NOTIFY, GetDlgCtrlID(), reinterpret_cast<LPARAM>(&info));
 }
-int CListCtrl::GetItemCount() const { return View() ? View()->topLevelItemCount() : 0; }
-bool CListCtrl::DeleteItem(int index) {
-  QTreeWidget* v = View();
-  if (!v || index < 0 || index >= v->topLevelItemCount()) return false;
-  delete v->takeTopLevelItem(index);
+void CTreeCtrl::SetImageList(const CImageList* images) {
+  images_ = images;
+  if (!Tree()) return;
+  if (images_) Tree()->setIconSize(QSize(images_->Width(), images_->Height()));
+  for (QTreeWidgetItemIterator it(Tree()); *it; ++it) ShowItemImage(*it);
+}
+HTREEITEM CTreeCtrl::InsertItem(const std::string& text, int image, int selectedImage, HTREEITEM parent) {
+  HTREEITEM item = InsertItem(text, parent);
+  SetItemImage(item, image, selectedImage);
+  return item;
+}
+bool CTreeCtrl::SetItemImage(HTREEITEM item, int image, int selectedImage) {
+  if (!item) return false;
+  item->setData(0, kImageRole, image);
+  item->setData(0, kSelectedImageRole, selectedImage);
+  ShowItemImage(item);
   return true;
 }
-void CListCtrl::DeleteAllItems() { if (View()) View()->clear(); }
-int CListCtrl::GetNextSelected(int after) const {
-  QTreeWidget* v = View();
-  if (!v) return -1;
-  for (int i = after + 1; i < v->topLevelItemCount(); ++i)
-    if (v->topLevelItem(i)->isSelected()) return i;
-  return -1;
-}
-bool CListCtrl::SetSelected(int index) {
-  QTreeWidget* v = View();
-  if (!v || index < 0 || index >= v->topLevelItemCount()) return false;
-  v->setCurrentItem(v->topLevelItem(index));
-  v->topLevelItem(index)->setSelected(true);
+bool CTreeCtrl::GetItemImage(HTREEITEM item, int& image, int& selectedImage) const {
+  if (!item || !item->data(0, kImageRole).isValid()) return false;
+  image = item->data(0, kImageRole).toInt();
+  selectedImage = item->data(0, kSelectedImageRole).toInt();
   return true;
+}
+void CTreeCtrl::ShowItemImage(HTREEITEM item) const {
+  const QVariant image = item->data(0, kImageRole);
+  if (!images_ || !image.isValid() || image.toInt() < 0 || image.toInt() >= images_->GetImageCount()) {
+    item->setIcon(0, QIcon());
+    return;
+  }
+  QIcon icon(QPixmap::fromImage(images_->Image(image.toInt())));
+  const int selected = item->data(0, kSelectedImageRole).toInt();
+  if (selected >= 0 && selected < images_->GetImageCount())
+    icon.addPixmap(QPixmap::fromImage(images_->Image(selected)), QIcon::Selected);
+  item->setIcon(0, icon);
 }
 
 // --- image list and tool tips ---
@@ -386,6 +399,16 @@ int CImageList::Add(const QImage& image) {
   if (image.width() != cx_ || image.height() != cy_) return -1;
   images_.push_back(image);
   return static_cast<int>(images_.size()) - 1;
+}
+bool CImageList::Replace(int index, const QImage& image) {
+  if (index < 0 || index >= GetImageCount() || image.width() != cx_ || image.height() != cy_) return false;
+  images_[static_cast<std::size_t>(index)] = image;
+  return true;
+}
+void CImageList::SetImageCount(int count) {
+  QImage blank(cx_, cy_, QImage::Format_RGB32);
+  blank.fill(Qt::black);
+  images_.resize(static_cast<std::size_t>(std::max(count, 0)), blank);
 }
 bool CImageList::Draw(CDC& dc, int index, POINT at) const {
   if (index < 0 || index >= GetImageCount()) return false;

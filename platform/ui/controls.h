@@ -112,6 +112,12 @@ constexpr DWORD TVS_TRACKSELECT = 0x0200;  // the item under the pointer is draw
 
 // Asks the parent for an item's text (items inserted with text supplied on request).
 constexpr UINT TVN_GETDISPINFO = static_cast<UINT>(-452);
+// Sent when an item opens or closes (by the user or by Expand), before its children show.
+constexpr UINT TVN_ITEMEXPANDING = static_cast<UINT>(-405);
+constexpr UINT TVE_COLLAPSE = 0x0001;
+constexpr UINT TVE_EXPAND = 0x0002;
+constexpr UINT TVE_COLLAPSERESET = 0x8000;
+constexpr DWORD TVS_EDITLABELS = 0x0008;
 constexpr UINT TVIF_TEXT = 0x0001;
 constexpr UINT TVIF_PARAM = 0x0004;
 struct TVITEM {
@@ -125,6 +131,12 @@ struct NMTVDISPINFO {
   NMHDR hdr;
   TVITEM item;
 };
+struct NMTREEVIEW {
+  NMHDR hdr;
+  UINT action = 0;  // TVE_EXPAND or TVE_COLLAPSE
+  TVITEM itemNew;
+};
+class CImageList;
 
 class CTreeCtrl : public CWnd {
  public:
@@ -146,32 +158,35 @@ class CTreeCtrl : public CWnd {
   HTREEITEM GetParentItem(HTREEITEM item) const;
   int GetCount() const;
   void DeleteAllItems();
+  // Deletes an item with its children.
+  bool DeleteItem(HTREEITEM item);
+  // Walks the tree: the first top item, an item's first child, the next sibling (null at
+  // the end).
+  HTREEITEM GetRootItem() const;
+  HTREEITEM GetChildItem(HTREEITEM item) const;
+  HTREEITEM GetNextSiblingItem(HTREEITEM item) const;
+  bool ItemHasChildren(HTREEITEM item) const;
+  bool IsExpanded(HTREEITEM item) const;
+  // TVE_EXPAND, TVE_COLLAPSE, or TVE_COLLAPSE | TVE_COLLAPSERESET (also deletes the children).
+  bool Expand(HTREEITEM item, UINT code);
+  // Images by index from a list that stays the caller's.
+  void SetImageList(const CImageList* images);
+  HTREEITEM InsertItem(const std::string& text, int image, int selectedImage, HTREEITEM parent = TVI_ROOT);
+  bool SetItemImage(HTREEITEM item, int image, int selectedImage);
+  bool GetItemImage(HTREEITEM item, int& image, int& selectedImage) const;
   // The text of a callback item, asked of the parent now.
   std::string RequestItemText(HTREEITEM item) const;
  protected:
   void PreSubclassWindow() override;
+  // An item opens (TVE_EXPAND) or closes (TVE_COLLAPSE): the tree's own handling comes
+  // first; true keeps the notification from the parent.
+  virtual bool OnItemExpanding(HTREEITEM, UINT) { return false; }
  private:
   QTreeWidget* Tree() const;
+  void ShowItemImage(HTREEITEM item) const;
+  void SendExpandNotify(HTREEITEM item, UINT action);
   DWORD style_ = 0;
-};
-
-// A report-style list: columns, rows, texts per column.
-class CListCtrl : public CWnd {
- public:
-  bool Create(CWnd* parent, const RECT& rect, UINT id);
-  int InsertColumn(int column, const std::string& heading, int width);
-  int InsertItem(int index, const std::string& text);
-  bool SetItemText(int index, int column, const std::string& text);
-  std::string GetItemText(int index, int column) const;
-  int GetItemCount() const;
-  bool DeleteItem(int index);
-  void DeleteAllItems();
-  int GetNextSelected(int after = -1) const;
-  bool SetSelected(int index);
- protected:
-  void PreSubclassWindow() override;
- private:
-  QTreeWidget* View() const;
+  const CImageList* images_ = nullptr;
 };
 
 // Images of one size, drawn by index.
@@ -179,6 +194,13 @@ class CImageList {
  public:
   bool Create(int cx, int cy);
   int Add(const QImage& image);  // index, or -1 for a wrong size
+  // Puts an image in place of image `index` (false for a wrong size or index).
+  bool Replace(int index, const QImage& image);
+  // Grows with blank images or shrinks to `count` images.
+  void SetImageCount(int count);
+  void RemoveAll() { images_.clear(); }
+  int Width() const { return cx_; }
+  int Height() const { return cy_; }
   int GetImageCount() const { return static_cast<int>(images_.size()); }
   bool Draw(CDC& dc, int index, POINT at) const;
   const QImage& Image(int index) const { return images_[static_cast<std::size_t>(index)]; }
@@ -193,3 +215,5 @@ class CToolTipCtrl {
   static void AddTool(CWnd& window, const std::string& text);
   static std::string GetText(const CWnd& window);
 };
+
+#include "platform/ui/list_ctrl.h"

@@ -15,6 +15,7 @@
 #include <QTreeWidget>
 
 #include "platform/ui/gdi.h"
+#include "platform/ui/list_ctrl.h"
 
 RECT DialogUnitsToPixels(int x, int y, int cx, int cy) {
   const int left = DluToPixelsX(x), top = DluToPixelsY(y);
@@ -90,7 +91,7 @@ QWidget* MakeTemplateWidget(const DialogControl& c, QWidget* parent) {
       w = tree;
       break;
     }
-    case ControlKind::ListView: w = new QListWidget(parent); break;
+    case ControlKind::ListView: w = MakeListViewWidget(parent); break;
     case ControlKind::Progress: w = new QProgressBar(parent); break;
     case ControlKind::Trackbar: w = new QWidget(parent); break;
     case ControlKind::Spin: w = new QSpinBox(parent); break;

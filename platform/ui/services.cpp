@@ -108,7 +108,9 @@ UiServices QtServices() {
     EnsureApplication();
     const QString f = QFileDialog::getSaveFileName(OwnerWidget(r.owner), QString::fromStdString(r.title),
                                                    QString::fromStdString(r.initialPath),
-                                                   QString::fromStdString(r.filter));
+                                                   QString::fromStdString(r.filter), nullptr,
+                                                   r.confirmOverwrite ? QFileDialog::Options()
+                                                                      : QFileDialog::DontConfirmOverwrite);
     if (f.isEmpty()) return std::nullopt;
     return f.toStdString();
   };

@@ -21,6 +21,8 @@ struct FileDialogRequest {
   std::string initialPath;
   std::string filter;  // "Name (*.a *.b);;Other (*)"
   bool multiple = false;
+  // Save dialogs: the dialog asks before an existing file is chosen.
+  bool confirmOverwrite = true;
 };
 
 struct UiServices {

@@ -70,6 +70,8 @@ class CWnd {
   void Invalidate();
   void UpdateWindow();
   void RedrawWindow() { Invalidate(); UpdateWindow(); }
+  // Stops (false) or resumes (true) painting, for many changes in a row.
+  void SetRedraw(bool redraw) { if (widget_) widget_->setUpdatesEnabled(redraw); }
   void SetWindowText(const std::string& text);
   std::string GetWindowText() const;
   void SetFont(const QFont& font);

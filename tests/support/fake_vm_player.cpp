@@ -392,7 +392,17 @@ int FakeVMPlayer::SetNotifyWindow(HWND hwnd, UINT message, LPARAM lParam) {
 int FakeVMPlayer::GrabFrame(int q, int ms, IVMFrame** frame) {
   Put(frame, static_cast<IVMFrame*>(nullptr));
   const int result = Record("GrabFrame", {q, ms});
-  return result == kPlayerOk ? kPlayerNotSupported : result;
+  if (result != kPlayerOk) return result;
+  std::function<IVMFrame*(int)> frames;
+  {
+    std::lock_guard lock(mutex_);
+    frames = values_.frames;
+  }
+  if (!frames) return kPlayerNotSupported;
+  IVMFrame* picture = frames(ms);
+  if (picture == nullptr) return kPlayerFailed;
+  Put(frame, picture);
+  return kPlayerOk;
 }
 int FakeVMPlayer::SetPlayMode(int mode) { return Record("SetPlayMode", {mode}); }
 int FakeVMPlayer::SelectAtPosition(int x, int y) { return Record("SelectAtPosition", {x, y}); }

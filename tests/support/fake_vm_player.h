@@ -58,6 +58,8 @@ class FakeVMPlayer : public CMediaPlayerBase {
     std::vector<FileType> fileTypes;
     int fileTypeCategories = 5;
     std::map<std::string, MediaInfo> mediaInfo;     // address -> record (kPlayerFailed otherwise)
+    // GrabFrame's picture at a millisecond (null: the grab fails); unset: grabs are not supported.
+    std::function<IVMFrame*(int ms)> frames;
   };
 
   // A new fake with one reference (release it with Release()).
