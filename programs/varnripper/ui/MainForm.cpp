@@ -6,7 +6,9 @@
 #include <QAbstractButton>
 #include <QButtonGroup>
 #include <QComboBox>
+#include <QIcon>
 #include <QPalette>
+#include <QPixmap>
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QProgressBar>
@@ -141,6 +143,7 @@ BOOL TfrmMain::OnInitDialog() {
     if (auto* button = qobject_cast<QPushButton*>(GetDlgItem(static_cast<UINT>(id))->Widget())) button->setCheckable(true);
   SetChecked(IDC_MODE_TO_MP3, true);
   SetChecked(IDC_AUTO_PLAY, true);
+  SetButtonImage(IDC_PLAY, IDB_PLAY);
 
   if (auto* genre = qobject_cast<QComboBox*>(GetDlgItem(IDC_GENRE)->Widget()))
     for (const char* name : kGenres) genre->addItem(QString::fromUtf8(name));
@@ -333,6 +336,7 @@ void TfrmMain::PlayTrack(int index) {
   cdProgress_.SetValue(0);
   SetTimer(kPlayTimer, 500);
   SetText(IDC_PLAY, "停止播放");
+  SetButtonImage(IDC_PLAY, IDB_STOP);
   UpdateControls();
 }
 
@@ -346,6 +350,7 @@ void TfrmMain::StopCdPlayback() {
   playingIndex_ = -1;
   KillTimer(kPlayTimer);
   SetText(IDC_PLAY, "播放CD");
+  SetButtonImage(IDC_PLAY, IDB_PLAY);
   UpdateControls();
 }
 
@@ -790,6 +795,12 @@ void TfrmMain::OnCancel() {
 }
 
 // ---- Small helpers -----------------------------------------------------------------------
+
+void TfrmMain::SetButtonImage(int id, int bitmapId) {
+  if (CWnd* control = GetDlgItem(static_cast<UINT>(id)))
+    if (auto* button = qobject_cast<QAbstractButton*>(control->Widget()))
+      button->setIcon(QIcon(QPixmap::fromImage(platform::ui::LoadBitmapResource(bitmapId))));
+}
 
 void TfrmMain::SetText(int id, const std::string& text) {
   if (CWnd* control = GetDlgItem(static_cast<UINT>(id))) control->SetWindowText(text);

@@ -100,6 +100,7 @@ class TfrmMain : public CDialog {
 
   void UpdateControls();
   void SetText(int id, const std::string& text);
+  void SetButtonImage(int id, int bitmapId);
   std::string Text(int id) const;
   void Enable(int id, bool enabled);
   void Show(int id, bool visible);
