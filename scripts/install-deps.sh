@@ -24,7 +24,7 @@ PACKAGES=(
   ffmpeg sox lame twolame mpg123 libmpg123-dev dvdauthor vcdimager genisoimage libcdio-utils
   xvfb xauth python3
   # benchmark references; the DVD player's language names beyond its own table
-  mpv iso-codes
+  mpv iso-codes cd-paranoia
 )
 
 SUDO=""

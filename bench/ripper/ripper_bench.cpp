@@ -2,7 +2,12 @@
 //  1. a 60-second WAVE encoded by TGogoTea and by the lame command line with the same
 //     settings (128 kbit/s joint stereo, the encoder's automatic low-pass), best of 3 each;
 //  2. a 10-minute cue/bin image read through the CD access library into a WAVE file in
-//     27-frame reads, as the rip thread does.
+//     27-frame reads, as the rip thread does;
+//  3. the rip thread on that image: to WAVE against cd-paranoia (full paranoia mode) on the
+//     same image, and to MP3 against cd-paranoia's read plus the lame command line with the
+//     same settings; medians of paired runs;
+//  4. the converter's MP3 -> WAVE decode of the 10-minute MP3, against real time.
+#include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -17,6 +22,13 @@
 #include <thread>
 #include <vector>
 
+#include <algorithm>
+#include <functional>
+#include <optional>
+
+#include "platform/base/messages.h"
+#include "programs/varnripper/core/ConverterSession.h"
+#include "programs/varnripper/core/RipSession.h"
 #include "ripper/cdaccess/cd_records.h"
 #include "ripper/cdaccess/drive_catalog.h"
 #include "ripper/core/GogoTea.h"
@@ -169,6 +181,131 @@ int ReadBench(const fs::path& folder) {
   return 0;
 }
 
+double Median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  return values[values.size() / 2];
+}
+
+double RunCommand(std::vector<std::string> words) {
+  const auto start = Clock::now();
+  const pid_t pid = fork();
+  if (pid == 0) {
+    std::vector<char*> argv;
+    for (auto& word : words) argv.push_back(word.data());
+    argv.push_back(nullptr);
+    const int devNull = ::open("/dev/null", O_WRONLY);
+    dup2(devNull, 1);
+    dup2(devNull, 2);
+    execvp(argv[0], argv.data());
+    _exit(127);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
+  return Seconds(start);
+}
+
+// One rip of the whole image by the rip thread, its progress pumped as the form would.
+double RunRip(const fs::path& folder, varnripper::TOutputType type) {
+  varnripper::RipSession* session = nullptr;
+  auto target = std::make_shared<platform::MessageQueueTarget>(
+      [&](const platform::Message& m) -> LRESULT { return session && session->HandleMessage(m); });
+  const HWND window = platform::RegisterWindowTarget(target);
+  ripper::TGogoTea encoder;
+  encoder.SetPriority(ripper::TThreadPriority::tpNormal);
+  varnripper::RipperSettings settings;
+  settings.Channel = 1;  // joint stereo
+  settings.BitrateIndex = 5;  // 128 kbit/s
+  varnripper::RipSession rip(encoder, settings);
+  session = &rip;
+  encoder.OnProgress = [&](ripper::TGogoTea*, int now, int all) { rip.OnEncoderProgress(now, all); };
+  encoder.OnFinish = [&](ripper::TGogoTea*, bool aborted) { rip.OnEncoderFinished(aborted); };
+  std::optional<varnripper::RipResult> result;
+  int updates = 0;
+  rip.onProgress = [&](const varnripper::RipProgress&) { ++updates; };
+  rip.onEnded = [&](const varnripper::RipResult& r) { result = r; };
+
+  CdHandleRequest request{12, 1, 0, 'R' - 'A', 0, {}};
+  const CdHandle handle = GetCDHandle(&request);
+  varnripper::RipJob job;
+  job.handle = handle;
+  job.driveRoot = (folder / "long.cue").string();
+  job.outputDir = folder / "rips";
+  job.outputType = type;
+  varnripper::TTrackInfo info;
+  info.TrackNumber = 1;
+  info.StartSector = 0;
+  info.EndSector = 45000;
+  info.SizeMB = 45000.0 * 2352 / 1048576;
+  job.tracks.push_back({0, "long", info});
+  const auto start = Clock::now();
+  rip.Start(std::move(job), window);
+  while (!result) {
+    target->DispatchPending();
+    encoder.DispatchMessages(5);
+  }
+  const double seconds = Seconds(start);
+  CloseCDHandle(handle);
+  platform::UnregisterWindowTarget(window);
+  return result->outcome == varnripper::RipOutcome::Done ? seconds : -1;
+}
+
+int RipBench(const fs::path& folder) {
+  std::vector<double> ours, paranoia, ourMp3, readPlusLame;
+  for (int round = 0; round < 3; ++round) {
+    const double wave = RunRip(folder, varnripper::TOutputType::Wave);
+    const double reference = RunCommand({"cd-paranoia", "-d", (folder / "long.cue").string(), "1",
+                                         (folder / "paranoia.wav").string()});
+    const double mp3 = RunRip(folder, varnripper::TOutputType::Mp3);
+    const double lame = RunCommand({"lame", "--quiet", "-b", "128", "-m", "j", (folder / "paranoia.wav").string(),
+                                    (folder / "paranoia.mp3").string()});
+    if (wave < 0 || reference < 0 || mp3 < 0 || lame < 0) {
+      std::fprintf(stderr, "rip failed (ours %.3f, cd-paranoia %.3f, mp3 %.3f, lame %.3f)\n", wave, reference, mp3, lame);
+      return 1;
+    }
+    ours.push_back(wave);
+    paranoia.push_back(reference);
+    ourMp3.push_back(mp3);
+    readPlusLame.push_back(reference + lame);
+  }
+  std::printf("rip 10-minute image to WAVE: rip thread %.3f s, cd-paranoia %.3f s, ratio %.2f (target <= 1)\n",
+              Median(ours), Median(paranoia), Median(ours) / Median(paranoia));
+  std::printf("rip 10-minute image to MP3: rip thread %.3f s, cd-paranoia + lame %.3f s, ratio %.2f (target <= 1.1)\n",
+              Median(ourMp3), Median(readPlusLame), Median(ourMp3) / Median(readPlusLame));
+  return 0;
+}
+
+// MP3 -> WAVE of the 10-minute MP3 through the converter.
+int DecodeBench(const fs::path& folder) {
+  const fs::path source = folder / "paranoia.mp3";
+  std::vector<double> times;
+  for (int round = 0; round < 3; ++round) {
+    varnripper::ConverterSession* session = nullptr;
+    auto target = std::make_shared<platform::MessageQueueTarget>(
+        [&](const platform::Message& m) -> LRESULT { return session && session->HandleMessage(m); });
+    const HWND window = platform::RegisterWindowTarget(target);
+    ripper::TGogoTea encoder;
+    bool started = false;
+    varnripper::ConverterSession::Hooks hooks;
+    hooks.status = [&](const std::string& text) { started |= text == "开始进行格式转换..."; };
+    varnripper::ConverterSession converter(encoder, window, hooks);
+    session = &converter;
+    fs::remove(folder / "out" / "paranoia.wav");
+    fs::create_directories(folder / "out");
+    const auto start = Clock::now();
+    converter.Start({source.string()}, varnripper::ConvertMode::Mp3ToWave, (folder / "out").string() + "/", false, false, {});
+    while (!started || converter.State() != varnripper::ConverterState::Idle) {
+      platform::Message message;
+      if (target->Take(&message, 5)) converter.HandleMessage(message);
+    }
+    times.push_back(Seconds(start));
+    platform::UnregisterWindowTarget(window);
+  }
+  std::printf("convert 10-minute MP3 to WAVE: %.3f s, %.0fx real time (target >= 100x)\n", Median(times),
+              600.0 / Median(times));
+  return 0;
+}
+
 }  // namespace
 
 int main() {
@@ -177,6 +314,8 @@ int main() {
   fs::create_directories(folder);
   int result = EncodeBench(folder);
   if (result == 0) result = ReadBench(folder);
+  if (result == 0) result = RipBench(folder);
+  if (result == 0) result = DecodeBench(folder);
   fs::remove_all(folder);
   return result;
 }

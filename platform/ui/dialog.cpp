@@ -101,7 +101,9 @@ bool CDialog::Build(QWidget* parentWidget, bool modal) {
   else if (template_.style & DS_NOCAPTION) dialog->setWindowFlag(Qt::FramelessWindowHint, true);
   dialog->setFont(DefaultGuiFont());
   dialog->setWindowTitle(QString::fromStdString(template_.caption));
-  dialog->resize(DluToPixelsX(template_.cx), DluToPixelsY(template_.cy));
+  const bool pixels = (template_.style & DS_PIXELS) != 0;
+  if (pixels) dialog->resize(template_.cx, template_.cy);
+  else dialog->resize(DluToPixelsX(template_.cx), DluToPixelsY(template_.cy));
   Attach(dialog, static_cast<UINT>(template_.id));
   ownsWidget_ = true;
   ownerPaints_ = true;
@@ -118,6 +120,7 @@ bool CDialog::Build(QWidget* parentWidget, bool modal) {
     }
     QWidget* widget = owner->CreateFromTemplate(control, dialog);
     if (!widget) return false;
+    if (pixels) widget->setGeometry(control.x, control.y, control.cx, control.cy);
     if (!owner->Widget()) owner->Attach(widget, static_cast<UINT>(control.id));
     widget->installEventFilter(keyFilter_.get());
     if (auto* button = qobject_cast<QAbstractButton*>(widget)) {

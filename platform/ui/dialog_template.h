@@ -53,11 +53,12 @@ struct DialogControl {
 
 // Dialog styles.
 constexpr UINT DS_NOCAPTION = 0x1;  // no caption or frame: a skinned window
+constexpr UINT DS_PIXELS = 0x2;     // the template's sizes and control geometry are pixels
 
 struct DialogTemplate {
   int id = 0;
   std::string caption;
-  int cx = 0, cy = 0;  // dialog units
+  int cx = 0, cy = 0;  // dialog units (pixels with DS_PIXELS)
   std::vector<DialogControl> controls;
   UINT style = 0;
   int menu = 0;  // MENU table shown as the dialog's menu bar (0: none)

@@ -1,0 +1,90 @@
+#include "programs/varnripper/app/VarnRipperApp.h"
+
+#include "platform/base/folders.h"
+#include "platform/ui/program_resources.h"
+#include "platform/ui/win_defs.h"
+#include "programs/varnripper/app/resource_ids.h"
+#include "programs/varnripper/app/resources.h"
+#include "programs/varnripper/core/RipperSettings.h"
+#include "programs/varnripper/ui/MainForm.h"
+#include "programs/varnripper/ui/ProgressForm.h"
+#include "toolkit/ui/about_dialog.h"
+
+namespace varnripper {
+namespace {
+constexpr const char* kMutexName = "VarnRipperAppMutex";
+constexpr const char* kCaption = "MorvaneLumoraIII音频转换器";
+
+// The progress form as a rip of a CD's second track to MP3 shows it.
+class SampleProgressForm : public TProgressForm {
+ public:
+  using TProgressForm::TProgressForm;
+  BOOL OnInitDialog() override {
+    TProgressForm::OnInitDialog();
+    RipProgress sample;
+    sample.listIndex = 1;
+    sample.lengthText = "04:12";
+    sample.sizeMB = 42.41;
+    sample.waveName = "/home/user/Music/AudioCD305419896/曲目 2.wav";
+    sample.mp3Name = "/home/user/Music/AudioCD305419896/曲目 2.mp3";
+    sample.ripMax = 701;
+    sample.ripPos = 701;
+    sample.encodeAll = 9652;
+    sample.encodeNow = 4100;
+    sample.encoding = true;
+    Show(sample);
+    ToggleDetail();
+    return TRUE;
+  }
+};
+}  // namespace
+
+CVarnRipperApp::CVarnRipperApp() : CWinApp(kCaption) {}
+
+void CVarnRipperApp::RegisterResources() {
+  CWinApp::RegisterResources();
+  platform::ui::RegisterProgramResources(Resources());
+}
+
+BOOL CVarnRipperApp::InitInstance() {
+  SingleInstanceRequest request;
+  request.mutexName = kMutexName;
+  request.caption = kCaption;
+  request.searchRounds = 0;
+  if (SingleInstanceStep(request) != InstanceStart::First) {
+    AfxMessageBox("VarnRipper已经运行!", MB_OK | MB_ICONERROR);
+    return FALSE;
+  }
+  // The settings live in the settings folder, first copied from the program folder.
+  const auto settingsFolder = platform::SettingsFolder();
+  const auto programFolder = platform::ProgramFolder();
+  SeedSettingsFile(programFolder, settingsFolder, kSettingsFileName);
+  SeedSettingsFile(programFolder, settingsFolder, kPresetFileName);
+  TfrmMain form({settingsFolder / kSettingsFileName, settingsFolder / kPresetFileName, programFolder});
+  m_pMainWnd = &form;
+  form.DoModal();
+  m_pMainWnd = nullptr;
+  return FALSE;
+}
+
+void CVarnRipperApp::Screenshots(const ScreenshotWriter& save) {
+  auto* form = dynamic_cast<TfrmMain*>(m_pMainWnd);
+  if (!form) return CWinApp::Screenshots(save);
+  if (form->Tracks().GetItemCount() > 1) {
+    form->Tracks().SetCheck(0, true);
+    form->Tracks().SetCheck(2, true);
+    form->Tracks().SetSelected(0);
+  }
+  const char* names[] = {"main", "converter", "options"};
+  for (int page = 0; page < 3; ++page) {
+    form->ShowPage(page);
+    save(form->Widget()->grab().toImage(), names[page]);
+  }
+  form->ShowPage(0);
+  SampleProgressForm progress(form);
+  ShootModal(progress, save, "progress");
+  CAboutDialog about("关于MorvaneLumora音频转换器", IDB_ABOUT, form);
+  ShootModal(about, save, "about");
+}
+
+}  // namespace varnripper

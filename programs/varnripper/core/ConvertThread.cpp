@@ -1,0 +1,42 @@
+#include "programs/varnripper/core/ConvertThread.h"
+
+#include "platform/base/messages.h"
+
+namespace varnripper {
+
+TConvertThread::TConvertThread(int fileCount, HWND notifyWindow) : fileCount_(fileCount), notify_(notifyWindow) {
+  thread_ = std::thread([this] { Run(); });
+}
+
+TConvertThread::~TConvertThread() {
+  Terminate();
+  thread_.join();
+}
+
+void TConvertThread::Release() {
+  {
+    std::lock_guard lock(mutex_);
+    count_ = 1;  // maximum count 1
+  }
+  wake_.notify_all();
+}
+
+void TConvertThread::Terminate() {
+  {
+    std::lock_guard lock(mutex_);
+    terminated_ = true;
+  }
+  wake_.notify_all();
+}
+
+void TConvertThread::Run() {
+  for (int index = 0; index < fileCount_; ++index) {
+    std::unique_lock lock(mutex_);
+    wake_.wait(lock, [&] { return terminated_ || count_ > 0; });
+    if (terminated_) return;
+    count_ = 0;
+    PostMessage(notify_, kConvertNextMessage, static_cast<WPARAM>(index), 0);
+  }
+}
+
+}  // namespace varnripper

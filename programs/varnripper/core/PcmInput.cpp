@@ -1,0 +1,105 @@
+#include "programs/varnripper/core/PcmInput.h"
+
+#include <cstdio>
+#include <vector>
+
+#include "engine/mpeg/MpegAudioDecoder.h"
+#include "engine/stream/FileStream.h"
+#include "ripper/encoder/wave_reader.h"
+
+namespace varnripper {
+namespace {
+
+class Mp3Input : public PcmInput {
+ public:
+  bool Open(const std::string& path) {
+    if (file_.OpenFile(path.c_str(), vplayer::CFileStream::kRandomRead) != 0) return false;
+    int rate = 0, stereo = 0;
+    if (decoder_.Open(&file_, &rate, &stereo, 1, 0, 0) != 0 || rate <= 0) return false;
+    format_ = {static_cast<unsigned>(rate), stereo ? 2u : 1u, 16, false};
+    return true;
+  }
+  std::size_t Read(std::uint8_t* out, std::size_t frames) override {
+    const int got = decoder_.Read(out, static_cast<int>(frames * format_.FrameBytes()));
+    return got > 0 ? static_cast<std::size_t>(got) / format_.FrameBytes() : 0;
+  }
+  bool SeekFrame(std::uint64_t frame) override {
+    return decoder_.Seek(static_cast<int64_t>(frame * format_.FrameBytes())) >= 0;
+  }
+  std::uint64_t TotalFrames() const override {
+    return static_cast<std::uint64_t>(decoder_.BlockCount()) * decoder_.BlockBytes() / format_.FrameBytes();
+  }
+
+ private:
+  vplayer::CFileStream file_;
+  vplayer::CMpegAudioDecoder decoder_;
+};
+
+class WaveInput : public PcmInput {
+ public:
+  ~WaveInput() override {
+    if (file_) std::fclose(file_);
+  }
+  bool Open(const std::string& path) {
+    file_ = std::fopen(path.c_str(), "rb");
+    if (!file_) return false;
+    const auto layout = mpge::ReadWaveLayout(file_);
+    if (!layout) return false;
+    layout_ = *layout;
+    format_ = {static_cast<unsigned>(layout_.rate), static_cast<unsigned>(layout_.channels), 16, false};
+    return SeekFrame(0);
+  }
+  std::size_t Read(std::uint8_t* out, std::size_t frames) override {
+    frames = std::min<std::uint64_t>(frames, TotalFrames() - position_);
+    const std::size_t inBytes = frames * static_cast<std::size_t>(layout_.BlockAlign());
+    if (layout_.bits == 16) {
+      const std::size_t got = std::fread(out, 1, inBytes, file_) / static_cast<std::size_t>(layout_.BlockAlign());
+      position_ += got;
+      return got;
+    }
+    // 8-bit unsigned to 16-bit signed.
+    raw_.resize(inBytes);
+    const std::size_t got = std::fread(raw_.data(), 1, inBytes, file_);
+    for (std::size_t i = 0; i < got; ++i) {
+      const auto sample = static_cast<int16_t>((raw_[i] - 128) * 256);
+      out[2 * i] = static_cast<std::uint8_t>(sample & 0xFF);
+      out[2 * i + 1] = static_cast<std::uint8_t>((sample >> 8) & 0xFF);
+    }
+    const std::size_t frameCount = got / static_cast<std::size_t>(layout_.BlockAlign());
+    position_ += frameCount;
+    return frameCount;
+  }
+  bool SeekFrame(std::uint64_t frame) override {
+    position_ = std::min(frame, TotalFrames());
+    return std::fseek(file_, static_cast<long>(layout_.dataOffset + position_ * layout_.BlockAlign()), SEEK_SET) == 0;
+  }
+  std::uint64_t TotalFrames() const override { return static_cast<std::uint64_t>(layout_.SampleFrames()); }
+
+ private:
+  std::FILE* file_ = nullptr;
+  mpge::WaveLayout layout_;
+  std::uint64_t position_ = 0;
+  std::vector<std::uint8_t> raw_;
+};
+
+bool LooksLikeWave(const std::string& path) {
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  if (!file) return false;
+  char head[12] = {};
+  const bool riff = std::fread(head, 1, sizeof head, file) == sizeof head && std::string(head, 4) == "RIFF" &&
+                    std::string(head + 8, 4) == "WAVE";
+  std::fclose(file);
+  return riff;
+}
+}  // namespace
+
+std::unique_ptr<PcmInput> OpenPcmInput(const std::string& path) {
+  if (LooksLikeWave(path)) {
+    auto wave = std::make_unique<WaveInput>();
+    return wave->Open(path) ? std::move(wave) : nullptr;
+  }
+  auto mp3 = std::make_unique<Mp3Input>();
+  return mp3->Open(path) ? std::move(mp3) : nullptr;
+}
+
+}  // namespace varnripper

@@ -1,0 +1,100 @@
+#include <fstream>
+
+#include <gtest/gtest.h>
+
+#include "platform/base/profile.h"
+#include "programs/varnripper/core/EncoderSettings.h"
+#include "programs/varnripper/core/RipperSettings.h"
+#include "tests/support/temp_folder.h"
+
+namespace varnripper {
+namespace {
+namespace fs = std::filesystem;
+
+void Touch(const fs::path& path, const std::string& text = "") { std::ofstream(path) << text; }
+
+TEST(RipperSettings, RoundTripThroughAnExistingFile) {
+  test_support::TempFolder folder;
+  const fs::path file = folder / "VarnRipper.ini";
+  Touch(file);
+  fs::create_directories(folder / "out");
+  RipperSettings saved;
+  saved.OutputDir = folder / "out";
+  saved.OutputType = 1;
+  saved.PromptRipperOptions = false;
+  saved.Channel = 3;
+  saved.UseVBR = true;
+  saved.VBRQuality = 7;
+  saved.RecommendBitrate = false;
+  saved.BitrateIndex = 2;
+  saved.AutoPlay = false;
+  saved.DeleteSource = true;
+  ASSERT_TRUE(SaveRipperSettings(file, saved));
+  EXPECT_EQ(platform::ReadProfileString(file, "MP3", "bUseVBR"), "1");
+
+  RipperSettings loaded;
+  ASSERT_TRUE(LoadRipperSettings(file, loaded, folder.Path()));
+  EXPECT_EQ(loaded.OutputDir, saved.OutputDir);
+  EXPECT_EQ(loaded.OutputType, 1);
+  EXPECT_FALSE(loaded.PromptRipperOptions);
+  EXPECT_EQ(loaded.Channel, 3);
+  EXPECT_TRUE(loaded.UseVBR);
+  EXPECT_EQ(loaded.VBRQuality, 7);
+  EXPECT_FALSE(loaded.RecommendBitrate);
+  EXPECT_EQ(loaded.BitRate(), 224);
+  EXPECT_FALSE(loaded.AutoPlay);
+  EXPECT_TRUE(loaded.DeleteSource);
+}
+
+TEST(RipperSettings, WithoutTheFileNothingIsWrittenAndDefaultsHold) {
+  test_support::TempFolder folder;
+  const fs::path file = folder / "VarnRipper.ini";
+  RipperSettings settings;
+  EXPECT_FALSE(LoadRipperSettings(file, settings, folder.Path()));
+  EXPECT_EQ(settings.OutputDir, folder.Path());  // never empty: the default folder
+  settings.Channel = 2;
+  EXPECT_FALSE(SaveRipperSettings(file, settings));
+  EXPECT_FALSE(fs::exists(file));
+}
+
+TEST(RipperSettings, EmptyOrMissingOutputFolderAndOutOfRangeNumbers) {
+  test_support::TempFolder folder;
+  const fs::path file = folder / "VarnRipper.ini";
+  Touch(file, "[CDRipper]\nOutputDir=" + (folder / "gone").string() +
+                  "\nOutputType=7\n[MP3]\nChannel=-3\nVBRQuality=99\nBitrateIndex=11\n");
+  RipperSettings settings;
+  ASSERT_TRUE(LoadRipperSettings(file, settings, folder / "music"));
+  EXPECT_EQ(settings.OutputDir, folder / "music");
+  EXPECT_EQ(settings.OutputType, 1);
+  EXPECT_EQ(settings.Channel, 0);
+  EXPECT_EQ(settings.VBRQuality, 9);
+  EXPECT_EQ(settings.BitRate(), 16);  // BitrateIndex 11 -> 16 kbit/s
+}
+
+TEST(RipperSettings, SeedingCopiesOnceAndOnlyWhatTheProgramShips) {
+  test_support::TempFolder program, config;
+  SeedSettingsFile(program.Path(), config.Path(), kSettingsFileName);
+  EXPECT_FALSE(fs::exists(config / kSettingsFileName));
+  Touch(program / kSettingsFileName, "[MP3]\nChannel=1\n");
+  SeedSettingsFile(program.Path(), config.Path(), kSettingsFileName);
+  EXPECT_EQ(platform::ReadProfileString(config / kSettingsFileName, "MP3", "Channel"), "1");
+  Touch(config / kSettingsFileName, "[MP3]\nChannel=2\n");
+  SeedSettingsFile(program.Path(), config.Path(), kSettingsFileName);
+  EXPECT_EQ(platform::ReadProfileString(config / kSettingsFileName, "MP3", "Channel"), "2");
+}
+
+TEST(RipperSettings, FreeBytesOfAFolder) {
+  test_support::TempFolder folder;
+  EXPECT_GT(FreeBytes(folder.Path()).value_or(0), 0u);
+  EXPECT_FALSE(FreeBytes(folder / "missing").has_value());
+}
+
+TEST(EncoderSettings, ChannelsMapToEncodeTypes) {
+  EXPECT_EQ(EncodeTypeOfChannel(0), ripper::_DUALCHANNEL);
+  EXPECT_EQ(EncodeTypeOfChannel(1), ripper::_JOINT);
+  EXPECT_EQ(EncodeTypeOfChannel(2), ripper::_STEREO);
+  EXPECT_EQ(EncodeTypeOfChannel(3), ripper::_MONO);
+}
+
+}  // namespace
+}  // namespace varnripper

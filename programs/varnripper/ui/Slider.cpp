@@ -1,0 +1,238 @@
+#include "programs/varnripper/ui/Slider.h"
+
+#include <QBitmap>
+#include <QPainter>
+#include <QWidget>
+
+#include "platform/ui/resources.h"
+#include "platform/ui/win_defs.h"
+#include "programs/varnripper/app/resource_ids.h"
+
+namespace varnripper {
+namespace {
+constexpr UINT kRepeatTimer = 1;
+constexpr UINT kRepeatMs = 400;
+const QColor kRulerTransparent(128, 128, 0);  // olive
+
+QImage WithoutColour(const QImage& image, const QColor& colour) {
+  QImage out = image.convertToFormat(QImage::Format_ARGB32);
+  const QRgb key = colour.rgb();
+  for (int y = 0; y < out.height(); ++y) {
+    auto* line = reinterpret_cast<QRgb*>(out.scanLine(y));
+    for (int x = 0; x < out.width(); ++x)
+      if ((line[x] & 0xFFFFFF) == (key & 0xFFFFFF)) line[x] = 0;
+  }
+  return out;
+}
+}  // namespace
+
+TSlider::TSlider() {
+  for (int i = 0; i < kImageCount; ++i) images_[static_cast<std::size_t>(i)] = platform::ui::LoadBitmapResource(IDB_SLIDER_FIRST + i);
+}
+
+QWidget* TSlider::CreateFromTemplate(const DialogControl&, QWidget* parent) {
+  auto* widget = new QWidget(parent);
+  widget->setFocusPolicy(Qt::StrongFocus);
+  widget->setCursor(Qt::ArrowCursor);
+  return widget;
+}
+
+void TSlider::SetImage(int index, const QImage& image) {
+  if (index < 0 || index >= kImageCount) return;
+  images_[static_cast<std::size_t>(index)] =
+      image.isNull() ? platform::ui::LoadBitmapResource(IDB_SLIDER_FIRST + index) : image;
+  Rebuild();
+}
+
+void TSlider::SetNumThumbStates(int states) {
+  thumbStates_ = states == 1 ? 1 : 2;
+  Rebuild();
+}
+
+void TSlider::SetValue(int value) {
+  model_.SetValue(value);
+  MoveThumb();
+}
+
+void TSlider::SetMaxValue(int value) {
+  model_.SetMaxValue(value);
+  MoveThumb();
+}
+
+void TSlider::SetIncrement(int value) {
+  model_.SetIncrement(value);
+  MoveThumb();
+}
+
+QImage TSlider::ThumbImage() const {
+  const bool horizontal = model_.Orientation() == TSliderOrientation::soHorizontal;
+  const QImage& image = images_[horizontal ? (pressed_ ? 5 : 0) : (pressed_ ? 4 : 2)];
+  if (thumbStates_ == 1) return image;
+  const int width = image.width() / 2;
+  return image.copy(pressed_ ? width : 0, 0, width, image.height());
+}
+
+void TSlider::Rebuild() {
+  if (!Widget()) return;
+  const bool horizontal = model_.Orientation() == TSliderOrientation::soHorizontal;
+  const QImage& rulerImage = images_[horizontal ? 1 : 3];
+  const QImage thumb = ThumbImage();
+  model_.SetGeometry({Widget()->width(), Widget()->height()}, {rulerImage.width(), rulerImage.height()},
+                     {thumb.width(), thumb.height()});
+  const SliderLayout& layout = model_.Layout();
+  ruler_ = QImage(std::max(1, layout.ruler.width), std::max(1, layout.ruler.height), QImage::Format_ARGB32);
+  ruler_.fill(kRulerTransparent);
+  QPainter p(&ruler_);
+  for (const RulerPiece& piece : model_.Pieces()) {
+    if (horizontal)
+      p.drawImage(QPoint(piece.destination, 0), rulerImage, QRect(piece.source, 0, piece.length, rulerImage.height()));
+    else
+      p.drawImage(QPoint(0, piece.destination), rulerImage, QRect(0, piece.source, rulerImage.width(), piece.length));
+  }
+  p.end();
+  ruler_ = WithoutColour(ruler_, kRulerTransparent);
+  MoveThumb();
+}
+
+void TSlider::MoveThumb() {
+  if (!model_.CurrentlySeeking()) thumbPosition_ = model_.PositionOfValue(model_.Value());
+  Invalidate();
+}
+
+void TSlider::Paint(QPainter& p) {
+  const SliderLayout& layout = model_.Layout();
+  const bool horizontal = model_.Orientation() == TSliderOrientation::soHorizontal;
+  p.drawImage(QPoint(layout.rulerX, layout.rulerY), ruler_);
+  if (model_.Options().showPoints) {
+    const QImage thumb = ThumbImage();
+    for (const SliderTick& tick : model_.Ticks()) {
+      const int length = tick.isLong ? 4 : 3;
+      if (horizontal)
+        p.fillRect(QRect(tick.position, layout.pointsTop, 1, length), Qt::black);
+      else
+        p.fillRect(QRect(layout.pointsLeft, tick.position, length, 1), Qt::black);
+      (void)thumb;
+    }
+  }
+  const QImage thumb = ThumbImage();
+  if (horizontal) p.drawImage(QPoint(thumbPosition_, layout.thumbY), thumb);
+  else p.drawImage(QPoint(layout.thumbX, thumbPosition_), thumb);
+  if (model_.Options().showFocus && focused_) {
+    QPen pen(Qt::black, 1, Qt::DotLine);
+    p.setPen(pen);
+    p.setBrush(Qt::NoBrush);
+    p.drawRect(Widget()->rect().adjusted(2, 2, -3, -3));
+  }
+}
+
+void TSlider::OnPaint(CDC& dc) {
+  if (dc.Painter()) Paint(*dc.Painter());
+}
+
+QImage TSlider::Render() {
+  QImage image(Widget()->size(), QImage::Format_ARGB32);
+  image.fill(Widget()->palette().window().color());
+  QPainter p(&image);
+  Paint(p);
+  return image;
+}
+
+bool TSlider::OnThumb(POINT point) const {
+  const SliderLayout& layout = model_.Layout();
+  const QImage thumb = ThumbImage();
+  const bool horizontal = model_.Orientation() == TSliderOrientation::soHorizontal;
+  const QRect rect = horizontal ? QRect(thumbPosition_, layout.thumbY, thumb.width(), thumb.height())
+                                : QRect(layout.thumbX, thumbPosition_, thumb.width(), thumb.height());
+  return rect.contains(point.x, point.y);
+}
+
+void TSlider::StepTowards(POINT point) {
+  const bool horizontal = model_.Orientation() == TSliderOrientation::soHorizontal;
+  const bool up = horizontal ? point.x > thumbPosition_ : point.y < thumbPosition_;
+  if (up != pressUp_) return;  // the pointer passed the thumb
+  if (up) model_.StepUp();
+  else model_.StepDown();
+  MoveThumb();
+  if (OnChange) OnChange();
+}
+
+void TSlider::OnLButtonDown(UINT, POINT point) {
+  SetFocus();
+  if (OnThumb(point)) {
+    const bool horizontal = model_.Orientation() == TSliderOrientation::soHorizontal;
+    grab_ = horizontal ? point.x - thumbPosition_ : point.y - thumbPosition_;
+    pressed_ = true;
+    model_.BeginSeeking();
+    SetCapture();
+    Invalidate();
+    return;
+  }
+  const bool horizontal = model_.Orientation() == TSliderOrientation::soHorizontal;
+  trackPress_ = true;
+  pressPoint_ = point;
+  pressUp_ = horizontal ? point.x > thumbPosition_ : point.y < thumbPosition_;
+  SetCapture();
+  StepTowards(point);
+  SetTimer(kRepeatTimer, kRepeatMs);
+}
+
+void TSlider::OnMouseMove(UINT, POINT point) {
+  if (pressed_) {
+    const bool horizontal = model_.Orientation() == TSliderOrientation::soHorizontal;
+    const int before = model_.Value();
+    thumbPosition_ = model_.DragTo((horizontal ? point.x : point.y) - grab_);
+    Invalidate();
+    if (model_.Value() != before && OnChange) OnChange();
+  } else if (trackPress_) {
+    pressPoint_ = point;
+  }
+}
+
+void TSlider::OnLButtonUp(UINT, POINT) {
+  ReleaseCapture();
+  if (trackPress_) {
+    trackPress_ = false;
+    KillTimer(kRepeatTimer);
+  }
+  if (pressed_) {
+    pressed_ = false;
+    model_.EndSeeking();
+    MoveThumb();
+    if (OnStopTracking) OnStopTracking();
+  }
+}
+
+void TSlider::OnTimer(UINT id) {
+  if (id == kRepeatTimer && trackPress_) StepTowards(pressPoint_);
+}
+
+BOOL TSlider::OnKeyDown(UINT key) {
+  const bool horizontal = model_.Orientation() == TSliderOrientation::soHorizontal;
+  const int before = model_.Value();
+  switch (key) {
+    case VK_HOME: model_.SetValue(model_.MinValue()); break;
+    case VK_END: model_.SetValue(model_.MaxValue()); break;
+    case VK_LEFT: if (horizontal) model_.StepDown(); else return FALSE; break;
+    case VK_RIGHT: if (horizontal) model_.StepUp(); else return FALSE; break;
+    case VK_UP: if (!horizontal) model_.StepUp(); else return FALSE; break;
+    case VK_DOWN: if (!horizontal) model_.StepDown(); else return FALSE; break;
+    default: return FALSE;
+  }
+  MoveThumb();
+  if (model_.Value() != before && OnChange) OnChange();
+  return TRUE;
+}
+
+void TSlider::OnSize(UINT, int, int) { Rebuild(); }
+
+void TSlider::OnSetFocus() {
+  focused_ = true;
+  Invalidate();
+}
+
+void TSlider::OnKillFocus(CWnd*) {
+  focused_ = false;
+  Invalidate();
+}
+
+}  // namespace varnripper
