@@ -3,6 +3,7 @@
 // gives it what belongs to the skin through its hooks.
 #include <QCursor>
 
+#include "platform/ui/string_table.h"
 #include "programs/varnplayer/ui/Resources.h"
 #include "programs/varnplayer/ui/VideoPlayerDialog.h"
 #include "toolkit/ui/about_dialog.h"
