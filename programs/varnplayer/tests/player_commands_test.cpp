@@ -12,6 +12,7 @@
 #include "temp_folder.h"
 #include "tests/support/fake_vm_frame.h"
 #include "tests/support/fake_vm_player.h"
+#include "skin_test_support.h"
 #include "ui_test_support.h"
 
 namespace {
@@ -21,6 +22,7 @@ class PlayerCommands : public ::testing::Test {
  protected:
   void SetUp() override {
     platform::ui::EnsureApplication();
+    varnplayer_test::InstallSkin(folder.path(), "default", "default");
     CPlayerBaseDialog::SetEngineFactory([this]() -> IVMPlayer* {
       engine = FakeVMPlayer::Create();
       engine->AddRef();
@@ -37,6 +39,12 @@ class PlayerCommands : public ::testing::Test {
     CPlayerBaseDialog::SetEngineFactory(nullptr);
     platform::ui::ResetServices();
     if (engine != nullptr) engine->Release();
+  }
+  // Calls that acted (first argument 0), not the skin's queries whether they could.
+  int Done(const std::string& name) {
+    int count = 0;
+    for (const FakeVMPlayer::Call& call : engine->CallsOf(name)) count += !call.args.empty() && call.args[0] == 0;
+    return count;
   }
   std::vector<std::string> MenuTexts(QMenu& menu) {
     std::vector<std::string> texts;
@@ -102,14 +110,14 @@ TEST_F(PlayerCommands, PreviewFromTheVideoWindowDisablesTheMainDialogUntilItEnds
   dialog->VideoWindow().SendMessage(WM_COMMAND, 3076, 0);
   EXPECT_FALSE(dialog->IsWindowEnabled());
   EXPECT_TRUE(dialog->VideoWindow().IsMultiPictureVisible());
-  EXPECT_EQ(engine->CountOf("Pause"), 1);
+  EXPECT_EQ(Done("Pause"), 1);
   // While it is open the options, help and about commands do nothing.
   dialog->SendMessage(WM_COMMAND, 1536, 0);
   varnplayer_test::Pump(50);
   dialog->VideoWindow().SendMessage(WM_COMMAND, 1554, 0);
   EXPECT_TRUE(dialog->IsWindowEnabled());
   EXPECT_FALSE(dialog->VideoWindow().IsMultiPictureVisible());
-  EXPECT_EQ(engine->CountOf("Play"), 1);
+  EXPECT_EQ(Done("Play"), 1);
 }
 
 TEST_F(PlayerCommands, CaptureWritesNumberedFilesInThePicturesFolder) {
