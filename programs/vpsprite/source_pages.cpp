@@ -1,9 +1,7 @@
 #include "programs/vpsprite/source_pages.h"
 
 #include <QFileInfo>
-#include <QHeaderView>
 #include <QMimeDatabase>
-#include <QTreeWidget>
 
 #include <strings.h>
 
@@ -43,8 +41,6 @@ CSourcePage::CSourcePage(int templateId, CWnd* parent) : CDialog(platform::ui::L
 CListSourcePage::CListSourcePage(int templateId, CWnd* parent, bool checkedOnly)
     : CSourcePage(templateId, parent), list_(checkedOnly), checkBoxes_(checkedOnly) {}
 
-QTreeWidget* CListSourcePage::View() const { return qobject_cast<QTreeWidget*>(view_.Widget()); }
-
 BOOL CListSourcePage::OnInitDialog() {
   CSourcePage::OnInitDialog();
   RECT place{};
@@ -53,39 +49,42 @@ BOOL CListSourcePage::OnInitDialog() {
     ScreenToClient(&place);
   }
   view_.Create(this, place, IDC_FILE_LIST);
+  if (checkBoxes_) view_.SetExtendedStyle(view_.GetExtendedStyle() | LVS_EX_CHECKBOXES);
   view_.ShowWindow(true);
-  QTreeWidget* view = View();
   const int width = static_cast<int>(place.right - place.left) - 20;
   view_.InsertColumn(0, "文件名", width * 4 / 7);
   view_.InsertColumn(1, "文件类型", width * 2 / 7);
   view_.InsertColumn(2, "转换状态", width / 7);
-  if (view) {
-    view->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    view->header()->setSectionsClickable(true);
-    QObject::connect(view->header(), &QHeaderView::sectionClicked, view, [this](int column) {
-      SyncFromView();
-      list_.SortByColumn(column);
-      ShowList();
-    });
-  }
   return TRUE;
 }
 
+// A header click sorts by that column (a second click on it reverses the order).
+LRESULT CListSourcePage::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_NOTIFY && lParam != 0) {
+    const auto* info = reinterpret_cast<const NMLISTVIEW*>(lParam);
+    if (info->hdr.idFrom == IDC_FILE_LIST && info->hdr.code == LVN_COLUMNCLICK) {
+      SyncFromView();
+      list_.SortByColumn(info->iSubItem);
+      ShowList();
+      return 0;
+    }
+  }
+  return CSourcePage::WindowProc(message, wParam, lParam);
+}
+
 void CListSourcePage::SyncFromView() {
-  QTreeWidget* view = View();
-  if (!view || !checkBoxes_) return;
-  for (int i = 0; i < view->topLevelItemCount() && i < static_cast<int>(list_.Items().size()); ++i)
-    list_.Items()[static_cast<std::size_t>(i)].checked = view->topLevelItem(i)->checkState(0) == Qt::Checked;
+  if (!checkBoxes_) return;
+  for (int i = 0; i < view_.GetItemCount() && i < static_cast<int>(list_.Items().size()); ++i)
+    list_.Items()[static_cast<std::size_t>(i)].checked = view_.GetCheck(i);
 }
 
 void CListSourcePage::ShowList() {
   view_.DeleteAllItems();
-  QTreeWidget* view = View();
   for (const SourceItem& item : list_.Items()) {
     const int row = view_.InsertItem(view_.GetItemCount(), item.path);
     view_.SetItemText(row, 1, item.typeName);
     view_.SetItemText(row, 2, item.status);
-    if (view && checkBoxes_) view->topLevelItem(row)->setCheckState(0, item.checked ? Qt::Checked : Qt::Unchecked);
+    if (checkBoxes_) view_.SetCheck(row, item.checked);
   }
 }
 

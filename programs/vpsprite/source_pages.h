@@ -12,7 +12,6 @@
 #include "platform/ui/dialog.h"
 #include "platform/ui/slider_ctrl.h"
 
-class QTreeWidget;
 class CToolBar;
 
 namespace vpsprite {
@@ -33,9 +32,10 @@ class CListSourcePage : public CSourcePage {
   void SyncFromView();
   void ShowList();
   BOOL OnInitDialog() override;
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+  CListCtrl& View() { return view_; }
 
  protected:
-  QTreeWidget* View() const;
 
   SourceList list_;
   CListCtrl view_;

@@ -5,7 +5,6 @@
 
 #include <QComboBox>
 #include <QImage>
-#include <QTreeWidget>
 #include <QTest>
 #include <QWidget>
 
@@ -153,10 +152,9 @@ TEST_F(Converter, AVideoCdListsItsTracksCheckedAndPending) {
       EXPECT_TRUE(item.checked);
       EXPECT_EQ(kStatusPending, item.status);
     }
-    auto* view = d.VcdPage().Widget()->findChild<QTreeWidget*>();
-    ASSERT_TRUE(view);
-    EXPECT_EQ(3, view->topLevelItemCount());
-    EXPECT_EQ(Qt::Checked, view->topLevelItem(0)->checkState(0));
+    CListCtrl& view = d.VcdPage().View();
+    EXPECT_EQ(3, view.GetItemCount());
+    EXPECT_TRUE(view.GetCheck(0));
     auto* drives = d.VcdPage().Widget()->findChild<QComboBox*>();
     ASSERT_TRUE(drives);
     EXPECT_EQ("E:\\", drives->currentText().toStdString());
