@@ -2,6 +2,8 @@
 // functions, bars, knob and displays, and screenshots of the default and compact skins.
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include <QApplication>
 #include <QWidget>
 
@@ -118,6 +120,31 @@ TEST_F(SkinnedMainDialog, DefaultSkinShapesTheWindowAndStartsTheDisplays) {
   EXPECT_EQ(d.GetIndicator("PLAYSTATUE_INFO", -1), 13);
   EXPECT_EQ(d.GetKnobPos("RS_SPEED"), 4);
   Shot("idle");
+}
+
+// After a run that did not end in order the start resumes what played; after an orderly end
+// (or with resuming off) it opens nothing.
+TEST_F(SkinnedMainDialog, StartResumesOnlyAfterAnAbnormalEnd) {
+  const std::string clip = folder.Write("media/clip.mpg", "x").string();
+  struct Case {
+    const char* safeEnd;
+    const char* recordBreakPos;
+    bool resumes;
+  } cases[] = {{"FALSE", "TRUE", true}, {"TRUE", "TRUE", false}, {"FALSE", "FALSE", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.safeEnd) + " " + c.recordBreakPos);
+    std::ofstream(folder / "video.ini") << "[MAIN_SETUP]\nRecordBreakPos=" << c.recordBreakPos
+                                         << "\n[ASSISTANT_SETUP]\nSafeEndApp=" << c.safeEnd
+                                         << "\nPlayMode=41\nTraceToTxt=1388\nSourceFile=" << clip << "\n";
+    Start();
+    varnplayer_test::Pump(60);
+    const Log opens = Calls("Open");
+    EXPECT_EQ(!opens.empty(), c.resumes);
+    dialog->DestroyWindow();
+    dialog.reset();
+    engine->Release();
+    engine = nullptr;
+  }
 }
 
 TEST_F(SkinnedMainDialog, NoSkinAtStartShows112AndEnds) {

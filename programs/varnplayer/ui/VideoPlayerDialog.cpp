@@ -116,7 +116,11 @@ BOOL CVideoPlayerDialog::OnInitDialog() {
   EnableButton("KINESCOPE_FUN", false);
   listener_ = std::make_unique<platform::ui::InstanceListener>(*this, GetWindowText());
   MakeCommands();
-  if (startupFlag_ == 0) PostMessage(WM_COMMAND, kOpenStartupSource, 0);
+  if (startupFlag_ == 0) {
+    PostMessage(WM_COMMAND, kOpenStartupSource, 0);
+  } else if (settings_.endedNormally == 0 && settings_.recordBreakPos != 0) {
+    PostMessage(WM_COMMAND, kResumeCommand, 0);  // the last run did not end in order
+  }
   return TRUE;
 }
 
