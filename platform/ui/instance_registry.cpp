@@ -11,6 +11,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <string>
@@ -329,6 +330,12 @@ bool ProcessEnded(pid_t pid) {
   return name == std::string::npos || name + 2 >= line.size() || line[name + 2] == 'Z' || line[name + 2] == 'X';
 }
 }  // namespace
+
+int EndGraceMs() {
+  const char* text = std::getenv("MORVANE_END_GRACE_MS");
+  const int value = text != nullptr ? std::atoi(text) : 0;
+  return value > 0 ? value : 3000;
+}
 
 bool TerminateInstance(const InstancePeer& peer, int graceMs) {
   if (peer.pid <= 0 || peer.pid == getpid() || peer.uid != getuid()) return false;

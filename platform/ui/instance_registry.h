@@ -72,5 +72,7 @@ bool RaiseInstance(const InstancePeer& peer, int timeoutMs);
 // asked to end first (it writes its settings as at the session's end) and killed when it has
 // not ended within graceMs.
 bool TerminateInstance(const InstancePeer& peer, int graceMs = 3000);
+// The grace a start gives a peer it ends: 3000 ms, or $MORVANE_END_GRACE_MS (tests).
+int EndGraceMs();
 
 }  // namespace platform::ui

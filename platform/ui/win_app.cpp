@@ -308,7 +308,7 @@ InstanceStart CWinApp::SingleInstanceStep(const SingleInstanceRequest& request) 
         if (request.onRunning) request.onRunning(*peer);
         return InstanceStart::HandedOver;
       }
-      return platform::ui::TerminateInstance(*peer) ? InstanceStart::First : InstanceStart::Failed;
+      return platform::ui::TerminateInstance(*peer, platform::ui::EndGraceMs()) ? InstanceStart::First : InstanceStart::Failed;
     }
     if (round < request.searchRounds)
       std::this_thread::sleep_for(std::chrono::milliseconds(request.searchIntervalMs));

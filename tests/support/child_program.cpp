@@ -1,6 +1,7 @@
 #include "tests/support/child_program.h"
 
 #include <signal.h>
+#include <unistd.h>
 
 namespace test_support {
 
@@ -13,6 +14,9 @@ ChildProgram::ChildProgram(const std::filesystem::path& program, const std::vect
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
   env.remove(QStringLiteral("MORVANE_PROGRAM_DIR"));
   process_.setProcessEnvironment(env);
+  // A session of its own: a child the test stops is not woken by job control when the
+  // runner's process group changes around it.
+  process_.setChildProcessModifier([] { setsid(); });
   process_.start();
 }
 

@@ -223,7 +223,10 @@ TEST(ShellDemoProcess, ABusyFirstInstanceKeepsItsSettingsWhenEnded) {
   ASSERT_TRUE(platform::ui::PostInstanceMessage(*peer, WM_COMMAND, ID_COUNT, 0, 2000));
   ASSERT_TRUE(busy.Signal(SIGSTOP));
 
+  // The new start waits long for it, so the test sees the request before the kill would come.
+  setenv("MORVANE_END_GRACE_MS", "60000", 1);
   ChildProgram next(SHELLDEMO_PROGRAM, {});
+  unsetenv("MORVANE_END_GRACE_MS");
   ASSERT_TRUE(next.Started());
   // Past the probe the new start asks it to end; then its work is done.
   ASSERT_TRUE(test_support::WaitUntil([&] { return SignalPending(busy.Pid(), SIGTERM); }, 15s));
