@@ -32,7 +32,6 @@ bool CPlayerCommands::HandleMessage(UINT message, WPARAM wParam, LPARAM) {
   switch (message) {
     case WM_COMMAND: {
       const UINT id = LOWORD(wParam);
-      if (Reload(id)) return true;
       if (commands_.OnCommand(id)) return true;
       return commands_.OnMenuCommand(id);
     }
@@ -44,34 +43,6 @@ bool CPlayerCommands::HandleMessage(UINT message, WPARAM wParam, LPARAM) {
 }
 
 void CPlayerCommands::HandleDrop(const std::vector<std::string>& files) { commands_.OnDropFiles(files); }
-
-bool CPlayerCommands::Reload(UINT id) {
-  CVideoSettings& settings = dialog_.Settings();
-  switch (id) {
-    case kReloadCapture: settings.LoadCaptureSettings(); return true;
-    case kReloadGeneral:
-      settings.LoadGeneralSettings();
-      dialog_.UpdateVideoWindow();
-      dialog_.VideoWindow().SetScreenSaverAllowed(settings.allowScreenSaver != 0);
-      return true;
-    case kApplySkinNow:
-      settings.LoadSkinSettings(nullptr, 1);
-      if (onSkinReload) onSkinReload();
-      return true;
-    case kReloadOsd:
-      settings.LoadOsdSettings();
-      dialog_.ApplyOsdSettings();
-      return true;
-    case kReloadAdvanced:
-      settings.LoadAdvancedSettings();
-      dialog_.VideoWindow().SetPreviewPictureCount(CMultiPictureDialog::PictureCountForSetting(settings.subPicPlayNum));
-      return true;
-    case kReloadSkinOptions: settings.LoadRandomSkinFlag(); return true;
-    case kReloadResume: settings.LoadResumeSettings(); return true;
-    case kReloadDiscKeys: settings.LoadCdSettings(); return true;
-    default: return false;
-  }
-}
 
 // --- capture ---
 

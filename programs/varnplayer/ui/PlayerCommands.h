@@ -1,6 +1,6 @@
 // The main dialog's commands as one unit: the dialog passes its WM_COMMAND ids, private
 // messages, wheel turns and drops to HandleMessage, and sets the hooks for what belongs to
-// its skin (element states, help, about, opening files, skin reload).
+// its skin (element states, help, about, opening files); the dialog reloads settings itself.
 #pragma once
 
 #include <functional>
@@ -17,7 +17,6 @@ class CPlayerCommands : private varnplayer::IMainDialogSite, private varnplayer:
   static constexpr UINT kShowOptionsMessage = 1224;
   static constexpr UINT kDriveMessage = 1540;
   static constexpr UINT kVideoActivated = 1551;
-  static constexpr UINT kReloadDiscKeys = 1234;
 
   explicit CPlayerCommands(CPlayerBaseDialog& dialog);
   ~CPlayerCommands();
@@ -45,7 +44,6 @@ class CPlayerCommands : private varnplayer::IMainDialogSite, private varnplayer:
   std::function<void()> onHelp;
   std::function<void()> onAbout;
   std::function<void()> onOpenFiles;
-  std::function<void()> onSkinReload;
   std::function<void(int mode)> onTwoChannelMode;
 
   // Tests: where the pictures folder and the program folder are.
@@ -78,7 +76,6 @@ class CPlayerCommands : private varnplayer::IMainDialogSite, private varnplayer:
   void ShowCaptureError(const std::string& text, const std::string& detail) override;
   std::optional<std::string> AskSavePath(const std::string& folder) override;
 
-  bool Reload(UINT id);
 
   CPlayerBaseDialog& dialog_;
   varnplayer::CMainCommands commands_;
