@@ -166,6 +166,12 @@ bool SetDriveDoor(char letter, bool open) {
   return platform::WriteProfileString(DrivesIniPath(), kDoorsSection, std::string(1, letter), open ? "open" : "closed");
 }
 
+bool DriveDoorIsOpen(char letter) {
+  const std::optional<Drive> drive = FindDrive(letter);
+  if (!drive) return false;
+  return drive->isVirtual ? drive->doorOpen : RealDriveDoorIsOpen(drive->source);
+}
+
 bool EjectVirtualDisc(char letter) {
   letter = static_cast<char>(std::toupper(static_cast<unsigned char>(letter)));
   const fs::path ini = DrivesIniPath();

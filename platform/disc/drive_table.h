@@ -61,6 +61,10 @@ bool InsertVirtualDisc(char letter, const std::filesystem::path& source);
 // False when there is no such drive or drives.ini cannot be written.
 bool SetDriveDoor(char letter, bool open);
 
+// Whether a drive's door is open: virtual drives as drives.ini says, real drives as their
+// tray reports. False when there is no such drive or it cannot tell.
+bool DriveDoorIsOpen(char letter);
+
 // Leaves the virtual drive without a disc. False when there is no such virtual drive or
 // drives.ini cannot be written.
 bool EjectVirtualDisc(char letter);

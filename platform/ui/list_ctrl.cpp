@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include <QCoreApplication>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QListView>
@@ -76,12 +77,20 @@ class ListViewWidget : public QWidget {
   QPoint lastPress;
   const CImageList* normalImages = nullptr;
   const CImageList* smallImages = nullptr;
+  bool forwardMoves = false;
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override {
     if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick) {
       auto* viewport = static_cast<QWidget*>(watched);
       lastPress = viewport->mapTo(this, static_cast<QMouseEvent*>(event)->position().toPoint());
+    }
+    if (event->type() == QEvent::MouseMove && forwardMoves) {
+      // The control's own window sees the move too, in its client coordinates.
+      const auto* move = static_cast<QMouseEvent*>(event);
+      QMouseEvent own(QEvent::MouseMove, QPointF(static_cast<QWidget*>(watched)->mapTo(this, move->position().toPoint())),
+                      move->globalPosition(), move->button(), move->buttons(), move->modifiers());
+      QCoreApplication::sendEvent(this, &own);
     }
     return false;
   }
@@ -171,6 +180,11 @@ void CListCtrl::ModifyStyle(DWORD remove, DWORD add) {
   ApplyStyle();
 }
 
+void CListCtrl::TrackMouseMoves(bool on) {
+  if (ListViewWidget* v = View()) v->forwardMoves = on;
+  ApplyStyle();
+}
+
 void CListCtrl::SetExtendedStyle(DWORD style) {
   extendedStyle_ = style;
   ApplyStyle();
@@ -204,7 +218,7 @@ void CListCtrl::ApplyStyle() {
   for (QAbstractItemView* view : v->Views()) {
     view->setSelectionMode(selection);
     view->setEditTriggers(editing);
-    view->setMouseTracking(extendedStyle_ & LVS_EX_TRACKSELECT);
+    view->setMouseTracking((extendedStyle_ & LVS_EX_TRACKSELECT) || v->forwardMoves);
   }
   v->Report().setSelectionBehavior((extendedStyle_ & LVS_EX_FULLROWSELECT) ? QAbstractItemView::SelectRows
                                                                            : QAbstractItemView::SelectItems);

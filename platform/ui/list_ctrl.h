@@ -145,6 +145,10 @@ class CListCtrl : public CWnd {
   // Starts editing an item's label (needs LVS_EDITLABELS).
   bool EditLabel(int index);
 
+  // Mouse moves over the items, also without a button held, reach OnMouseMove in client
+  // coordinates (the view sees them as well). Set once the window exists.
+  void TrackMouseMoves(bool on);
+
   // Programmatic clicks as the mouse makes them, for keyboardless callers and tests.
   void ClickItem(int index);
   void ClickColumn(int column);

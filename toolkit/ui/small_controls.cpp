@@ -417,6 +417,20 @@ int CBitmapComboBox::InsertItem(int index, int bitmapResource, const std::string
   return index;
 }
 
+namespace {
+// The pop-up window that holds a combo box's list.
+QWidget* DropDownOf(const QComboBox& combo) { return combo.view() ? combo.view()->parentWidget() : nullptr; }
+}  // namespace
+
+bool CBitmapComboBox::SetDroppedHeight(int pixels) {
+  QComboBox* combo = Combo();
+  QWidget* dropDown = combo ? DropDownOf(*combo) : nullptr;
+  if (!dropDown || pixels < 1) return false;
+  combo->setMaxVisibleItems(std::max(1, pixels / std::max(1, ItemHeight())));
+  dropDown->setFixedHeight(pixels);
+  return true;
+}
+
 void CBitmapComboBox::UpdateItemHeights() {
   if (QComboBox* combo = Combo()) {
     combo->setMinimumHeight(ItemHeight());

@@ -161,6 +161,9 @@ class CBitmapComboBox : public CWnd {
   int SetCurSel(int index);
   int ItemHeight() const { return largestHeight_ + 6; }
   QComboBox* Combo() const;
+  // The height of the drop-down list in pixels (its items scroll within it); false before
+  // the window exists or for a height below 1.
+  bool SetDroppedHeight(int pixels);
   int Mode() const { return mode_; }
   // Paints item `index` into rect (the list's owner drawing).
   void DrawListItem(CDC& dc, int index, const RECT& rect, bool selected, bool focused, bool enabled) const;

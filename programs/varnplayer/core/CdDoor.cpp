@@ -38,4 +38,6 @@ int SetAllCdDoors(int open) {
   return result;
 }
 
+bool CdDoorIsOpen(char letter) { return platform::disc::DriveDoorIsOpen(letter); }
+
 }  // namespace varnplayer

@@ -5,8 +5,8 @@
 
 namespace varnplayer {
 
-// Moves the door of one drive (letter 'D'..'Z'); true when the drive did it. Until drives
-// report door control, the installed control answers false for every drive.
+// Moves the door of one drive (letter 'D'..'Z'); true when the drive did it. The default
+// moves the drive table's doors (real trays, virtual drives' doors).
 using CdDoorControl = std::function<bool(char letter, bool open)>;
 
 // Replaces the door control (an empty one puts back the default); returns the previous one.
@@ -16,5 +16,7 @@ CdDoorControl SetCdDoorControl(CdDoorControl control);
 int SetCdDoor(int open, char letter);
 // Every optical drive in letter order; the result of the last one, 0 without drives.
 int SetAllCdDoors(int open);
+// True when the drive's door is open (false when the drive cannot tell).
+bool CdDoorIsOpen(char letter);
 
 }  // namespace varnplayer

@@ -1,4 +1,6 @@
 // The engine host and the video window over the real engine (null sound output).
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QImage>
 #include <QMenu>
 #include <QWidget>
@@ -7,7 +9,12 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
 
+#include "programs/varnplayer/core/ScreenCapture.h"
 #include "programs/varnplayer/ui/PlayerBaseDialog.h"
 #include "programs/varnplayer/ui/Resources.h"
 #include "temp_folder.h"
@@ -164,6 +171,38 @@ TEST_F(RealEngine, PreviewOfAnEightSecondClipShowsFourDifferentPictures) {
     for (int b = a + 1; b < 4; ++b) EXPECT_NE(cells[a], cells[b]) << a << " and " << b;
   window.SendMessage(WM_COMMAND, 1554, 0);
   EXPECT_FALSE(window.IsMultiPictureVisible());
+}
+
+// Failures of a capture: none expected.
+class SilentCaptureSite : public varnplayer::ICaptureSite {
+ public:
+  void ShowCaptureError(const std::string& text, const std::string&) override { errors.push_back(text); }
+  std::optional<std::string> AskSavePath(const std::string&) override { return std::nullopt; }
+  std::vector<std::string> errors;
+};
+
+TEST_F(RealEngine, ClipboardCaptureHoldsThePlayingPicture) {
+  ASSERT_EQ(dialog->Engine()->Open(("file:" + Fixture("preview.mpg").string()).c_str()), 0);
+  dialog->Engine()->Play(0);
+  PumpUntil([&] { return State() == kStatePlaying; }, 5000);
+  ASSERT_EQ(State(), kStatePlaying);
+  PumpUntil([] { return false; }, 300);  // pictures are being shown
+  QGuiApplication::clipboard()->clear();
+  SilentCaptureSite site;
+  std::string initFolder;
+  varnplayer::CaptureRequest request;
+  request.mode = varnplayer::kCaptureClipboard;
+  varnplayer::CaptureFrame(*dialog->Engine(), request, initFolder, site);
+  EXPECT_TRUE(site.errors.empty());
+  const QImage copied = QGuiApplication::clipboard()->image();
+  ASSERT_FALSE(copied.isNull()) << "nothing on the clipboard";
+  EXPECT_EQ(copied.size(), QSize(352, 288));
+  // The test picture's colour bars, not a blank or black frame.
+  std::set<QRgb> colours;
+  for (int y = 0; y < copied.height(); y += 8)
+    for (int x = 0; x < copied.width(); x += 8) colours.insert(copied.pixel(x, y));
+  EXPECT_GE(colours.size(), 8u);
+  copied.save(QString::fromStdString((ScreenshotFolder() / "clipboard-capture.png").string()));
 }
 
 }  // namespace

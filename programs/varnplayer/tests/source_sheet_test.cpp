@@ -3,8 +3,17 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QApplication>
 #include <QComboBox>
+#include <QMouseEvent>
 #include <cstring>
+#include <memory>
+#include <optional>
+
+#include "platform/base/device_broadcast.h"
+#include "platform/base/messages.h"
+#include "platform/disc/disc_watcher.h"
 
 #include "platform/ui/services.h"
 #include "programs/varnplayer/ui/FileListPage.h"
@@ -90,6 +99,13 @@ TEST_F(SourceSheet, DrivePageListsDrivesAndWritesItsBoxesAtOnceEvenOnCancel) {
     HTREEITEM root = disc.Tree().GetRootItem();
     ASSERT_NE(root, nullptr);
     EXPECT_EQ(disc.Tree().GetItemText(root), "E:\\");
+    // The source list drops 100 pixels deep.
+    QComboBox* sources = sheet.SourceCombo().Combo();
+    sources->showPopup();
+    varnplayer_test::Pump(30);
+    EXPECT_TRUE(sources->view()->isVisible());
+    EXPECT_EQ(sources->view()->window()->height(), CComboSheet::kDropListHeight);
+    sources->hidePopup();
     varnplayer_test::Pump(30);
     varnplayer_test::SaveScreenshot(sheet, "source_sheet_disc");
     qobject_cast<QAbstractButton*>(disc.GetDlgItem(CCdromFilelistPage::kAutoPlay)->Widget())->click();
@@ -178,6 +194,119 @@ TEST_F(SourceSheet, FilePageWalksTheTreeExactlyAndBuildsTheList) {
   int count = 0;
   for (const char* p = files; *p; p += std::strlen(p) + 1) ++count;
   EXPECT_EQ(count, 6);
+}
+
+// The next device-change broadcast: its event and unit mask.
+std::optional<std::pair<WPARAM, DWORD>> NextBroadcast(platform::MessageQueueTarget& window) {
+  platform::Message message;
+  if (!window.Take(&message, 3000) || message.message != WM_DEVICECHANGE) return std::nullopt;
+  const auto* volume = reinterpret_cast<const DEV_BROADCAST_VOLUME*>(message.lParam);
+  return std::pair{message.wParam, volume ? volume->dbcv_unitmask : DWORD{0}};
+}
+
+TEST_F(SourceSheet, DoorButtonMovesTheSelectedDrivesDoor) {
+  SetDrives({"E:\\", "F:\\"});
+  settings_.defaultCd = "E:\\";
+  auto window = std::make_shared<platform::MessageQueueTarget>();
+  const HWND hwnd = platform::RegisterWindowTarget(window);
+  platform::disc::DiscWatcher watcher(hwnd);
+  CCdromFilelistPage page(engine_, settings_, &owner_);
+  ASSERT_TRUE(page.Create(&owner_));
+  page.ShowWindow(true);
+  auto* door = qobject_cast<QAbstractButton*>(page.GetDlgItem(CCdromFilelistPage::kDoor)->Widget());
+  ASSERT_NE(door, nullptr);
+  EXPECT_EQ(door->text().toStdString(), "弹出光盘");
+  const DWORD unitE = DWORD{1} << ('E' - 'A');
+
+  door->click();  // the disc of E leaves with its door open
+  EXPECT_TRUE(platform::disc::FindDrive('E')->doorOpen);
+  EXPECT_EQ(door->text().toStdString(), "关闭光盘");
+  EXPECT_EQ(page.Tree().GetChildItem(page.Tree().GetRootItem()), nullptr) << "no disc, nothing below the drive";
+  varnplayer_test::Pump(30);
+  varnplayer_test::SaveScreenshot(page, "source_sheet_door_open");
+  auto broadcast = NextBroadcast(*window);
+  ASSERT_TRUE(broadcast.has_value()) << "no removal";
+  EXPECT_EQ(broadcast->first, DBT_DEVICEREMOVECOMPLETE);
+  EXPECT_EQ(broadcast->second, unitE);
+
+  door->click();  // and comes back
+  EXPECT_FALSE(platform::disc::FindDrive('E')->doorOpen);
+  EXPECT_EQ(door->text().toStdString(), "弹出光盘");
+  EXPECT_NE(page.Tree().GetChildItem(page.Tree().GetRootItem()), nullptr);
+  broadcast = NextBroadcast(*window);
+  ASSERT_TRUE(broadcast.has_value()) << "no insertion";
+  EXPECT_EQ(broadcast->first, DBT_DEVICEARRIVAL);
+  EXPECT_EQ(broadcast->second, unitE);
+
+  // Each drive shows its own door; F's door moves alone.
+  page.Drives().SetCurSel(1);
+  page.SendMessage(WM_COMMAND, MAKELONG(CCdromFilelistPage::kDrives, CBN_SELCHANGE), 0);
+  door->click();
+  EXPECT_TRUE(platform::disc::FindDrive('F')->doorOpen);
+  EXPECT_FALSE(platform::disc::FindDrive('E')->doorOpen);
+  page.Drives().SetCurSel(0);
+  page.SendMessage(WM_COMMAND, MAKELONG(CCdromFilelistPage::kDrives, CBN_SELCHANGE), 0);
+  EXPECT_EQ(door->text().toStdString(), "弹出光盘");
+  page.DestroyWindow();
+  platform::UnregisterWindowTarget(hwnd);
+}
+
+TEST_F(SourceSheet, TitleTipShowsACutPathWholeAndNothingForOneThatFits) {
+  std::string initFolder = (temp_ / "media" / "Video").string();
+  CFileListDlg page(initFolder);
+  const std::string longPath = (temp_ / "media" / "一个很长很长的文件夹名字" / "另一个很长很长的文件夹名字" / "片子.mpg").string();
+  const std::string block = longPath + '\0' + "a.mpg" + '\0' + '\0';
+  page.SetFiles(block.c_str());
+  ASSERT_TRUE(page.Create(&owner_));
+  page.ShowWindow(true);
+  owner_.ShowWindow(true);
+  QApplication::setActiveWindow(page.List().Widget()->window());
+  page.List().SetFocus();
+  varnplayer_test::Pump(30);
+  ASSERT_NE(QApplication::focusWidget(), nullptr);
+  TitleTipEx& tip = page.List().TitleTip();
+
+  // A move over the item's cell as the mouse makes it: to the view's viewport.
+  QAbstractItemView* view = nullptr;
+  for (auto* candidate : page.List().Widget()->findChildren<QAbstractItemView*>())
+    if (candidate->isVisible()) view = candidate;
+  ASSERT_NE(view, nullptr);
+  auto moveOver = [&](int item, Qt::MouseButtons buttons) {
+    RECT cell{};
+    EXPECT_TRUE(page.List().GetItemRect(item, &cell));
+    const QPoint inList(cell.left + 10, (cell.top + cell.bottom) / 2);
+    const QPoint inViewport = view->viewport()->mapFrom(page.List().Widget(), inList);
+    QMouseEvent move(QEvent::MouseMove, QPointF(inViewport), QPointF(view->viewport()->mapToGlobal(inViewport)),
+                     Qt::NoButton, buttons, Qt::NoModifier);
+    QApplication::sendEvent(view->viewport(), &move);
+  };
+  struct Case {
+    const char* name;
+    int item;
+    Qt::MouseButtons buttons;
+    bool shown;
+  } cases[] = {
+      {"a path cut by the list's edge", 0, Qt::NoButton, true},
+      {"a name that fits", 1, Qt::NoButton, false},
+      {"a cut path while a button is held", 0, Qt::LeftButton, false},
+  };
+  for (const Case& c : cases) {
+    moveOver(c.item, c.buttons);
+    EXPECT_EQ(tip.IsShown(), c.shown) << c.name;
+    if (c.shown) {
+      EXPECT_EQ(tip.Text(), longPath) << c.name;
+      RECT cell{};
+      page.List().GetItemRect(c.item, &cell);
+      POINT corner{cell.left, cell.top};
+      page.List().ClientToScreen(&corner);
+      EXPECT_EQ(tip.Widget()->geometry().top(), corner.y) << "over the item's own cell";
+      EXPECT_GT(tip.Widget()->width(), page.List().Widget()->width()) << "the whole path";
+      varnplayer_test::SaveScreenshot(tip, "file_list_title_tip");
+    }
+    tip.Hide();
+  }
+  page.DestroyWindow();
+  EXPECT_EQ(tip.Widget(), nullptr) << "the tip goes with the list";
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "programs/varnplayer/ui/FileListPage.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <system_error>
 
@@ -28,6 +29,9 @@ DialogTemplate FileListTemplate() {
 
 constexpr const char* kPlaylistFilter = "文件列表(*.VPL)|*.vpl|所有文件(*.*)|*.*||";
 
+// Where an item's text starts inside its cell: the tip's text lies over the item's own.
+constexpr int kTitleTipTextOffset = 2;
+
 std::string FolderOf(const std::string& path) { return std::filesystem::path(path).parent_path().string(); }
 }  // namespace
 
@@ -40,6 +44,30 @@ void CFileListCtrl::KeepFiles() {
   files_.Clear();
   for (int i = 0; i < GetItemCount(); ++i) files_.Add(GetItemText(i, 0));
 }
+
+void CFileListCtrl::PreSubclassWindow() {
+  CListCtrl::PreSubclassWindow();
+  tip_.Create(this);
+  TrackMouseMoves(true);
+}
+
+int CFileListCtrl::HitTestCell(POINT point, RECT* cell) const {
+  const int item = HitTest(point);
+  if (item < 0 || !GetSubItemRect(item, 0, cell)) return -1;
+  RECT client{};
+  GetClientRect(&client);
+  cell->right = std::min(cell->right, client.right);
+  return item;
+}
+
+void CFileListCtrl::OnMouseMove(UINT flags, POINT point) {
+  if ((flags & (MK_LBUTTON | MK_RBUTTON | MK_MBUTTON)) != 0 || (GetStyle() & LVS_TYPEMASK) != LVS_LIST) return;
+  RECT cell{};
+  const int item = HitTestCell(point, &cell);
+  if (item >= 0) tip_.Show(cell, GetItemText(item, 0), kTitleTipTextOffset);
+}
+
+void CFileListCtrl::OnDestroy() { tip_.DestroyWindow(); }
 
 CFileListDlg::CFileListDlg(std::string& initFilePath)
     : CPropertyPage(FileListTemplate()), initFilePath_(initFilePath) {

@@ -9,8 +9,10 @@
 #include "platform/ui/property_page.h"
 #include "programs/varnplayer/core/FileNameList.h"
 #include "programs/varnplayer/ui/FolderTreeCtrl.h"
+#include "toolkit/ui/small_controls.h"
 
-// The chosen files: a list view whose paths outlive its window.
+// The chosen files: a list view whose paths outlive its window. In list style a path cut
+// by the list's edge is shown whole in a title tip while the pointer is over it.
 class CFileListCtrl : public CListCtrl {
  public:
   CFileNameList& Files() { return files_; }
@@ -19,9 +21,19 @@ class CFileListCtrl : public CListCtrl {
   void ShowFiles();
   // Takes the items' texts back into its own list (before the window goes).
   void KeepFiles();
+  // The item at a client point and its first-column cell clipped to the client width; -1
+  // when the point is over no item.
+  int HitTestCell(POINT point, RECT* cell) const;
+  TitleTipEx& TitleTip() { return tip_; }
+
+ protected:
+  void PreSubclassWindow() override;
+  void OnMouseMove(UINT flags, POINT point) override;
+  void OnDestroy() override;
 
  private:
   CFileNameList files_;
+  TitleTipEx tip_;
 };
 
 class CFileListDlg : public CPropertyPage {

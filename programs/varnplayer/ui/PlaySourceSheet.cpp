@@ -1,10 +1,9 @@
 #include "programs/varnplayer/ui/PlaySourceSheet.h"
 
-#include <QComboBox>
-#include <algorithm>
 #include <cctype>
 #include <strings.h>
 
+#include "programs/varnplayer/core/CdDoor.h"
 #include "programs/varnplayer/ui/SourceArt.h"
 
 namespace {
@@ -19,11 +18,15 @@ DialogTemplate SheetTemplate() {
   return t;
 }
 
+constexpr const char* kOpenDoorText = "弹出光盘";
+constexpr const char* kCloseDoorText = "关闭光盘";
+
 DialogTemplate CdromTemplate() {
   using P = CCdromFilelistPage;
   DialogTemplate t{P::kTemplateId, "播放光盘文件|cDrom", 330, 190, {}};
   t.controls = {
       {ControlKind::DropList, P::kDrives, "", 4, 4, 100, 14},
+      {ControlKind::PushButton, P::kDoor, kOpenDoorText, 108, 3, 54, 15},
       {ControlKind::TreeView, P::kTree, "", 4, 22, 322, 136},
       {ControlKind::CheckBox, P::kAutoPlay, "插入媒体光盘自动播放", 4, 162, 200, 12},
       {ControlKind::CheckBox, P::kEjectAtEnd, "光盘播放完后自动弹出(无循环模式情况下)", 4, 176, 240, 12},
@@ -67,7 +70,7 @@ BOOL CComboSheet::OnInitDialog() {
   play_.SetIcon(kPlayIcon, kPlayIcon);
   play_.SetFlat(false);
   play_.SetAlign(1, false);
-  if (QComboBox* box = combo_.Combo()) box->setMaxVisibleItems(std::max(4, box->maxVisibleItems()));
+  combo_.SetDroppedHeight(kDropListHeight);
   for (CPropertyPage* page : pages_) {
     page->Create(this);
     page->ShowWindow(false);
@@ -158,11 +161,37 @@ BOOL CCdromFilelistPage::OnInitDialog() {
   if (!treeMade_) {
     treeMade_ = true;
     for (const char* extension : {"dat", "avi", "mpg", "mpeg", "mpa", "mpv", "ra", "rm"}) tree_.AddExtension(extension);
-    const std::string drive = drives_.GetLBText(drives_.GetCurSel());
-    tree_.DisplayTree(drive, true);
-    tree_.SelectPath(drive);
+    ShowDrive(drives_.GetLBText(drives_.GetCurSel()));
   }
+  UpdateDoorButton();
   return TRUE;
+}
+
+void CCdromFilelistPage::ShowDrive(const std::string& drive) {
+  tree_.DisplayTree(drive, true);
+  tree_.SelectPath(drive);
+}
+
+void CCdromFilelistPage::UpdateDoorButton() {
+  CWnd* button = GetDlgItem(kDoor);
+  if (!button) return;
+  const int index = drives_.GetCurSel();
+  button->EnableWindow(index >= 0);
+  const std::string drive = index >= 0 ? drives_.GetLBText(index) : std::string();
+  const bool open = !drive.empty() && varnplayer::CdDoorIsOpen(drive.front());
+  button->SetWindowText(open ? kCloseDoorText : kOpenDoorText);
+}
+
+void CCdromFilelistPage::OnDoor() {
+  const int index = drives_.GetCurSel();
+  if (index < 0) return;
+  const std::string drive = drives_.GetLBText(index);
+  if (drive.empty()) return;
+  const bool open = !varnplayer::CdDoorIsOpen(drive.front());
+  // A door that did not move leaves everything as it was.
+  if (varnplayer::SetCdDoor(open ? 1 : 0, drive.front()) == 0) return;
+  UpdateDoorButton();
+  ShowDrive(drive);  // the disc is gone, or back
 }
 
 void CCdromFilelistPage::Notify() {
@@ -173,8 +202,8 @@ void CCdromFilelistPage::OnDriveChanged() {
   const int index = drives_.GetCurSel();
   if (index < 0) return;
   const std::string drive = drives_.GetLBText(index);
-  tree_.DisplayTree(drive, true);
-  tree_.SelectPath(drive);
+  ShowDrive(drive);
+  UpdateDoorButton();
   settings_.defaultCd = drive;
   settings_.SaveCdSettings();
   Notify();
@@ -191,6 +220,10 @@ BOOL CCdromFilelistPage::OnCommand(WPARAM wParam, LPARAM lParam) {
   const UINT id = LOWORD(wParam);
   if (id == kDrives && HIWORD(wParam) == CBN_SELCHANGE) {
     OnDriveChanged();
+    return TRUE;
+  }
+  if (id == kDoor) {
+    OnDoor();
     return TRUE;
   }
   if (id == kAutoPlay || id == kEjectAtEnd) {

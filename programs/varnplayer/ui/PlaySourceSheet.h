@@ -20,6 +20,8 @@ class CComboSheet : public CDialog {
   static constexpr int kFileBitmap = 141;
   static constexpr int kCdromBitmap = 140;
   static constexpr int kPlayIcon = 158;
+  // The source combo box is made 100 pixels taller than its closed box: its list.
+  static constexpr int kDropListHeight = 100;
 
   explicit CComboSheet(CWnd* parent = nullptr);
 
@@ -53,6 +55,7 @@ class CCdromFilelistPage : public CPropertyPage {
   static constexpr int kTemplateId = 135;
   static constexpr int kTree = 1019;
   static constexpr int kDrives = 1021;
+  static constexpr int kDoor = 1022;
   static constexpr int kAutoPlay = 1027;
   static constexpr int kEjectAtEnd = 1028;
   static constexpr UINT kReloadDiscKeys = 1234;
@@ -68,9 +71,13 @@ class CCdromFilelistPage : public CPropertyPage {
   CFolderTreeCtrl& Tree() { return tree_; }
   void OnDriveChanged();
   void OnCheckBoxChanged();
+  // Opens the selected drive's door, or closes it when it is open.
+  void OnDoor();
 
  private:
   void Notify();
+  void ShowDrive(const std::string& drive);
+  void UpdateDoorButton();
 
   IVMPlayer* engine_;
   varnplayer::CVideoSettings& settings_;
