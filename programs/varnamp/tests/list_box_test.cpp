@@ -1,10 +1,12 @@
 #include "programs/varnamp/ui/ListBoxEx.h"
+#include "programs/varnamp/ui/ItemInfoDialog.h"
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QLineEdit>
 #include <QMimeData>
 #include <QUrl>
 
@@ -285,6 +287,18 @@ TEST_F(ListBoxTest, WorkerResultsFollowTheirItemsAndFailuresAreAskedOnce) {
     test_support::PumpEvents(10ms);
   }
   EXPECT_EQ(engine->CountOf("GetMediaInfo"), 3) << "the missing file is asked once; the CD track never";
+  // An edit asks again, about the new path.
+  CDialog::SetModalHook([](CDialog& dialog) {
+    qobject_cast<QLineEdit*>(dialog.GetDlgItem(CItemInfoDialog::kNewPath)->Widget())->setText("/m/at.mp3");
+    dialog.SendMessage(WM_COMMAND, IDOK);
+  });
+  list_.SelectOnly(0, true);
+  list_.SendMessage(WM_COMMAND, CListBoxEx::kCmdEditSelected);
+  CDialog::SetModalHook(nullptr);
+  EXPECT_EQ(*list_.GetPath(0), "file:///m/at.mp3");
+  list_.Widget()->repaint();
+  ASSERT_TRUE(test_support::WaitUntilPumped([&] { return list_.GetTitle(0) == "A-T"; }, 5000ms));
+  EXPECT_EQ(engine->CountOf("GetMediaInfo"), 4);
   list_.SetEngine(nullptr);
   EXPECT_EQ(engine->AddRef(), 2u) << "the list let its reference go";
   engine->Release();

@@ -85,12 +85,24 @@ RECT Deflated(RECT rect, int by) {
   return rect;
 }
 
+RECT Shifted(RECT rect, int dy) {
+  rect.top += dy;
+  rect.bottom += dy;
+  return rect;
+}
+
 POINT PointOf(const QPointF& position) {
   return POINT{static_cast<LONG>(position.x()), static_cast<LONG>(position.y())};
 }
 
 // The folder of a chosen file, for the next dialog.
 std::string FolderOf(const std::string& path) { return fs::path(path).parent_path().string(); }
+
+// Light on a dark scroll colour, dark on a light one.
+COLORREF ArrowColour(COLORREF scroll) {
+  const int luma = (299 * (scroll & 0xFF) + 587 * ((scroll >> 8) & 0xFF) + 114 * ((scroll >> 16) & 0xFF)) / 1000;
+  return luma < 128 ? RGB(230, 230, 230) : RGB(20, 20, 20);
+}
 
 // An arrow drawn by us when the program has no arrow bitmap.
 void DrawArrow(CDC& dc, const RECT& box, bool up, COLORREF colour) {
@@ -162,7 +174,10 @@ CListBoxEx::CListBoxEx()
 CListBoxEx::~CListBoxEx() { StopWorker(); }
 
 bool CListBoxEx::Create(UINT notifyMessage, const RECT& rect, CWnd* parent) {
-  if (!CreateWnd(parent, rect, 0, true)) return false;
+  RECT placed = rect;  // a skin's rectangle of negative size shows nothing
+  placed.right = std::max(placed.right, placed.left);
+  placed.bottom = std::max(placed.bottom, placed.top);
+  if (!CreateWnd(parent, placed, 0, true)) return false;
   notifyMessage_ = notifyMessage;
   postTarget_->store(GetSafeHwnd());
   QWidget* widget = Widget();
@@ -769,8 +784,9 @@ void CListBoxEx::PaintScrollBar(CDC& dc) {
                                               upPressed_ ? 0 : 1);
   const bool downDrawn = DrawResourceBitmapCell(dc, kArrowBitmap, down.left, down.top + (downPressed_ ? 1 : 0), 2, 1,
                                                 2, downPressed_ ? 0 : 1);
-  if (!upDrawn) DrawArrow(dc, Deflated(up, upPressed_ ? 1 : 0), true, frameColour_);
-  if (!downDrawn) DrawArrow(dc, Deflated(down, downPressed_ ? -1 : 0), false, frameColour_);
+  // Pressed arrows sit one pixel further out, as the bitmap's pressed cells are drawn.
+  if (!upDrawn) DrawArrow(dc, Shifted(up, upPressed_ ? -1 : 0), true, ArrowColour(scrollColour_));
+  if (!downDrawn) DrawArrow(dc, Shifted(down, downPressed_ ? 1 : 0), false, ArrowColour(scrollColour_));
   if (model_.Count() > 0) dc.FillSolidRect(model_.Thumb(), scrollColour_);
 }
 
