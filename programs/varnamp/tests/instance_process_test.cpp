@@ -5,12 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <iterator>
 #include <thread>
 
 #include "platform/ui/instance_registry.h"
 #include "tests/support/child_program.h"
 #include "tests/support/message_box_answers.h"
 #include "tests/support/temp_folder.h"
+#include "tests/support/test_paths.h"
 #include "tests/support/wait.h"
 
 namespace {
@@ -62,6 +64,48 @@ TEST_F(AudioInstanceProcess, ASecondStartHandsItsDriveOverToTheFirst) {
   ASSERT_TRUE(first.Signal(SIGTERM));
   ASSERT_TRUE(first.WaitForExit(10000));
   EXPECT_EQ(first.ExitCode(), 0);
+}
+
+TEST_F(AudioInstanceProcess, AppendOnlyAddsToTheListAndAFileReplacesIt) {
+  const std::string song = test_support::FixturePath("mp3player/short.mp3").string();
+  const std::string other = test_support::FixturePath("mp3player/mpeg2.mp3").string();
+  const auto defaultList = [&] {
+    std::ifstream in(sandbox_.SettingsFolder() / "default.m3u");
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  };
+  const auto count = [](const std::string& text, const std::string& word) {
+    std::size_t n = 0;
+    for (std::size_t at = text.find(word); at != std::string::npos; at = text.find(word, at + 1)) ++n;
+    return n;
+  };
+  {
+    ChildProgram first(VARNAMP_PROGRAM, {});
+    ASSERT_TRUE(first.Started());
+    ASSERT_TRUE(WaitForInstance(first.Pid()));
+    for (const std::vector<std::string>& words :
+         {std::vector<std::string>{"-appendlistonly", song}, {"-appendlistonly", other},
+          {(folder_ / "missing.mp3").string()}, {folder_.Path().string()}}) {
+      ChildProgram second(VARNAMP_PROGRAM, words);
+      ASSERT_TRUE(second.WaitForExit(20000));
+    }
+    ASSERT_TRUE(first.Signal(SIGTERM));
+    ASSERT_TRUE(first.WaitForExit(10000));
+  }
+  std::string list = defaultList();
+  EXPECT_EQ(count(list, "short.mp3"), 1u) << list;
+  EXPECT_EQ(count(list, "mpeg2.mp3"), 1u) << list;
+  EXPECT_LT(list.find("short.mp3"), list.find("mpeg2.mp3")) << list;
+
+  ChildProgram first(VARNAMP_PROGRAM, {});
+  ASSERT_TRUE(first.Started());
+  ASSERT_TRUE(WaitForInstance(first.Pid()));
+  ChildProgram second(VARNAMP_PROGRAM, {other});  // a file: the list becomes that file
+  ASSERT_TRUE(second.WaitForExit(20000));
+  ASSERT_TRUE(first.Signal(SIGTERM));
+  ASSERT_TRUE(first.WaitForExit(10000));
+  list = defaultList();
+  EXPECT_EQ(count(list, "short.mp3"), 0u) << list;
+  EXPECT_EQ(count(list, "mpeg2.mp3"), 1u) << list;
 }
 
 TEST_F(AudioInstanceProcess, ASecondStartWithoutArgumentsHandsNothingOver) {

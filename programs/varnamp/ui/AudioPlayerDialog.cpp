@@ -17,7 +17,10 @@
 #include "platform/ui/win_app.h"
 #include "programs/varnamp/core/MediaUrl.h"
 #include "programs/varnamp/core/PlaybackRules.h"
+#include "programs/varnamp/core/PanelMessages.h"
+#include "programs/varnamp/ui/AudioMenus.h"
 #include "programs/varnamp/ui/AudioPlayerResources.h"
+#include "programs/varnamp/ui/ListBoxPlaylist.h"
 #include "toolkit/core/HandOver.h"
 #include "toolkit/core/PathHelpers.h"
 #include "toolkit/ui/about_dialog.h"
@@ -109,17 +112,80 @@ BOOL CAudioPlayerDialog::OnInitDialog() {
   SetIndicator(kPlayState, 0);
   if (const int level = GetWaveLevel(); level != -1) SetProgressPos(kSound, level * 100 / 65535);
   SetProgressPos(kBalance, GetWaveBalance() - 50);
-  SetButtonState(kEqualizer, settings_.equalizerVisible);
   SetButtonState(kFilelist, settings_.filelistVisible);
+  MakeEqualizerWindow();
   SetSnapEnabled(settings_.snapWithWnd != 0);
   SetSnapDistance(settings_.snapPixel);
 
   SetShuffleButton();
   SetLoopButton();
+  if (!playlist_) MakeListBox();
   if (playlist_) playlist_->SetPlayOrder(settings_.randomOrder != 0);
   listener_ = std::make_unique<platform::ui::InstanceListener>(*this, caption);
   CarryOutStartRequest(true);
   return TRUE;
+}
+
+void CAudioPlayerDialog::MakeListBox() {
+  auto list = std::make_unique<CListBoxEx>();
+  if (!list->Create(kListPlayMessage, RECT{0, 0, 0, 0}, this)) return;
+  list->ShowWindow(false);
+  list->SetEngine(Engine());
+  list->SetLastFolder(&settings_.initFilePath);
+  listBox_ = std::move(list);
+  playlist_ = std::make_unique<CListBoxPlaylist>(*listBox_, this, &settings_.initFilePath);
+}
+
+void CAudioPlayerDialog::MakeEqualizerWindow() {
+  RECT main{};
+  GetWindowRect(&main);
+  auto window = std::make_unique<CEqualizerWindow>(this, settings_.IniPath());
+  window->SetEngine(Engine());
+  window->SetPanelFile(settings_.GetSkinFolder() + "equalizer.ini");
+  if (!window->CreatePanel()) return;
+  WindowPoint corner = settings_.equalizerPosition;
+  if (settings_.randChangeSkin != 0 || corner == WindowPoint{}) corner = {main.left, main.bottom};
+  if (window->Widget() != nullptr) window->Widget()->move(corner.x, corner.y);
+  window->ShowTooltips(settings_.showTooltip != 0);
+  window->AddSnapWindow(this);
+  window->AddSnapWindow(nullptr);  // the desktop
+  window->SetSnapEnabled(settings_.snapWithWnd != 0);
+  window->SetSnapDistance(settings_.snapPixel);
+  if (settings_.followParentWnd == 0) AddSnapWindow(window->GetSafeHwnd());
+  equalizer_ = std::move(window);
+  ShowEqualizerWindow(settings_.equalizerVisible != 0);
+}
+
+void CAudioPlayerDialog::ShowEqualizerWindow(bool show) {
+  settings_.equalizerVisible = show ? 1 : 0;
+  SetButtonState(kEqualizer, settings_.equalizerVisible);
+  if (equalizer_) equalizer_->ShowWindow(show ? SW_SHOWNOACTIVATE : SW_HIDE);
+}
+
+void CAudioPlayerDialog::ArrangePanels() {
+  RECT main{};
+  GetWindowRect(&main);
+  if (equalizer_ && equalizer_->Widget() != nullptr) {
+    equalizer_->Widget()->move(main.left, main.bottom);
+    settings_.equalizerPosition = {main.left, main.bottom};
+  }
+  settings_.filelistPosition = {main.right, main.top};
+}
+
+void CAudioPlayerDialog::OnMouseMove(UINT flags, POINT point) {
+  RECT before{}, after{};
+  GetWindowRect(&before);
+  CSkinDialog::OnMouseMove(flags, point);
+  GetWindowRect(&after);
+  const int dx = after.left - before.left, dy = after.top - before.top;
+  if (settings_.followParentWnd != 0 && (flags & MK_LBUTTON) != 0 && (dx != 0 || dy != 0) && equalizer_)
+    equalizer_->MoveBy(dx, dy);
+}
+
+void CAudioPlayerDialog::DestroyWindow() {
+  StoreWindowPositions();
+  if (equalizer_) equalizer_->DestroyWindow();  // it saves its values; the engine is still there
+  CSkinDialog::DestroyWindow();
 }
 
 void CAudioPlayerDialog::CarryOutStartRequest(bool atStart) {
@@ -188,6 +254,7 @@ bool CAudioPlayerDialog::PlayCurrentItem(bool restart) {
   if (played) {
     SetScrollText(kTitle, FileTitleLine(index, item->title, item->seconds));
     engine->SetSpectrumCallback(0, 20, 50, 1, 19, 18, &CSkinDialog::SpectrumCallback, static_cast<CSkinDialog*>(this));
+    if (equalizer_) equalizer_->ApplyEqualizer(true);
   }
   return played;
 }
@@ -349,7 +416,7 @@ void CAudioPlayerDialog::OnSkinFunction(const std::string& name) {
   } else if (name == kFilelist) {
     settings_.filelistVisible = GetButtonState(kFilelist, 0) == 1 ? 1 : 0;
   } else if (name == kEqualizer) {
-    settings_.equalizerVisible = GetButtonState(kEqualizer, 0) == 1 ? 1 : 0;
+    ShowEqualizerWindow(GetButtonState(kEqualizer, 0) == 1);
   } else if (name == kTools) {
     PostMessage(kOptionsMessage);
   } else if (name == kLoop) {
@@ -417,10 +484,8 @@ BOOL CAudioPlayerDialog::OnAudioCommand(UINT id) {
     case kCmdMainWindow:
     case kAccMainWindow: ShowMainWindowToggle(); return TRUE;
     case kCmdEqualizer:
-    case kAccEqualizer:
-      settings_.equalizerVisible = settings_.equalizerVisible != 0 ? 0 : 1;
-      SetButtonState(kEqualizer, settings_.equalizerVisible);
-      return TRUE;
+    case kAccEqualizer: ShowEqualizerWindow(!(equalizer_ ? equalizer_->IsWindowVisible() : settings_.equalizerVisible != 0)); return TRUE;
+    case kCommandEqualizerClosed: ShowEqualizerWindow(false); return TRUE;
     case kCmdFilelist:
     case kAccFilelist:
       settings_.filelistVisible = settings_.filelistVisible != 0 ? 0 : 1;
@@ -469,6 +534,11 @@ BOOL CAudioPlayerDialog::OnAudioCommand(UINT id) {
       settings_.LoadGeneralSettings();
       SetSnapEnabled(settings_.snapWithWnd != 0);
       SetSnapDistance(settings_.snapPixel);
+      if (equalizer_) {
+        equalizer_->SetSnapEnabled(settings_.snapWithWnd != 0);
+        equalizer_->SetSnapDistance(settings_.snapPixel);
+        equalizer_->ShowTooltips(settings_.showTooltip != 0);
+      }
       UpdateTrayIcon(kIconTray);
       return TRUE;
     default: break;
@@ -497,13 +567,13 @@ void CAudioPlayerDialog::ShowMainMenu(int x, int y) {
   static const int bitmaps[] = {kBitmapMenuFiles, kBitmapMenuStop,    kBitmapMenuPause, kBitmapMenuPlay,
                                 kBitmapMenuOptions, kBitmapMenuExit, kBitmapMenuFolder};
   COwnerDrawMenu menu;
-  if (!menu.LoadMenu(kMenuAudioPlayer, kMainMenuPosition, nullptr, commands, bitmaps, static_cast<int>(std::size(commands))))
+  if (!menu.LoadMenu(kMenuAudio, kSubMenuMain, nullptr, commands, bitmaps, static_cast<int>(std::size(commands))))
     return;
   COwnerDrawMenu::SetColor(2, RGB(255, 255, 255));
   COwnerDrawMenu::SetMenuColor(RGB(231, 235, 222));
   COwnerDrawMenu::SetGradientColors(RGB(156, 211, 247), RGB(156, 211, 247));
   menu.CheckMenuItem(kCmdMainWindow, !IsIconic() && IsWindowVisible());
-  menu.CheckMenuItem(kCmdEqualizer, settings_.equalizerVisible != 0);
+  menu.CheckMenuItem(kCmdEqualizer, equalizer_ ? equalizer_->IsWindowVisible() : settings_.equalizerVisible != 0);
   menu.CheckMenuItem(kCmdFilelist, settings_.filelistVisible != 0);
   menu.CheckMenuItem(kCmdLoop, settings_.loopMode != 0);
   menu.CheckMenuItem(kCmdOrder, settings_.randomOrder == 0);
@@ -601,6 +671,7 @@ void CAudioPlayerDialog::OnBeforeSkinLoad() {
 }
 
 void CAudioPlayerDialog::OnAfterSkinLoad() {
+  if (equalizer_) equalizer_->LoadPanelSkin(settings_.GetSkinFolder() + "equalizer.ini");
   SetButtonState(kTools, savedTools_);
   SetButtonState(kFilelist, savedFilelist_);
   SetButtonState(kEqualizer, savedEqualizer_);
@@ -611,9 +682,15 @@ void CAudioPlayerDialog::OnAfterSkinLoad() {
   SetScrollText(kTitle, savedTitle_);
   SetProgressPos(kSound, savedVolume_);
   SetProgressPos(kBalance, savedBalance_);
+  if (settings_.snapWithPixel != 0) ArrangePanels();
 }
 
-void CAudioPlayerDialog::StoreWindowPositions() {}
+void CAudioPlayerDialog::StoreWindowPositions() {
+  if (!equalizer_ || equalizer_->Widget() == nullptr) return;
+  RECT rect{};
+  equalizer_->GetWindowRect(&rect);
+  settings_.equalizerPosition = {rect.left, rect.top};
+}
 
 // --- messages -----------------------------------------------------------------------------------
 
@@ -654,12 +731,18 @@ LRESULT CAudioPlayerDialog::WindowProc(UINT message, WPARAM wParam, LPARAM lPara
         if (OnAudioCommand(LOWORD(wParam))) return 0;
       }
       break;
+    case WM_ENDSESSION:
+      if (wParam != 0 && playlist_) playlist_->SaveDefaultList();  // the session ends: the list is kept
+      break;
     case kListPlayMessage: PlayCurrentItem(true); return 0;
     case kPlayDiscMessage: PlayDisc(static_cast<int>(wParam)); return 0;
     case kOptionsMessage: ShowOptionsDialog(); return 0;
     case kPanelMenuMessage:
       // Screen points left of or above the primary screen are negative: sign-extended.
-      ShowMainMenu(static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam)));
+      {
+        const POINT at = UnpackScreenPoint(lParam);
+        ShowMainMenu(at.x, at.y);
+      }
       return 0;
     case kTrayMessage:
       if (wParam == kTrayIconId) {

@@ -13,6 +13,8 @@
 #include "platform/ui/instance_registry.h"
 #include "programs/varnamp/core/AudioCommandLine.h"
 #include "programs/varnamp/ui/AudioPlaylist.h"
+#include "programs/varnamp/ui/EqualizerWindow.h"
+#include "programs/varnamp/ui/ListBoxEx.h"
 #include "programs/varnamp/ui/SkinDialog.h"
 
 namespace varnamp {
@@ -35,7 +37,7 @@ class CAudioPlayerDialog : public CSkinDialog {
   explicit CAudioPlayerDialog(CAudioSettings settings = CAudioSettings(), CWnd* parent = nullptr);
   ~CAudioPlayerDialog() override;
 
-  // The playlist the window plays (the playlist window's list box; a test's list).
+  // The playlist the window plays (a test's list); without one the window makes its list box.
   void SetPlaylist(std::unique_ptr<IAudioPlaylist> playlist) { playlist_ = std::move(playlist); }
   IAudioPlaylist* Playlist() const { return playlist_.get(); }
   // The clock of the scheduled action (tests put in their own).
@@ -48,6 +50,8 @@ class CAudioPlayerDialog : public CSkinDialog {
   const StartupChoice& StartRequest() const { return request_; }
 
   BOOL OnInitDialog() override;
+  // The panels' corners are kept and the panels go before the engine does.
+  void DestroyWindow() override;
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
   bool PlayCurrentItem(bool restart);
@@ -59,6 +63,7 @@ class CAudioPlayerDialog : public CSkinDialog {
   void ShowMainMenu(int x, int y);
   void ShowOptionsDialog();
   const std::vector<std::string>& CdDrives() const { return cdDrives_; }
+  CEqualizerWindow* EqualizerWindow() const { return equalizer_.get(); }
 
   // The main window's commands (menu, accelerators); TRUE when the id is one of them.
   BOOL OnAudioCommand(UINT id);
@@ -81,6 +86,7 @@ class CAudioPlayerDialog : public CSkinDialog {
   void OnSysCommand(UINT command, LPARAM lParam) override;
   void OnClose() override;
   bool OnDialogKey(int qtKey, QWidget* target) override;
+  void OnMouseMove(UINT flags, POINT point) override;
 
   // The options dialog (first page; the page it ended on); IDOK or IDCANCEL.
   virtual int RunOptionsDialog(int firstPage, int* shownPage);
@@ -91,6 +97,11 @@ class CAudioPlayerDialog : public CSkinDialog {
 
  private:
   void CarryOutStartRequest(bool atStart);
+  void MakeListBox();
+  void MakeEqualizerWindow();
+  void ShowEqualizerWindow(bool show);
+  // The panels' corners beside the main window: equalizer below it, playlist to its right.
+  void ArrangePanels();
   void ShowReportedMessage(const std::string& text);
   void ToggleLoopMode(bool fromButton);
   void ToggleRandomOrder(bool fromButton);
@@ -102,7 +113,9 @@ class CAudioPlayerDialog : public CSkinDialog {
   void EnableButtonBy(const std::string& name, int result);
   std::string ProgramFile(const std::string& name) const;
 
+  std::unique_ptr<CListBoxEx> listBox_;  // the list, until the playlist window holds it
   std::unique_ptr<IAudioPlaylist> playlist_;
+  std::unique_ptr<CEqualizerWindow> equalizer_;
   std::unique_ptr<platform::ui::InstanceListener> listener_;
   std::function<std::time_t()> clock_;
   std::time_t lastTick_ = 0;

@@ -9,41 +9,11 @@
 #include "platform/ui/resources.h"
 #include "platform/ui/string_table.h"
 #include "platform/ui/window.h"
+#include "programs/varnamp/ui/AudioMenus.h"
 #include "toolkit/ui/menu_art.h"
 
 namespace varnamp {
 namespace {
-
-MenuTableItem Item(UINT id, const char* text) { return MenuTableItem{MF_STRING, id, text, {}}; }
-MenuTableItem Separator() { return MenuTableItem{MF_SEPARATOR, 0, "", {}}; }
-MenuTableItem Popup(const char* text, std::vector<MenuTableItem> items) {
-  return MenuTableItem{MF_POPUP, 0, text, std::move(items)};
-}
-
-// 0: the list's item menu; 1 to 4: the playlist window's buttons; 5: the main menu;
-// 6: the equalizer presets.
-platform::ui::MenuResource AudioMenu() {
-  return {kMenuAudioPlayer,
-          {
-              Popup("_FILELISTWND_", {Item(32771, "播放选中文件"), Separator(), Item(32772, "删除选中的文件"),
-                                      Item(32773, "只保留选中的文件"), Separator(), Item(32775, "编辑选中的文件...")}),
-              Popup("_LISTADD_", {Item(32777, "添加文件"), Item(32778, "添加目录"), Item(32776, "添加网址")}),
-              Popup("_LISTREM_", {Item(32779, "删除所选文件"), Item(32780, "删除全部文件")}),
-              Popup("_LISTSEL_", {Item(32781, "反向选择"), Item(32782, "取消选择"), Item(32783, "选择全部")}),
-              Popup("_LISTOPTS_", {Item(32785, "载入列表"), Item(32786, "保存列表"), Item(32784, "新建列表")}),
-              Popup("_MAINMENU_",
-                    {Item(32789, "主窗口"), Item(32790, "均衡器窗口\tAlt+G"), Item(32791, "曲目列表窗口\tAlt+E"),
-                     Separator(), Item(32788, "设置..."), Separator(), Item(32824, "文件..."), Item(32825, "目录..."),
-                     Separator(), Item(32816, "前一章节\tZ"), Item(32817, "停止\tX"), Item(32818, "播放\tC"),
-                     Item(32819, "暂停\tV"), Item(32820, "下一章节\tB"), Separator(), Item(32821, "循环播放\tR"),
-                     Item(32822, "顺序播放\tS"), Separator(), Item(32806, "关于音频播放器..."),
-                     Item(57670, "帮助...\tF1"), Separator(), Item(32787, "退出")}),
-              Popup("_EQPRESETS_", {Item(32807, "所有频段复零"), Separator(), Item(32810, "柔和"),
-                                    Item(32815, "流行音乐"), Item(32808, "古典型"), Item(32811, "激情"),
-                                    Item(32809, "舞蹈艺术型"), Item(32812, "摇滚型"), Item(32813, "男低音"),
-                                    Item(32814, "小型电脑耳麦")}),
-          }};
-}
 
 ACCEL Key(BYTE modifiers, WORD key, WORD command) { return ACCEL{static_cast<BYTE>(FVIRTKEY | modifiers), key, command}; }
 
@@ -112,10 +82,10 @@ void RegisterAudioPlayerResources() {
   static const bool registered = [] {
     platform::ui::RegisterProgramResources(platform::ui::ProgramResources{
         .dialogs = {DialogTemplate{kDialogAudioPlayer, "Morvane音频播放器", 200, 80, {}, DS_NOCAPTION, 0}},
-        .menus = {AudioMenu()},
         .accelerators = {Accelerators()},
         .strings = Strings(),
     });
+    RegisterAudioMenus();
     if (platform::ui::LoadBitmapResource(kBitmapMenuCd).isNull())
       for (const auto& [id, picture] : DrawAudioPlayerPictures()) platform::ui::RegisterBitmapResource(id, picture);
     if (platform::ui::LoadIconResource(kIconAudioPlayer).isNull()) {

@@ -1,5 +1,5 @@
-// The audio player's own resources: the main dialog's template, the menu of the main window
-// and the panels (menu 135), accelerator table 157, the main window's strings and pictures.
+// The audio player's own resources: the main dialog's template, accelerator table 157, the
+// main window's strings and pictures; menu 135 is AudioMenus'.
 #pragma once
 
 #include <QImage>
@@ -14,8 +14,6 @@ enum AudioPlayerResource : int {
   kDialogAudioPlayer = 102,
   kIconAudioPlayer = 128,
   kIconTray = 162,
-  kMenuAudioPlayer = 135,
-  kMainMenuPosition = 5,  // "_MAINMENU_"
   kAcceleratorsAudioPlayer = 157,
   kBitmapMenuCd = 177,
   kBitmapMenuFiles = 178,
