@@ -1,6 +1,10 @@
 #include "programs/varnamp/app/AudioPlayerApp.h"
 
+#include <algorithm>
 #include <filesystem>
+#include <vector>
+
+#include <QPainter>
 
 #include "programs/varnamp/ui/AudioPlayerDialog.h"
 #include "programs/varnamp/ui/AudioPlayerResources.h"
@@ -58,6 +62,39 @@ BOOL CAudioPlayerApp::PreTranslateMessage(MSG* msg) {
       accelerators_ && TranslateAccelerator(m_pMainWnd->GetSafeHwnd(), accelerators_, msg))
     return TRUE;
   return CWinApp::PreTranslateMessage(msg);
+}
+
+void CAudioPlayerApp::Screenshots(const ScreenshotWriter& save) {
+  auto* dialog = dynamic_cast<CAudioPlayerDialog*>(m_pMainWnd);
+  if (dialog == nullptr || dialog->Widget() == nullptr) return CWinApp::Screenshots(save);
+  struct Shot {
+    QImage image;
+    RECT rect;
+  };
+  std::vector<Shot> shots;
+  const auto take = [&](CWnd* window, const std::string& name) {
+    if (window == nullptr || window->Widget() == nullptr || !window->IsWindowVisible()) return;
+    Shot shot{window->Widget()->grab().toImage(), {}};
+    window->GetWindowRect(&shot.rect);
+    save(shot.image, name);
+    shots.push_back(shot);
+  };
+  take(dialog, "main");
+  take(dialog->EqualizerWindow(), "equalizer");
+  // Docked: every window at its place on the screen, in one picture.
+  RECT all = shots.front().rect;
+  for (const Shot& shot : shots) {
+    all.left = std::min(all.left, shot.rect.left);
+    all.top = std::min(all.top, shot.rect.top);
+    all.right = std::max(all.right, shot.rect.right);
+    all.bottom = std::max(all.bottom, shot.rect.bottom);
+  }
+  QImage docked(all.right - all.left, all.bottom - all.top, QImage::Format_ARGB32_Premultiplied);
+  docked.fill(Qt::transparent);
+  QPainter painter(&docked);
+  for (const Shot& shot : shots) painter.drawImage(shot.rect.left - all.left, shot.rect.top - all.top, shot.image);
+  painter.end();
+  save(docked, "docked");
 }
 
 }  // namespace varnamp

@@ -15,6 +15,8 @@ class CAudioPlayerApp : public CWinApp {
   void RegisterResources() override;
   BOOL InitInstance() override;
   BOOL PreTranslateMessage(MSG* msg) override;
+  // The main window, each panel, and the windows docked together as the user sees them.
+  void Screenshots(const ScreenshotWriter& save) override;
 
  private:
   HACCEL accelerators_ = nullptr;

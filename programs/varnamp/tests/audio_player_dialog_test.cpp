@@ -5,6 +5,7 @@
 #include <QMenu>
 
 #include <fstream>
+#include <iterator>
 
 #include "programs/varnamp/skins/AudioSkinGenerator.h"
 #include "programs/varnamp/tests/memory_playlist.h"
@@ -295,6 +296,33 @@ TEST_F(AudioPlayerDialogTest, APlaybackErrorSwitchesLoopAndRandomOff) {
   EXPECT_EQ(dialog_->GetButtonState("LOOPMODE_FUNCTION", -1), 1);
   EXPECT_EQ(dialog_->GetButtonState("SHUFFLE_FUNCTION", -1), 0);
   EXPECT_FALSE(list_->random);
+}
+
+TEST_F(AudioPlayerDialogTest, AnEqualizerHiddenWithAltGStaysHiddenAtTheNextStart) {
+  Open({});
+  ASSERT_NE(dialog_->EqualizerWindow(), nullptr);
+  EXPECT_TRUE(dialog_->EqualizerWindow()->IsWindowVisible());
+  EXPECT_EQ(dialog_->GetButtonState("EQUALIZER_FUNCTION", -1), 1);
+  dialog_->SendMessage(WM_COMMAND, 32794, 0);  // Alt+G
+  EXPECT_FALSE(dialog_->EqualizerWindow()->IsWindowVisible());
+  EXPECT_EQ(dialog_->GetButtonState("EQUALIZER_FUNCTION", -1), 0);
+  dialog_->DestroyWindow();
+  dialog_.reset();
+  engine_->Release();
+  engine_ = nullptr;
+
+  std::ifstream in(folder_ / "audio.ini");
+  const std::string ini((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  dialog_ = std::make_unique<TestDialog>(CAudioSettings(folder_ / "audio.ini", folder_.Path()));
+  dialog_->SetPlaylist(std::make_unique<MemoryPlaylist>());
+  ASSERT_TRUE(dialog_->Create(nullptr));
+  EXPECT_FALSE(dialog_->EqualizerWindow()->IsWindowVisible()) << ini;
+  EXPECT_EQ(dialog_->GetButtonState("EQUALIZER_FUNCTION", -1), 0);
+  dialog_->SendMessage(WM_COMMAND, 1339, 0);  // the panel's close box: stays hidden
+  EXPECT_FALSE(dialog_->EqualizerWindow()->IsWindowVisible());
+  dialog_->SetButtonState("EQUALIZER_FUNCTION", 1);  // a click flips the button before its function runs
+  dialog_->OnSkinFunction("EQUALIZER_FUNCTION");
+  EXPECT_TRUE(dialog_->EqualizerWindow()->IsWindowVisible());
 }
 
 }  // namespace
