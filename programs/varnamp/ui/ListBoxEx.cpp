@@ -151,7 +151,9 @@ class CListBoxEx::EventFilter : public QObject {
       case QEvent::KeyPress: {
         auto* e = static_cast<QKeyEvent*>(event);
         const UINT key = platform::ui::VirtualKeyFromQt(e->key());
-        return key != 0 && list_->HandleKey(key, (e->modifiers() & Qt::ShiftModifier) != 0);
+        // Keys forwarded by the playlist window carry no modifiers: ask the keyboard too.
+        const bool shift = (e->modifiers() & Qt::ShiftModifier) != 0 || GetKeyState(VK_SHIFT) < 0;
+        return key != 0 && list_->HandleKey(key, shift);
       }
       default:
         return false;
