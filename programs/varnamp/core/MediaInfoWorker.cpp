@@ -19,6 +19,7 @@ std::string FieldText(const char (&field)[128]) { return std::string(field, strn
 MediaInfoResult DescribeItem(IVMPlayer& engine, const MediaInfoJob& job) {
   MediaInfoResult result;
   result.id = job.id;
+  result.indexHint = job.indexHint;
   result.path = job.path;
   const std::optional<std::string> local = LocalPathOf(job.path);
   if (!local || IsCdTrackUrl(*local)) return result;
@@ -107,6 +108,7 @@ void CMediaInfoWorker::Run() {
       result = DescribeItem(*engine_, job);
     } else {
       result.id = job.id;
+      result.indexHint = job.indexHint;
       result.path = job.path;
     }
     lock.lock();

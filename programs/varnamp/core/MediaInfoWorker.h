@@ -19,11 +19,13 @@ namespace varnamp {
 
 struct MediaInfoJob {
   PlaylistItemId id = 0;
-  std::string path;  // stored media URL
+  std::string path;    // stored media URL
+  int indexHint = -1;  // where the item stood when asked (the list looks there first)
 };
 
 struct MediaInfoResult {
   PlaylistItemId id = 0;
+  int indexHint = -1;
   std::string path;        // the URL that was asked about
   bool described = false;  // the engine answered
   std::string title;       // "author-title" or "title"; empty: keep the item's title

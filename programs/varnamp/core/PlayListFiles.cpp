@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <climits>
 #include <cstdlib>
 #include <filesystem>
 
@@ -64,7 +65,9 @@ std::string TitleForUrl(std::string_view url) {
   if (IsCdTrackUrl(url)) {
     const size_t comma = url.rfind(',');
     if (comma == std::string_view::npos) return "Unknow Title!";
-    return "CD 音轨 " + std::to_string(std::atoi(std::string(url.substr(comma + 1)).c_str()));
+    // The track number as the C library reads it, kept in range (atoi would overflow).
+    const long track = std::strtol(std::string(url.substr(comma + 1)).c_str(), nullptr, 10);
+    return "CD 音轨 " + std::to_string(std::clamp<long>(track, INT_MIN, INT_MAX));
   }
   return FileTitle(StripMediaPrefix(url));
 }

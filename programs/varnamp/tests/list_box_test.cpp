@@ -7,6 +7,8 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QLineEdit>
+#include <QContextMenuEvent>
+#include <QMenu>
 #include <QMimeData>
 #include <QUrl>
 
@@ -15,6 +17,7 @@
 #include <fstream>
 #include <mutex>
 
+#include "platform/ui/menu.h"
 #include "platform/ui/win_defs.h"
 #include "tests/support/event_pump.h"
 #include "tests/support/fake_vm_player.h"
@@ -188,6 +191,33 @@ TEST_F(ListBoxTest, PlaySelectedNotifiesTheParentOrRefusesAStream) {
   EXPECT_EQ(list_.GetCurrentIndex(), 1);
   EXPECT_TRUE(list_.GetCurrentLocalPath(&path));
   EXPECT_EQ(path, "/m/a.mp3");
+}
+
+TEST_F(ListBoxTest, ItemMenuSelectsTheRowAndGreysItsCommandsInAnEmptyList) {
+  std::vector<std::pair<std::string, bool>> shown;  // text, enabled
+  UINT choose = 0;
+  CMenu::SetTrackHook([&](QMenu& menu) {
+    shown.clear();
+    for (QAction* action : menu.actions()) shown.emplace_back(action->text().toStdString(), action->isEnabled());
+    return choose;
+  });
+  const auto openAt = [&](POINT client) {
+    POINT screen = client;
+    list_.ClientToScreen(&screen);
+    QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(client.x, client.y), QPoint(screen.x, screen.y));
+    QApplication::sendEvent(list_.Widget(), &event);
+    test_support::PumpEvents();
+  };
+  openAt(POINT{20, 20});
+  ASSERT_EQ(shown.size(), 4u);
+  for (const auto& [text, enabled] : shown) EXPECT_FALSE(enabled) << text;
+  EXPECT_EQ(shown[0].first, "播放选中文件");
+  Fill(5);
+  choose = CListBoxEx::kCmdKeepSelected;
+  openAt(RowPoint(3));
+  for (const auto& [text, enabled] : shown) EXPECT_TRUE(enabled) << text;
+  EXPECT_EQ(Titles(), std::vector<std::string>{"t3"}) << "the row under the pointer was the only one kept";
+  CMenu::SetTrackHook(nullptr);
 }
 
 TEST_F(ListBoxTest, AddFolderSortsByNameAndSkipsLinkedFolders) {

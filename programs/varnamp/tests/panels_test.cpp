@@ -2,6 +2,7 @@
 // shape and elements from the panel files, dragging with snapping, what reaches the owner,
 // the equalizer's switch, bars and presets.
 #include "programs/varnamp/ui/EqualizerWindow.h"
+#include "programs/varnamp/ui/PlaylistWindow.h"
 
 #include <gtest/gtest.h>
 
@@ -79,6 +80,8 @@ class PanelsTest : public ::testing::Test {
     CMenu::SetTrackHook(nullptr);
     if (equalizer_) equalizer_->DestroyWindow();
     equalizer_.reset();
+    if (playlist_) playlist_->DestroyWindow();
+    playlist_.reset();
     owner_.DestroyWindow();
     engine_->Release();
   }
@@ -91,6 +94,12 @@ class PanelsTest : public ::testing::Test {
     equalizer_->SetPanelFile((SkinFolder(skin) / "equalizer.ini").string());
     EXPECT_TRUE(equalizer_->CreatePanel());
     return *equalizer_;
+  }
+  CPlaylistWindow& OpenPlaylist(const std::string& skin = "default") {
+    playlist_ = std::make_unique<CPlaylistWindow>(&owner_);
+    playlist_->SetPanelFile((SkinFolder(skin) / "filelist.ini").string());
+    EXPECT_TRUE(playlist_->CreatePanel());
+    return *playlist_;
   }
   int ButtonIndex(const CSkinPanel& panel, const std::string& name) const {
     const auto& buttons = panel.Package().Buttons();
@@ -137,8 +146,21 @@ class PanelsTest : public ::testing::Test {
   RecordingOwner owner_;
   FakeVMPlayer* engine_ = nullptr;
   std::unique_ptr<CEqualizerWindow> equalizer_;
+  std::unique_ptr<CPlaylistWindow> playlist_;
   std::vector<std::string> errors_;
 };
+
+void FillList(CListBoxEx& list) {
+  const char* titles[] = {"月光下的凤尾竹", "Overture",
+                          "一首名字非常非常长的歌曲：在遥远的地方有一位好姑娘，人们走过她的帐房都要回头留恋地张望 (Extended Live Version 2024)",
+                          "茉莉花 - 民乐合奏", "A very long English title that cannot possibly fit into the playlist row at all",
+                          "Track 06"};
+  int seconds = 185;
+  for (const char* title : titles) {
+    list.InsertItem(title, std::string("file:///music/") + title + ".mp3", seconds, -1);
+    seconds += 47;
+  }
+}
 
 TEST(PanelMessagesTest, RightClickPointsAreSignExtended) {
   struct Case {
@@ -346,6 +368,110 @@ TEST_F(PanelsTest, BrokenPanelFilesFallBackOrHideThePanel) {
   ASSERT_EQ(errors_.size(), 2u);
   EXPECT_EQ(errors_[1], "程序出现异常失败，建议重新安装MorvaneLumora III！");
   EXPECT_FALSE(equalizer_->IsWindowVisible());
+}
+
+TEST_F(PanelsTest, PlaylistTakesItsPlaceAndColoursFromTheFileList) {
+  CPlaylistWindow& panel = OpenPlaylist();
+  EXPECT_TRUE(errors_.empty()) << errors_.front();
+  RECT rect;
+  panel.GetWindowRect(&rect);
+  EXPECT_EQ(rect.right - rect.left, 240);
+  EXPECT_EQ(rect.bottom - rect.top, 244);
+  CListBoxEx& list = panel.List();
+  ASSERT_NE(list.Widget(), nullptr);
+  const FileListInfo info = ReadFileListInfo((SkinFolder("default") / "filelist.ini").string());
+  EXPECT_EQ(list.Widget()->geometry(), QRect(info.listRect.left, info.listRect.top, info.listRect.right - info.listRect.left,
+                                             info.listRect.bottom - info.listRect.top));
+  EXPECT_EQ(list.TextColor(), info.textColor);
+  EXPECT_EQ(list.BackColor(), info.backColor);
+  EXPECT_EQ(list.ScrollColor(), info.scrollColor);
+
+  // Another skin moves and recolours the list; a file list without TEXTCOLOR and wndrect
+  // gives grey text and an empty list.
+  ASSERT_TRUE(audioskin::WriteAudioSkin("aurora", SkinFolder("aurora")));
+  ASSERT_TRUE(panel.LoadPanelSkin((SkinFolder("aurora") / "filelist.ini").string()));
+  const FileListInfo aurora = ReadFileListInfo((SkinFolder("aurora") / "filelist.ini").string());
+  EXPECT_EQ(list.Widget()->geometry().topLeft(), QPoint(aurora.listRect.left, aurora.listRect.top));
+  EXPECT_EQ(list.TextColor(), aurora.textColor);
+  fs::copy(SkinFolder("default"), SkinFolder("plain"), fs::copy_options::recursive);
+  std::string text = ReadAll(SkinFolder("plain") / "filelist.ini");
+  text = text.substr(0, text.find("[FILELIST_INFO]")) + "[FILELIST_INFO]\r\nBKGNDCOLOR=000000\r\n";
+  std::ofstream(SkinFolder("plain") / "filelist.ini", std::ios::binary | std::ios::trunc) << text;
+  ASSERT_TRUE(panel.LoadPanelSkin((SkinFolder("plain") / "filelist.ini").string()));
+  EXPECT_EQ(list.TextColor(), 0x808080u);
+  EXPECT_EQ(list.Widget()->width(), 0);
+  EXPECT_EQ(list.Widget()->height(), 0);
+}
+
+TEST_F(PanelsTest, PlaylistKeysButtonsAndMenus) {
+  platform::ui::RegisterAcceleratorResource(CSkinPanel::kAccelerators, {{FVIRTKEY, 'X', 32800}});
+  CPlaylistWindow& panel = OpenPlaylist();
+  CListBoxEx& list = panel.List();
+  FillList(list);
+  list.SelectOnly(0, true);
+  panel.ShowWindow(true);
+  Activate(panel);
+  ASSERT_TRUE(panel.Widget()->isActiveWindow());
+  panel.Widget()->setFocus();
+  ASSERT_FALSE(list.HasFocus());
+  const int before = list.GetFocusIndex();
+  Key(panel, Qt::Key_Down);
+  EXPECT_EQ(list.GetFocusIndex(), before + 1) << "Down reaches the list without its focus";
+  Key(panel, Qt::Key_Escape);
+  Key(panel, Qt::Key_X);
+  test_support::PumpEvents();
+  EXPECT_TRUE(panel.IsWindowVisible());
+  EXPECT_EQ(owner_.Commands(), std::vector<UINT>{32800});
+
+  // The list asks to play: the owner hears 1324.
+  panel.SendMessage(kMessageListNotify);
+  ASSERT_EQ(owner_.messages.size(), 2u);
+  EXPECT_EQ(owner_.messages[1].message, kMessagePlayListItem);
+
+  // Button menus: the add menu's entries; "选择全部", then "删除全部文件".
+  std::vector<std::string> texts;
+  UINT choice = 0;
+  CMenu::SetTrackHook([&](QMenu& menu) -> UINT {
+    texts.clear();
+    for (const QAction* action : menu.actions()) texts.push_back(action->text().toStdString());
+    return choice;
+  });
+  Click(panel, "ADDBTN_FUNCTION");
+  EXPECT_EQ(texts, (std::vector<std::string>{"添加文件", "添加目录", "添加网址"}));
+  choice = 32783;
+  Click(panel, "SELBTN_FUNCTION");
+  test_support::PumpEvents();
+  for (int i = 0; i < list.GetCount(); ++i) EXPECT_EQ(list.IsSelected(i), 1) << i;
+  choice = 32781;
+  Click(panel, "SELBTN_FUNCTION");
+  test_support::PumpEvents();
+  EXPECT_EQ(list.IsSelected(2), 0) << "inverted";
+  choice = 32780;
+  Click(panel, "DELBTN_FUNCTION");
+  test_support::PumpEvents();
+  EXPECT_EQ(list.GetCount(), 0);
+  EXPECT_EQ(texts, (std::vector<std::string>{"删除所选文件", "删除全部文件"}));
+
+  Click(panel, "CLOSE_FUNCTION");
+  EXPECT_EQ(owner_.Commands(), (std::vector<UINT>{32800, kCommandPlaylistClosed}));
+  platform::ui::RegisterAcceleratorResource(CSkinPanel::kAccelerators, {});
+}
+
+TEST_F(PanelsTest, PlaylistScreenshotsWithChineseAndOverlongTitles) {
+  ASSERT_TRUE(audioskin::WriteAudioSkin("aurora", SkinFolder("aurora")));
+  for (const std::string skin : {"default", "aurora"}) {
+    CPlaylistWindow& panel = OpenPlaylist(skin);
+    FillList(panel.List());
+    panel.List().SetCurrentIndex(1);
+    panel.List().SelectOnly(3, true);
+    panel.ShowWindow(true);
+    test_support::PumpEvents();
+    const QImage shot = panel.Widget()->grab().toImage();
+    EXPECT_EQ(shot.width(), skin == "default" ? 240 : 300);
+    ASSERT_TRUE(shot.save(QString::fromStdString((ScreenshotFolder() / ("playlist_" + skin + ".png")).string())));
+    playlist_->DestroyWindow();
+    playlist_.reset();
+  }
 }
 
 TEST_F(PanelsTest, EqualizerScreenshotsInBothSkins) {

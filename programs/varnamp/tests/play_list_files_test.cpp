@@ -56,6 +56,7 @@ TEST(PlayListFilesTest, TitlesAndLocalPaths) {
   EXPECT_EQ(TitleForUrl("http://h/radio/live"), "live");
   EXPECT_EQ(TitleForUrl("cda://E,3"), "CD 音轨 3");
   EXPECT_EQ(TitleForUrl("cda://E"), "Unknow Title!");
+  EXPECT_EQ(TitleForUrl("cda://E,99999999999"), "CD 音轨 2147483647");
   EXPECT_EQ(LocalPathOf("file:///m/a.mp3"), "/m/a.mp3");
   EXPECT_EQ(LocalPathOf("FILE:///m/a.mp3"), "/m/a.mp3");
   EXPECT_EQ(LocalPathOf("cda://E,3"), "cda://E,3");

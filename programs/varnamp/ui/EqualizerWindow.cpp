@@ -1,7 +1,6 @@
 #include "programs/varnamp/ui/EqualizerWindow.h"
 
-#include <QApplication>
-
+#include "platform/ui/window_extras.h"
 #include "programs/varnamp/core/PanelMessages.h"
 #include "programs/varnamp/ui/AudioMenus.h"
 
@@ -11,14 +10,6 @@ namespace {
 DialogTemplate EqualizerTemplate() {
   return DialogTemplate{CEqualizerWindow::kDialogId, "均衡器", 320, 116, {}, DS_NOCAPTION | DS_PIXELS, 0};
 }
-
-class WaitCursor {
- public:
-  WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-  ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-  WaitCursor(const WaitCursor&) = delete;
-  WaitCursor& operator=(const WaitCursor&) = delete;
-};
 
 }  // namespace
 
@@ -75,7 +66,7 @@ bool CEqualizerWindow::ApplyPreset(int command) {
 }
 
 void CEqualizerWindow::OnSkinFunction(const std::string& name) {
-  WaitCursor wait;
+  CWaitCursor wait;
   if (name == "CLOSEBTN_FUNCTION") {
     SendToOwner(WM_COMMAND, kCommandEqualizerClosed);
   } else if (name == kSwitch) {

@@ -151,7 +151,9 @@ class CListBoxEx::EventFilter : public QObject {
       case QEvent::KeyPress: {
         auto* e = static_cast<QKeyEvent*>(event);
         const UINT key = platform::ui::VirtualKeyFromQt(e->key());
-        return key != 0 && list_->HandleKey(key, (e->modifiers() & Qt::ShiftModifier) != 0);
+        // Keys forwarded by the playlist window carry no modifiers: ask the keyboard too.
+        const bool shift = (e->modifiers() & Qt::ShiftModifier) != 0 || GetKeyState(VK_SHIFT) < 0;
+        return key != 0 && list_->HandleKey(key, shift);
       }
       default:
         return false;
@@ -262,7 +264,7 @@ void CListBoxEx::RequestMediaInfo() {
       continue;
     }
     item.infoAsked = true;
-    jobs.push_back({item.id, item.path});
+    jobs.push_back({item.id, item.path, i});
   }
   if (!jobs.empty()) worker_->Request(std::move(jobs));
 }
@@ -271,12 +273,19 @@ void CListBoxEx::TakeMediaInfo() {
   if (!worker_) return;
   const std::vector<MediaInfoResult> results = worker_->TakeResults();
   if (results.empty()) return;
+  // Items usually stay where they were asked for; a map of all ids only when one moved.
   std::unordered_map<PlaylistItemId, int> indexOf;
-  for (int i = 0; i < model_.Count(); ++i) indexOf[model_.Item(i)->id] = i;
-  for (const MediaInfoResult& result : results) {
+  const auto find = [&](const MediaInfoResult& result) -> PlaylistItem* {
+    if (PlaylistItem* hinted = model_.Item(result.indexHint); hinted && hinted->id == result.id) return hinted;
+    if (indexOf.empty())
+      for (int i = 0; i < model_.Count(); ++i) indexOf[model_.Item(i)->id] = i;
     const auto found = indexOf.find(result.id);
-    if (found == indexOf.end()) continue;  // removed meanwhile
-    PlaylistItem& item = *model_.Item(found->second);
+    return found != indexOf.end() ? model_.Item(found->second) : nullptr;
+  };
+  for (const MediaInfoResult& result : results) {
+    PlaylistItem* found = find(result);
+    if (found == nullptr) continue;  // removed meanwhile
+    PlaylistItem& item = *found;
     if (!item.infoAsked || item.path != result.path) continue;  // edited meanwhile: asked again
     item.infoAsked = false;
     item.infoDone = true;  // a failure too: asked again only when edited or added again
@@ -808,7 +817,7 @@ void CListBoxEx::PaintRows(CDC& dc) {
     if (model_.Dragging() && i == model_.MarkerIndex()) dc.SetTextColor(GetSysColor(COLOR_INFOTEXT));
     else if (item.selected || i == current) dc.SetTextColor(GetSysColor(COLOR_HIGHLIGHTTEXT));
     else dc.SetTextColor(textColour_);
-    if (item.seconds == -1 && !item.infoDone) lengthMissing = true;
+    if (item.seconds == -1 && !item.infoDone && !item.infoAsked) lengthMissing = true;
     const std::string length = LengthText(item.seconds);
     const int lengthWidth = length.empty() ? 0 : TextWidth(length);
     const std::string label = FitText(std::to_string(i + 1) + "." + item.title,

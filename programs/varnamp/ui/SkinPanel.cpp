@@ -1,6 +1,5 @@
 #include "programs/varnamp/ui/SkinPanel.h"
 
-#include <QApplication>
 #include <QKeyEvent>
 
 #include "platform/ui/input_messages.h"
@@ -23,15 +22,6 @@ BYTE AcceleratorModifiers(Qt::KeyboardModifiers modifiers) {
   if (modifiers & Qt::AltModifier) bits |= FALT;
   return bits;
 }
-
-// The wait cursor while a panel skin loads.
-class WaitCursor {
- public:
-  WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-  ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-  WaitCursor(const WaitCursor&) = delete;
-  WaitCursor& operator=(const WaitCursor&) = delete;
-};
 
 }  // namespace
 
@@ -87,7 +77,7 @@ BOOL CSkinPanel::OnInitDialog() {
 
 bool CSkinPanel::LoadPanelSkin(const std::string& path) {
   OnBeforeSkinLoad();
-  WaitCursor wait;
+  CWaitCursor wait;
   const std::string previous = loadedFile_;
   loadedFile_ = path;
   bool loaded = LoadMainSection();
