@@ -21,6 +21,7 @@
 #include "programs/varnamp/ui/AudioMenus.h"
 #include "programs/varnamp/ui/AudioPlayerResources.h"
 #include "programs/varnamp/ui/ListBoxPlaylist.h"
+#include "programs/varnamp/ui/OptionPages.h"
 #include "toolkit/core/HandOver.h"
 #include "toolkit/core/PathHelpers.h"
 #include "toolkit/ui/about_dialog.h"
@@ -112,28 +113,52 @@ BOOL CAudioPlayerDialog::OnInitDialog() {
   SetIndicator(kPlayState, 0);
   if (const int level = GetWaveLevel(); level != -1) SetProgressPos(kSound, level * 100 / 65535);
   SetProgressPos(kBalance, GetWaveBalance() - 50);
-  SetButtonState(kFilelist, settings_.filelistVisible);
   MakeEqualizerWindow();
+  MakePlaylistWindow();
   SetSnapEnabled(settings_.snapWithWnd != 0);
   SetSnapDistance(settings_.snapPixel);
 
   SetShuffleButton();
   SetLoopButton();
-  if (!playlist_) MakeListBox();
   if (playlist_) playlist_->SetPlayOrder(settings_.randomOrder != 0);
   listener_ = std::make_unique<platform::ui::InstanceListener>(*this, caption);
   CarryOutStartRequest(true);
   return TRUE;
 }
 
-void CAudioPlayerDialog::MakeListBox() {
-  auto list = std::make_unique<CListBoxEx>();
-  if (!list->Create(kListPlayMessage, RECT{0, 0, 0, 0}, this)) return;
-  list->ShowWindow(false);
-  list->SetEngine(Engine());
-  list->SetLastFolder(&settings_.initFilePath);
-  listBox_ = std::move(list);
-  playlist_ = std::make_unique<CListBoxPlaylist>(*listBox_, this, &settings_.initFilePath);
+void CAudioPlayerDialog::MakePlaylistWindow() {
+  RECT main{};
+  GetWindowRect(&main);
+  auto window = std::make_unique<CPlaylistWindow>(this);
+  window->SetPanelFile(settings_.GetSkinFolder() + "filelist.ini");
+  if (!window->CreatePanel()) return;
+  WindowPoint corner = settings_.filelistPosition;
+  if (settings_.randChangeSkin != 0 || corner == WindowPoint{}) corner = {main.right, main.top};
+  if (window->Widget() != nullptr) window->Widget()->move(corner.x, corner.y);
+  window->ShowTooltips(settings_.showTooltip != 0);
+  window->AddSnapWindow(this);
+  window->AddSnapWindow(nullptr);  // the desktop
+  if (equalizer_) {
+    window->AddSnapWindow(equalizer_.get());
+    equalizer_->AddSnapWindow(window.get());
+  }
+  window->SetSnapEnabled(settings_.snapWithWnd != 0);
+  window->SetSnapDistance(settings_.snapPixel);
+  if (settings_.followParentWnd == 0) AddSnapWindow(window->GetSafeHwnd());
+  window->List().SetEngine(Engine());
+  window->List().SetLastFolder(&settings_.initFilePath);
+  playlistWindow_ = std::move(window);
+  if (!playlist_) {
+    CPlaylistWindow* panel = playlistWindow_.get();
+    playlist_ = std::make_unique<CListBoxPlaylist>(panel->List(), [panel](bool replace) { return panel->AddFolderDialog(replace); });
+  }
+  ShowPlaylistWindow(settings_.filelistVisible != 0);
+}
+
+void CAudioPlayerDialog::ShowPlaylistWindow(bool show) {
+  settings_.filelistVisible = show ? 1 : 0;
+  SetButtonState(kFilelist, settings_.filelistVisible);
+  if (playlistWindow_) playlistWindow_->ShowWindow(show ? SW_SHOWNOACTIVATE : SW_HIDE);
 }
 
 void CAudioPlayerDialog::MakeEqualizerWindow() {
@@ -169,6 +194,7 @@ void CAudioPlayerDialog::ArrangePanels() {
     equalizer_->Widget()->move(main.left, main.bottom);
     settings_.equalizerPosition = {main.left, main.bottom};
   }
+  if (playlistWindow_ && playlistWindow_->Widget() != nullptr) playlistWindow_->Widget()->move(main.right, main.top);
   settings_.filelistPosition = {main.right, main.top};
 }
 
@@ -178,12 +204,15 @@ void CAudioPlayerDialog::OnMouseMove(UINT flags, POINT point) {
   CSkinDialog::OnMouseMove(flags, point);
   GetWindowRect(&after);
   const int dx = after.left - before.left, dy = after.top - before.top;
-  if (settings_.followParentWnd != 0 && (flags & MK_LBUTTON) != 0 && (dx != 0 || dy != 0) && equalizer_)
-    equalizer_->MoveBy(dx, dy);
+  if (settings_.followParentWnd == 0 || (flags & MK_LBUTTON) == 0 || (dx == 0 && dy == 0)) return;
+  if (equalizer_) equalizer_->MoveBy(dx, dy);
+  if (playlistWindow_) playlistWindow_->MoveBy(dx, dy);
 }
 
 void CAudioPlayerDialog::DestroyWindow() {
   StoreWindowPositions();
+  playlist_.reset();
+  if (playlistWindow_) playlistWindow_->DestroyWindow();  // its list's worker stops first
   if (equalizer_) equalizer_->DestroyWindow();  // it saves its values; the engine is still there
   CSkinDialog::DestroyWindow();
 }
@@ -414,7 +443,7 @@ void CAudioPlayerDialog::OnSkinFunction(const std::string& name) {
   } else if (name == "OPENFILE_FUNCTION") {
     if (playlist_ && playlist_->AddFilesDialog(true) != 0) PlayCurrentItem(true);
   } else if (name == kFilelist) {
-    settings_.filelistVisible = GetButtonState(kFilelist, 0) == 1 ? 1 : 0;
+    ShowPlaylistWindow(GetButtonState(kFilelist, 0) == 1);
   } else if (name == kEqualizer) {
     ShowEqualizerWindow(GetButtonState(kEqualizer, 0) == 1);
   } else if (name == kTools) {
@@ -488,9 +517,9 @@ BOOL CAudioPlayerDialog::OnAudioCommand(UINT id) {
     case kCommandEqualizerClosed: ShowEqualizerWindow(false); return TRUE;
     case kCmdFilelist:
     case kAccFilelist:
-      settings_.filelistVisible = settings_.filelistVisible != 0 ? 0 : 1;
-      SetButtonState(kFilelist, settings_.filelistVisible);
+      ShowPlaylistWindow(!(playlistWindow_ ? playlistWindow_->IsWindowVisible() : settings_.filelistVisible != 0));
       return TRUE;
+    case kCommandPlaylistClosed: ShowPlaylistWindow(false); return TRUE;
     case kCmdSetup: ShowOptionsDialog(); return TRUE;
     case kCmdFiles:
       if (playlist_ && playlist_->AddFilesDialog(true) != 0) PlayCurrentItem(true);
@@ -539,6 +568,11 @@ BOOL CAudioPlayerDialog::OnAudioCommand(UINT id) {
         equalizer_->SetSnapDistance(settings_.snapPixel);
         equalizer_->ShowTooltips(settings_.showTooltip != 0);
       }
+      if (playlistWindow_) {
+        playlistWindow_->SetSnapEnabled(settings_.snapWithWnd != 0);
+        playlistWindow_->SetSnapDistance(settings_.snapPixel);
+        playlistWindow_->ShowTooltips(settings_.showTooltip != 0);
+      }
       UpdateTrayIcon(kIconTray);
       return TRUE;
     default: break;
@@ -574,7 +608,7 @@ void CAudioPlayerDialog::ShowMainMenu(int x, int y) {
   COwnerDrawMenu::SetGradientColors(RGB(156, 211, 247), RGB(156, 211, 247));
   menu.CheckMenuItem(kCmdMainWindow, !IsIconic() && IsWindowVisible());
   menu.CheckMenuItem(kCmdEqualizer, equalizer_ ? equalizer_->IsWindowVisible() : settings_.equalizerVisible != 0);
-  menu.CheckMenuItem(kCmdFilelist, settings_.filelistVisible != 0);
+  menu.CheckMenuItem(kCmdFilelist, playlistWindow_ ? playlistWindow_->IsWindowVisible() : settings_.filelistVisible != 0);
   menu.CheckMenuItem(kCmdLoop, settings_.loopMode != 0);
   menu.CheckMenuItem(kCmdOrder, settings_.randomOrder == 0);
   for (std::size_t i = 0; i < cdDrives_.size(); ++i) {
@@ -606,7 +640,12 @@ void CAudioPlayerDialog::ShowOptionsDialog() {
   }
 }
 
-int CAudioPlayerDialog::RunOptionsDialog(int, int*) { return IDCANCEL; }
+int CAudioPlayerDialog::RunOptionsDialog(int firstPage, int* shownPage) {
+  int page = firstPage;
+  const int result = ShowAudioOptionsDialog(*this, settings_, page);
+  if (shownPage != nullptr) *shownPage = page;
+  return result;
+}
 
 void CAudioPlayerDialog::ShowAbout() {
   CAboutDialog about(AudioPlayerText(kStringAboutItem), 0, this);
@@ -672,6 +711,7 @@ void CAudioPlayerDialog::OnBeforeSkinLoad() {
 
 void CAudioPlayerDialog::OnAfterSkinLoad() {
   if (equalizer_) equalizer_->LoadPanelSkin(settings_.GetSkinFolder() + "equalizer.ini");
+  if (playlistWindow_) playlistWindow_->LoadPanelSkin(settings_.GetSkinFolder() + "filelist.ini");
   SetButtonState(kTools, savedTools_);
   SetButtonState(kFilelist, savedFilelist_);
   SetButtonState(kEqualizer, savedEqualizer_);
@@ -686,10 +726,15 @@ void CAudioPlayerDialog::OnAfterSkinLoad() {
 }
 
 void CAudioPlayerDialog::StoreWindowPositions() {
-  if (!equalizer_ || equalizer_->Widget() == nullptr) return;
   RECT rect{};
-  equalizer_->GetWindowRect(&rect);
-  settings_.equalizerPosition = {rect.left, rect.top};
+  if (equalizer_ && equalizer_->Widget() != nullptr) {
+    equalizer_->GetWindowRect(&rect);
+    settings_.equalizerPosition = {rect.left, rect.top};
+  }
+  if (playlistWindow_ && playlistWindow_->Widget() != nullptr) {
+    playlistWindow_->GetWindowRect(&rect);
+    settings_.filelistPosition = {rect.left, rect.top};
+  }
 }
 
 // --- messages -----------------------------------------------------------------------------------

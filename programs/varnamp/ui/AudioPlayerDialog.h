@@ -14,7 +14,7 @@
 #include "programs/varnamp/core/AudioCommandLine.h"
 #include "programs/varnamp/ui/AudioPlaylist.h"
 #include "programs/varnamp/ui/EqualizerWindow.h"
-#include "programs/varnamp/ui/ListBoxEx.h"
+#include "programs/varnamp/ui/PlaylistWindow.h"
 #include "programs/varnamp/ui/SkinDialog.h"
 
 namespace varnamp {
@@ -37,7 +37,7 @@ class CAudioPlayerDialog : public CSkinDialog {
   explicit CAudioPlayerDialog(CAudioSettings settings = CAudioSettings(), CWnd* parent = nullptr);
   ~CAudioPlayerDialog() override;
 
-  // The playlist the window plays (a test's list); without one the window makes its list box.
+  // The playlist the window plays (a test's list); without one it is the playlist window's list.
   void SetPlaylist(std::unique_ptr<IAudioPlaylist> playlist) { playlist_ = std::move(playlist); }
   IAudioPlaylist* Playlist() const { return playlist_.get(); }
   // The clock of the scheduled action (tests put in their own).
@@ -64,6 +64,7 @@ class CAudioPlayerDialog : public CSkinDialog {
   void ShowOptionsDialog();
   const std::vector<std::string>& CdDrives() const { return cdDrives_; }
   CEqualizerWindow* EqualizerWindow() const { return equalizer_.get(); }
+  CPlaylistWindow* PlaylistWindow() const { return playlistWindow_.get(); }
 
   // The main window's commands (menu, accelerators); TRUE when the id is one of them.
   BOOL OnAudioCommand(UINT id);
@@ -97,9 +98,10 @@ class CAudioPlayerDialog : public CSkinDialog {
 
  private:
   void CarryOutStartRequest(bool atStart);
-  void MakeListBox();
   void MakeEqualizerWindow();
+  void MakePlaylistWindow();
   void ShowEqualizerWindow(bool show);
+  void ShowPlaylistWindow(bool show);
   // The panels' corners beside the main window: equalizer below it, playlist to its right.
   void ArrangePanels();
   void ShowReportedMessage(const std::string& text);
@@ -113,8 +115,8 @@ class CAudioPlayerDialog : public CSkinDialog {
   void EnableButtonBy(const std::string& name, int result);
   std::string ProgramFile(const std::string& name) const;
 
-  std::unique_ptr<CListBoxEx> listBox_;  // the list, until the playlist window holds it
-  std::unique_ptr<IAudioPlaylist> playlist_;
+  std::unique_ptr<CPlaylistWindow> playlistWindow_;
+  std::unique_ptr<IAudioPlaylist> playlist_;  // goes before the window whose list it reads
   std::unique_ptr<CEqualizerWindow> equalizer_;
   std::unique_ptr<platform::ui::InstanceListener> listener_;
   std::function<std::time_t()> clock_;

@@ -1,6 +1,8 @@
 // The main window's view of the playlist window's list box.
 #pragma once
 
+#include <functional>
+
 #include "programs/varnamp/ui/AudioPlaylist.h"
 #include "programs/varnamp/ui/ListBoxEx.h"
 
@@ -8,9 +10,9 @@ namespace varnamp {
 
 class CListBoxPlaylist : public IAudioPlaylist {
  public:
-  // The list box outlives this view; `owner` owns the folder dialog.
-  CListBoxPlaylist(CListBoxEx& list, CWnd* owner, std::string* lastFolder)
-      : list_(list), owner_(owner), lastFolder_(lastFolder) {}
+  // The list box outlives this view; the folder dialog is the playlist window's.
+  CListBoxPlaylist(CListBoxEx& list, std::function<int(bool replace)> folderDialog)
+      : list_(list), folderDialog_(std::move(folderDialog)) {}
 
   int GetCount() const override { return list_.GetCount(); }
   int GetCurrentIndex() const override { return list_.GetCurrentIndex(); }
@@ -26,12 +28,11 @@ class CListBoxPlaylist : public IAudioPlaylist {
   void LoadDefaultList() override { list_.LoadDefaultList(0); }
   void SaveDefaultList() override { list_.SaveDefaultList(); }
   int AddFilesDialog(bool clear) override { return list_.AddFilesDialog(clear); }
-  int AddFolderDialog(bool replace) override;
+  int AddFolderDialog(bool replace) override { return folderDialog_ ? folderDialog_(replace) : 0; }
 
  private:
   CListBoxEx& list_;
-  CWnd* owner_;
-  std::string* lastFolder_;
+  std::function<int(bool)> folderDialog_;
 };
 
 }  // namespace varnamp
