@@ -15,6 +15,7 @@
 #include "platform/ui/program_resources.h"
 #include "platform/ui/resources.h"
 #include "platform/ui/win_app.h"
+#include "platform/ui/window_extras.h"
 #include "programs/varnamp/core/MediaUrl.h"
 #include "programs/varnamp/core/PlaybackRules.h"
 #include "programs/varnamp/core/PanelMessages.h"
@@ -126,25 +127,41 @@ BOOL CAudioPlayerDialog::OnInitDialog() {
   return TRUE;
 }
 
+bool CAudioPlayerDialog::PreparePanel(CSkinPanel& panel, const std::string& panelFile, WindowPoint corner,
+                                      WindowPoint beside) {
+  panel.SetPanelFile(settings_.GetSkinFolder() + panelFile);
+  if (!panel.CreatePanel()) return false;
+  if (settings_.randChangeSkin != 0 || corner == WindowPoint{}) corner = beside;
+  if (panel.Widget() != nullptr) panel.Widget()->move(corner.x, corner.y);
+  panel.ShowTooltips(settings_.showTooltip != 0);
+  if (settings_.alphaBlendOn != 0) panel.SetWindowOpacity(settings_.alphaBlendPercent * 255 / 100 / 255.0);
+  panel.AddSnapWindow(this);
+  panel.AddSnapWindow(nullptr);  // the desktop
+  panel.SetSnapEnabled(settings_.snapWithWnd != 0);
+  panel.SetSnapDistance(settings_.snapPixel);
+  if (settings_.followParentWnd == 0) AddSnapWindow(panel.GetSafeHwnd());
+  return true;
+}
+
+void CAudioPlayerDialog::MakeEqualizerWindow() {
+  RECT main{};
+  GetWindowRect(&main);
+  auto window = std::make_unique<CEqualizerWindow>(this, settings_.IniPath());
+  window->SetEngine(Engine());
+  if (!PreparePanel(*window, "equalizer.ini", settings_.equalizerPosition, {main.left, main.bottom})) return;
+  equalizer_ = std::move(window);
+  ShowEqualizerWindow(settings_.equalizerVisible != 0);
+}
+
 void CAudioPlayerDialog::MakePlaylistWindow() {
   RECT main{};
   GetWindowRect(&main);
   auto window = std::make_unique<CPlaylistWindow>(this);
-  window->SetPanelFile(settings_.GetSkinFolder() + "filelist.ini");
-  if (!window->CreatePanel()) return;
-  WindowPoint corner = settings_.filelistPosition;
-  if (settings_.randChangeSkin != 0 || corner == WindowPoint{}) corner = {main.right, main.top};
-  if (window->Widget() != nullptr) window->Widget()->move(corner.x, corner.y);
-  window->ShowTooltips(settings_.showTooltip != 0);
-  window->AddSnapWindow(this);
-  window->AddSnapWindow(nullptr);  // the desktop
+  if (!PreparePanel(*window, "filelist.ini", settings_.filelistPosition, {main.right, main.top})) return;
   if (equalizer_) {
     window->AddSnapWindow(equalizer_.get());
     equalizer_->AddSnapWindow(window.get());
   }
-  window->SetSnapEnabled(settings_.snapWithWnd != 0);
-  window->SetSnapDistance(settings_.snapPixel);
-  if (settings_.followParentWnd == 0) AddSnapWindow(window->GetSafeHwnd());
   window->List().SetEngine(Engine());
   window->List().SetLastFolder(&settings_.initFilePath);
   playlistWindow_ = std::move(window);
@@ -155,36 +172,16 @@ void CAudioPlayerDialog::MakePlaylistWindow() {
   ShowPlaylistWindow(settings_.filelistVisible != 0);
 }
 
-void CAudioPlayerDialog::ShowPlaylistWindow(bool show) {
-  settings_.filelistVisible = show ? 1 : 0;
-  SetButtonState(kFilelist, settings_.filelistVisible);
-  if (playlistWindow_) playlistWindow_->ShowWindow(show ? SW_SHOWNOACTIVATE : SW_HIDE);
-}
-
-void CAudioPlayerDialog::MakeEqualizerWindow() {
-  RECT main{};
-  GetWindowRect(&main);
-  auto window = std::make_unique<CEqualizerWindow>(this, settings_.IniPath());
-  window->SetEngine(Engine());
-  window->SetPanelFile(settings_.GetSkinFolder() + "equalizer.ini");
-  if (!window->CreatePanel()) return;
-  WindowPoint corner = settings_.equalizerPosition;
-  if (settings_.randChangeSkin != 0 || corner == WindowPoint{}) corner = {main.left, main.bottom};
-  if (window->Widget() != nullptr) window->Widget()->move(corner.x, corner.y);
-  window->ShowTooltips(settings_.showTooltip != 0);
-  window->AddSnapWindow(this);
-  window->AddSnapWindow(nullptr);  // the desktop
-  window->SetSnapEnabled(settings_.snapWithWnd != 0);
-  window->SetSnapDistance(settings_.snapPixel);
-  if (settings_.followParentWnd == 0) AddSnapWindow(window->GetSafeHwnd());
-  equalizer_ = std::move(window);
-  ShowEqualizerWindow(settings_.equalizerVisible != 0);
-}
-
 void CAudioPlayerDialog::ShowEqualizerWindow(bool show) {
   settings_.equalizerVisible = show ? 1 : 0;
   SetButtonState(kEqualizer, settings_.equalizerVisible);
   if (equalizer_) equalizer_->ShowWindow(show ? SW_SHOWNOACTIVATE : SW_HIDE);
+}
+
+void CAudioPlayerDialog::ShowPlaylistWindow(bool show) {
+  settings_.filelistVisible = show ? 1 : 0;
+  SetButtonState(kFilelist, settings_.filelistVisible);
+  if (playlistWindow_) playlistWindow_->ShowWindow(show ? SW_SHOWNOACTIVATE : SW_HIDE);
 }
 
 void CAudioPlayerDialog::ArrangePanels() {
@@ -561,6 +558,7 @@ BOOL CAudioPlayerDialog::OnAudioCommand(UINT id) {
     case 1224:
     case 1229:
       settings_.LoadGeneralSettings();
+      platform::ui::SetToolTipsEnabled(*this, settings_.showTooltip != 0);
       SetSnapEnabled(settings_.snapWithWnd != 0);
       SetSnapDistance(settings_.snapPixel);
       if (equalizer_) {

@@ -98,6 +98,9 @@ class CAudioPlayerDialog : public CSkinDialog {
 
  private:
   void CarryOutStartRequest(bool atStart);
+  // A panel made, placed (its saved corner, else `beside`), snapping and see-through as the
+  // settings say; false when it could not be made.
+  bool PreparePanel(CSkinPanel& panel, const std::string& panelFile, WindowPoint corner, WindowPoint beside);
   void MakeEqualizerWindow();
   void MakePlaylistWindow();
   void ShowEqualizerWindow(bool show);
