@@ -7,6 +7,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QKeyEvent>
+#include <QPalette>
 #include <QPlainTextEdit>
 #include <QTimer>
 
@@ -100,6 +101,12 @@ bool CDialog::Build(QWidget* parentWidget, bool modal) {
   if (!modal && parentWidget) dialog->setWindowFlags(Qt::Widget);
   else if (template_.style & DS_NOCAPTION) dialog->setWindowFlag(Qt::FramelessWindowHint, true);
   dialog->setFont(DefaultGuiFont());
+  // Disabled texts in the classic grey, so they stay readable on the button-face fill.
+  QPalette palette = dialog->palette();
+  const QColor grey = platform::ui::ToQColor(GetSysColor(COLOR_GRAYTEXT));
+  for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::ButtonText, QPalette::Text})
+    palette.setColor(QPalette::Disabled, role, grey);
+  dialog->setPalette(palette);
   dialog->setWindowTitle(QString::fromStdString(template_.caption));
   const bool pixels = (template_.style & DS_PIXELS) != 0;
   if (pixels) dialog->resize(template_.cx, template_.cy);

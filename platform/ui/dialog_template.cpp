@@ -97,13 +97,17 @@ QWidget* MakeTemplateWidget(const DialogControl& c, QWidget* parent) {
     case ControlKind::Spin: w = new QSpinBox(parent); break;
     case ControlKind::GroupBox: w = new QGroupBox(text, parent); break;
   }
+  PlaceTemplateWidget(w, c);
+  return w;
+}
+
+void PlaceTemplateWidget(QWidget* w, const DialogControl& c) {
   w->setFont(DefaultGuiFont());
   w->setGeometry(ToQRect(DialogUnitsToPixels(c.x, c.y, c.cx, c.cy)));
   if (c.style & CS_HIDDEN) w->hide();
   else w->show();
   if (c.style & CS_DISABLED) w->setEnabled(false);
   w->setProperty("controlId", c.id);
-  return w;
 }
 
 }  // namespace platform::ui

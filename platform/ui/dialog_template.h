@@ -74,4 +74,6 @@ RECT DialogUnitsToPixels(int x, int y, int cx, int cy);
 namespace platform::ui {
 // The Qt widget a control kind stands for, placed by the template geometry.
 QWidget* MakeTemplateWidget(const DialogControl& control, QWidget* parent);
+// Gives a widget made for a template control its font, geometry, visibility, state and id.
+void PlaceTemplateWidget(QWidget* widget, const DialogControl& control);
 }  // namespace platform::ui

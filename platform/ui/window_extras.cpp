@@ -75,6 +75,9 @@ QFont FontForFace(std::string_view face, int pixelHeight) {
 
 }  // namespace platform::ui
 
+CWaitCursor::CWaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+CWaitCursor::~CWaitCursor() { QApplication::restoreOverrideCursor(); }
+
 short GetKeyState(int virtualKey) {
   const Qt::KeyboardModifiers modifiers = QGuiApplication::queryKeyboardModifiers();
   bool down = false;

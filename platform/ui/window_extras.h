@@ -25,5 +25,14 @@ QFont FontForFace(std::string_view face, int pixelHeight);
 
 }  // namespace platform::ui
 
+// The wait cursor for the life of the object (nests).
+class CWaitCursor {
+ public:
+  CWaitCursor();
+  ~CWaitCursor();
+  CWaitCursor(const CWaitCursor&) = delete;
+  CWaitCursor& operator=(const CWaitCursor&) = delete;
+};
+
 // High bit set while the key is down (VK_SHIFT, VK_CONTROL, VK_MENU); 0 for other keys.
 short GetKeyState(int virtualKey);

@@ -6,6 +6,8 @@
 #include <system_error>
 #include <vector>
 
+#include "toolkit/core/IniFile.h"
+
 namespace skin {
 namespace {
 namespace fs = std::filesystem;
@@ -82,6 +84,24 @@ std::vector<std::string> ListSkinCandidates(const std::filesystem::path& skinsFo
   }
   std::sort(names.begin(), names.end());
   return names;
+}
+
+std::vector<SkinChoice> ListSkins(const std::filesystem::path& skinsFolder) {
+  std::vector<SkinChoice> skins;
+  for (std::string& folder : ListSkinCandidates(skinsFolder)) {
+    std::string title = CIniFile((skinsFolder / folder / "skin.ini").string()).GetString("FUNCTION_INFO", "SkinTitle");
+    if (title.size() > 256) title.resize(256);
+    if (title.empty()) title = folder;
+    skins.push_back({std::move(folder), std::move(title)});
+  }
+  return skins;
+}
+
+int ChooseSkinIndex(const std::vector<SkinChoice>& skins, const std::string& current, int storedIndex) {
+  for (std::size_t i = 0; i < skins.size(); ++i)
+    if (SameIgnoringCase(skins[i].folder, current)) return static_cast<int>(i);
+  if (storedIndex >= 0 && storedIndex < static_cast<int>(skins.size())) return storedIndex;
+  return skins.empty() ? -1 : 0;
 }
 
 }  // namespace skin

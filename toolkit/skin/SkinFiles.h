@@ -21,4 +21,15 @@ std::string SafeSkinName(std::string_view name);
 // inside; sorted by name.
 std::vector<std::string> ListSkinCandidates(const std::filesystem::path& skinsFolder);
 
+// A skin the option pages offer: its folder and the title its skin.ini gives.
+struct SkinChoice {
+  std::string folder;  // the skin's folder name
+  std::string title;   // SkinTitle of FUNCTION_INFO (up to 256 bytes), or the folder name
+};
+// The candidates of ListSkinCandidates with their titles, in the same order.
+std::vector<SkinChoice> ListSkins(const std::filesystem::path& skinsFolder);
+// The entry to select: the current skin (any case), else the stored index when below the
+// count, else 0; -1 for an empty list.
+int ChooseSkinIndex(const std::vector<SkinChoice>& skins, const std::string& current, int storedIndex);
+
 }  // namespace skin

@@ -7,16 +7,16 @@
 #include "platform/base/text_encoding.h"
 
 namespace {
-DialogTemplate Template144() {
-  return DialogTemplate{144,
+DialogTemplate OptionsTemplate(const OptionsDialogLayout& ids) {
+  return DialogTemplate{ids.templateId,
                         "设置",
                         342,
                         192,
                         {
                             {ControlKind::DefPushButton, IDOK, "关闭", 6, 172, 87, 14},
-                            {ControlKind::TreeView, COptionsDialog::kTree, "", 6, 5, 87, 162},
-                            {ControlKind::Frame, COptionsDialog::kFrame, "", 97, 23, 239, 166, CS_HIDDEN},
-                            {ControlKind::Text, COptionsDialog::kCaption, "", 99, 5, 234, 13},
+                            {ControlKind::TreeView, ids.tree, "", 6, 5, 87, 162},
+                            {ControlKind::Frame, ids.frame, "", 97, 23, 239, 166, CS_HIDDEN},
+                            {ControlKind::Text, ids.caption, "", 99, 5, 234, 13},
                         }};
 }
 }  // namespace
@@ -41,9 +41,14 @@ bool CTreeCtrlPage::OnDialogKey(int qtKey, QWidget* target) {
   return true;
 }
 
-COptionsDialog::COptionsDialog(CWnd* parent) : CDialog(Template144(), parent) {
-  BindControl(kCaption, captionBar_);
-  BindControl(kTree, tree_);
+void CTreeCtrlPage::NotifyCommand(UINT command) {
+  if (notify_ && IsWindow(notify_->GetSafeHwnd())) notify_->SendMessage(WM_COMMAND, command, 0);
+}
+
+COptionsDialog::COptionsDialog(CWnd* parent, const OptionsDialogLayout& layout)
+    : CDialog(OptionsTemplate(layout), parent), layout_(layout) {
+  BindControl(layout_.caption, captionBar_);
+  BindControl(layout_.tree, tree_);
 }
 
 bool COptionsDialog::AddPage(CTreeCtrlPage& page, const std::string& title, CTreeCtrlPage* parentPage) {
@@ -61,7 +66,7 @@ BOOL COptionsDialog::OnInitDialog() {
   auto* tree = qobject_cast<QTreeWidget*>(tree_.Widget());
   tree->setRootIsDecorated(true);
   tree_.ModifyStyle(0, TVS_TRACKSELECT);
-  const QRect frame = GetDlgItem(kFrame)->Widget()->geometry().adjusted(2, 2, -2, -2);
+  const QRect frame = GetDlgItem(static_cast<UINT>(layout_.frame))->Widget()->geometry().adjusted(2, 2, -2, -2);
   pageRect_ = platform::ui::FromQRect(frame);
   SetWindowText(caption_.empty() ? Template().caption : caption_);
   captionBar_.SetCaptionFont("宋体", 14, 700);
@@ -101,7 +106,7 @@ void COptionsDialog::SupplyItemText(NMTVDISPINFO& info) const {
 LRESULT COptionsDialog::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_NOTIFY) {
     auto* header = reinterpret_cast<NMHDR*>(lParam);
-    if (header && header->idFrom == kTree && header->code == TVN_GETDISPINFO) {
+    if (header && header->idFrom == static_cast<std::uintptr_t>(layout_.tree) && header->code == TVN_GETDISPINFO) {
       SupplyItemText(*reinterpret_cast<NMTVDISPINFO*>(lParam));
       return 0;
     }

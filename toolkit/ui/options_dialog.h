@@ -11,6 +11,17 @@
 
 class QTreeWidgetItem;
 
+// The template of the options dialog and the numbers of its tree, page frame and caption:
+// the video player's dialog 144 and the audio player's copy 137 share one layout.
+struct OptionsDialogLayout {
+  int templateId;
+  int tree;
+  int frame;
+  int caption;
+};
+inline constexpr OptionsDialogLayout kVideoOptionsLayout{144, 1024, 1025, 1026};
+inline constexpr OptionsDialogLayout kAudioOptionsLayout{137, 1007, 1008, 1009};
+
 class CTreeCtrlPage : public CDialog {
  public:
   explicit CTreeCtrlPage(DialogTemplate dialogTemplate, CWnd* parent = nullptr)
@@ -19,6 +30,8 @@ class CTreeCtrlPage : public CDialog {
   // Kept only when it names an existing window.
   void SetNotifyWindow(CWnd* window);
   CWnd* NotifyWindow() const { return notify_; }
+  // Sends WM_COMMAND `command` (lParam 0) to the notify window, when there is one.
+  void NotifyCommand(UINT command);
   virtual void OnChange() {}
   virtual void OnApply() {}
 
@@ -37,7 +50,7 @@ class COptionsDialog : public CDialog {
   static constexpr int kFrame = 1025;
   static constexpr int kCaption = 1026;
 
-  explicit COptionsDialog(CWnd* parent = nullptr);
+  explicit COptionsDialog(CWnd* parent = nullptr, const OptionsDialogLayout& layout = kVideoOptionsLayout);
 
   bool AddPage(CTreeCtrlPage& page, const std::string& title, CTreeCtrlPage* parentPage = nullptr);
   void SetCaption(const std::string& caption) { caption_ = caption; }
@@ -66,6 +79,7 @@ class COptionsDialog : public CDialog {
   // Copies an entry's title into the tree's buffer when the tree asks for an item text.
   void SupplyItemText(NMTVDISPINFO& info) const;
 
+  OptionsDialogLayout layout_;
   std::vector<Entry> entries_;
   std::unordered_map<CTreeCtrlPage*, QTreeWidgetItem*> items_;
   std::string caption_;

@@ -11,6 +11,7 @@
 #include "platform/base/folders.h"
 #include "platform/base/text_encoding.h"
 #include "programs/varnamp/core/MediaUrl.h"
+#include "programs/varnamp/core/PlayListFiles.h"
 
 namespace fs = std::filesystem;
 
@@ -51,19 +52,6 @@ void ParseExtInf(std::string_view info, int& seconds, std::string& title) {
   }
   if (!rest.empty() && rest.front() == ',') rest.remove_prefix(1);
   title = std::string(rest);
-}
-
-std::string DefaultTitle(const std::string& path) {
-  if (IsCdTrackUrl(path)) {
-    const std::size_t comma = path.rfind(',');
-    if (comma == std::string::npos) return "Unknow Title!";
-    return "CD 音轨 " + std::to_string(std::atoi(path.c_str() + comma + 1));
-  }
-  const std::string local = StripMediaPrefix(path);
-  std::string_view name(local);
-  if (const std::size_t slash = name.find_last_of('/'); slash != std::string_view::npos) name.remove_prefix(slash + 1);
-  if (const std::size_t dot = name.rfind('.'); dot != std::string_view::npos && dot > 0) name = name.substr(0, dot);
-  return std::string(name);
 }
 
 std::string EntryPath(std::string_view line, const fs::path& listFolder) {
@@ -108,7 +96,7 @@ std::vector<PlaylistEntry> ParseM3u(std::string_view bytes, const fs::path& list
       ParseExtInf(info, entry.seconds, entry.title);
       info.clear();
     } else {
-      entry.title = DefaultTitle(entry.path);
+      entry.title = TitleForUrl(entry.path);
     }
     if (IsCdTrackUrl(entry.path) && entry.seconds == -1) entry.seconds = 0;
     entries.push_back(std::move(entry));

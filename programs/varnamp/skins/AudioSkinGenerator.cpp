@@ -1,6 +1,7 @@
 #include "programs/varnamp/skins/AudioSkinGenerator.h"
 
 #include <cmath>
+#include <cstdio>
 #include <fstream>
 
 #include <QBuffer>
@@ -166,6 +167,175 @@ std::string RectText(const QRect& r) {
          std::to_string(r.height());
 }
 
+// The panels: the equalizer (the main window's width, 116 high) and the playlist (240 x 244),
+// each in the 320-wide layout's units and scaled like the main window.
+constexpr int kEqualizerHeight = 116;
+constexpr int kPlaylistWidth = 240;
+constexpr int kPlaylistHeight = 244;
+constexpr int kBandCount = 10;
+const char* const kBandNames[kBandCount] = {"60BAND_POS", "170BAND_POS", "310BAND_POS", "600BAND_POS", "1KBAND_POS",
+                                            "3KBAND_POS", "6KBAND_POS", "12KBAND_POS", "14BAND_POS", "16BAND_POS"};
+const char* const kBandTips[kBandCount] = {"60Hz", "170Hz", "310Hz", "600Hz", "1KHz",
+                                           "3KHz", "6KHz", "12KHz", "14KHz", "16KHz"};
+
+QRect PreampRect() { return QRect(66, 22, 10, 84); }
+QRect BandRect(int band) { return QRect(104 + band * 21, 22, 10, 84); }
+
+const std::vector<Item>& EqualizerLayout() {
+  static const std::vector<Item> items = {
+      {Kind::Button, "CLOSEBTN_FUNCTION", QRect(300, 2, 14, 10), Glyph::Close, "关闭"},
+      {Kind::Toggle, "KEYBTN_FUNCTION", QRect(10, 22, 40, 18), Glyph::Panel, "开启/关闭均衡器"},
+      {Kind::Toggle, "AUTOBTN_FUNCTION", QRect(10, 44, 40, 18), Glyph::Loop, "自动"},
+      {Kind::Button, "SETUPBTN_FUNCTION", QRect(10, 66, 40, 18), Glyph::Tools, "预设"},
+  };
+  return items;
+}
+
+const std::vector<Item>& PlaylistLayout() {
+  static const std::vector<Item> items = {
+      {Kind::Button, "CLOSE_FUNCTION", QRect(220, 2, 14, 10), Glyph::Close, "关闭"},
+      {Kind::Button, "ADDBTN_FUNCTION", QRect(8, 220, 34, 18), Glyph::Plus, "添加"},
+      {Kind::Button, "DELBTN_FUNCTION", QRect(46, 220, 34, 18), Glyph::Minus, "删除"},
+      {Kind::Button, "SELBTN_FUNCTION", QRect(84, 220, 34, 18), Glyph::Multi, "选择"},
+      {Kind::Button, "LISTBTN_FUNCTION", QRect(198, 220, 34, 18), Glyph::List, "列表"},
+  };
+  return items;
+}
+
+// The list's place inside the playlist panel.
+QRect PlaylistListRect() { return QRect(8, 18, 224, 196); }
+
+QImage RoundedMask(QSize size, int radius) {
+  QImage mask(size, QImage::Format_RGB32);
+  mask.fill(Qt::white);
+  QPainter p(&mask);
+  p.setPen(Qt::NoPen);
+  p.setBrush(Qt::black);
+  p.drawRoundedRect(QRect(QPoint(0, 0), size), radius, radius);
+  return mask;
+}
+
+// A panel's body: rounded, with the title strip, its keys, and the fields `fields` in the
+// LCD colour; `grooves` are vertical bar tracks drawn full (Down) or empty.
+QImage PanelPicture(const Skin& skin, QSize layoutSize, const std::vector<Item>& keys, const std::vector<QRect>& fields,
+                    const std::vector<QRect>& grooves, Look look, bool active) {
+  const QSize size(static_cast<int>(std::lround(layoutSize.width() * skin.scale)),
+                   static_cast<int>(std::lround(layoutSize.height() * skin.scale)));
+  QImage image(size, QImage::Format_RGB32);
+  image.fill(Qt::white);
+  QPainter p(&image);
+  p.setRenderHint(QPainter::Antialiasing);
+  QLinearGradient body(0, 0, 0, size.height());
+  body.setColorAt(0, skin.pal.panelTop);
+  body.setColorAt(1, skin.pal.panelBottom);
+  p.setPen(QPen(skin.pal.frame, 2));
+  p.setBrush(body);
+  p.drawRoundedRect(QRectF(0, 0, size.width(), size.height()).adjusted(1, 1, -1, -1), Radius(skin), Radius(skin));
+  const QRect title = skin.Scaled(QRect(20, 2, layoutSize.width() - 42, kTitleHeight - 4));
+  QLinearGradient strip(0, title.top(), 0, title.bottom());
+  const QColor titleColour = active ? skin.titleActive : skin.titleInactive;
+  strip.setColorAt(0, titleColour.lighter(130));
+  strip.setColorAt(1, titleColour);
+  p.setPen(Qt::NoPen);
+  p.setBrush(strip);
+  p.drawRoundedRect(title, 3, 3);
+  p.setPen(QPen(skin.pal.frame, 1.5));
+  p.setBrush(skin.field);
+  for (const QRect& field : fields) p.drawRoundedRect(skin.Scaled(field), 3, 3);
+  for (const QRect& groove : grooves) {
+    const QRect r = skin.Scaled(groove);
+    // The centre line of a band: what a zero boost looks like.
+    skingen::DrawTrack(p, r.adjusted(r.width() / 4, 0, -r.width() / 4, 0), look == Look::Down, skin.pal);
+    p.fillRect(QRect(r.left() - 2, r.center().y(), r.width() + 4, 1), skin.pal.lcdDim);
+  }
+  for (const Item& key : keys) skingen::DrawKey(p, skin.Scaled(key.rect), key.glyph, look, skin.pal);
+  return image;
+}
+
+// Writes the four pictures of a panel (main, active, over, down, disabled share one drawing
+// with their looks) and its mask; the file names start with `stem`.
+bool SavePanelPictures(const Skin& skin, const fs::path& folder, const std::string& stem, QSize layoutSize,
+                       const std::vector<Item>& keys, const std::vector<QRect>& fields, const std::vector<QRect>& grooves) {
+  bool ok = Save(PanelPicture(skin, layoutSize, keys, fields, grooves, Look::Normal, false), folder / (stem + "_main.bmp"));
+  ok = Save(PanelPicture(skin, layoutSize, keys, fields, grooves, Look::Normal, true), folder / (stem + "_active.bmp")) && ok;
+  ok = Save(PanelPicture(skin, layoutSize, keys, fields, grooves, Look::Over, false), folder / (stem + "_over.bmp")) && ok;
+  ok = Save(PanelPicture(skin, layoutSize, keys, fields, grooves, Look::Down, false), folder / (stem + "_down.bmp")) && ok;
+  ok = Save(PanelPicture(skin, layoutSize, keys, fields, grooves, Look::Disabled, false), folder / (stem + "_disabled.bmp")) && ok;
+  const QSize size(static_cast<int>(std::lround(layoutSize.width() * skin.scale)),
+                   static_cast<int>(std::lround(layoutSize.height() * skin.scale)));
+  return Save(RoundedMask(size, Radius(skin)), folder / (stem + "_mask.bmp")) && ok;
+}
+
+std::string PanelMainSection(const std::string& stem) {
+  return "[MAINSKIN_SETUP]\r\nMainBMP=" + stem + "_main.bmp\r\nActiveBMP=" + stem + "_active.bmp\r\nMaskBMP=" + stem +
+         "_mask.bmp\r\nOverBMP=" + stem + "_over.bmp\r\nDownBMP=" + stem + "_down.bmp\r\nDisabledBMP=" + stem +
+         "_disabled.bmp\r\n";
+}
+
+// The button lines of a panel; toggles get lit STATE pictures named after the function.
+std::string PanelButtons(const Skin& skin, const fs::path& folder, const std::vector<Item>& keys, bool* ok) {
+  std::string lines;
+  int count = 0;
+  for (const Item& key : keys) {
+    std::string line = "BUTTON" + std::to_string(++count) + "=" + key.name + "," + RectText(skin.Scaled(key.rect)) +
+                       "," + key.tip + ",";
+    if (key.kind == Kind::Toggle) {
+      std::string stem = std::string(key.name).substr(0, std::string(key.name).find('_'));
+      for (char& c : stem) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+      line += ",STATE";
+      int look = 0;
+      for (const Look l : {Look::Normal, Look::Over, Look::Down, Look::Disabled}) {
+        const std::string file = stem + "_on" + std::to_string(look++) + ".bmp";
+        *ok = Save(ToggleLit(skin, key, l), folder / file) && *ok;
+        line += "," + file;
+      }
+    }
+    lines += line + "\r\n";
+  }
+  return lines;
+}
+
+// Hexadecimal colour reference (0x00BBGGRR) as the panel files write it.
+std::string ColourRef(const QColor& c) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%02X%02X%02X", c.blue(), c.green(), c.red());
+  return text;
+}
+
+bool WriteEqualizerPanel(const Skin& skin, const fs::path& folder) {
+  std::vector<QRect> grooves{PreampRect()};
+  for (int band = 0; band < kBandCount; ++band) grooves.push_back(BandRect(band));
+  const QRect bandField(58, 18, 254, 92);
+  bool ok = SavePanelPictures(skin, folder, "eq", QSize(kWidth, kEqualizerHeight), EqualizerLayout(), {bandField}, grooves);
+  const int thumbW = static_cast<int>(std::lround(14 * skin.scale));
+  const int thumbH = static_cast<int>(std::lround(8 * skin.scale));
+  ok = Save(skingen::DrawThumb(thumbW, thumbH, skin.pal, false), folder / "eq_thumb.bmp") && ok;
+  ok = Save(skingen::DrawThumb(thumbW, thumbH, skin.pal, true), folder / "eq_thumb_down.bmp") && ok;
+  const std::string buttons = PanelButtons(skin, folder, EqualizerLayout(), &ok);
+  std::string bars;
+  auto bar = [&](int number, const char* name, const char* tip, const QRect& r) {
+    bars += "SLIDERPROGRESS" + std::to_string(number) + "=" + name + "," + tip + "," + RectText(skin.Scaled(r)) +
+            ",V,0,ZEROMODE,1,CURSOR,hand.cur,THUMB,eq_thumb.bmp,eq_thumb_down.bmp\r\n";
+  };
+  bar(1, "EQUALIZER_POS", "前置放大", PreampRect());
+  for (int band = 0; band < kBandCount; ++band) bar(band + 2, kBandNames[band], kBandTips[band], BandRect(band));
+  std::ofstream ini(folder / "equalizer.ini", std::ios::binary);
+  ini << PanelMainSection("eq") << "[BUTTON_OBJECTS]\r\n" << buttons << "[SLIDERPROGRESS_OBJS]\r\n" << bars;
+  return ok && static_cast<bool>(ini);
+}
+
+bool WritePlaylistPanel(const Skin& skin, const fs::path& folder) {
+  bool ok = SavePanelPictures(skin, folder, "list", QSize(kPlaylistWidth, kPlaylistHeight), PlaylistLayout(),
+                              {PlaylistListRect()}, {});
+  const std::string buttons = PanelButtons(skin, folder, PlaylistLayout(), &ok);
+  std::ofstream ini(folder / "filelist.ini", std::ios::binary);
+  ini << PanelMainSection("list") << "[BUTTON_OBJECTS]\r\n" << buttons << "[SLIDERPROGRESS_OBJS]\r\n"
+      << "[FILELIST_INFO]\r\nTEXTCOLOR=" << ColourRef(skin.pal.glyph) << "\r\nBKGNDCOLOR=" << ColourRef(skin.field)
+      << "\r\nSCROLLCLR=" << ColourRef(skin.pal.button) << "\r\nwndrect=" << RectText(skin.Scaled(PlaylistListRect().adjusted(2, 2, -2, -2)))
+      << "\r\n";
+  return ok && static_cast<bool>(ini);
+}
+
 }  // namespace
 
 std::vector<std::string> AudioSkinNames() { return {"default", "aurora"}; }
@@ -260,6 +430,8 @@ bool WriteAudioSkin(const std::string& which, const fs::path& folder) {
       << "DownBMP=down.bmp\r\nDisabledBMP=disabled.bmp\r\n"
       << "[BUTTON_OBJECTS]\r\n" << buttons << "[SLIDERPROGRESS_OBJS]\r\n" << bars << "[SCROLLINFO_OBJS]\r\n" << scrolls
       << "[TIMESHOWER_OBJECTS]\r\n" << timers << "[INFOMATION_OBJS]\r\n" << indicators << "[FREQUENCE_OBJS]\r\n" << spectra;
+  ok = WriteEqualizerPanel(skin, folder) && ok;
+  ok = WritePlaylistPanel(skin, folder) && ok;
   return ok && static_cast<bool>(ini);
 }
 

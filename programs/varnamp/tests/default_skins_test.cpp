@@ -4,6 +4,7 @@
 #include <QEvent>
 #include <QImage>
 
+#include <cmath>
 #include <fstream>
 #include <iterator>
 #include <set>
@@ -12,6 +13,8 @@
 #include "programs/varnamp/ui/SkinDialog.h"
 #include "tests/support/fake_vm_player.h"
 #include "tests/support/temp_folder.h"
+#include "toolkit/core/IniFile.h"
+#include "toolkit/core/SkinTokens.h"
 #include "toolkit/skin/SkinIni.h"
 #include "toolkit/ui/error_dialog.h"
 
@@ -81,6 +84,62 @@ TEST_P(DefaultSkinsTest, EveryRequiredNameInsideItsWindow) {
     EXPECT_EQ(spectrum.right - spectrum.left, 95);
     EXPECT_EQ(spectrum.bottom - spectrum.top, 40);
   }
+}
+
+TEST_P(DefaultSkinsTest, PanelFilesNameEveryElementInsideTheirWindows) {
+  test_support::TempFolder folder;
+  ASSERT_TRUE(audioskin::WriteAudioSkin(GetParam(), folder.Path()));
+  const double scale = GetParam() == "default" ? 1.0 : 1.25;
+  struct Panel {
+    const char* file;
+    int width, height;
+    std::vector<std::string> buttons, bars;
+  };
+  const std::vector<Panel> panels = {
+      {"equalizer.ini", 320, 116, {"CLOSEBTN_FUNCTION", "KEYBTN_FUNCTION", "AUTOBTN_FUNCTION", "SETUPBTN_FUNCTION"},
+       {"EQUALIZER_POS", "60BAND_POS", "170BAND_POS", "310BAND_POS", "600BAND_POS", "1KBAND_POS", "3KBAND_POS",
+        "6KBAND_POS", "12KBAND_POS", "14BAND_POS", "16BAND_POS"}},
+      {"filelist.ini", 240, 244, {"CLOSE_FUNCTION", "ADDBTN_FUNCTION", "DELBTN_FUNCTION", "SELBTN_FUNCTION", "LISTBTN_FUNCTION"}, {}},
+  };
+  for (const Panel& panel : panels) {
+    const skin::SkinIni ini = skin::ParseSkinIni(ReadAll(folder / panel.file));
+    QImage mask(QString::fromStdString((folder / ini.maskBmp).string()));
+    ASSERT_FALSE(mask.isNull()) << panel.file;
+    EXPECT_EQ(mask.width(), static_cast<int>(std::lround(panel.width * scale))) << panel.file;
+    EXPECT_EQ(mask.height(), static_cast<int>(std::lround(panel.height * scale))) << panel.file;
+    EXPECT_NE(ini.activeBmp, ini.mainBmp) << panel.file;
+    std::vector<std::string> buttons, bars;
+    for (const skin::SkinButtonLine& line : ini.buttons) {
+      buttons.push_back(line.name);
+      EXPECT_TRUE(Inside(line.rect, mask.width(), mask.height())) << line.name;
+      EXPECT_EQ(line.stateFiles.has_value(), line.name == "KEYBTN_FUNCTION" || line.name == "AUTOBTN_FUNCTION") << line.name;
+    }
+    for (const skin::SkinProgressLine& line : ini.progressBars) {
+      bars.push_back(line.name);
+      QImage thumb(QString::fromStdString((folder / line.thumbFile1).string()));
+      ASSERT_FALSE(thumb.isNull()) << line.name;
+      const RECT widened = skin::WidenForThumb(line.rect, line.orientation, thumb.width(), thumb.height());
+      EXPECT_TRUE(Inside(widened, mask.width(), mask.height())) << line.name;
+      EXPECT_FALSE(line.horizontal) << line.name;
+      EXPECT_EQ(line.zeroMode, 1) << line.name;
+    }
+    EXPECT_EQ(buttons, panel.buttons) << panel.file;
+    EXPECT_EQ(bars, panel.bars) << panel.file;
+    EXPECT_TRUE(ini.scrollInfos.empty() && ini.frequencies.empty() && ini.timers.empty()) << "panels have three sections";
+  }
+  // The list: light text on a dark field, inside the playlist panel.
+  const CIniFile list((folder / "filelist.ini").string());
+  const auto brightness = [](DWORD c) { return GetRValue(c) + GetGValue(c) + GetBValue(c); };
+  const DWORD text = list.GetHex("FILELIST_INFO", "TEXTCOLOR", 0x808080);
+  const DWORD back = list.GetHex("FILELIST_INFO", "BKGNDCOLOR", 0xFFFFFF);
+  EXPECT_GT(brightness(text), 3 * 160);
+  EXPECT_LT(brightness(back), 3 * 40);
+  EXPECT_NE(list.GetHex("FILELIST_INFO", "SCROLLCLR", 0xFFFFFF), 0xFFFFFFu);
+  const std::string rectText = list.GetString("FILELIST_INFO", "wndrect", "0,0,0,0");
+  const RECT listRect = ParseRectTokens(rectText);
+  EXPECT_TRUE(Inside(listRect, static_cast<int>(std::lround(240 * scale)), static_cast<int>(std::lround(244 * scale))))
+      << rectText;
+  EXPECT_GT(listRect.bottom - listRect.top, 150 * scale);
 }
 
 TEST_P(DefaultSkinsTest, MainWindowActiveAndInactiveScreenshots) {

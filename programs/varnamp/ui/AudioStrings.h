@@ -13,6 +13,15 @@ enum AudioString : int {
   kStringAddUrlExample = 115,
   kStringAddFolderTitle = 124,
   kStringAddSubFolders = 125,
+  // Option pages: titles, the association page's columns and type descriptions (133..149).
+  kStringGeneralPage = 126,
+  kStringOptionsCaption = 127,
+  kStringAssociationPage = 128,
+  kStringFileTypeColumn = 129,
+  kStringTypeDescriptionColumn = 130,
+  kStringAssistantPage = 131,
+  kStringSkinPage = 132,
+  kStringLinksPage = 142,
 };
 
 // The text of a string id (empty for an unknown id).

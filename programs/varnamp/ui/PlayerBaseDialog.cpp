@@ -1,33 +1,19 @@
 #include "programs/varnamp/ui/PlayerBaseDialog.h"
 
 #include "programs/varnamp/ui/AudioStrings.h"
+#include "toolkit/engine/EngineFactory.h"
 #include "toolkit/ui/error_dialog.h"
 
 namespace varnamp {
-namespace {
 
-IVMPlayer* CreateLibraryEngine() {
-  IVMPlayer* engine = nullptr;
-  return CreateVMPlayer(&engine) == S_OK ? engine : nullptr;
-}
-
-CPlayerBaseDialog::EngineFactory& Factory() {
-  static CPlayerBaseDialog::EngineFactory factory = CreateLibraryEngine;
-  return factory;
-}
-
-}  // namespace
-
-void CPlayerBaseDialog::SetEngineFactory(EngineFactory factory) {
-  Factory() = factory ? std::move(factory) : EngineFactory(CreateLibraryEngine);
-}
+void CPlayerBaseDialog::SetEngineFactory(EngineFactory factory) { toolkit::SetEngineFactory(std::move(factory)); }
 
 CPlayerBaseDialog::CPlayerBaseDialog(DialogTemplate dialogTemplate, CWnd* parent, CAudioSettings settings)
     : CSettingsDialog(std::move(dialogTemplate), parent, std::move(settings)) {}
 
 BOOL CPlayerBaseDialog::OnInitDialog() {
   CSettingsDialog::OnInitDialog();
-  if (!host_.AttachEngine(Factory()())) {
+  if (!host_.AttachEngine(toolkit::CreateEngine())) {
     ShowErrorDialogText(AudioText(kStringProgramBroken), nullptr, MB_ICONINFORMATION, nullptr);
     EndDialog(IDCANCEL);
     return FALSE;

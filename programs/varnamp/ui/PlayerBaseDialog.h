@@ -2,11 +2,10 @@
 // hooks, and runs the next-item step one second after a playback error on a window timer.
 #pragma once
 
-#include <functional>
-
 #include "engine/interface/IVMPlayer.h"
 #include "programs/varnamp/core/AudioEngineHost.h"
 #include "programs/varnamp/ui/SettingsDialog.h"
+#include "toolkit/engine/EngineFactory.h"
 
 namespace varnamp {
 
@@ -26,7 +25,7 @@ class CPlayerBaseDialog : public CSettingsDialog, protected IAudioEngineSite {
   CAudioEngineHost& Host() { return host_; }
 
   // Where the engine comes from (the library's process-wide engine); tests put in a fake.
-  using EngineFactory = std::function<IVMPlayer*()>;
+  using EngineFactory = toolkit::EngineFactory;
   static void SetEngineFactory(EngineFactory factory);
 
  protected:

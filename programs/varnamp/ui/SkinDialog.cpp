@@ -8,6 +8,7 @@
 #include "platform/ui/window_extras.h"
 #include "programs/varnamp/core/WindowSnap.h"
 #include "programs/varnamp/ui/AudioStrings.h"
+#include "programs/varnamp/ui/SkinWindowSupport.h"
 #include "toolkit/skin/SkinFiles.h"
 #include "toolkit/ui/bitmap_helpers.h"
 #include "toolkit/ui/error_dialog.h"
@@ -23,21 +24,6 @@ Element* FirstNamed(const std::vector<std::unique_ptr<Element>>& list, const std
     if (element->Name() == name) return element.get();
   }
   return nullptr;
-}
-
-std::string FormatBrokenSkinDetail(const std::string& skinFile) {
-  const std::string pattern = AudioText(kStringSkinFileBrokenDetail);
-  const std::string folderName = fs::path(skinFile).parent_path().filename().string();
-  std::string text;
-  std::size_t used = 0;
-  int argument = 0;
-  for (std::size_t at = pattern.find("%s"); at != std::string::npos; at = pattern.find("%s", used)) {
-    text.append(pattern, used, at - used);
-    text += argument++ == 0 ? folderName : skinFile;
-    used = at + 2;
-  }
-  text.append(pattern, used);
-  return text;
 }
 
 }  // namespace
@@ -84,12 +70,6 @@ bool CSkinDialog::LoadSkin(const std::string& skinFile) {
   return true;
 }
 
-CBitmap CSkinDialog::LoadSkinPicture(const std::string& name) const {
-  CBitmap picture;
-  if (const std::optional<fs::path> path = skin::ResolveSkinFile(package_.Folder(), name)) picture.LoadFile(path->string());
-  return picture;
-}
-
 void CSkinDialog::DeleteSkinObjects() {
   scrollTexts_.clear();
   frequencies_.clear();
@@ -122,10 +102,10 @@ bool CSkinDialog::LoadSkinObjects() {
 
 void CSkinDialog::LoadAudioParts() {
   const skin::SkinIni& ini = package_.Ini();
-  const CBitmap main = LoadSkinPicture(ini.mainBmp);
+  const CBitmap main = LoadSkinPicture(package_, ini.mainBmp);
   if (ini.activeBmp != ini.mainBmp) {
-    activePicture_ = LoadSkinPicture(ini.activeBmp);
-    if (ini.panel) panel_ = LoadSkinPicture(ini.panel->file);
+    activePicture_ = LoadSkinPicture(package_, ini.activeBmp);
+    if (ini.panel) panel_ = LoadSkinPicture(package_, ini.panel->file);
   }
   for (const skin::SkinScrollInfoLine& line : ini.scrollInfos) {
     auto text = std::make_unique<CSkinScrollInfoObject>();
@@ -191,24 +171,13 @@ void CSkinDialog::OnMouseMove(UINT flags, POINT point) {
 }
 
 void CSkinDialog::MoveWithSnapping(POINT point) {
-  SnapRequest request;
-  GetWindowRect(&request.oldRect);
-  if (point.x != 0 && point.y != 0) {
-    request.offsetX = point.x - dragStart_.x;
-    request.offsetY = point.y - dragStart_.y;
-  }
-  request.snapOn = snapOn_;
-  request.distance = snapDistance_;
-  std::vector<SnapTarget> targets{{WorkArea(), true}};
+  POINT offset{0, 0};
+  if (point.x != 0 && point.y != 0) offset = {point.x - dragStart_.x, point.y - dragStart_.y};
+  std::vector<SnapTarget> targets{WorkAreaSnapTarget()};
   for (HWND handle : snapWindows_) {
-    CWnd* window = CWnd::FromHandle(handle);
-    if (window == nullptr || window == this || !window->IsWindowVisible()) continue;
-    SnapTarget target;
-    window->GetWindowRect(&target.rect);
-    targets.push_back(target);
+    if (const std::optional<SnapTarget> target = WindowSnapTarget(CWnd::FromHandle(handle), *this)) targets.push_back(*target);
   }
-  const POINT corner = SnapWindowPosition(request, targets);
-  if (Widget() != nullptr) Widget()->move(corner.x, corner.y);
+  varnamp::MoveWithSnapping(*this, offset, snapOn_, snapDistance_, targets);
 }
 
 LRESULT CSkinDialog::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {

@@ -85,7 +85,6 @@ class CSkinDialog : public CPlayerBaseDialog {
   void DeleteSkinObjects();
   // The audio additions: the active picture and the scrolling-text and spectrum elements.
   void LoadAudioParts();
-  CBitmap LoadSkinPicture(const std::string& name) const;
   void MoveWithSnapping(POINT point);
 
   std::string skinFile_;

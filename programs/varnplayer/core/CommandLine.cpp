@@ -1,12 +1,8 @@
 #include "programs/varnplayer/core/CommandLine.h"
 
-#include <cstring>
-
 #include "platform/disc/drive_table.h"
 #include "toolkit/core/CommandLineWords.h"
 #include "toolkit/core/PathHelpers.h"
-
-namespace fs = std::filesystem;
 
 std::optional<std::string> ChooseStartupSource(std::string_view commandLine, bool skipProgramWord) {
   CCommandLineWords words(commandLine);
@@ -18,37 +14,4 @@ std::optional<std::string> ChooseStartupSource(std::string_view commandLine, boo
     if (FileExists(word, false)) return std::string(word);
   }
   return std::nullopt;
-}
-
-std::string QuoteWords(const std::vector<std::string>& words) {
-  std::string text;
-  for (const std::string& word : words) {
-    if (word.empty()) continue;
-    if (!text.empty()) text += ' ';
-    text += '"';
-    text += word;
-    text += '"';
-  }
-  return text;
-}
-
-std::string MakeHandOverText(const std::vector<std::string>& arguments, const fs::path& workingFolder) {
-  std::vector<std::string> words;
-  words.reserve(arguments.size());
-  for (const std::string& argument : arguments) {
-    const fs::path path(argument);
-    if (!argument.empty() && path.is_relative() && FileExists((workingFolder / path).string(), false)) {
-      words.push_back((workingFolder / path).lexically_normal().string());
-    } else {
-      words.push_back(argument);
-    }
-  }
-  return QuoteWords(words);
-}
-
-std::string HandOverTextOf(const void* data, unsigned long size) {
-  if (data == nullptr) return {};
-  const char* text = static_cast<const char*>(data);
-  const void* end = std::memchr(text, '\0', size);
-  return std::string(text, end != nullptr ? static_cast<std::size_t>(static_cast<const char*>(end) - text) : size);
 }

@@ -3,9 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <strings.h>
-#include <system_error>
 
-#include "toolkit/core/IniFile.h"
 
 namespace varnplayer {
 namespace fs = std::filesystem;
@@ -61,30 +59,6 @@ ExtensionInfo DescribeExtension(const std::string& entry) {
     }
   }
   return info;
-}
-
-std::vector<SkinChoice> ListSkins(const std::string& skinsFolder) {
-  std::vector<SkinChoice> skins;
-  std::error_code error;
-  for (const fs::directory_entry& entry : fs::directory_iterator(skinsFolder, error)) {
-    std::error_code ignored;
-    const std::string name = entry.path().filename().string();
-    if (!entry.is_directory(ignored) || name.find('.') != std::string::npos) continue;
-    const fs::path ini = entry.path() / "skin.ini";
-    if (!fs::is_regular_file(ini, ignored)) continue;
-    std::string title = CIniFile(ini.string()).GetString("FUNCTION_INFO", "SkinTitle");
-    if (title.size() > 256) title.resize(256);
-    skins.push_back({name, title.empty() ? name : title});
-  }
-  std::sort(skins.begin(), skins.end(), [](const SkinChoice& a, const SkinChoice& b) { return a.folder < b.folder; });
-  return skins;
-}
-
-int ChooseSkinIndex(const std::vector<SkinChoice>& skins, const std::string& current, int storedIndex) {
-  for (std::size_t i = 0; i < skins.size(); ++i)
-    if (strcasecmp(skins[i].folder.c_str(), current.c_str()) == 0) return static_cast<int>(i);
-  if (storedIndex >= 0 && storedIndex < static_cast<int>(skins.size())) return storedIndex;
-  return skins.empty() ? -1 : 0;
 }
 
 }  // namespace varnplayer

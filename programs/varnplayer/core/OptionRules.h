@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "toolkit/skin/SkinFiles.h"
+
 namespace varnplayer {
 
 // A typed capture path: the name part with ".bmp" (VPV_.bmp when it has none) in the
@@ -22,14 +24,8 @@ struct ExtensionInfo {
 };
 ExtensionInfo DescribeExtension(const std::string& entry);
 
-struct SkinChoice {
-  std::string folder;  // the skin's folder name
-  std::string title;   // SkinTitle, or the folder name
-};
-// Every folder of `skinsFolder` without a dot in its name that holds a skin.ini, by name.
-std::vector<SkinChoice> ListSkins(const std::string& skinsFolder);
-// The entry to select: the current skin (any case), else the stored index when below the
-// count, else 0; -1 for an empty list.
-int ChooseSkinIndex(const std::vector<SkinChoice>& skins, const std::string& current, int storedIndex);
+using skin::ChooseSkinIndex;
+using skin::ListSkins;
+using skin::SkinChoice;
 
 }  // namespace varnplayer

@@ -3,27 +3,12 @@
 #include "platform/ui/services.h"
 #include "programs/varnplayer/core/OsdState.h"
 #include "programs/varnplayer/ui/Resources.h"
+#include "toolkit/engine/EngineFactory.h"
 #include "toolkit/ui/error_dialog.h"
 
 using varnplayer::LoadText;
 
-namespace {
-
-IVMPlayer* CreateLibraryEngine() {
-  IVMPlayer* engine = nullptr;
-  return CreateVMPlayer(&engine) == S_OK ? engine : nullptr;
-}
-
-CPlayerBaseDialog::EngineFactory& Factory() {
-  static CPlayerBaseDialog::EngineFactory factory = CreateLibraryEngine;
-  return factory;
-}
-
-}  // namespace
-
-void CPlayerBaseDialog::SetEngineFactory(EngineFactory factory) {
-  Factory() = factory ? std::move(factory) : EngineFactory(CreateLibraryEngine);
-}
+void CPlayerBaseDialog::SetEngineFactory(EngineFactory factory) { toolkit::SetEngineFactory(std::move(factory)); }
 
 CPlayerBaseDialog::CPlayerBaseDialog(DialogTemplate dialogTemplate, CWnd* parent, varnplayer::CVideoSettings settings)
     : CSettingsDialog(std::move(dialogTemplate), parent, std::move(settings)), host_(settings_, *this) {}
@@ -34,7 +19,7 @@ BOOL CPlayerBaseDialog::OnInitDialog() {
   CSettingsDialog::OnInitDialog();
   varnplayer::RegisterVarnPlayerResources();
   // A missing engine is replaced by one that refuses everything, so nothing meets a null.
-  host_.AttachEngine(Factory()());
+  host_.AttachEngine(toolkit::CreateEngine());
   IVMPlayer* engine = host_.Engine();
   videoWindow_.SetSettingsPath(settings_.IniPath());
   if (videoWindow_.CreateVideoWindow(this, engine)) {

@@ -3,12 +3,11 @@
 // the main dialog overrides.
 #pragma once
 
-#include <functional>
-
 #include "engine/interface/IVMPlayer.h"
 #include "programs/varnplayer/core/EngineHost.h"
 #include "programs/varnplayer/ui/SettingsDialog.h"
 #include "programs/varnplayer/ui/VideoWindow.h"
+#include "toolkit/engine/EngineFactory.h"
 
 class CPlayerBaseDialog : public CSettingsDialog, private varnplayer::IEngineHostSite {
  public:
@@ -37,7 +36,7 @@ class CPlayerBaseDialog : public CSettingsDialog, private varnplayer::IEngineHos
   void ToggleVideoFullScreen();
 
   // Where the engine comes from (the library's process-wide engine); tests put in a fake.
-  using EngineFactory = std::function<IVMPlayer*()>;
+  using EngineFactory = toolkit::EngineFactory;
   static void SetEngineFactory(EngineFactory factory);
 
  protected:

@@ -263,8 +263,9 @@ void CSkinPackage::Destroy() {
   panel_.DeleteObject();
 }
 
-SkinLoadResult CSkinPackage::Load(CWnd& window, const fs::path& iniPath, bool tooltips) {
+SkinLoadResult CSkinPackage::Load(CWnd& window, const fs::path& iniPath, bool tooltips, bool rectangleWithoutRegion) {
   Destroy();
+  regionFailed_ = false;
   folder_ = iniPath.parent_path();
   ini_ = ParseSkinIni(ReadSmallFile(iniPath));
   if (ini_.mainBmp.empty()) return SkinLoadResult::NoMainPicture;
@@ -279,8 +280,11 @@ SkinLoadResult CSkinPackage::Load(CWnd& window, const fs::path& iniPath, bool to
 
   window.Widget()->resize(mask.Width(), mask.Height());
   const CRgn outline = RegionFromBitmap(mask, RGB(255, 255, 255), true);
-  if (!outline.IsValid() || outline.Region().isEmpty() || !window.SetWindowRgn(outline, true))
-    return SkinLoadResult::NoRegion;
+  if (!outline.IsValid() || outline.Region().isEmpty() || !window.SetWindowRgn(outline, true)) {
+    if (!rectangleWithoutRegion) return SkinLoadResult::NoRegion;
+    regionFailed_ = true;
+    window.Widget()->clearMask();
+  }
   build.SetWindowSize(mask.Width(), mask.Height());
   mask.DeleteObject();
 

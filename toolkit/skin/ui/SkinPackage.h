@@ -29,7 +29,11 @@ class CSkinPackage {
   // Destroys what was loaded, then reads the skin.ini at `iniPath` onto `window`: its size
   // and outline from the mask, the elements as its children. Element files that are missing
   // are reported in one error dialog.
-  SkinLoadResult Load(CWnd& window, const std::filesystem::path& iniPath, bool tooltips);
+  // With `rectangleWithoutRegion`, a mask that gives no outline leaves the window
+  // rectangular and the load goes on (RegionFailed() tells).
+  SkinLoadResult Load(CWnd& window, const std::filesystem::path& iniPath, bool tooltips,
+                      bool rectangleWithoutRegion = false);
+  bool RegionFailed() const { return regionFailed_; }
   void Destroy();
 
   // Main picture over the client area, then the extension panel.
@@ -66,6 +70,7 @@ class CSkinPackage {
   CBitmap main_, over_, down_, disabled_;
   CBitmap panel_;
   bool hasPanel_ = false;
+  bool regionFailed_ = false;
   std::vector<std::unique_ptr<CSkinButtonObject>> buttons_;
   std::vector<std::unique_ptr<CSkinTrackbarObject>> trackbars_;
   std::vector<std::unique_ptr<CSkinSliderObject>> progressBars_;

@@ -1,0 +1,328 @@
+#include "programs/varnamp/ui/AudioPlayerDialog.h"
+
+#include <gtest/gtest.h>
+
+#include <QMenu>
+
+#include <fstream>
+#include <iterator>
+
+#include "programs/varnamp/skins/AudioSkinGenerator.h"
+#include "programs/varnamp/tests/memory_playlist.h"
+#include "programs/varnamp/ui/AudioPlayerResources.h"
+#include "tests/support/event_pump.h"
+#include "tests/support/fake_vm_player.h"
+#include "tests/support/message_box_answers.h"
+#include "tests/support/temp_folder.h"
+#include "tests/support/wait.h"
+#include "toolkit/ui/error_dialog.h"
+
+namespace {
+namespace fs = std::filesystem;
+using namespace varnamp;
+using varnamp_test::MemoryPlaylist;
+
+class TestDialog : public CAudioPlayerDialog {
+ public:
+  using CAudioPlayerDialog::CAudioPlayerDialog;
+  using CAudioPlayerDialog::OnItemEnded;
+  using CAudioPlayerDialog::OnSkinFunction;
+  using CAudioPlayerDialog::OnSkinMouseMove;
+  using CAudioPlayerDialog::OnSkinProgress;
+  using CAudioPlayerDialog::OnTimer;
+  using CAudioPlayerDialog::ResetPlayModes;
+  void PowerOff() override { ++powerOffs; }
+  int powerOffs = 0;
+};
+
+class AudioPlayerDialogTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    platform::ui::EnsureApplication();
+    ASSERT_TRUE(audioskin::WriteAudioSkin("default", folder_ / "skins" / "audio" / "default"));
+    CPlayerBaseDialog::SetEngineFactory([this]() -> IVMPlayer* {
+      engine_ = FakeVMPlayer::Create();
+      engine_->values().cdDrives = cdDrives_;
+      engine_->values().discTypes = discTypes_;
+      engine_->values().chapterCount = 12;
+      engine_->AddRef();
+      return engine_;
+    });
+    toolkit::SetErrorDialogRunner([](const toolkit::ErrorDialogRequest&) { return IDOK; });
+  }
+  void TearDown() override {
+    if (dialog_) dialog_->DestroyWindow();
+    dialog_.reset();
+    CPlayerBaseDialog::SetEngineFactory(nullptr);
+    toolkit::SetErrorDialogRunner(nullptr);
+    CMenu::SetTrackHook(nullptr);
+    if (engine_ != nullptr) engine_->Release();
+  }
+  // Opens the window on `items` (stored URLs) with the settings text.
+  void Open(const std::vector<std::string>& urls, const std::string& ini = "[MAIN_SETUP]\nDefaultSkin=default\n") {
+    std::ofstream(folder_ / "audio.ini") << ini;
+    dialog_ = std::make_unique<TestDialog>(CAudioSettings(folder_ / "audio.ini", folder_.Path()));
+    auto list = std::make_unique<MemoryPlaylist>();
+    for (std::size_t i = 0; i < urls.size(); ++i)
+      list->defaultList.push_back({urls[i], "Song " + std::to_string(i + 1), 200});
+    list_ = list.get();
+    dialog_->SetPlaylist(std::move(list));
+    dialog_->SetClock([this] { return now_; });
+    ASSERT_TRUE(dialog_->Create(nullptr));
+    engine_->ClearCalls();
+  }
+  std::vector<std::string> Opened() const {
+    std::vector<std::string> texts;
+    for (const auto& call : engine_->CallsOf("Open")) texts.push_back(call.text);
+    return texts;
+  }
+
+  test_support::TempFolder folder_;
+  test_support::ScopedEnv autostart_{"XDG_CONFIG_HOME", (folder_ / "xdg").string()};
+  test_support::ScopedEnv power_{"MORVANE_POWER", std::nullopt};
+  std::vector<std::string> cdDrives_{"E:\\"};
+  std::map<std::string, int> discTypes_{{"E:\\", kDiscAudioCd}};
+  FakeVMPlayer* engine_ = nullptr;
+  std::unique_ptr<TestDialog> dialog_;
+  MemoryPlaylist* list_ = nullptr;
+  std::time_t now_ = 1'700'000'000;
+};
+
+TEST_F(AudioPlayerDialogTest, WhatFollowsAnItemForEachLoopModeAndOrder) {
+  const struct {
+    int loop, random;
+    int current;                 // the item that ended
+    std::vector<std::string> opened;
+    int closes;
+  } cases[] = {
+      {1, 0, 1, {"file:/m/c.mp3"}, 1},  // (the restart closes the old item first)
+      {1, 0, 2, {"file:/m/a.mp3"}, 1},  // loop: the last is followed by the first
+      {0, 0, 1, {"file:/m/c.mp3"}, 1},
+      {0, 0, 2, {}, 1},                 // no loop: the end of the list stops
+      {0, 1, 0, {}, 1},                 // random without loop: one item, then stop
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "loop " << c.loop << " random " << c.random << " at " << c.current);
+    Open({"file:///m/a.mp3", "file:///m/b.mp3", "file:///m/c.mp3"});
+    list_->current = c.current;
+    engine_->values().state = kStatePlaying;
+    dialog_->Settings().loopMode = c.loop;
+    dialog_->Settings().randomOrder = c.random;
+    list_->random = c.random != 0;
+    dialog_->OnItemEnded();
+    EXPECT_EQ(Opened(), c.opened);
+    EXPECT_EQ(engine_->CountOf("Close"), c.closes);
+    dialog_->DestroyWindow();
+    dialog_.reset();
+    engine_->Release();
+    engine_ = nullptr;
+  }
+}
+
+TEST_F(AudioPlayerDialogTest, ALoopWithRandomOrderPlaysTheChosenItem) {
+  Open({"file:///m/a.mp3", "file:///m/b.mp3"});
+  dialog_->Settings().loopMode = 1;
+  dialog_->Settings().randomOrder = 1;
+  list_->random = true;
+  engine_->values().state = kStateStopped;
+  dialog_->OnItemEnded();
+  ASSERT_EQ(Opened().size(), 1u);
+  EXPECT_EQ(Opened()[0], list_->current == 0 ? "file:/m/a.mp3" : "file:/m/b.mp3");
+}
+
+TEST_F(AudioPlayerDialogTest, PlayPauseResumeAndTheTitleLine) {
+  Open({"file:///m/a.mp3", "file:///m/b.mp3"});
+  dialog_->OnSkinFunction("PLAY_FUNCTION");
+  EXPECT_EQ(Opened(), std::vector<std::string>{"file:/m/a.mp3"});
+  EXPECT_EQ(engine_->CountOf("Play"), 1);
+  EXPECT_EQ(dialog_->GetScrollText("SONGTITLE_INFO", ""), " 当前曲目信息 : 1. Song 1 [ 3:20] ");
+  EXPECT_EQ(engine_->CountOf("SetSpectrumCallback"), 1);
+  engine_->Pause(0);
+  engine_->ClearCalls();
+  dialog_->OnSkinFunction("PLAY_FUNCTION");  // paused: play resumes
+  EXPECT_EQ(engine_->CountOf("Pause"), 1);
+  EXPECT_EQ(engine_->CountOf("Open"), 0);
+  engine_->values().state = kStatePaused;
+  dialog_->OnSkinFunction("PNEXT_FUNCTION");  // next while paused: the next item from its start
+  EXPECT_EQ(Opened(), std::vector<std::string>{"file:/m/b.mp3"});
+}
+
+TEST_F(AudioPlayerDialogTest, AnUnplayableItemIsReportedAndNothingOpens) {
+  test_support::MessageBoxAnswers boxes({IDOK});
+  Open({"ftp://example.com/a.mp3", "file://", "http://example.com/live.mp3"});
+  dialog_->OnSkinFunction("PLAY_FUNCTION");
+  list_->current = 1;
+  dialog_->OnSkinFunction("PLAY_FUNCTION");
+  EXPECT_TRUE(Opened().empty());
+  ASSERT_EQ(boxes.Asked().size(), 2u);
+  EXPECT_EQ(boxes.Asked()[0].text, "媒体文件的路径不正确或不存在该文件");
+  list_->current = 2;
+  dialog_->OnSkinFunction("PLAY_FUNCTION");  // a stream is opened as its address
+  EXPECT_EQ(Opened(), std::vector<std::string>{"http://example.com/live.mp3"});
+}
+
+TEST_F(AudioPlayerDialogTest, AnEmptyListAsksForFiles) {
+  Open({});
+  dialog_->OnSkinFunction("PLAY_FUNCTION");
+  EXPECT_EQ(list_->filesDialogs, 1);
+  EXPECT_TRUE(Opened().empty());
+}
+
+TEST_F(AudioPlayerDialogTest, BarsShowAndSetThePositionIn64Bits) {
+  Open({"file:///m/a.mp3"});
+  engine_->values().durationMs = 200000;
+  engine_->values().positionMs = 100000;
+  dialog_->OnTimer(CAudioPlayerDialog::kTimerId);
+  EXPECT_EQ(dialog_->GetProgressPos("PROGRESS_POS"), 50);
+  dialog_->SetProgressPos("PROGRESS_POS", 50);
+  dialog_->OnSkinMouseMove("PROGRESS_POS", 0, 0);
+  dialog_->OnSkinProgress("PROGRESS_POS");
+  ASSERT_EQ(engine_->CountOf("SetPosition"), 1);
+  EXPECT_EQ(engine_->CallsOf("SetPosition")[0].args, (std::vector<std::intptr_t>{0, 100000}));
+
+  engine_->values().durationMs = 40'000'000;  // 11 hours: x 100 passes 32 bits
+  engine_->values().positionMs = 30'000'000;
+  dialog_->OnTimer(CAudioPlayerDialog::kTimerId);
+  EXPECT_EQ(dialog_->GetProgressPos("PROGRESS_POS"), 75);
+  dialog_->SetProgressPos("PROGRESS_POS", 90);
+  dialog_->OnSkinProgress("PROGRESS_POS");
+  EXPECT_EQ(engine_->CallsOf("SetPosition").back().args[1], 36'000'000);
+}
+
+TEST_F(AudioPlayerDialogTest, AudioCdMenuListsTheTracksAndPlayPlaysAChapter) {
+  Open({"file:///m/a.mp3"});
+  std::vector<std::string> texts;
+  CMenu::SetTrackHook([&](QMenu& menu) -> UINT {
+    UINT drive = 0;
+    for (QAction* action : menu.actions()) {
+      texts.push_back(action->text().toStdString());
+      if (action->text().startsWith("Audio CD")) drive = action->data().toUInt();
+    }
+    return drive;
+  });
+  dialog_->ShowMainMenu(10, 10);
+  ASSERT_NE(std::find(texts.begin(), texts.end(), "Audio CD E:\\"), texts.end());
+  ASSERT_TRUE(test_support::WaitUntilPumped([&] { return list_->GetCount() == 12; }, std::chrono::seconds(5)));
+  EXPECT_EQ(list_->items[0].url, "cda://E,1");
+  EXPECT_EQ(list_->items[11].title, "CD 音轨 12");
+  EXPECT_EQ(engine_->CountOf("Play"), 0);  // the disc is open, nothing plays yet
+  EXPECT_EQ(dialog_->GetScrollText("SONGTITLE_INFO", ""), " 当前曲目信息 : 1. CD 音轨 1 ");
+  dialog_->OnSkinFunction("PLAY_FUNCTION");
+  ASSERT_EQ(engine_->CountOf("PlayChapter"), 1);
+  EXPECT_EQ(engine_->CallsOf("PlayChapter")[0].args, (std::vector<std::intptr_t>{0, 0, 1}));
+  EXPECT_EQ(Opened().back(), "disk:E:\\");
+}
+
+TEST_F(AudioPlayerDialogTest, CdTrackItemsOnlyNameAKnownDrive) {
+  Open({"cda://E:\\Music,3", "cda://F,3", "cda://e,13", "cda://E,12"});
+  for (int i = 0; i < 4; ++i) {
+    list_->current = i;
+    dialog_->OnSkinFunction("PLAY_FUNCTION");
+  }
+  EXPECT_EQ(Opened(), (std::vector<std::string>{"disk:E:\\", "disk:E:\\"}));  // 13 > 12 tracks: opened, not played
+  ASSERT_EQ(engine_->CountOf("PlayChapter"), 1);
+  EXPECT_EQ(engine_->CallsOf("PlayChapter")[0].args[2], 12);
+}
+
+TEST_F(AudioPlayerDialogTest, VideoDiscsGoToTheVideoPlayer) {
+  discTypes_ = {{"E:\\", kDiscDvd}};
+  test_support::MessageBoxAnswers boxes({IDOK});
+  Open({});
+  dialog_->PlayDisc(0);  // no video player in the program folder
+  ASSERT_EQ(boxes.Asked().size(), 1u);
+  EXPECT_EQ(boxes.Asked()[0].text, "光驱 E:\\ 里不是有效CD音轨光盘!");
+
+  const fs::path record = folder_ / "started.txt";
+  std::ofstream(folder_ / "varnplayer") << "#!/bin/sh\necho \"$@\" > '" << record.string() << "'\n";
+  fs::permissions(folder_ / "varnplayer", fs::perms::owner_all);
+  dialog_->PlayDisc(0);
+  ASSERT_TRUE(test_support::WaitUntil([&] { return fs::exists(record) && fs::file_size(record) > 0; },
+                                      std::chrono::seconds(5)));
+  std::ifstream in(record);
+  std::string line;
+  std::getline(in, line);
+  EXPECT_EQ(line, "disk:E:\\");
+  EXPECT_EQ(boxes.Asked().size(), 1u);
+
+  engine_->values().discTypes = {{"E:\\", kDiscEmpty}};
+  dialog_->PlayDisc(0);
+  ASSERT_EQ(boxes.Asked().size(), 2u);
+  EXPECT_EQ(boxes.Asked()[1].text, "光驱 E:\\ 里不存在媒体光盘!");
+}
+
+TEST_F(AudioPlayerDialogTest, TheScheduledShutdownFiresOnceEvenWhenATickIsLate) {
+  // The target's time of day: whatever now_ + 5 s is locally.
+  Open({}, "[MAIN_SETUP]\nDefaultSkin=default\nenablemode=TRUE\nworkmode=1\nworktime=" + std::to_string(now_ + 5) + "\n");
+  ASSERT_EQ(dialog_->Settings().scheduleEnabled, 1);
+  for (const int step : {1, 1, 2, 3, 1, 1}) {  // the tick on the target second is skipped
+    now_ += step;
+    dialog_->OnTimer(CAudioPlayerDialog::kTimerId);
+  }
+  test_support::PumpEvents();
+  EXPECT_EQ(dialog_->powerOffs, 1);
+  now_ += 86400;  // the next day at the same time
+  dialog_->OnTimer(CAudioPlayerDialog::kTimerId);
+  test_support::PumpEvents();
+  EXPECT_EQ(dialog_->powerOffs, 2);
+}
+
+TEST_F(AudioPlayerDialogTest, HandOverWithoutANulIsReadWithinItsSize) {
+  Open({"file:///m/a.mp3"});
+  const fs::path song = folder_ / "song.mp3";
+  std::ofstream(song) << "x";
+  const std::string text = "\"-appendlistonly\" \"" + song.string() + "\"";
+  COPYDATASTRUCT block{0, static_cast<DWORD>(text.size()), const_cast<char*>(text.data())};
+  EXPECT_EQ(dialog_->SendMessage(WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&block)), TRUE);
+  ASSERT_EQ(list_->GetCount(), 2);
+  EXPECT_EQ(list_->items[1].url, "file://" + song.string());
+  test_support::PumpEvents();
+  EXPECT_TRUE(Opened().empty());  // appended only: nothing starts
+
+  const std::string play = "\"" + song.string() + "\"";
+  COPYDATASTRUCT second{0, static_cast<DWORD>(play.size()), const_cast<char*>(play.data())};
+  dialog_->SendMessage(WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&second));
+  ASSERT_TRUE(test_support::WaitUntilPumped([&] { return !Opened().empty(); }, std::chrono::seconds(5)));
+  EXPECT_EQ(list_->GetCount(), 1);
+  EXPECT_EQ(Opened(), std::vector<std::string>{"file:" + song.string()});
+}
+
+TEST_F(AudioPlayerDialogTest, APlaybackErrorSwitchesLoopAndRandomOff) {
+  Open({"file:///m/a.mp3"});
+  dialog_->Settings().loopMode = 1;
+  dialog_->Settings().randomOrder = 1;
+  dialog_->ResetPlayModes(0);
+  EXPECT_EQ(dialog_->Settings().loopMode, 0);
+  EXPECT_EQ(dialog_->Settings().randomOrder, 0);
+  EXPECT_EQ(dialog_->GetButtonState("LOOPMODE_FUNCTION", -1), 1);
+  EXPECT_EQ(dialog_->GetButtonState("SHUFFLE_FUNCTION", -1), 0);
+  EXPECT_FALSE(list_->random);
+}
+
+TEST_F(AudioPlayerDialogTest, AnEqualizerHiddenWithAltGStaysHiddenAtTheNextStart) {
+  Open({});
+  ASSERT_NE(dialog_->EqualizerWindow(), nullptr);
+  EXPECT_TRUE(dialog_->EqualizerWindow()->IsWindowVisible());
+  EXPECT_EQ(dialog_->GetButtonState("EQUALIZER_FUNCTION", -1), 1);
+  dialog_->SendMessage(WM_COMMAND, 32794, 0);  // Alt+G
+  EXPECT_FALSE(dialog_->EqualizerWindow()->IsWindowVisible());
+  EXPECT_EQ(dialog_->GetButtonState("EQUALIZER_FUNCTION", -1), 0);
+  dialog_->DestroyWindow();
+  dialog_.reset();
+  engine_->Release();
+  engine_ = nullptr;
+
+  std::ifstream in(folder_ / "audio.ini");
+  const std::string ini((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  dialog_ = std::make_unique<TestDialog>(CAudioSettings(folder_ / "audio.ini", folder_.Path()));
+  dialog_->SetPlaylist(std::make_unique<MemoryPlaylist>());
+  ASSERT_TRUE(dialog_->Create(nullptr));
+  EXPECT_FALSE(dialog_->EqualizerWindow()->IsWindowVisible()) << ini;
+  EXPECT_EQ(dialog_->GetButtonState("EQUALIZER_FUNCTION", -1), 0);
+  dialog_->SendMessage(WM_COMMAND, 1339, 0);  // the panel's close box: stays hidden
+  EXPECT_FALSE(dialog_->EqualizerWindow()->IsWindowVisible());
+  dialog_->SetButtonState("EQUALIZER_FUNCTION", 1);  // a click flips the button before its function runs
+  dialog_->OnSkinFunction("EQUALIZER_FUNCTION");
+  EXPECT_TRUE(dialog_->EqualizerWindow()->IsWindowVisible());
+}
+
+}  // namespace

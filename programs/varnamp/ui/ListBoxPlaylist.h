@@ -1,0 +1,38 @@
+// The main window's view of the playlist window's list box.
+#pragma once
+
+#include <functional>
+
+#include "programs/varnamp/ui/AudioPlaylist.h"
+#include "programs/varnamp/ui/ListBoxEx.h"
+
+namespace varnamp {
+
+class CListBoxPlaylist : public IAudioPlaylist {
+ public:
+  // The list box outlives this view; the folder dialog is the playlist window's.
+  CListBoxPlaylist(CListBoxEx& list, std::function<int(bool replace)> folderDialog)
+      : list_(list), folderDialog_(std::move(folderDialog)) {}
+
+  int GetCount() const override { return list_.GetCount(); }
+  int GetCurrentIndex() const override { return list_.GetCurrentIndex(); }
+  std::optional<AudioPlaylistItem> CurrentItem() const override;
+  int NextItem() override { return list_.NextItem(nullptr); }
+  int PreviousItem() override { return list_.PreviousItem(nullptr); }
+  void SetPlayOrder(bool random) override { list_.SetPlayOrder(random ? 1 : 0); }
+  void Clear() override { list_.ClearList(); }
+  void InsertItem(const AudioPlaylistItem& item, int position) override {
+    list_.InsertItem(item.title, item.url, item.seconds, position);
+  }
+  void AddPath(const std::string& path, bool clear) override { list_.AddPath(path, clear); }
+  void LoadDefaultList() override { list_.LoadDefaultList(0); }
+  void SaveDefaultList() override { list_.SaveDefaultList(); }
+  int AddFilesDialog(bool clear) override { return list_.AddFilesDialog(clear); }
+  int AddFolderDialog(bool replace) override { return folderDialog_ ? folderDialog_(replace) : 0; }
+
+ private:
+  CListBoxEx& list_;
+  std::function<int(bool)> folderDialog_;
+};
+
+}  // namespace varnamp
