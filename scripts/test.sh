@@ -40,7 +40,7 @@ UBSAN_OPTIONS=print_stacktrace=1 \
 # (a plain fork does not do this), so the tests that start peers run in a process of their own.
 TSAN_TESTS=(platform_base_tests platform_media_graph_tests engine_graph_tests platform_audio_tests
   engine_audio_tests engine_mp3_tests engine_facade_tests engine_interface_tests engine_source_base_tests engine_dshow_tests engine_filters_tests
-  platform_disc_tests platform_ui_tests)
+  platform_disc_tests platform_ui_tests varnamp_worker_tests)
 stage "TSan build"
 cmake -S . -B build-tsan "${SANITIZED[@]}" -DMORVANE_SANITIZE=thread
 cmake --build build-tsan -j"$JOBS" --target "${TSAN_TESTS[@]}" vdrive
