@@ -242,10 +242,13 @@ QImage PanelPicture(const Skin& skin, QSize layoutSize, const std::vector<Item>&
   p.setPen(QPen(skin.pal.frame, 1.5));
   p.setBrush(skin.field);
   for (const QRect& field : fields) p.drawRoundedRect(skin.Scaled(field), 3, 3);
+  // Empty grooves in the key colour, so they show on the dark field.
+  Palette groovePalette = skin.pal;
+  groovePalette.track = skin.pal.button;
   for (const QRect& groove : grooves) {
     const QRect r = skin.Scaled(groove);
+    skingen::DrawTrack(p, r.adjusted(r.width() / 4, 0, -r.width() / 4, 0), look == Look::Down, groovePalette);
     // The centre line of a band: what a zero boost looks like.
-    skingen::DrawTrack(p, r.adjusted(r.width() / 4, 0, -r.width() / 4, 0), look == Look::Down, skin.pal);
     p.fillRect(QRect(r.left() - 2, r.center().y(), r.width() + 4, 1), skin.pal.lcdDim);
   }
   for (const Item& key : keys) skingen::DrawKey(p, skin.Scaled(key.rect), key.glyph, look, skin.pal);
