@@ -319,6 +319,7 @@ TEST_F(OptionPagesTest, GeneralSwitchesAreWrittenEvenWithABadPixelCount) {
   test_support::MessageBoxAnswers answers({IDOK});
   CGeneralPage page(settings_.IniPath());
   settings_.snapPixel = 10;
+  settings_.SetAlphaBlend(1, 50);
   page.Fill(settings_);
   page.SetNotifyWindow(&owner_);
   ASSERT_TRUE(page.Create(&owner_));
@@ -328,6 +329,7 @@ TEST_F(OptionPagesTest, GeneralSwitchesAreWrittenEvenWithABadPixelCount) {
   }
   EXPECT_EQ(answers.Asked().size(), 2u);
   EXPECT_EQ(Key("MiniToTrayico"), "FALSE");  // ticked, then unticked
+  EXPECT_EQ(Key("AlphaBlend"), "TRUE,50");    // the stored percentage is not lost
   EXPECT_EQ(Key("WndZLayer"), "");
   EXPECT_EQ(Key("SnapPixel"), "<missing>");
   EXPECT_EQ(owner_.Count(kCommandGeneralSettings), 2);

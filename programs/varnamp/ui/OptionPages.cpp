@@ -167,6 +167,7 @@ void CGeneralPage::Fill(const CAudioSettings& current) {
   snapPixel = current.snapPixel;
   arrangeAfterSkin = current.snapWithPixel;
   alphaBlend = current.alphaBlendOn;
+  alphaPercent = current.alphaBlendOn != 0 ? current.alphaBlendPercent : 0;
 }
 
 BOOL CGeneralPage::OnInitDialog() {
@@ -204,7 +205,10 @@ void CGeneralPage::OnChange() {
   const CIniFile ini(iniPath_);
   ini.WriteString(kMainSetup, "WndZLayer", mainTopMost != 0 ? "TOPMOST" : "");
   ini.WriteString(kMainSetup, "SetupTopMost", BoolText(setupTopMost));
-  ini.WriteString(kMainSetup, "AlphaBlend", BoolText(alphaBlend));
+  // A percentage the file already holds stays; without one the loader takes 80.
+  const bool keepPercent = alphaBlend != 0 && alphaPercent >= 10 && alphaPercent <= 100;
+  const std::string alpha = keepPercent ? "TRUE," + std::to_string(alphaPercent) : BoolText(alphaBlend);
+  ini.WriteString(kMainSetup, "AlphaBlend", alpha.c_str());
   ini.WriteString(kMainSetup, "ShowTooltip", BoolText(showTooltip));
   ini.WriteString(kMainSetup, "AutoRunWithWin", BoolText(autoRun));
   ini.WriteString(kMainSetup, "MiniToTrayico", BoolText(miniToTray));

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <ctime>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -56,6 +57,8 @@ class CGeneralPage : public CTreeCtrlPage {
   int snapPixel = 0;
   int arrangeAfterSkin = 0;
   int alphaBlend = 0;
+  // Kept when translucency is written (no control shows it); 0 when there is none.
+  int alphaPercent = 0;
 
  private:
   std::string iniPath_;
