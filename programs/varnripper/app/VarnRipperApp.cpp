@@ -6,9 +6,9 @@
 #include "programs/varnripper/app/resource_ids.h"
 #include "programs/varnripper/app/resources.h"
 #include "programs/varnripper/core/RipperSettings.h"
+#include "programs/varnripper/ui/AboutForm.h"
 #include "programs/varnripper/ui/MainForm.h"
 #include "programs/varnripper/ui/ProgressForm.h"
-#include "toolkit/ui/about_dialog.h"
 
 namespace varnripper {
 namespace {
@@ -83,7 +83,7 @@ void CVarnRipperApp::Screenshots(const ScreenshotWriter& save) {
   form->ShowPage(0);
   SampleProgressForm progress(form);
   ShootModal(progress, save, "progress");
-  CAboutDialog about("关于MorvaneLumora音频转换器", IDB_ABOUT, form);
+  TfrmAbout about(form);
   ShootModal(about, save, "about");
 }
 

@@ -23,13 +23,17 @@
 #include "platform/ui/menu.h"
 #include "platform/ui/program_resources.h"
 #include "platform/ui/resources.h"
+#include "platform/ui/services.h"
 #include "platform/ui/win_app.h"
 #include "platform/ui/win_defs.h"
+#include "platform/ui/window_extras.h"
 #include "programs/varnripper/app/resource_ids.h"
 #include "programs/varnripper/core/RipperGlobal.h"
+#include "programs/varnripper/ui/AboutForm.h"
+#include "programs/varnripper/ui/HelpFile.h"
 #include "programs/varnripper/ui/ProgressForm.h"
 #include "programs/varnripper/ui/RipperOptionsForm.h"
-#include "toolkit/ui/about_dialog.h"
+#include "toolkit/ui/drop_down_button.h"
 #include "toolkit/ui/folder_browser.h"
 
 namespace varnripper {
@@ -144,6 +148,9 @@ BOOL TfrmMain::OnInitDialog() {
   SetChecked(IDC_MODE_TO_MP3, true);
   SetChecked(IDC_AUTO_PLAY, true);
   SetButtonImage(IDC_PLAY, IDB_PLAY);
+  // The drive and bit-rate buttons open their menus.
+  for (int id : {IDC_CDROM_UNITS, IDC_CONST_BITRATE})
+    if (CWnd* button = GetDlgItem(static_cast<UINT>(id))) toolkit::AddDropDownArrow(button->Widget());
 
   if (auto* genre = qobject_cast<QComboBox*>(GetDlgItem(IDC_GENRE)->Widget()))
     for (const char* name : kGenres) genre->addItem(QString::fromUtf8(name));
@@ -283,10 +290,22 @@ void TfrmMain::InvertChecks() {
   UpdateSelection();
 }
 
+void TfrmMain::OnItemPressed(int pressed) {
+  if (!listing_.enabled || pressed < 0 || pressed >= tracks_.GetItemCount() || !tracks_.GetCheck(pressed)) return;
+  tracks_.SetItemState(pressed, LVIS_FOCUSED, LVIS_FOCUSED);
+  if (GetKeyState(VK_SHIFT) >= 0) return;
+  std::vector<bool> checked;
+  for (int i = 0; i < tracks_.GetItemCount(); ++i) checked.push_back(tracks_.GetCheck(i));
+  for (int i = ShiftCheckRangeStart(checked, pressed); i < pressed; ++i) tracks_.SetCheck(i, true);
+}
+
 void TfrmMain::OnListNotify(const NMHDR& header, LPARAM lParam, LRESULT* result) {
   switch (header.code) {
-    case LVN_ITEMCHANGED:
     case NM_CLICK:
+      OnItemPressed(reinterpret_cast<const NMLISTVIEW*>(lParam)->iItem);
+      UpdateSelection();
+      break;
+    case LVN_ITEMCHANGED:
       UpdateSelection();
       break;
     case LVN_ITEMACTIVATE:
@@ -523,7 +542,7 @@ void TfrmMain::ChooseBitrate() {
   CMenu menu;
   menu.CreatePopupMenu();
   for (std::size_t i = 0; i < kBitrateTable.size(); ++i)
-    menu.AppendMenu(MF_STRING | (static_cast<int>(i) == settings_.BitrateIndex ? MF_CHECKED : 0),
+    menu.AppendMenu(MF_STRING | MFT_RADIOCHECK | (static_cast<int>(i) == settings_.BitrateIndex ? MF_CHECKED : 0),
                     ID_BITRATE_FIRST + static_cast<unsigned>(i), kBitrateCaptions[i]);
   RECT rect = ControlScreenRect(IDC_CONST_BITRATE);
   const int chosen = menu.TrackPopupMenu(TPM_LEFTALIGN | TPM_RETURNCMD, rect.left, rect.bottom, this);
@@ -537,7 +556,7 @@ void TfrmMain::ChooseDrive() {
   CMenu menu;
   menu.CreatePopupMenu();
   for (std::size_t i = 0; i < drives_.size(); ++i)
-    menu.AppendMenu(MF_STRING | (static_cast<int>(i) == driveIndex_ ? MF_CHECKED : 0),
+    menu.AppendMenu(MF_STRING | MFT_RADIOCHECK | (static_cast<int>(i) == driveIndex_ ? MF_CHECKED : 0),
                     ID_DRIVE_FIRST + static_cast<unsigned>(i), drives_[i].idText);
   RECT rect = ControlScreenRect(IDC_CDROM_UNITS);
   const int chosen = menu.TrackPopupMenu(TPM_LEFTALIGN | TPM_RETURNCMD, rect.left, rect.bottom, this);
@@ -697,18 +716,19 @@ BOOL TfrmMain::OnCommand(WPARAM wParam, LPARAM lParam) {
     case IDC_CDROM_UNITS: ChooseDrive(); return TRUE;
     case ID_FILE_EXIT: OnCancel(); return TRUE;
     case ID_HELP_ABOUT: {
-      CAboutDialog about("关于MorvaneLumora音频转换器", IDB_ABOUT, this);
+      TfrmAbout about(this);
       about.DoModal();
       return TRUE;
     }
     case ID_HELP_CONTENTS:
-      QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString((paths_.programFolder / "varnripper.chm").string())));
+      if (const std::string failure = OpenHelp(paths_.programFolder, toolkit::XdgSearchPath::FromEnvironment()); !failure.empty())
+        AfxMessageBox(failure, MB_OK | MB_ICONWARNING);
       return TRUE;
     case ID_HELP_WEB:
-      QDesktopServices::openUrl(QUrl(QStringLiteral("https://morvanelumora.example/")));
+      platform::ui::Services().openUrl("https://morvanelumora.example/");
       return TRUE;
     case ID_HELP_MAIL:
-      QDesktopServices::openUrl(QUrl(QStringLiteral("mailto:support@morvanelumora.example")));
+      platform::ui::Services().openUrl("mailto:support@morvanelumora.example");
       return TRUE;
     // Settings page.
     case IDC_BROWSE_OUTPUT: BrowseOutputFolder(); return TRUE;

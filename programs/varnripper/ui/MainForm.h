@@ -65,6 +65,8 @@ class TfrmMain : public CDialog {
   int CheckedCount() const;
   void SelectAll();
   void InvertChecks();
+  // A press on a checked item focuses it; with Shift it also checks the range before it.
+  void OnItemPressed(int pressed);
   void OnListNotify(const NMHDR& header, LPARAM lParam, LRESULT* result);
   // Playback and door.
   void PlayOrStop();
