@@ -1,6 +1,9 @@
 #include "programs/varnripper/app/VarnRipperApp.h"
 
+#include <QMenu>
+
 #include "platform/base/folders.h"
+#include "platform/ui/menu.h"
 #include "platform/ui/program_resources.h"
 #include "platform/ui/win_defs.h"
 #include "programs/varnripper/app/resource_ids.h"
@@ -80,6 +83,15 @@ void CVarnRipperApp::Screenshots(const ScreenshotWriter& save) {
     form->ShowPage(page);
     save(form->Widget()->grab().toImage(), names[page]);
   }
+  // The bit-rate button's radio menu as it opens.
+  form->ShowPage(2);
+  CMenu::SetTrackHook([&save](QMenu& menu) -> UINT {
+    menu.adjustSize();
+    save(menu.grab().toImage(), "bitrate-menu");
+    return 0;
+  });
+  form->SendMessage(WM_COMMAND, MAKELONG(IDC_CONST_BITRATE, BN_CLICKED), 0);
+  CMenu::SetTrackHook(nullptr);
   form->ShowPage(0);
   SampleProgressForm progress(form);
   ShootModal(progress, save, "progress");

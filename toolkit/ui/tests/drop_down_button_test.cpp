@@ -13,6 +13,7 @@ TEST(DropDownButton, ArrowPartSitsAtTheRightEndDrawsAnArrowAndPressesTheButton) 
   platform::ui::EnsureApplication();
   QPushButton button(QStringLiteral("选择光盘驱动器"));
   button.resize(140, 26);
+  button.show();
   QWidget* arrow = toolkit::AddDropDownArrow(&button);
   ASSERT_NE(arrow, nullptr);
   EXPECT_EQ(arrow->geometry(), QRect(140 - toolkit::kDropDownArrowWidth - 2, 2, toolkit::kDropDownArrowWidth, 22));
