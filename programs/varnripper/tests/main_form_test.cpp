@@ -144,6 +144,23 @@ TEST_F(MainForm, ShiftPressOnACheckedItemChecksTheRangeBeforeIt) {
   });
 }
 
+TEST_F(MainForm, SelectAllTogglesAndItsMenuItemFollowsTheButton) {
+  std::ofstream(drives_) << "[Drives]\nE=" << test_support::FixturePath("ripper/tones.cue").string() << "\n";
+  TfrmMain form(Paths());
+  Run(form, [](TfrmMain& f) {
+    const auto menuText = [&f] { return f.GetMenu()->GetSafeHmenu()->items[1].sub->items[1].text; };
+    EXPECT_EQ(menuText(), "全部选择(&A)");
+    f.SendMessage(WM_COMMAND, MAKELONG(IDC_SELECT_ALL, BN_CLICKED), 0);
+    for (int i = 0; i < 3; ++i) EXPECT_TRUE(f.Tracks().GetCheck(i)) << i;
+    EXPECT_EQ(f.GetDlgItem(IDC_SELECT_ALL)->GetWindowText(), "取消全选");
+    EXPECT_EQ(menuText(), "取消全选(&A)");
+    f.SendMessage(WM_COMMAND, MAKELONG(ID_EDIT_SELECT_ALL, 0), 0);
+    for (int i = 0; i < 3; ++i) EXPECT_FALSE(f.Tracks().GetCheck(i)) << i;
+    EXPECT_EQ(f.GetDlgItem(IDC_SELECT_ALL)->GetWindowText(), "全部选中");
+    EXPECT_EQ(menuText(), "全部选择(&A)");
+  });
+}
+
 TEST_F(MainForm, AboutBoxShowsTheRipperVersion) {
   TfrmMain form(Paths());
   std::string version, label, caption;

@@ -74,6 +74,18 @@ void OpenFolder(const fs::path& folder) {
   QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(folder.string())));
 }
 
+// The caption of the command item `id` in `menu` or its pop-ups.
+bool SetItemText(const HMENU& menu, UINT id, const std::string& text) {
+  if (!menu) return false;
+  for (MenuItem& item : menu->items) {
+    if (item.sub ? SetItemText(item.sub, id, text) : item.id == id) {
+      if (!item.sub) item.text = text;
+      return true;
+    }
+  }
+  return false;
+}
+
 std::string WithTrailingSlash(std::string folder) {
   if (!folder.empty() && folder.back() != '/') folder += '/';
   return folder;
@@ -281,6 +293,7 @@ void TfrmMain::SelectAll() {
   for (int i = 0; i < tracks_.GetItemCount(); ++i) tracks_.SetCheck(i, selectAllChecks_);
   selectAllChecks_ = !selectAllChecks_;
   SetText(IDC_SELECT_ALL, selectAllChecks_ ? "全部选中" : "取消全选");
+  SetMenuText(ID_EDIT_SELECT_ALL, selectAllChecks_ ? "全部选择(&A)" : "取消全选(&A)");
   UpdateSelection();
 }
 
@@ -355,6 +368,7 @@ void TfrmMain::PlayTrack(int index) {
   cdProgress_.SetValue(0);
   SetTimer(kPlayTimer, 500);
   SetText(IDC_PLAY, "停止播放");
+  SetMenuText(ID_FILE_PLAY, "停止播放(&P)");
   SetButtonImage(IDC_PLAY, IDB_STOP);
   UpdateControls();
 }
@@ -369,6 +383,7 @@ void TfrmMain::StopCdPlayback() {
   playingIndex_ = -1;
   KillTimer(kPlayTimer);
   SetText(IDC_PLAY, "播放CD");
+  SetMenuText(ID_FILE_PLAY, "播放CD(&P)");
   SetButtonImage(IDC_PLAY, IDB_PLAY);
   UpdateControls();
 }
@@ -391,7 +406,7 @@ void TfrmMain::Eject() {
   if (!platform::disc::SetDriveDoor(letter, !doorOpen_)) return;
   doorOpen_ = !doorOpen_;
   SetText(IDC_EJECT, doorOpen_ ? "关闭光盘" : "弹出光盘");
-  if (CMenu* menu = GetMenu()) (void)menu;
+  SetMenuText(ID_FILE_EJECT, doorOpen_ ? "关闭光盘(&E)" : "弹出光盘(&E)");
   UpdateControls();
 }
 
@@ -399,6 +414,7 @@ void TfrmMain::OnDeviceChange(WPARAM event) {
   if (event == DBT_DEVICEARRIVAL) {
     doorOpen_ = false;
     SetText(IDC_EJECT, "弹出光盘");
+    SetMenuText(ID_FILE_EJECT, "弹出光盘(&E)");
     LoadTrackList();
   } else if (event == DBT_DEVICEREMOVECOMPLETE) {
     StopCdPlayback();
@@ -406,6 +422,7 @@ void TfrmMain::OnDeviceChange(WPARAM event) {
     listing_ = {};
     doorOpen_ = true;
     SetText(IDC_EJECT, "关闭光盘");
+    SetMenuText(ID_FILE_EJECT, "关闭光盘(&E)");
     UpdateSelection();
   }
 }
@@ -678,8 +695,6 @@ void TfrmMain::UpdateControls() {
   Enable(IDC_SELECT_ALL, !doorOpen_ && listHasItems);
   Enable(IDC_EJECT, !playing_);
   if (CWnd* list = GetDlgItem(IDC_TRACKS)) {
-    RECT rect = ControlScreenRect(IDC_TRACKS);
-    (void)rect;
     list->Widget()->resize(list->Widget()->width(), playing_ ? kListHeightPlaying : kListHeight);
   }
   Show(IDC_CD_PROGRESS, cdPage && playing_);
@@ -820,6 +835,10 @@ void TfrmMain::SetButtonImage(int id, int bitmapId) {
   if (CWnd* control = GetDlgItem(static_cast<UINT>(id)))
     if (auto* button = qobject_cast<QAbstractButton*>(control->Widget()))
       button->setIcon(QIcon(QPixmap::fromImage(platform::ui::LoadBitmapResource(bitmapId))));
+}
+
+void TfrmMain::SetMenuText(UINT id, const std::string& text) {
+  if (CMenu* menu = GetMenu()) SetItemText(menu->GetSafeHmenu(), id, text);
 }
 
 void TfrmMain::SetText(int id, const std::string& text) {

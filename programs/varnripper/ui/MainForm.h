@@ -102,6 +102,8 @@ class TfrmMain : public CDialog {
 
   void UpdateControls();
   void SetText(int id, const std::string& text);
+  // A menu item whose caption follows its button.
+  void SetMenuText(UINT id, const std::string& text);
   void SetButtonImage(int id, int bitmapId);
   std::string Text(int id) const;
   void Enable(int id, bool enabled);
