@@ -16,6 +16,33 @@ namespace {
 constexpr int kMaxJunkBeforeHeader = 64;
 
 // Truncates toward zero and clips to the 16-bit range.
+
+// A Xing/Info header with every optional field (frames, bytes, table, quality) and the LAME tag.
+constexpr int kXingTagBytes = 8 + 4 + 4 + 100 + 4 + 36;
+
+uint32_t BigEndian32(const uint8_t* p) {
+  return (uint32_t{p[0]} << 24) | (uint32_t{p[1]} << 16) | (uint32_t{p[2]} << 8) | p[3];
+}
+
+// The tag frame of `x` (the `got` bytes after the side information): its audio frame count
+// and, after the optional fields, the LAME tag's encoder delay and padding.
+void ReadEncoderTag(const uint8_t* x, int got, XingInfo* xing) {
+  if (got < 8 || (std::memcmp(x, "Xing", 4) != 0 && std::memcmp(x, "Info", 4) != 0)) return;
+  xing->tagFrame = true;
+  const uint8_t flags = x[7];
+  int at = 8;
+  if (flags & 1) {
+    if (got >= at + 4) xing->tagFrames = BigEndian32(x + at);
+    at += 4;
+  }
+  if (flags & 2) at += 4;
+  if (flags & 4) at += 100;
+  if (flags & 8) at += 4;
+  if (got < at + 24 || std::memcmp(x + at, "LAME", 4) != 0) return;
+  const uint8_t* gap = x + at + 21;
+  xing->encoderDelay = (gap[0] << 4) | (gap[1] >> 4);
+  xing->encoderPadding = ((gap[1] & 0x0F) << 8) | gap[2];
+}
 }  // namespace
 
 int ProbeMpegAudio(CByteStream* source, int* layer, int* version, int* sampleRate, int* stereo, int* bitRate,
@@ -56,12 +83,23 @@ int ProbeMpegAudio(CByteStream* source, int* layer, int* version, int* sampleRat
     if (f == 0) {
       // The Xing header follows the side information of the first frame.
       source->Seek(frameStart + 4 + (h.protection ? 2 : 0) + h.SideInfoBytes());
-      uint8_t x[16] = {};
-      if (source->Peek(x, 16) == 16 && std::memcmp(x, "Xing", 4) == 0 && (x[7] & 1)) {
-        const uint32_t count = (uint32_t{x[8]} << 24) | (uint32_t{x[9]} << 16) | (uint32_t{x[10]} << 8) | x[11];
+      uint8_t x[kXingTagBytes] = {};
+      const int got = source->Peek(x, kXingTagBytes);
+      if (got >= 16 && std::memcmp(x, "Xing", 4) == 0 && (x[7] & 1)) {
+        const uint32_t count = BigEndian32(x + 8);
         if (count != 0 && xing) {
           xing->seen = true;
           xing->frames = count;
+        }
+      }
+      if (xing) ReadEncoderTag(x, got, xing);
+      if (xing && !xing->tagFrame) {
+        // The VBRI header sits 32 bytes after the frame header.
+        source->Seek(frameStart + 4 + 32);
+        uint8_t v[18] = {};
+        if (source->Peek(v, 18) == 18 && std::memcmp(v, "VBRI", 4) == 0) {
+          xing->tagFrame = true;
+          xing->tagFrames = BigEndian32(v + 14);
         }
       }
     }

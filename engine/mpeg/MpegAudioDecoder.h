@@ -31,6 +31,13 @@ struct DecoderMixRecord {
 struct XingInfo {
   bool seen = false;
   uint32_t frames = 0;
+  // The first frame is an encoder's tag frame ("Xing", "Info" or "VBRI"): it carries no
+  // audio. `tagFrames` is the count of audio frames after it that the tag gives (0 unknown).
+  bool tagFrame = false;
+  uint32_t tagFrames = 0;
+  // From a LAME tag: samples the encoder added before and after the audio (-1 unknown).
+  int encoderDelay = -1;
+  int encoderPadding = -1;
 };
 
 // Looks at the first frames of source: 1 found (fields written), 0 not an MPEG audio stream.

@@ -3,6 +3,7 @@
 #include <map>
 
 #include <QAction>
+#include <QActionGroup>
 #include <QMenu>
 #include <QPainter>
 #include <QProxyStyle>
@@ -118,6 +119,7 @@ QStyle* TheOwnerDrawStyle() {
 }
 
 void Fill(QMenu* qmenu, const HMENU& menu) {
+  QActionGroup* radios = nullptr;  // the run of radio items being filled
   for (std::size_t i = 0; i < menu->items.size(); ++i) {
     const MenuItem& item = menu->items[i];
     QAction* action = nullptr;
@@ -137,10 +139,18 @@ void Fill(QMenu* qmenu, const HMENU& menu) {
       action->setData(item.id);
     }
     action->setEnabled(!(item.flags & (MF_GRAYED | MF_DISABLED)));
-    if (item.flags & MF_CHECKED) {
-      action->setCheckable(true);
-      action->setChecked(true);
+    const bool radio = (item.flags & MFT_RADIOCHECK) && !item.sub && !(item.flags & MF_SEPARATOR);
+    if (!radio) {
+      radios = nullptr;
+    } else if (!radios) {
+      radios = new QActionGroup(qmenu);
+      radios->setExclusionPolicy(QActionGroup::ExclusionPolicy::ExclusiveOptional);
     }
+    if (radio || (item.flags & MF_CHECKED)) {
+      action->setCheckable(true);
+      action->setChecked(item.flags & MF_CHECKED);
+    }
+    if (radio) radios->addAction(action);
     action->setProperty("morvaneMenu", QVariant::fromValue(reinterpret_cast<quintptr>(menu.get())));
     action->setProperty("morvanePosition", static_cast<int>(i));
   }

@@ -19,6 +19,8 @@ constexpr UINT MF_DISABLED = 0x0002;
 constexpr UINT MF_CHECKED = 0x0008;
 constexpr UINT MF_POPUP = 0x0010;
 constexpr UINT MF_OWNERDRAW = 0x0100;
+// A checked item shows a dot instead of a tick; neighbouring radio items form one group.
+constexpr UINT MFT_RADIOCHECK = 0x0200;
 constexpr UINT MF_BYPOSITION = 0x0400;
 constexpr UINT MF_SEPARATOR = 0x0800;
 

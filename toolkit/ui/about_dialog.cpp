@@ -63,7 +63,7 @@ BOOL CAboutDialog::OnInitDialog() {
     const QImage image = platform::ui::LoadBitmapResource(bitmapId_);
     if (!image.isNull()) picture->setPixmap(QPixmap::fromImage(image.scaled(picture->size())));
   }
-  version_.SetText(GetFileVersionText());
+  version_.SetText(versionText_.empty() ? GetFileVersionText() : versionText_);
   mail_.SetURL("mailto:support@morvanelumora.example");
   web_.SetURL(web_.GetWindowText());
   web2_.SetURL(web2_.GetWindowText());

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <utility>
 
 #include "platform/ui/dialog.h"
 #include "toolkit/ui/small_controls.h"
@@ -28,6 +29,8 @@ class CAboutDialog : public CDialog {
 
   // caption: the program's about caption; bitmapId: its picture resource.
   CAboutDialog(const std::string& caption, int bitmapId, CWnd* parent = nullptr);
+  // The version the box shows instead of the build's (before DoModal).
+  void SetVersionText(std::string text) { versionText_ = std::move(text); }
   BOOL OnInitDialog() override;
   std::string VersionShown() const { return version_.GetWindowText(); }
 
@@ -36,6 +39,7 @@ class CAboutDialog : public CDialog {
 
  private:
   int bitmapId_;
+  std::string versionText_;
   CAutoSizeLabel versionLabel_, version_, mailLabel_, webLabel_, webLabel2_;
   CHyperLink mail_, web_, web2_;
 };

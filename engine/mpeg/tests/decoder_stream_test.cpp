@@ -275,6 +275,30 @@ TEST(MpegDecoder, XingFrameCountFromLameVbrFile) {
   EXPECT_FALSE(cbr.decoder.xing().seen);
 }
 
+TEST(MpegDecoder, EncoderTagFrameAndGapFromXingAndInfoHeaders) {
+  // lame writes "Xing" for VBR and "Info" for CBR, both with its tag: 576 samples of delay
+  // and a padding that fills the last frame.
+  for (const char* name : {"l3_44100_vbr.mp3", "l3_44100_128_joint.mp3"}) {
+    SCOPED_TRACE(name);
+    Opened o(LoadFixture(name), true);
+    ASSERT_EQ(o.result, 0);
+    const XingInfo& tag = o.decoder.xing();
+    EXPECT_TRUE(tag.tagFrame);
+    EXPECT_GT(tag.tagFrames, 0u);
+    EXPECT_EQ(tag.encoderDelay, 576);
+    EXPECT_GE(tag.encoderPadding, 0);
+    EXPECT_LT(tag.encoderPadding, 1152 + 576);
+  }
+  // Without its first frame the file has no tag.
+  const auto file = LoadFixture("l3_44100_128_joint.mp3");
+  std::size_t second = 4;
+  while (second + 1 < file.size() && !(uint8_t(file[second]) == 0xFF && uint8_t(file[second + 1]) == 0xFB)) ++second;
+  Opened plain(std::vector<char>(file.begin() + static_cast<std::ptrdiff_t>(second), file.end()), true);
+  ASSERT_EQ(plain.result, 0);
+  EXPECT_FALSE(plain.decoder.xing().tagFrame);
+  EXPECT_EQ(plain.decoder.xing().encoderDelay, -1);
+}
+
 namespace {
 
 // A seekable stream of `size` bytes that repeats one pattern: a very long file without the disk.

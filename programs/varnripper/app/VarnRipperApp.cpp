@@ -1,14 +1,17 @@
 #include "programs/varnripper/app/VarnRipperApp.h"
 
+#include <QMenu>
+
 #include "platform/base/folders.h"
+#include "platform/ui/menu.h"
 #include "platform/ui/program_resources.h"
 #include "platform/ui/win_defs.h"
 #include "programs/varnripper/app/resource_ids.h"
 #include "programs/varnripper/app/resources.h"
 #include "programs/varnripper/core/RipperSettings.h"
+#include "programs/varnripper/ui/AboutForm.h"
 #include "programs/varnripper/ui/MainForm.h"
 #include "programs/varnripper/ui/ProgressForm.h"
-#include "toolkit/ui/about_dialog.h"
 
 namespace varnripper {
 namespace {
@@ -80,10 +83,19 @@ void CVarnRipperApp::Screenshots(const ScreenshotWriter& save) {
     form->ShowPage(page);
     save(form->Widget()->grab().toImage(), names[page]);
   }
+  // The bit-rate button's radio menu as it opens.
+  form->ShowPage(2);
+  CMenu::SetTrackHook([&save](QMenu& menu) -> UINT {
+    menu.adjustSize();
+    save(menu.grab().toImage(), "bitrate-menu");
+    return 0;
+  });
+  form->SendMessage(WM_COMMAND, MAKELONG(IDC_CONST_BITRATE, BN_CLICKED), 0);
+  CMenu::SetTrackHook(nullptr);
   form->ShowPage(0);
   SampleProgressForm progress(form);
   ShootModal(progress, save, "progress");
-  CAboutDialog about("关于MorvaneLumora音频转换器", IDB_ABOUT, form);
+  TfrmAbout about(form);
   ShootModal(about, save, "about");
 }
 

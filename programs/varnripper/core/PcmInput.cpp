@@ -1,5 +1,6 @@
 #include "programs/varnripper/core/PcmInput.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <vector>
 
@@ -10,6 +11,8 @@
 namespace varnripper {
 namespace {
 
+constexpr int kDecoderDelay = 529;  // samples the synthesis filter bank delays the audio
+
 class Mp3Input : public PcmInput {
  public:
   bool Open(const std::string& path) {
@@ -17,22 +20,44 @@ class Mp3Input : public PcmInput {
     int rate = 0, stereo = 0;
     if (decoder_.Open(&file_, &rate, &stereo, 1, 0, 0) != 0 || rate <= 0) return false;
     format_ = {static_cast<unsigned>(rate), stereo ? 2u : 1u, 16, false};
-    return true;
+    // MPEG-1 (32 kHz and up) frames hold 1152 samples, MPEG-2 and 2.5 Layer III frames 576.
+    span_ = AudioSpanOf(decoder_.xing(), rate >= 32000 ? 1152 : 576);
+    return SkipDecoded(span_.lead);
   }
   std::size_t Read(std::uint8_t* out, std::size_t frames) override {
+    if (span_.length) frames = static_cast<std::size_t>(std::min<std::uint64_t>(frames, *span_.length - std::min(position_, *span_.length)));
+    if (frames == 0) return 0;
     const int got = decoder_.Read(out, static_cast<int>(frames * format_.FrameBytes()));
-    return got > 0 ? static_cast<std::size_t>(got) / format_.FrameBytes() : 0;
+    const std::size_t read = got > 0 ? static_cast<std::size_t>(got) / format_.FrameBytes() : 0;
+    position_ += read;
+    return read;
   }
   bool SeekFrame(std::uint64_t frame) override {
-    return decoder_.Seek(static_cast<int64_t>(frame * format_.FrameBytes())) >= 0;
+    position_ = frame;
+    return decoder_.Seek(static_cast<int64_t>((frame + span_.lead) * format_.FrameBytes())) >= 0;
   }
   std::uint64_t TotalFrames() const override {
-    return static_cast<std::uint64_t>(decoder_.BlockCount()) * decoder_.BlockBytes() / format_.FrameBytes();
+    if (span_.length) return *span_.length;
+    const auto decoded = static_cast<std::uint64_t>(decoder_.BlockCount()) * decoder_.BlockBytes() / format_.FrameBytes();
+    return decoded > span_.lead ? decoded - span_.lead : 0;
   }
 
  private:
+  bool SkipDecoded(std::uint64_t frames) {
+    std::vector<std::uint8_t> scratch(4096 * format_.FrameBytes());
+    while (frames > 0) {
+      const auto want = static_cast<int>(std::min<std::uint64_t>(frames, 4096) * format_.FrameBytes());
+      const int got = decoder_.Read(scratch.data(), want);
+      if (got <= 0) return true;  // shorter than its tag says: nothing to play
+      frames -= static_cast<std::uint64_t>(got) / format_.FrameBytes();
+    }
+    return true;
+  }
+
   vplayer::CFileStream file_;
   vplayer::CMpegAudioDecoder decoder_;
+  Mp3AudioSpan span_;
+  std::uint64_t position_ = 0;
 };
 
 class WaveInput : public PcmInput {
@@ -92,6 +117,17 @@ bool LooksLikeWave(const std::string& path) {
   return riff;
 }
 }  // namespace
+
+Mp3AudioSpan AudioSpanOf(const vplayer::XingInfo& tag, int samplesPerFrame) {
+  Mp3AudioSpan span;
+  if (!tag.tagFrame) return span;
+  span.lead = static_cast<std::uint64_t>(samplesPerFrame);
+  if (tag.encoderDelay < 0 || tag.encoderPadding < 0) return span;
+  span.lead += static_cast<std::uint64_t>(tag.encoderDelay) + kDecoderDelay;
+  const std::int64_t length = std::int64_t{tag.tagFrames} * samplesPerFrame - tag.encoderDelay - tag.encoderPadding;
+  if (tag.tagFrames > 0 && length > 0) span.length = static_cast<std::uint64_t>(length);
+  return span;
+}
 
 std::unique_ptr<PcmInput> OpenPcmInput(const std::string& path) {
   if (LooksLikeWave(path)) {

@@ -4,8 +4,10 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
+#include "engine/mpeg/MpegAudioDecoder.h"
 #include "platform/audio/pcm_format.h"
 
 namespace varnripper {
@@ -22,6 +24,15 @@ class PcmInput {
  protected:
   platform::audio::PcmFormat format_;
 };
+
+// The part of an MP3's decoded samples that is the audio, as libmpg123 decodes by default
+// (gapless): the encoder's tag frame carries none, and its LAME tag names the samples the
+// encoder added in front (plus the decoder's own delay of 529) and at the end.
+struct Mp3AudioSpan {
+  std::uint64_t lead = 0;                // samples per channel skipped at the start
+  std::optional<std::uint64_t> length;   // samples per channel of audio, when the tag says
+};
+Mp3AudioSpan AudioSpanOf(const vplayer::XingInfo& tag, int samplesPerFrame);
 
 // MP3/MP2/MP1 by content, else WAVE (8- or 16-bit PCM); null when neither opens.
 std::unique_ptr<PcmInput> OpenPcmInput(const std::string& path);

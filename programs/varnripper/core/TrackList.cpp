@@ -56,4 +56,11 @@ TrackListing BuildTrackList(const CdTableOfContents* toc, char driveLetter, cons
   return listing;
 }
 
+int ShiftCheckRangeStart(const std::vector<bool>& checked, int pressed) {
+  const int last = std::min(pressed, static_cast<int>(checked.size()) - 1);
+  for (int j = last - 1; j >= 0; --j)
+    if (checked[static_cast<std::size_t>(j)] && !checked[static_cast<std::size_t>(j) + 1]) return j;
+  return 0;
+}
+
 }  // namespace varnripper

@@ -48,4 +48,8 @@ using AudioRunEndFunction = std::function<int32_t(int32_t start)>;
 TrackListing BuildTrackList(const CdTableOfContents* toc, char driveLetter,
                             const AudioRunEndFunction& audioEnd = {});
 
+// Where a Shift press on item `pressed` starts checking: at the nearest earlier checked item
+// that an unchecked one follows, else at the first item. The range runs up to `pressed`.
+int ShiftCheckRangeStart(const std::vector<bool>& checked, int pressed);
+
 }  // namespace varnripper

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cmath>
 #include <fstream>
+#include <optional>
 
 #include <gtest/gtest.h>
 
@@ -18,6 +19,11 @@
 namespace varnripper {
 namespace {
 namespace fs = std::filesystem;
+
+// How closely the engine's decoder agrees with libmpg123 (signal to difference, dB): its
+// synthesis window matches the standard's to about 62 dB (mpeg-decoder.md), and its 16-bit
+// output truncates where libmpg123 rounds, which alone would hold a half-scale tone near 86 dB.
+constexpr double kDecoderAgreementDb = 60.0;
 
 std::string Fixture(const char* name) { return test_support::FixturePath(std::string("ripper/") + name).string(); }
 
@@ -156,11 +162,10 @@ TEST_F(Converter, DeleteSourceOnlyAfterItsConversion) {
   EXPECT_TRUE(fs::exists(Dest() + "long.mp3"));
 }
 
-// Decodes with libmpg123 (without gapless trimming, as the engine's decoder) to 16-bit.
+// Decodes with libmpg123's default settings (gapless) to 16-bit.
 std::vector<int16_t> Mpg123Decode(const std::string& path) {
   mpg123_init();
   mpg123_handle* handle = mpg123_new(nullptr, nullptr);
-  mpg123_param(handle, MPG123_REMOVE_FLAGS, MPG123_GAPLESS, 0);
   mpg123_format_none(handle);
   mpg123_format(handle, 44100, MPG123_STEREO, MPG123_ENC_SIGNED_16);
   std::vector<int16_t> pcm;
@@ -179,6 +184,37 @@ std::vector<int16_t> Mpg123Decode(const std::string& path) {
   return pcm;
 }
 
+TEST(Mp3AudioSpan, TagFrameAndLameGapAsLibmpg123Trims) {
+  struct Case {
+    const char* name;
+    vplayer::XingInfo tag;
+    int samplesPerFrame;
+    std::uint64_t lead;
+    std::optional<std::uint64_t> length;
+  };
+  auto tag = [](bool frame, uint32_t frames, int delay, int padding) {
+    vplayer::XingInfo info;
+    info.tagFrame = frame;
+    info.tagFrames = frames;
+    info.encoderDelay = delay;
+    info.encoderPadding = padding;
+    return info;
+  };
+  const Case cases[] = {
+      {"no tag frame", tag(false, 0, -1, -1), 1152, 0, std::nullopt},
+      {"tag frame without LAME tag", tag(true, 116, -1, -1), 1152, 1152, std::nullopt},
+      {"LAME tag", tag(true, 116, 576, 756), 1152, 1152 + 576 + 529, 116 * 1152 - 576 - 756},
+      {"MPEG-2 frames", tag(true, 40, 576, 300), 576, 576 + 576 + 529, 40 * 576 - 576 - 300},
+      {"unknown frame count", tag(true, 0, 576, 300), 1152, 1152 + 576 + 529, std::nullopt},
+      {"gap longer than the frames", tag(true, 1, 1000, 1000), 1152, 1152 + 1000 + 529, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    const Mp3AudioSpan span = AudioSpanOf(c.tag, c.samplesPerFrame);
+    EXPECT_EQ(span.lead, c.lead) << c.name;
+    EXPECT_EQ(span.length, c.length) << c.name;
+  }
+}
+
 TEST_F(Converter, Mp3ToWaveMatchesLibmpg123) {
   const std::string source = Copy("lame128.mp3", "tone.mp3");
   ASSERT_TRUE(session_->Start({source}, ConvertMode::Mp3ToWave, Dest(), false, false, settings_));
@@ -191,20 +227,18 @@ TEST_F(Converter, Mp3ToWaveMatchesLibmpg123) {
   ASSERT_EQ(ours->Read(reinterpret_cast<uint8_t*>(decoded.data()), ours->TotalFrames()), ours->TotalFrames());
   const auto reference = Mpg123Decode(source);
   ASSERT_FALSE(reference.empty());
-  // The engine's decoder gives the encoder's info frame as one frame of silence, which
-  // libmpg123 skips: the rest lines up one frame later.
-  constexpr std::size_t kInfoFrame = 1152 * 2;
-  ASSERT_GT(decoded.size(), kInfoFrame);
-  EXPECT_NEAR(static_cast<double>(decoded.size() - kInfoFrame) / 2, static_cast<double>(reference.size()) / 2, 1152);
+  // The tag frame and the encoder's gap are gone, as in libmpg123's output: 3 s of audio.
+  EXPECT_EQ(reference.size() / 2, 3u * 44100);
+  EXPECT_NEAR(static_cast<double>(decoded.size()) / 2, static_cast<double>(reference.size()) / 2, 1152);
   double signal = 0, noise = 0;
-  for (std::size_t i = 0; i < kInfoFrame; ++i) EXPECT_EQ(decoded[i], 0) << i;
-  for (std::size_t i = 0; i + kInfoFrame < decoded.size() && i < reference.size(); ++i) {
-    const double r = reference[i], d = decoded[i + kInfoFrame];
+  for (std::size_t i = 0; i < decoded.size() && i < reference.size(); ++i) {
+    const double r = reference[i], d = decoded[i];
     signal += r * r;
     noise += (r - d) * (r - d);
   }
-  // The engine's decoder agrees with libmpg123 to 60 dB (its own reference tests ask as much).
-  EXPECT_GE(10 * std::log10(signal / std::max(noise, 1.0)), 60.0);
+  const double snr = 10 * std::log10(signal / std::max(noise, 1.0));
+  RecordProperty("snr_db", std::to_string(snr));
+  EXPECT_GE(snr, kDecoderAgreementDb) << snr;
 }
 
 TEST_F(Converter, CancelledRenameSkipsTheFileAndKeepsTheExistingOne) {

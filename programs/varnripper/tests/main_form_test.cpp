@@ -1,7 +1,12 @@
 // The main form offscreen on virtual drives with generated images.
 #include <fstream>
 
+#include <QActionGroup>
+#include <QApplication>
+#include <QMouseEvent>
+#include <QMenu>
 #include <QTest>
+#include <QTreeView>
 
 #include <gtest/gtest.h>
 
@@ -10,7 +15,10 @@
 #include "platform/ui/resources.h"
 #include "programs/varnripper/app/resource_ids.h"
 #include "programs/varnripper/app/resources.h"
+#include "programs/varnripper/ui/HelpFile.h"
 #include "programs/varnripper/ui/MainForm.h"
+#include "platform/ui/services.h"
+#include "toolkit/ui/about_dialog.h"
 #include "tests/support/event_pump.h"
 #include "tests/support/message_box_answers.h"
 #include "tests/support/temp_folder.h"
@@ -104,6 +112,153 @@ TEST_F(MainForm, SettingsAreSavedIntoAnExistingFile) {
   EXPECT_NE(text.find("BitrateIndex=11"), std::string::npos);
 }
 
+// Clicks the check box of a row of the track list.
+void ClickCheckBox(CListCtrl& list, int row, Qt::KeyboardModifiers modifiers) {
+  auto* view = list.Widget()->findChild<QTreeView*>();
+  ASSERT_NE(view, nullptr);
+  const QRect cell = view->visualRect(view->model()->index(row, 0));
+  QTest::mouseClick(view->viewport(), Qt::LeftButton, modifiers, QPoint(cell.left() + 10, cell.center().y()));
+}
+
+TEST_F(MainForm, ShiftPressOnACheckedItemChecksTheRangeBeforeIt) {
+  std::ofstream(drives_) << "[Drives]\nE=" << test_support::FixturePath("ripper/tones.cue").string() << "\n";
+  TfrmMain form(Paths());
+  Run(form, [](TfrmMain& f) {
+    CListCtrl& list = f.Tracks();
+    ASSERT_EQ(list.GetItemCount(), 3);
+    // A plain press checks one item and gives it the focus.
+    ClickCheckBox(list, 1, Qt::NoModifier);
+    EXPECT_TRUE(list.GetCheck(1));
+    EXPECT_FALSE(list.GetCheck(0));
+    EXPECT_TRUE(list.GetItemState(1, LVIS_FOCUSED) & LVIS_FOCUSED);
+    // With Shift, from the first item (nothing checked before it) up to the pressed one.
+    list.SetCheck(1, false);
+    ClickCheckBox(list, 2, Qt::ShiftModifier);
+    for (int i = 0; i < 3; ++i) EXPECT_TRUE(list.GetCheck(i)) << i;
+    EXPECT_TRUE(list.GetItemState(2, LVIS_FOCUSED) & LVIS_FOCUSED);
+    EXPECT_EQ(f.GetDlgItem(IDC_SELECTION_TEXT)->GetWindowText(), "共选中了3首曲目");
+    // A press that unchecks leaves the others alone.
+    ClickCheckBox(list, 1, Qt::ShiftModifier);
+    EXPECT_FALSE(list.GetCheck(1));
+    EXPECT_TRUE(list.GetCheck(0));
+  });
+}
+
+TEST_F(MainForm, SelectAllTogglesAndItsMenuItemFollowsTheButton) {
+  std::ofstream(drives_) << "[Drives]\nE=" << test_support::FixturePath("ripper/tones.cue").string() << "\n";
+  TfrmMain form(Paths());
+  Run(form, [](TfrmMain& f) {
+    const auto menuText = [&f] { return f.GetMenu()->GetSafeHmenu()->items[1].sub->items[1].text; };
+    EXPECT_EQ(menuText(), "全部选择(&A)");
+    f.SendMessage(WM_COMMAND, MAKELONG(IDC_SELECT_ALL, BN_CLICKED), 0);
+    for (int i = 0; i < 3; ++i) EXPECT_TRUE(f.Tracks().GetCheck(i)) << i;
+    EXPECT_EQ(f.GetDlgItem(IDC_SELECT_ALL)->GetWindowText(), "取消全选");
+    EXPECT_EQ(menuText(), "取消全选(&A)");
+    f.SendMessage(WM_COMMAND, MAKELONG(ID_EDIT_SELECT_ALL, 0), 0);
+    for (int i = 0; i < 3; ++i) EXPECT_FALSE(f.Tracks().GetCheck(i)) << i;
+    EXPECT_EQ(f.GetDlgItem(IDC_SELECT_ALL)->GetWindowText(), "全部选中");
+    EXPECT_EQ(menuText(), "全部选择(&A)");
+  });
+}
+
+TEST_F(MainForm, AboutBoxShowsTheRipperVersion) {
+  TfrmMain form(Paths());
+  std::string version, label, caption;
+  CDialog::SetModalHook([&](CDialog& dialog) {
+    if (&dialog == &form) {
+      form.SendMessage(WM_COMMAND, MAKELONG(ID_HELP_ABOUT, 0), 0);
+      form.EndDialog(IDCANCEL);
+    } else if (auto* about = dynamic_cast<CAboutDialog*>(&dialog)) {
+      version = about->VersionShown();
+      label = about->GetDlgItem(CAboutDialog::kVersionLabel)->GetWindowText();
+      caption = about->GetWindowText();
+      about->EndDialog(IDOK);
+    }
+  });
+  form.DoModal();
+  CDialog::SetModalHook(nullptr);
+  EXPECT_EQ(label + version, "版本号：3.0.0.1");
+  EXPECT_EQ(caption, "关于MorvaneLumora音频转换器");
+}
+
+TEST_F(MainForm, DropDownButtonsOpenRadioMenus) {
+  std::vector<std::vector<bool>> shown;  // per menu: the checks of its items
+  CMenu::SetTrackHook([&](QMenu& popup) -> UINT {
+    std::vector<bool> checks;
+    QActionGroup* group = popup.actions().isEmpty() ? nullptr : popup.actions().first()->actionGroup();
+    for (QAction* action : popup.actions()) {
+      EXPECT_EQ(action->actionGroup(), group);
+      checks.push_back(action->isChecked());
+    }
+    EXPECT_TRUE(group && group->isExclusive());
+    shown.push_back(checks);
+    return checks.size() == 12 ? ID_BITRATE_FIRST + 11 : 0;
+  });
+  TfrmMain form(Paths());
+  Run(form, [&](TfrmMain& f) {
+    for (int id : {IDC_CDROM_UNITS, IDC_CONST_BITRATE}) {
+      QWidget* button = f.GetDlgItem(static_cast<UINT>(id))->Widget();
+      auto* arrow = button->findChild<QWidget*>(QStringLiteral("dropDownArrow"));
+      ASSERT_NE(arrow, nullptr) << id;
+      EXPECT_EQ(arrow->geometry().right(), button->width() - 3);
+    }
+    EXPECT_EQ(f.GetDlgItem(IDC_CDROM_UNITS)->GetWindowText(), "选择光盘驱动器");
+    EXPECT_EQ(f.GetDlgItem(IDC_CONST_BITRATE)->GetWindowText(), "调整比特率");
+    // A press on the arrow part opens the drive menu: a radio item per drive, the open one marked.
+    QWidget* drives = f.GetDlgItem(IDC_CDROM_UNITS)->Widget();
+    QTest::mouseClick(drives, Qt::LeftButton, {}, QPoint(drives->width() - 8, drives->height() / 2));
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0], (std::vector<bool>{true, false}));
+    // The bit-rate menu marks 128 kbit/s (index 5); choosing the last item takes 16 kbit/s.
+    f.ShowPage(2);
+    f.SendMessage(WM_COMMAND, MAKELONG(IDC_CONST_BITRATE, BN_CLICKED), 0);
+    ASSERT_EQ(shown.size(), 2u);
+    ASSERT_EQ(shown[1].size(), 12u);
+    for (std::size_t i = 0; i < 12; ++i) EXPECT_EQ(shown[1][i], i == 5) << i;
+    EXPECT_EQ(f.Settings().BitRate(), 16);
+  });
+  CMenu::SetTrackHook(nullptr);
+}
+
+TEST(HelpFile, OpensWithTheDesktopsHtmlProgramOrTheUrlOpener) {
+  platform::ui::EnsureApplication();
+  test_support::TempFolder folder;
+  const fs::path root = folder.Path();
+  toolkit::XdgSearchPath paths;
+  paths.configDirs = {root / "config"};
+  paths.dataDirs = {root / "data"};
+  fs::create_directories(root / "config");
+  fs::create_directories(root / "data" / "applications");
+  std::ofstream(root / "config" / "mimeapps.list") << "[Default Applications]\ntext/html=viewer.desktop;\n";
+  std::ofstream(root / "data" / "applications" / "viewer.desktop")
+      << "[Desktop Entry]\nType=Application\nName=Viewer\nExec=viewer --new-window %u\n";
+  const fs::path program = root / "program";
+  EXPECT_EQ(HelpOpenCommand(program / kHelpFileName, paths),
+            (std::vector<std::string>{"viewer", "--new-window", (program / "varnripper.html").string()}));
+
+  // Without a program for HTML files the URL opener shows the page; a missing page is reported.
+  std::vector<std::string> opened;
+  platform::ui::Services().openUrl = [&](const std::string& url) {
+    opened.push_back(url);
+    return true;
+  };
+  const std::string missing = OpenHelp(program, {});
+  EXPECT_EQ(missing, "找不到帮助文件：" + (program / "varnripper.html").string());
+  EXPECT_TRUE(opened.empty());
+  fs::create_directories(program);
+  std::ofstream(program / kHelpFileName) << "<html></html>";
+  EXPECT_EQ(OpenHelp(program, {}), "");
+  EXPECT_EQ(opened, std::vector<std::string>{"file://" + (program / "varnripper.html").string()});
+  platform::ui::ResetServices();
+}
+
+TEST(HelpFile, TheBuildWritesThePageIntoTheProgramFolder) {
+  std::ifstream in(test_support::ProgramPath("tools/varnripper/varnripper.html"));
+  const std::string page(std::istreambuf_iterator<char>(in), {});
+  EXPECT_NE(page.find("<h1>VarnRipper 帮助</h1>"), std::string::npos);
+  EXPECT_NE(page.find("<h2>音乐格式转换</h2>"), std::string::npos);
+}
+
 TEST_F(MainForm, PagesShowTheirOwnControls) {
   TfrmMain form(Paths());
   Run(form, [](TfrmMain& f) {
@@ -148,6 +303,52 @@ TEST(SliderPaint, ThumbAndTicksAtTheValue) {
   EXPECT_EQ(image.pixel(6, 10), qRgb(0, 0, 0));
   EXPECT_EQ(image.pixel(6, 13), qRgb(0, 0, 0));
   EXPECT_NE(image.pixel(6, 14), qRgb(0, 0, 0));
+}
+
+}  // namespace
+}  // namespace varnripper
+
+namespace varnripper {
+namespace {
+
+TEST(SliderDrag, TheThumbIsAChildWindowThatDragsTheValue) {
+  platform::ui::EnsureApplication();
+  QImage ruler(20, 8, QImage::Format_RGB32);
+  ruler.fill(QColor(0, 0, 0));
+  QImage thumbImage(22, 20, QImage::Format_ARGB32);
+  thumbImage.fill(QColor(255, 0, 0));
+  CWnd parent;
+  ASSERT_TRUE(parent.CreateWnd(nullptr, RECT{0, 0, 200, 60}, 1, false));
+  TSlider slider;
+  DialogControl control{ControlKind::Frame, 7, "", 0, 0, 140, 40};
+  slider.Attach(slider.CreateFromTemplate(control, parent.Widget()), 7);
+  slider.Widget()->setGeometry(0, 0, 140, 40);
+  slider.SetImage(0, thumbImage);
+  slider.SetImage(1, ruler);
+  slider.Model().Options() = {false, false, false};  // not smooth: values snap to the increment
+  slider.SetValue(0);
+  QWidget* thumb = slider.Thumb().Widget();
+  ASSERT_NE(thumb, nullptr);
+  EXPECT_EQ(thumb->parentWidget(), slider.Widget());
+  EXPECT_EQ(thumb->geometry(), QRect(1, 1 + 8 - 20 + 1, 11, 20));  // one state of the two
+
+  int changes = 0, stops = 0;
+  slider.OnChange = [&] { ++changes; };
+  slider.OnStopTracking = [&] { ++stops; };
+  QTest::mousePress(thumb, Qt::LeftButton, {}, QPoint(5, 5));
+  EXPECT_TRUE(slider.CurrentlySeeking());
+  slider.SetValue(80);  // the program's sets are ignored while the user drags
+  EXPECT_EQ(slider.Value(), 0);
+  // The thumb's left edge to the position of 37 (travel 127: 1 + round(127 x 0.37) = 48).
+  QMouseEvent move(QEvent::MouseMove, QPointF(48 + 5 - thumb->x(), 5), thumb->mapToGlobal(QPointF(48 + 5 - thumb->x(), 5)),
+                   Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(thumb, &move);
+  EXPECT_EQ(slider.Value(), 30);
+  EXPECT_EQ(changes, 1);
+  QTest::mouseRelease(thumb, Qt::LeftButton, {}, QPoint(5, 5));
+  EXPECT_FALSE(slider.CurrentlySeeking());
+  EXPECT_EQ(stops, 1);
+  EXPECT_EQ(thumb->x(), slider.Model().PositionOfValue(30));
 }
 
 }  // namespace

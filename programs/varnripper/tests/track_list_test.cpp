@@ -74,3 +74,26 @@ TEST(TrackList, ThirdTrackDataStopsTheListAndTheAudioBeforeItEndsAtItsOwnEnd) {
 
 }  // namespace
 }  // namespace varnripper
+
+namespace varnripper {
+namespace {
+
+TEST(ShiftCheckRange, StartsAfterTheNearestCheckedRunOrAtTheFirstItem) {
+  struct Case {
+    std::vector<bool> checked;
+    int pressed;
+    int start;
+  };
+  const Case cases[] = {
+      {{false, false, false, true}, 3, 0},         // nothing checked before: from the first item
+      {{true, false, false, true}, 3, 0},          // the run ending at item 0
+      {{false, true, true, false, false, true}, 5, 2},  // the nearest run ends at item 2
+      {{true, false, true, false, true}, 4, 2},    // the nearest, not the first
+      {{true, true, true}, 2, 0},                  // all checked up to the press
+      {{true, false}, 0, 0},                       // the first item itself
+  };
+  for (const Case& c : cases) EXPECT_EQ(ShiftCheckRangeStart(c.checked, c.pressed), c.start) << c.pressed;
+}
+
+}  // namespace
+}  // namespace varnripper

@@ -23,13 +23,17 @@
 #include "platform/ui/menu.h"
 #include "platform/ui/program_resources.h"
 #include "platform/ui/resources.h"
+#include "platform/ui/services.h"
 #include "platform/ui/win_app.h"
 #include "platform/ui/win_defs.h"
+#include "platform/ui/window_extras.h"
 #include "programs/varnripper/app/resource_ids.h"
 #include "programs/varnripper/core/RipperGlobal.h"
+#include "programs/varnripper/ui/AboutForm.h"
+#include "programs/varnripper/ui/HelpFile.h"
 #include "programs/varnripper/ui/ProgressForm.h"
 #include "programs/varnripper/ui/RipperOptionsForm.h"
-#include "toolkit/ui/about_dialog.h"
+#include "toolkit/ui/drop_down_button.h"
 #include "toolkit/ui/folder_browser.h"
 
 namespace varnripper {
@@ -68,6 +72,18 @@ void BluePercentBar(CWnd* control) {
 
 void OpenFolder(const fs::path& folder) {
   QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(folder.string())));
+}
+
+// The caption of the command item `id` in `menu` or its pop-ups.
+bool SetItemText(const HMENU& menu, UINT id, const std::string& text) {
+  if (!menu) return false;
+  for (MenuItem& item : menu->items) {
+    if (item.sub ? SetItemText(item.sub, id, text) : item.id == id) {
+      if (!item.sub) item.text = text;
+      return true;
+    }
+  }
+  return false;
 }
 
 std::string WithTrailingSlash(std::string folder) {
@@ -144,6 +160,9 @@ BOOL TfrmMain::OnInitDialog() {
   SetChecked(IDC_MODE_TO_MP3, true);
   SetChecked(IDC_AUTO_PLAY, true);
   SetButtonImage(IDC_PLAY, IDB_PLAY);
+  // The drive and bit-rate buttons open their menus.
+  for (int id : {IDC_CDROM_UNITS, IDC_CONST_BITRATE})
+    if (CWnd* button = GetDlgItem(static_cast<UINT>(id))) toolkit::AddDropDownArrow(button->Widget());
 
   if (auto* genre = qobject_cast<QComboBox*>(GetDlgItem(IDC_GENRE)->Widget()))
     for (const char* name : kGenres) genre->addItem(QString::fromUtf8(name));
@@ -274,6 +293,7 @@ void TfrmMain::SelectAll() {
   for (int i = 0; i < tracks_.GetItemCount(); ++i) tracks_.SetCheck(i, selectAllChecks_);
   selectAllChecks_ = !selectAllChecks_;
   SetText(IDC_SELECT_ALL, selectAllChecks_ ? "全部选中" : "取消全选");
+  SetMenuText(ID_EDIT_SELECT_ALL, selectAllChecks_ ? "全部选择(&A)" : "取消全选(&A)");
   UpdateSelection();
 }
 
@@ -283,10 +303,22 @@ void TfrmMain::InvertChecks() {
   UpdateSelection();
 }
 
+void TfrmMain::OnItemPressed(int pressed) {
+  if (!listing_.enabled || pressed < 0 || pressed >= tracks_.GetItemCount() || !tracks_.GetCheck(pressed)) return;
+  tracks_.SetItemState(pressed, LVIS_FOCUSED, LVIS_FOCUSED);
+  if (GetKeyState(VK_SHIFT) >= 0) return;
+  std::vector<bool> checked;
+  for (int i = 0; i < tracks_.GetItemCount(); ++i) checked.push_back(tracks_.GetCheck(i));
+  for (int i = ShiftCheckRangeStart(checked, pressed); i < pressed; ++i) tracks_.SetCheck(i, true);
+}
+
 void TfrmMain::OnListNotify(const NMHDR& header, LPARAM lParam, LRESULT* result) {
   switch (header.code) {
-    case LVN_ITEMCHANGED:
     case NM_CLICK:
+      OnItemPressed(reinterpret_cast<const NMLISTVIEW*>(lParam)->iItem);
+      UpdateSelection();
+      break;
+    case LVN_ITEMCHANGED:
       UpdateSelection();
       break;
     case LVN_ITEMACTIVATE:
@@ -336,6 +368,7 @@ void TfrmMain::PlayTrack(int index) {
   cdProgress_.SetValue(0);
   SetTimer(kPlayTimer, 500);
   SetText(IDC_PLAY, "停止播放");
+  SetMenuText(ID_FILE_PLAY, "停止播放(&P)");
   SetButtonImage(IDC_PLAY, IDB_STOP);
   UpdateControls();
 }
@@ -350,6 +383,7 @@ void TfrmMain::StopCdPlayback() {
   playingIndex_ = -1;
   KillTimer(kPlayTimer);
   SetText(IDC_PLAY, "播放CD");
+  SetMenuText(ID_FILE_PLAY, "播放CD(&P)");
   SetButtonImage(IDC_PLAY, IDB_PLAY);
   UpdateControls();
 }
@@ -372,7 +406,7 @@ void TfrmMain::Eject() {
   if (!platform::disc::SetDriveDoor(letter, !doorOpen_)) return;
   doorOpen_ = !doorOpen_;
   SetText(IDC_EJECT, doorOpen_ ? "关闭光盘" : "弹出光盘");
-  if (CMenu* menu = GetMenu()) (void)menu;
+  SetMenuText(ID_FILE_EJECT, doorOpen_ ? "关闭光盘(&E)" : "弹出光盘(&E)");
   UpdateControls();
 }
 
@@ -380,6 +414,7 @@ void TfrmMain::OnDeviceChange(WPARAM event) {
   if (event == DBT_DEVICEARRIVAL) {
     doorOpen_ = false;
     SetText(IDC_EJECT, "弹出光盘");
+    SetMenuText(ID_FILE_EJECT, "弹出光盘(&E)");
     LoadTrackList();
   } else if (event == DBT_DEVICEREMOVECOMPLETE) {
     StopCdPlayback();
@@ -387,6 +422,7 @@ void TfrmMain::OnDeviceChange(WPARAM event) {
     listing_ = {};
     doorOpen_ = true;
     SetText(IDC_EJECT, "关闭光盘");
+    SetMenuText(ID_FILE_EJECT, "关闭光盘(&E)");
     UpdateSelection();
   }
 }
@@ -523,7 +559,7 @@ void TfrmMain::ChooseBitrate() {
   CMenu menu;
   menu.CreatePopupMenu();
   for (std::size_t i = 0; i < kBitrateTable.size(); ++i)
-    menu.AppendMenu(MF_STRING | (static_cast<int>(i) == settings_.BitrateIndex ? MF_CHECKED : 0),
+    menu.AppendMenu(MF_STRING | MFT_RADIOCHECK | (static_cast<int>(i) == settings_.BitrateIndex ? MF_CHECKED : 0),
                     ID_BITRATE_FIRST + static_cast<unsigned>(i), kBitrateCaptions[i]);
   RECT rect = ControlScreenRect(IDC_CONST_BITRATE);
   const int chosen = menu.TrackPopupMenu(TPM_LEFTALIGN | TPM_RETURNCMD, rect.left, rect.bottom, this);
@@ -537,7 +573,7 @@ void TfrmMain::ChooseDrive() {
   CMenu menu;
   menu.CreatePopupMenu();
   for (std::size_t i = 0; i < drives_.size(); ++i)
-    menu.AppendMenu(MF_STRING | (static_cast<int>(i) == driveIndex_ ? MF_CHECKED : 0),
+    menu.AppendMenu(MF_STRING | MFT_RADIOCHECK | (static_cast<int>(i) == driveIndex_ ? MF_CHECKED : 0),
                     ID_DRIVE_FIRST + static_cast<unsigned>(i), drives_[i].idText);
   RECT rect = ControlScreenRect(IDC_CDROM_UNITS);
   const int chosen = menu.TrackPopupMenu(TPM_LEFTALIGN | TPM_RETURNCMD, rect.left, rect.bottom, this);
@@ -659,8 +695,6 @@ void TfrmMain::UpdateControls() {
   Enable(IDC_SELECT_ALL, !doorOpen_ && listHasItems);
   Enable(IDC_EJECT, !playing_);
   if (CWnd* list = GetDlgItem(IDC_TRACKS)) {
-    RECT rect = ControlScreenRect(IDC_TRACKS);
-    (void)rect;
     list->Widget()->resize(list->Widget()->width(), playing_ ? kListHeightPlaying : kListHeight);
   }
   Show(IDC_CD_PROGRESS, cdPage && playing_);
@@ -697,18 +731,19 @@ BOOL TfrmMain::OnCommand(WPARAM wParam, LPARAM lParam) {
     case IDC_CDROM_UNITS: ChooseDrive(); return TRUE;
     case ID_FILE_EXIT: OnCancel(); return TRUE;
     case ID_HELP_ABOUT: {
-      CAboutDialog about("关于MorvaneLumora音频转换器", IDB_ABOUT, this);
+      TfrmAbout about(this);
       about.DoModal();
       return TRUE;
     }
     case ID_HELP_CONTENTS:
-      QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString((paths_.programFolder / "varnripper.chm").string())));
+      if (const std::string failure = OpenHelp(paths_.programFolder, toolkit::XdgSearchPath::FromEnvironment()); !failure.empty())
+        AfxMessageBox(failure, MB_OK | MB_ICONWARNING);
       return TRUE;
     case ID_HELP_WEB:
-      QDesktopServices::openUrl(QUrl(QStringLiteral("https://morvanelumora.example/")));
+      platform::ui::Services().openUrl("https://morvanelumora.example/");
       return TRUE;
     case ID_HELP_MAIL:
-      QDesktopServices::openUrl(QUrl(QStringLiteral("mailto:support@morvanelumora.example")));
+      platform::ui::Services().openUrl("mailto:support@morvanelumora.example");
       return TRUE;
     // Settings page.
     case IDC_BROWSE_OUTPUT: BrowseOutputFolder(); return TRUE;
@@ -800,6 +835,10 @@ void TfrmMain::SetButtonImage(int id, int bitmapId) {
   if (CWnd* control = GetDlgItem(static_cast<UINT>(id)))
     if (auto* button = qobject_cast<QAbstractButton*>(control->Widget()))
       button->setIcon(QIcon(QPixmap::fromImage(platform::ui::LoadBitmapResource(bitmapId))));
+}
+
+void TfrmMain::SetMenuText(UINT id, const std::string& text) {
+  if (CMenu* menu = GetMenu()) SetItemText(menu->GetSafeHmenu(), id, text);
 }
 
 void TfrmMain::SetText(int id, const std::string& text) {

@@ -65,6 +65,8 @@ class TfrmMain : public CDialog {
   int CheckedCount() const;
   void SelectAll();
   void InvertChecks();
+  // A press on a checked item focuses it; with Shift it also checks the range before it.
+  void OnItemPressed(int pressed);
   void OnListNotify(const NMHDR& header, LPARAM lParam, LRESULT* result);
   // Playback and door.
   void PlayOrStop();
@@ -100,6 +102,8 @@ class TfrmMain : public CDialog {
 
   void UpdateControls();
   void SetText(int id, const std::string& text);
+  // A menu item whose caption follows its button.
+  void SetMenuText(UINT id, const std::string& text);
   void SetButtonImage(int id, int bitmapId);
   std::string Text(int id) const;
   void Enable(int id, bool enabled);

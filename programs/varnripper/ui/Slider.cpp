@@ -37,6 +37,11 @@ QWidget* TSlider::CreateFromTemplate(const DialogControl&, QWidget* parent) {
   return widget;
 }
 
+void TSlider::PreSubclassWindow() {
+  thumb_.CreateWnd(this, RECT{0, 0, 1, 1}, 0, true);
+  Rebuild();
+}
+
 void TSlider::SetImage(int index, const QImage& image) {
   if (index < 0 || index >= kImageCount) return;
   images_[static_cast<std::size_t>(index)] =
@@ -91,11 +96,20 @@ void TSlider::Rebuild() {
   }
   p.end();
   ruler_ = WithoutColour(ruler_, kRulerTransparent);
+  thumb_.SetImage(thumb);
   MoveThumb();
 }
 
 void TSlider::MoveThumb() {
   if (!model_.CurrentlySeeking()) thumbPosition_ = model_.PositionOfValue(model_.Value());
+  if (thumb_.Widget()) {
+    const SliderLayout& layout = model_.Layout();
+    const QSize size = thumb_.Image().size();
+    if (model_.Orientation() == TSliderOrientation::soHorizontal)
+      thumb_.MoveWindow(thumbPosition_, layout.thumbY, size.width(), size.height());
+    else
+      thumb_.MoveWindow(layout.thumbX, thumbPosition_, size.width(), size.height());
+  }
   Invalidate();
 }
 
@@ -104,19 +118,14 @@ void TSlider::Paint(QPainter& p) {
   const bool horizontal = model_.Orientation() == TSliderOrientation::soHorizontal;
   p.drawImage(QPoint(layout.rulerX, layout.rulerY), ruler_);
   if (model_.Options().showPoints) {
-    const QImage thumb = ThumbImage();
     for (const SliderTick& tick : model_.Ticks()) {
       const int length = tick.isLong ? 4 : 3;
       if (horizontal)
         p.fillRect(QRect(tick.position, layout.pointsTop, 1, length), Qt::black);
       else
         p.fillRect(QRect(layout.pointsLeft, tick.position, length, 1), Qt::black);
-      (void)thumb;
     }
   }
-  const QImage thumb = ThumbImage();
-  if (horizontal) p.drawImage(QPoint(thumbPosition_, layout.thumbY), thumb);
-  else p.drawImage(QPoint(layout.thumbX, thumbPosition_), thumb);
   if (model_.Options().showFocus && focused_) {
     QPen pen(Qt::black, 1, Qt::DotLine);
     p.setPen(pen);
@@ -134,16 +143,8 @@ QImage TSlider::Render() {
   image.fill(Widget()->palette().window().color());
   QPainter p(&image);
   Paint(p);
+  if (thumb_.Widget()) p.drawImage(thumb_.Widget()->pos(), thumb_.Image());  // the child window on top
   return image;
-}
-
-bool TSlider::OnThumb(POINT point) const {
-  const SliderLayout& layout = model_.Layout();
-  const QImage thumb = ThumbImage();
-  const bool horizontal = model_.Orientation() == TSliderOrientation::soHorizontal;
-  const QRect rect = horizontal ? QRect(thumbPosition_, layout.thumbY, thumb.width(), thumb.height())
-                                : QRect(layout.thumbX, thumbPosition_, thumb.width(), thumb.height());
-  return rect.contains(point.x, point.y);
 }
 
 void TSlider::StepTowards(POINT point) {
@@ -156,17 +157,34 @@ void TSlider::StepTowards(POINT point) {
   if (OnChange) OnChange();
 }
 
+void TSlider::ThumbPressed(POINT point) {
+  SetFocus();
+  const bool horizontal = model_.Orientation() == TSliderOrientation::soHorizontal;
+  grab_ = horizontal ? point.x - thumbPosition_ : point.y - thumbPosition_;
+  pressed_ = true;
+  Rebuild();  // the pressed thumb image
+  model_.BeginSeeking();
+}
+
+void TSlider::ThumbDragged(POINT point) {
+  if (!pressed_) return;
+  const bool horizontal = model_.Orientation() == TSliderOrientation::soHorizontal;
+  const int before = model_.Value();
+  thumbPosition_ = model_.DragTo((horizontal ? point.x : point.y) - grab_);
+  MoveThumb();
+  if (model_.Value() != before && OnChange) OnChange();
+}
+
+void TSlider::ThumbReleased() {
+  if (!pressed_) return;
+  pressed_ = false;
+  model_.EndSeeking();
+  Rebuild();  // the normal thumb image, at the value's position
+  if (OnStopTracking) OnStopTracking();
+}
+
 void TSlider::OnLButtonDown(UINT, POINT point) {
   SetFocus();
-  if (OnThumb(point)) {
-    const bool horizontal = model_.Orientation() == TSliderOrientation::soHorizontal;
-    grab_ = horizontal ? point.x - thumbPosition_ : point.y - thumbPosition_;
-    pressed_ = true;
-    model_.BeginSeeking();
-    SetCapture();
-    Invalidate();
-    return;
-  }
   const bool horizontal = model_.Orientation() == TSliderOrientation::soHorizontal;
   trackPress_ = true;
   pressPoint_ = point;
@@ -177,15 +195,7 @@ void TSlider::OnLButtonDown(UINT, POINT point) {
 }
 
 void TSlider::OnMouseMove(UINT, POINT point) {
-  if (pressed_) {
-    const bool horizontal = model_.Orientation() == TSliderOrientation::soHorizontal;
-    const int before = model_.Value();
-    thumbPosition_ = model_.DragTo((horizontal ? point.x : point.y) - grab_);
-    Invalidate();
-    if (model_.Value() != before && OnChange) OnChange();
-  } else if (trackPress_) {
-    pressPoint_ = point;
-  }
+  if (trackPress_) pressPoint_ = point;
 }
 
 void TSlider::OnLButtonUp(UINT, POINT) {
@@ -194,12 +204,42 @@ void TSlider::OnLButtonUp(UINT, POINT) {
     trackPress_ = false;
     KillTimer(kRepeatTimer);
   }
-  if (pressed_) {
-    pressed_ = false;
-    model_.EndSeeking();
-    MoveThumb();
-    if (OnStopTracking) OnStopTracking();
+}
+
+// ---- The thumb ---------------------------------------------------------------------------
+
+void TSliderThumb::SetImage(const QImage& image) {
+  image_ = image;
+  if (Widget()) {
+    Widget()->resize(image.size());
+    Invalidate();
   }
+}
+
+void TSliderThumb::OnPaint(CDC& dc) {
+  if (dc.Painter()) dc.Painter()->drawImage(QPoint(0, 0), image_);
+}
+
+POINT TSliderThumb::InSlider(POINT point) const {
+  const QPoint origin = Widget() ? Widget()->pos() : QPoint();
+  return POINT{point.x + origin.x(), point.y + origin.y()};
+}
+
+void TSliderThumb::OnLButtonDown(UINT, POINT point) {
+  dragging_ = true;
+  SetCapture();
+  slider_.ThumbPressed(InSlider(point));
+}
+
+void TSliderThumb::OnMouseMove(UINT, POINT point) {
+  if (dragging_) slider_.ThumbDragged(InSlider(point));
+}
+
+void TSliderThumb::OnLButtonUp(UINT, POINT) {
+  if (!dragging_) return;
+  dragging_ = false;
+  ReleaseCapture();
+  slider_.ThumbReleased();
 }
 
 void TSlider::OnTimer(UINT id) {

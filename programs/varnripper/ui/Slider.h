@@ -12,6 +12,32 @@
 
 namespace varnripper {
 
+class TSlider;
+
+// The thumb the user drags: a child window of the slider that shows the thumb image and
+// hands its presses and moves to the slider.
+class TSliderThumb : public CWnd {
+ public:
+  explicit TSliderThumb(TSlider& slider) : slider_(slider) {}
+  // Shows `image` at the thumb's size.
+  void SetImage(const QImage& image);
+  const QImage& Image() const { return image_; }
+
+ protected:
+  void OnPaint(CDC& dc) override;
+  BOOL OnEraseBkgnd(CDC&) override { return TRUE; }
+  void OnLButtonDown(UINT flags, POINT point) override;
+  void OnMouseMove(UINT flags, POINT point) override;
+  void OnLButtonUp(UINT flags, POINT point) override;
+
+ private:
+  POINT InSlider(POINT point) const;
+
+  TSlider& slider_;
+  QImage image_;
+  bool dragging_ = false;
+};
+
 class TSlider : public CWnd {
  public:
   // Bitmaps 0-5: ImageHThumb, ImageHRuler, ImageVThumb, ImageVRuler, ImageVThumbPressed,
@@ -33,6 +59,7 @@ class TSlider : public CWnd {
   void SetIncrement(int value);
   bool CurrentlySeeking() const { return model_.CurrentlySeeking(); }
   int ThumbPosition() const { return thumbPosition_; }
+  TSliderThumb& Thumb() { return thumb_; }
   // The slider drawn as it stands (tests, screenshots).
   QImage Render();
 
@@ -43,6 +70,7 @@ class TSlider : public CWnd {
   void OnLButtonUp(UINT flags, POINT point) override;
   void OnMouseMove(UINT flags, POINT point) override;
   void OnTimer(UINT id) override;
+  void PreSubclassWindow() override;
   BOOL OnKeyDown(UINT key) override;
   void OnSize(UINT type, int cx, int cy) override;
   void OnSetFocus() override;
@@ -53,10 +81,15 @@ class TSlider : public CWnd {
   void MoveThumb();
   void Paint(QPainter& painter);
   QImage ThumbImage() const;
-  bool OnThumb(POINT point) const;
   void StepTowards(POINT point);
+  // The thumb's press, drag and release, in the slider's coordinates.
+  friend class TSliderThumb;
+  void ThumbPressed(POINT point);
+  void ThumbDragged(POINT point);
+  void ThumbReleased();
 
   TSliderModel model_;
+  TSliderThumb thumb_{*this};
   std::array<QImage, kImageCount> images_;
   QImage ruler_;
   int thumbStates_ = 2;
