@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 #include <QButtonGroup>
+#include <QLabel>
 #include <QListWidget>
 
 #include <cctype>
@@ -76,7 +77,7 @@ DialogTemplate AviTemplate() {
 DialogTemplate Mp3Template() {
   return {130, "Mp3", 244, 142,
           {
-              {K::Text, 0, "请选择您希望转换成 MP3 的格式:(&F)", 6, 6, 234, 10},
+              {K::Text, IDC_FORMAT_LABEL, "请选择您希望转换成 MP3 的格式:(&F)", 6, 6, 234, 10},
               {K::ListBox, IDC_FORMATS, "", 6, 20, 234, 100, CS_TABSTOP},
               DefaultsButton(),
           }};
@@ -112,6 +113,14 @@ void Show(CWnd& page, int id, bool show) {
   if (CWnd* control = page.GetDlgItem(static_cast<UINT>(id))) control->ShowWindow(show);
 }
 
+// A label's "&" letter moves the focus to its control (and shows underlined).
+void LabelFor(CWnd& page, int labelId, int controlId) {
+  CWnd* label = page.GetDlgItem(static_cast<UINT>(labelId));
+  CWnd* control = page.GetDlgItem(static_cast<UINT>(controlId));
+  if (!label || !control) return;
+  if (auto* text = qobject_cast<QLabel*>(label->Widget())) text->setBuddy(control->Widget());
+}
+
 void Enable(CWnd& page, int id, bool enable) {
   if (CWnd* control = page.GetDlgItem(static_cast<UINT>(id))) control->EnableWindow(enable);
 }
@@ -131,6 +140,16 @@ BOOL COptionPage::OnInitDialog() {
   hasSaved_ = size > 0 && state_.GetState(saved_.data(), size) == size;
   SetDefaults(false, true);
   return TRUE;
+}
+
+BOOL CMpeg4OptionsPage::OnInitDialog() {
+  LabelFor(*this, IDC_FORMAT_LABEL, IDC_FORMATS);
+  return COptionPage::OnInitDialog();
+}
+
+BOOL CMp3OptionsPage::OnInitDialog() {
+  LabelFor(*this, IDC_FORMAT_LABEL, IDC_FORMATS);
+  return COptionPage::OnInitDialog();
 }
 
 void COptionPage::OnReset() {
@@ -309,7 +328,6 @@ BOOL CWavOptionsPage::OnInitDialog() {
   // The three radio groups share the page: each is exclusive only within itself.
   const std::vector<std::vector<int>> members = {
       {IDC_BITS8, IDC_BITS16}, {IDC_MONO, IDC_STEREO}, {1019, 1020, 1021, 1022, 1023, 1024}};
-  CPropertyPage::OnInitDialog();
   for (const std::vector<int>& ids : members) {
     auto group = std::make_unique<QButtonGroup>();
     group->setExclusive(true);

@@ -42,6 +42,7 @@ void FillMp3FormatList(CListBox& list, AudioFormatList& audio);
 class CMpeg4OptionsPage : public COptionPage {
  public:
   explicit CMpeg4OptionsPage(Mpeg4OptionsState& state);
+  BOOL OnInitDialog() override;
   // "画质优先": the "DIV3" compressor when checked, else "DIV4"; the controls show whether one exists.
   void OnQualityFirst();
 
@@ -76,6 +77,7 @@ class CAviOptionsPage : public COptionPage {
 class CMp3OptionsPage : public COptionPage {
  public:
   explicit CMp3OptionsPage(Mp3OptionsState& state);
+  BOOL OnInitDialog() override;
 
  protected:
   BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;

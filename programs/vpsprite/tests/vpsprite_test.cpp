@@ -368,6 +368,7 @@ TEST_F(Converter, TheSingleFilePreviewShowsThePictureAtTheChosenPlace) {
     EXPECT_LE(picture.bottom - picture.top, area.bottom - area.top);
     const double aspect = double(picture.right - picture.left) / (picture.bottom - picture.top);
     EXPECT_NEAR(352.0 / 288.0, aspect, 0.05);
+    QTest::qWait(50);  // the video window takes its place and picture on the event loop
     Shoot(d.Widget(), "main_single_preview");
     page.SeekTo(2400);
     const QImage late = page.PreviewImage();
