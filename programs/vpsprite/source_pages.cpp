@@ -15,6 +15,7 @@
 #include "platform/ui/program_resources.h"
 #include "platform/ui/resources.h"
 #include "platform/ui/services.h"
+#include "platform/ui/string_table.h"
 #include "platform/ui/toolbar.h"
 #include "programs/vpsprite/resource_ids.h"
 
@@ -215,6 +216,9 @@ BOOL CSingleFilePage::OnInitDialog() {
   if (CWnd* area = GetDlgItem(IDC_VIDEO_AREA))
     if (QWidget* w = area->Widget()) w->setStyleSheet(QStringLiteral("background: black"));
   CheckDlgButton(IDC_PLAY_FLAG, play_);
+  for (int id : {IDC_PLAY_FLAG, IDC_SEEK})
+    if (CWnd* control = GetDlgItem(static_cast<UINT>(id)))
+      CToolTipCtrl::AddTool(*control, platform::ui::LoadStringText(id).value_or(""));
   Release();
   SetTimer(kPositionTimer, 300);
   if (!initialPath_.empty() && OpenFile(initialPath_)) Play();

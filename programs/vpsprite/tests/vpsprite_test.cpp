@@ -1,6 +1,7 @@
 // The converter's windows offscreen, driven through the modal hook with message boxes, the
 // power-off and the clock replaced: command lines, the pages, conversions end to end,
 // cancel, the countdown and the shutdown.
+#include <cstring>
 #include <fstream>
 #include <set>
 
@@ -28,6 +29,7 @@
 #include "platform/ui/services.h"
 #include "programs/vpsprite/icon_button.h"
 #include "programs/vpsprite/main_dialog.h"
+#include "programs/vpsprite/option_pages.h"
 #include "programs/vpsprite/progress_dialog.h"
 #include "programs/vpsprite/resource_ids.h"
 #include "programs/vpsprite/resources.h"
@@ -353,6 +355,7 @@ TEST_F(Converter, TheSingleFilePreviewShowsThePictureAtTheChosenPlace) {
     CSingleFilePage& page = d.SinglePage();
     ASSERT_FALSE(page.Path().empty());
     EXPECT_TRUE(page.IsPlaying());  // a file of the command line plays at once
+    EXPECT_EQ("调节播放的进度", CToolTipCtrl::GetText(*page.GetDlgItem(IDC_SEEK)));
     d.ShowSourcePage(1);             // leaving the page pauses it
     EXPECT_FALSE(page.IsPlaying());
     d.ShowSourcePage(0);
@@ -473,6 +476,49 @@ TEST_F(Converter, TheAdvancedSheetEditsTheOptionsOkKeepsThemCancelRestoresThem) 
   AviOptionsState avi;
   LoadConverterSettings(file, loaded, {nullptr, &avi, nullptr, nullptr});
   EXPECT_EQ(5000u, avi.Quality());
+}
+
+// Pages over another installation: no MPEG Layer-3 encoder, and "DIV4" without "DIV3".
+TEST_F(Converter, WithoutTheirEncodersThePagesSayWhatIsMissing) {
+  const EncoderLookup noMp3 = [](const char* name) { return std::strcmp(name, "libmp3lame") != 0; };
+  const VideoCompressorList::Installed div4Only = [](const VideoCompressorSpec& spec) {
+    return SameFourCC(spec.fourcc, MakeFourCC('D', 'I', 'V', '4'));
+  };
+  Mpeg4OptionsState mpeg4State{AudioFormatList(noMp3), VideoCompressorList(div4Only)};
+  Mp3OptionsState mp3State{AudioFormatList(noMp3)};
+  CMpeg4OptionsPage mpeg4(mpeg4State);
+  CMp3OptionsPage mp3(mp3State);
+  CPropertySheet sheet("输出类型 - 高级设置", {&mpeg4, &mp3});
+  OnNextModal([&](CDialog&) {
+    // Without an MP3 encoder the list holds the two lines, disabled.
+    auto* list = qobject_cast<QListWidget*>(mpeg4.GetDlgItem(1014)->Widget());
+    ASSERT_TRUE(list);
+    ASSERT_EQ(2, list->count());
+    EXPECT_EQ("尚未安装合适的 MP3 编码器", list->item(0)->text().toStdString());
+    EXPECT_EQ("建议重新安装MorvaneLumora III", list->item(1)->text().toStdString());
+    EXPECT_FALSE(list->isEnabled());
+    EXPECT_EQ(nullptr, mpeg4State.Audio().GetSelectedFormat());
+    // Quality first wants "DIV3": none, so the compressor controls go and the text says so.
+    Click(mpeg4, 1033);
+    EXPECT_EQ(-1, mpeg4State.Video().Selected());
+    EXPECT_FALSE(mpeg4.GetDlgItem(1008)->IsWindowVisible());
+    EXPECT_FALSE(mpeg4.GetDlgItem(1014)->IsWindowVisible());
+    EXPECT_TRUE(mpeg4.GetDlgItem(1034)->IsWindowVisible());
+    EXPECT_EQ("尚未安装支持此种模式下的 MPEG4 编码器\n建议重新安装MorvaneLumora III",
+              mpeg4.GetDlgItem(1034)->GetWindowText());
+    Shoot(sheet.Widget(), "sheet_mpeg4_missing");
+    Click(mpeg4, 1033);  // cleared again: "DIV4"
+    ASSERT_EQ(0, mpeg4State.Video().Selected());
+    EXPECT_TRUE(mpeg4.GetDlgItem(1014)->IsWindowVisible());
+    EXPECT_FALSE(mpeg4.GetDlgItem(1034)->IsWindowVisible());
+    sheet.SetActivePage(1);
+    auto* mp3List = qobject_cast<QListWidget*>(mp3.GetDlgItem(1014)->Widget());
+    ASSERT_TRUE(mp3List);
+    EXPECT_EQ(2, mp3List->count());
+    EXPECT_FALSE(mp3List->isEnabled());
+    sheet.OnOK();
+  });
+  EXPECT_EQ(IDOK, sheet.DoModal());
 }
 
 TEST_F(Converter, TheAboutBoxIsTheSharedOne) {
