@@ -274,7 +274,7 @@ BOOL CAviOptionsPage::OnCommand(WPARAM wParam, LPARAM lParam) {
   const bool changed = HIWORD(wParam) == CBN_SELCHANGE;
   switch (LOWORD(wParam)) {
     case IDC_TAGS:
-      if (changed) {
+      if (changed && tags_.GetCurSel() >= 0) {
         state_.Audio().SelectTag(static_cast<int>(tags_.GetItemData(tags_.GetCurSel())));
         FillFormats();
       }

@@ -420,6 +420,18 @@ TEST_F(Converter, TheAdvancedSheetEditsTheOptionsOkKeepsThemCancelRestoresThem) 
       CPropertyPage* avi = sheet.GetActivePage();
       EXPECT_EQ("100", avi->GetDlgItem(1013)->GetWindowText());
       Shoot(sheet.Widget(), "sheet_avi");
+      // Another format tag: its formats fill the second list, and the first is chosen.
+      auto* tags = dynamic_cast<CComboBox*>(avi->GetDlgItem(1010));
+      auto* formats = dynamic_cast<CComboBox*>(avi->GetDlgItem(1011));
+      ASSERT_TRUE(tags && formats);
+      ASSERT_GT(tags->GetCount(), 1);
+      tags->SetCurSel(tags->GetCount() - 1);
+      avi->SendMessage(WM_COMMAND, MAKELONG(1010, CBN_SELCHANGE));
+      const WAVEFORMATEX* chosen = d.AviOptions().Audio().GetSelectedFormat();
+      ASSERT_TRUE(chosen);
+      EXPECT_NE(WAVE_FORMAT_MPEGLAYER3, chosen->wFormatTag);
+      EXPECT_EQ(d.AviOptions().Audio().FormatCount(), formats->GetCount());
+      EXPECT_EQ(0, formats->GetCurSel());
       sheet.TabBar()->setCurrentIndex(0);
       CPropertyPage* mpeg4 = sheet.GetActivePage();
       Click(*mpeg4, 1033);  // quality first: DIV3
@@ -434,6 +446,8 @@ TEST_F(Converter, TheAdvancedSheetEditsTheOptionsOkKeepsThemCancelRestoresThem) 
     EXPECT_EQ(before.channels, d.WavOptions().Options().channels);
     EXPECT_EQ(0u, d.WavOptions().Options().useAdvanced);
     EXPECT_EQ(MakeFourCC('D', 'I', 'V', '4'), d.Mpeg4Options().Video().FourCC(d.Mpeg4Options().Video().Selected()));
+    ASSERT_TRUE(d.AviOptions().Audio().GetSelectedFormat());
+    EXPECT_EQ(WAVE_FORMAT_MPEGLAYER3, d.AviOptions().Audio().GetSelectedFormat()->wFormatTag);
 
     // OK keeps them, and they are saved.
     OnNextModal([&](CDialog& dialog) {
