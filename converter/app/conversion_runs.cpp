@@ -58,3 +58,20 @@ bool SelectionPoints::SetEnd(std::uint32_t position) {
   end_ = position;
   return true;
 }
+
+RECT FitPreview(const RECT& area, long width, long height) {
+  if (width <= 0 || height <= 0) return area;
+  const long long areaWidth = area.right - area.left;
+  const long long areaHeight = area.bottom - area.top;
+  const long long fullWidthHeight = areaWidth * height / width;
+  RECT fitted = area;
+  if (fullWidthHeight > areaHeight) {
+    const long long fittedWidth = areaHeight * width / height;
+    fitted.left = static_cast<LONG>(area.left + (areaWidth - fittedWidth) / 2);
+    fitted.right = static_cast<LONG>(fitted.left + fittedWidth);
+  } else {
+    fitted.top = static_cast<LONG>(area.top + (areaHeight - fullWidthHeight) / 2);
+    fitted.bottom = static_cast<LONG>(fitted.top + fullWidthHeight);
+  }
+  return fitted;
+}

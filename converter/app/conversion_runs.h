@@ -9,6 +9,7 @@
 #include "converter/app/converter_settings.h"
 #include "converter/app/option_states.h"
 #include "converter/app/source_list.h"
+#include "platform/base/win_types.h"
 
 enum class ConversionResult : int { kConverted = 0x20002, kSkipped = 0x30001, kFailed = 0x40001 };
 
@@ -45,6 +46,11 @@ class SelectionPoints {
  private:
   std::uint32_t start_ = 0, end_ = 0, length_ = 0;
 };
+
+// The preview's picture of `width` x `height` fitted into `area` keeping its aspect: full
+// width and centred vertically, or, when that is too tall, full height centred horizontally.
+// The whole area for a picture without a size.
+RECT FitPreview(const RECT& area, long width, long height);
 
 // The countdown before a shutdown: 30 steps; the 31st tick ends it.
 class ShutdownCountdown {

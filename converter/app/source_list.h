@@ -14,6 +14,7 @@ struct SourceItem {
   std::string typeName;
   std::string status = kStatusPending;
   bool checked = true;
+  int image = -1;  // the list view's small icon
 };
 
 class SourceList {

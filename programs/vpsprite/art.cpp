@@ -74,6 +74,63 @@ QImage WarningIcon(int size) {
   return image;
 }
 
+// The about box's picture: a film strip running into a converted file.
+QImage AboutPicture(int width, int height) {
+  QImage image(width, height, QImage::Format_RGB32);
+  QPainter p(&image);
+  p.setRenderHint(QPainter::Antialiasing);
+  QLinearGradient sky(0, 0, width, height);
+  sky.setColorAt(0, QColor(24, 60, 40));
+  sky.setColorAt(1, QColor(70, 150, 110));
+  p.fillRect(image.rect(), sky);
+  const QImage icon = ProgramIcon(height / 2);
+  p.drawImage(width - icon.width() - height / 8, (height - icon.height()) / 2, icon);
+  QFont title;
+  title.setPixelSize(height / 7);
+  title.setBold(true);
+  p.setFont(title);
+  p.setPen(QColor(250, 250, 245));
+  p.drawText(QRect(14, height / 5, width, height / 4), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("MorvaneLumora III"));
+  QFont subtitle;
+  subtitle.setPixelSize(height / 9);
+  p.setFont(subtitle);
+  p.drawText(QRect(14, height / 2, width, height / 5), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("视频转换器"));
+  return image;
+}
+
+// The lists' small file-type icons: a video file, a sound file, any other file (16 x 16 each).
+QImage FileTypeIcons() {
+  QImage image = Canvas(3 * 16, 16);
+  QPainter p(&image);
+  p.setRenderHint(QPainter::Antialiasing);
+  for (int i = 0; i < 3; ++i) {
+    QPainterPath sheet;  // a page with a folded corner
+    const double x = i * 16;
+    sheet.moveTo(x + 2.5, 0.5);
+    sheet.lineTo(x + 10.5, 0.5);
+    sheet.lineTo(x + 13.5, 3.5);
+    sheet.lineTo(x + 13.5, 15.5);
+    sheet.lineTo(x + 2.5, 15.5);
+    sheet.closeSubpath();
+    p.setPen(QPen(QColor(90, 90, 100), 1));
+    p.setBrush(QColor(252, 252, 250));
+    p.drawPath(sheet);
+  }
+  p.setPen(Qt::NoPen);
+  p.setBrush(QColor(40, 48, 64));  // a film frame
+  p.drawRect(QRectF(4, 5, 8, 8));
+  p.setBrush(QColor(90, 160, 230));
+  p.drawRect(QRectF(5.5, 7, 5, 4));
+  p.setBrush(QColor(60, 120, 60));  // a note
+  p.drawEllipse(QPointF(21, 12), 2.2, 1.8);
+  p.setPen(QPen(QColor(60, 120, 60), 1.2));
+  p.drawLine(QPointF(23, 12), QPointF(23, 4));
+  p.drawLine(QPointF(23, 4), QPointF(27, 6));
+  p.setPen(QPen(QColor(150, 150, 160), 1));  // lines of text
+  for (int y = 6; y <= 12; y += 3) p.drawLine(QPointF(36, y + 0.5), QPointF(43, y + 0.5));
+  return image;
+}
+
 // The main tool bar: single file, batch, Video CD, help, about (32 x 24 each).
 QImage MainToolbar() {
   QImage image(5 * 32, 24, QImage::Format_ARGB32_Premultiplied);
@@ -142,4 +199,6 @@ void DrawProgramArt(platform::ui::ArtCatalog& art) {
   art.Icon(IDI_COUNTDOWN, WarningIcon(32));
   art.Bitmap(IDB_TOOLBAR, MainToolbar());
   art.Bitmap(IDB_PAGE_TOOLBAR, PageToolbar());
+  art.Bitmap(IDB_ABOUT, AboutPicture(396, 216));
+  art.Bitmap(IDB_FILE_TYPES, FileTypeIcons());
 }

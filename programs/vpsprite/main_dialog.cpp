@@ -13,13 +13,16 @@
 #include "converter/app/target_paths.h"
 #include "platform/base/log.h"
 #include "platform/ui/program_resources.h"
+#include "platform/ui/property_sheet.h"
 #include "platform/ui/resources.h"
 #include "platform/ui/services.h"
 #include "platform/ui/string_table.h"
 #include "platform/ui/toolbar.h"
 #include "platform/ui/win_app.h"
+#include "programs/vpsprite/option_pages.h"
 #include "programs/vpsprite/progress_dialog.h"
 #include "programs/vpsprite/resource_ids.h"
+#include "toolkit/ui/about_dialog.h"
 
 namespace vpsprite {
 namespace {
@@ -38,6 +41,8 @@ CConverterMainDialog::CConverterMainDialog(const std::string& commandLine, std::
       vcd_(this, commandLine_.driveText) {
   settings_.outputFolder = std::move(defaultFolder);
   BindControl(IDC_POLICY, policy_);
+  BindControl(IDC_START, start_);
+  BindControl(IDC_BROWSE, browse_);
 }
 
 CConverterMainDialog::~CConverterMainDialog() = default;
@@ -45,6 +50,8 @@ CConverterMainDialog::~CConverterMainDialog() = default;
 BOOL CConverterMainDialog::OnInitDialog() {
   CDialog::OnInitDialog();
   SetIcon(platform::ui::LoadIconResource(IDI_PROGRAM));
+  start_.SetIcon(IDI_START, 18, 18);
+  browse_.SetIcon(IDI_BROWSE, 16, 16);
   LoadConverterSettings(settingsFile_, settings_, {&mpeg4_, &avi_, &mp3_, &wav_});
   single_.SetPlayFlag(settings_.playWhenDone);
   if (commandLine_.sourcePage) settings_.sourcePage = *commandLine_.sourcePage;
@@ -116,6 +123,7 @@ CSourcePage* CConverterMainDialog::Page(int index) {
 void CConverterMainDialog::ShowSourcePage(int index) {
   CSourcePage* next = Page(index);
   if (!next || index == currentPage_) return;
+  if (currentPage_ == 0) single_.Pause();
   if (CSourcePage* current = Page(currentPage_)) current->ShowWindow(false);
   currentPage_ = index;
   if (!next->Widget()) next->Create(this);
@@ -162,9 +170,11 @@ BOOL CConverterMainDialog::OnCommand(WPARAM wParam, LPARAM lParam) {
       ::MessageBox(GetSafeHwnd(), "找不到帮助文件 \"" + (CWinApp::Current() ? CWinApp::Current()->ProgramFolder() / "VPSprite.chm" : std::filesystem::path("VPSprite.chm")).string() + "\"",
                    kCaption, MB_OK | MB_ICONWARNING);
       return TRUE;
-    case ID_ABOUT:
-      ::MessageBox(GetSafeHwnd(), "MorvaneLumora III 视频转换器", "关于视频转换器", MB_OK | MB_ICONINFORMATION);
+    case ID_ABOUT: {
+      CAboutDialog about("关于MorvaneLumora III 视频转换器", IDB_ABOUT, this);
+      about.DoModal();
       return TRUE;
+    }
     case IDC_TYPE_MPEG4:
     case IDC_TYPE_AVI:
     case IDC_TYPE_MP3:
@@ -191,9 +201,23 @@ BOOL CConverterMainDialog::OnCommand(WPARAM wParam, LPARAM lParam) {
     case IDC_START:
       OnStart();
       return TRUE;
+    case IDC_ADVANCED:
+      OnAdvancedSettings();
+      return TRUE;
     default:
       return CDialog::OnCommand(wParam, lParam);
   }
+}
+
+int CConverterMainDialog::OnAdvancedSettings() {
+  ReadControls();
+  CMpeg4OptionsPage mpeg4(mpeg4_);
+  CAviOptionsPage avi(avi_);
+  CMp3OptionsPage mp3(mp3_);
+  CWavOptionsPage wav(wav_);
+  CPropertySheet sheet(platform::ui::LoadStringText(IDS_ADVANCED_TITLE).value_or(""), {&mpeg4, &avi, &mp3, &wav},
+                       static_cast<int>(settings_.outputType), this, IDI_PROGRAM);
+  return sheet.DoModal();
 }
 
 void CConverterMainDialog::OnCancel() {
@@ -236,7 +260,10 @@ void CConverterMainDialog::OnStart() {
     return;
   }
   switch (currentPage_) {
-    case 0: RunSingleFile(); break;
+    case 0:
+      single_.Pause();
+      RunSingleFile();
+      break;
     case 1: RunList(batch_, "转换列表中没有需要转换的文件\n请点击\"添加文件\""); break;
     case 2: RunList(vcd_, "转换列表中没有需要转换的文件\n请复选需要转换的文件"); break;
     default: break;

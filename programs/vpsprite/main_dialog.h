@@ -12,6 +12,7 @@
 #include "converter/app/settings_file.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/dialog.h"
+#include "programs/vpsprite/icon_button.h"
 #include "programs/vpsprite/source_pages.h"
 
 class CToolBar;
@@ -44,6 +45,8 @@ class CConverterMainDialog : public CDialog {
   WavOptionsState& WavOptions() { return wav_; }
 
   void OnStart();
+  // The output types' option pages in a sheet, opened on the current type; the sheet's result.
+  int OnAdvancedSettings();
   ConversionResult RunOneFile(const std::string& path, std::uint32_t startMs, std::uint32_t endMs, bool play);
   std::string MakeTargetPath(const std::string& source) const;
 
@@ -71,6 +74,8 @@ class CConverterMainDialog : public CDialog {
   CVcdPage vcd_;
   int currentPage_ = -1;
   CComboBox policy_;
+  CIconButton start_;
+  CIconButton browse_;
   std::unique_ptr<CToolBar> toolbar_;
   bool saved_ = false;
 };

@@ -15,6 +15,8 @@ constexpr int IDI_START = 149;
 constexpr int IDI_COUNTDOWN = 154;
 constexpr int IDB_TOOLBAR = 135;
 constexpr int IDB_PAGE_TOOLBAR = 150;
+constexpr int IDB_ABOUT = 157;
+constexpr int IDB_FILE_TYPES = 158;  // the lists' small file-type icons
 
 // Main dialog.
 constexpr int IDC_SHUTDOWN = 1001;

@@ -1,7 +1,5 @@
 #include "programs/vpsprite/source_pages.h"
 
-#include <QFileInfo>
-#include <QMimeDatabase>
 
 #include <strings.h>
 
@@ -10,28 +8,24 @@
 #include "platform/disc/disc_file_view.h"
 #include "platform/disc/drive_table.h"
 #include "platform/media/core/interfaces.h"
+#include "platform/media/base/base_filter.h"
 #include "platform/media/ffmpeg/standard_filters.h"
+#include "platform/media/render/video_renderer.h"
+#include "platform/ui/file_types.h"
 #include "platform/ui/program_resources.h"
 #include "platform/ui/resources.h"
 #include "platform/ui/services.h"
+#include "platform/ui/string_table.h"
 #include "platform/ui/toolbar.h"
 #include "programs/vpsprite/resource_ids.h"
 
 namespace vpsprite {
 namespace {
+constexpr UINT kPositionTimer = 1;
 constexpr const char* kMediaFilter = "Media Files (*.dat *.mpg *.avi *.wav *.mp3 *.DAT *.MPG *.AVI *.WAV *.MP3);;All Files (*)";
 
-// The file type's name ("MPEG video"); a type the database does not know is named after its
-// extension ("DAT 文件"). Empty for a local file that does not exist.
-std::string TypeNameOf(const std::string& path, bool local) {
-  static const QMimeDatabase database;
-  const QFileInfo info(QString::fromStdString(path));
-  if (local && !info.isFile()) return {};
-  const QMimeType type = local ? database.mimeTypeForFile(info) : database.mimeTypeForFile(info, QMimeDatabase::MatchExtension);
-  if (type.isValid() && !type.isDefault()) return type.comment().toStdString();
-  const QString suffix = info.suffix().toUpper();
-  return (suffix.isEmpty() ? QStringLiteral("文件") : suffix + QStringLiteral(" 文件")).toStdString();
-}
+// The generated icons of the lists, in the order of the strip IDB_FILE_TYPES.
+enum GeneratedIcon { kVideoIcon = 0, kAudioIcon = 1, kOtherIcon = 2, kGeneratedIcons = 3 };
 }  // namespace
 
 CSourcePage::CSourcePage(int templateId, CWnd* parent) : CDialog(platform::ui::LoadDialogTemplate(templateId), parent) {}
@@ -49,6 +43,10 @@ BOOL CListSourcePage::OnInitDialog() {
     ScreenToClient(&place);
   }
   view_.Create(this, place, IDC_FILE_LIST);
+  icons_.Create(16, 16);
+  const QImage strip = platform::ui::LoadBitmapResource(IDB_FILE_TYPES);
+  for (int i = 0; i < kGeneratedIcons; ++i) icons_.Add(strip.copy(i * 16, 0, 16, 16));
+  view_.SetImageList(&icons_, LVSIL_SMALL);
   if (checkBoxes_) view_.SetExtendedStyle(view_.GetExtendedStyle() | LVS_EX_CHECKBOXES);
   view_.ShowWindow(true);
   const int width = static_cast<int>(place.right - place.left) - 20;
@@ -81,20 +79,38 @@ void CListSourcePage::SyncFromView() {
 void CListSourcePage::ShowList() {
   view_.DeleteAllItems();
   for (const SourceItem& item : list_.Items()) {
-    const int row = view_.InsertItem(view_.GetItemCount(), item.path);
+    const int row = view_.InsertItem(view_.GetItemCount(), item.path, item.image);
     view_.SetItemText(row, 1, item.typeName);
     view_.SetItemText(row, 2, item.status);
     if (checkBoxes_) view_.SetCheck(row, item.checked);
   }
 }
 
+bool CListSourcePage::AddFile(const std::string& path, bool local) {
+  std::optional<platform::ui::FileType> type = platform::ui::FileTypeOf(path, local);
+  if (!type) return false;
+  list_.Add(path, std::move(type->name));
+  list_.Items().back().image = IconFor(type->mimeType, type->icon);
+  return true;
+}
+
+// The icon theme's icon of the type when it has one (one image per type), else ours by kind.
+int CListSourcePage::IconFor(const std::string& mimeType, const QIcon& themeIcon) {
+  if (const auto known = iconOfType_.find(mimeType); known != iconOfType_.end()) return known->second;
+  int index = mimeType.starts_with("video/") ? kVideoIcon : mimeType.starts_with("audio/") ? kAudioIcon : kOtherIcon;
+  if (!themeIcon.isNull()) {
+    const QImage image = themeIcon.pixmap(16, 16).toImage().scaled(16, 16, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    const int added = image.width() == 16 && image.height() == 16 ? icons_.Add(image) : -1;
+    if (added >= 0) index = added;
+  }
+  iconOfType_[mimeType] = index;
+  return index;
+}
+
 CBatchPage::CBatchPage(CWnd* parent) : CListSourcePage(IDD_BATCH_PAGE, parent, false) {}
 
 void CBatchPage::AddFiles(const std::vector<std::string>& paths) {
-  for (const std::string& path : paths) {
-    std::string type = TypeNameOf(path, true);
-    if (!type.empty()) list_.Add(path, std::move(type));
-  }
+  for (const std::string& path : paths) AddFile(path, true);
   ShowList();
 }
 
@@ -151,8 +167,7 @@ void CVcdPage::Refresh() {
     if (folder.empty() || (folder.back() != '\\' && folder.back() != '/')) folder += '\\';
     for (const platform::disc::DiscEntry& entry : platform::disc::FindDiscEntries(folder + "MPEGAV\\*.dat")) {
       if (entry.isFolder || entry.name == "." || entry.name == "..") continue;
-      const std::string path = folder + "MPEGAV\\" + entry.name;
-      list_.Add(path, TypeNameOf(entry.name, false));
+      AddFile(folder + "MPEGAV\\" + entry.name, false);
     }
   }
   ShowList();
@@ -201,8 +216,12 @@ BOOL CSingleFilePage::OnInitDialog() {
   if (CWnd* area = GetDlgItem(IDC_VIDEO_AREA))
     if (QWidget* w = area->Widget()) w->setStyleSheet(QStringLiteral("background: black"));
   CheckDlgButton(IDC_PLAY_FLAG, play_);
+  for (int id : {IDC_PLAY_FLAG, IDC_SEEK})
+    if (CWnd* control = GetDlgItem(static_cast<UINT>(id)))
+      CToolTipCtrl::AddTool(*control, platform::ui::LoadStringText(id).value_or(""));
   Release();
-  if (!initialPath_.empty()) OpenFile(initialPath_);
+  SetTimer(kPositionTimer, 300);
+  if (!initialPath_.empty() && OpenFile(initialPath_)) Play();
   return TRUE;
 }
 
@@ -215,11 +234,33 @@ bool CSingleFilePage::OpenFile(const std::string& path) {
   Release();
   ComPtr<IGraphBuilder> graph = platform::media::CreateFilterGraph();
   ComPtr<IMediaSeeking> seeking;
+  ComPtr<IMediaControl> control;
   LONGLONG duration = 0;
   if (!graph || FAILED(graph->RenderFile(path.c_str(), nullptr)) ||
-      !(seeking = graph.As<IMediaSeeking>(IID_IMediaSeeking)) || FAILED(seeking->GetDuration(&duration))) {
+      !(seeking = graph.As<IMediaSeeking>(IID_IMediaSeeking)) || !(control = graph.As<IMediaControl>(IID_IMediaControl)) ||
+      FAILED(seeking->GetDuration(&duration))) {
     ::MessageBox(GetSafeHwnd(), "不支持的文件格式", "视频转换器", MB_OK | MB_ICONERROR);
     return false;
+  }
+  graph_ = graph;
+  seeking_ = seeking;
+  control_ = control;
+  // The picture fills the video area keeping its aspect; a file without video has none.
+  LONG width = 0, height = 0;
+  auto video = graph.As<IBasicVideo>(IID_IBasicVideo);
+  auto window = graph.As<IVideoWindow>(IID_IVideoWindow);
+  if (video && window && SUCCEEDED(video->GetVideoSize(&width, &height)) && width > 0 && height > 0) {
+    RECT area{};
+    if (CWnd* marker = GetDlgItem(IDC_VIDEO_AREA)) {
+      marker->GetWindowRect(&area);
+      ScreenToClient(&area);
+    }
+    picture_ = FitPreview(area, width, height);
+    window_ = window;
+    window_->put_Owner(reinterpret_cast<OAHWND>(GetSafeHwnd()));
+    window_->put_WindowStyle(WS_CHILD);
+    window_->SetWindowPosition(picture_.left, picture_.top, picture_.right - picture_.left, picture_.bottom - picture_.top);
+    window_->put_Visible(OATRUE);
   }
   path_ = path;
   const auto length = static_cast<std::uint32_t>(duration / 10000);
@@ -228,13 +269,24 @@ bool CSingleFilePage::OpenFile(const std::string& path) {
   seek_.EnableWindow(true);
   if (CWnd* w = GetDlgItem(IDC_FILE_TEXT)) w->SetWindowText(path);
   if (CWnd* w = GetDlgItem(IDC_LENGTH_TEXT)) w->SetWindowText(FormatPageTime(length));
-  SeekTo(0);
-  EnableCommands();
+  Pause();  // the first picture shows
+  ShowPosition(0);
   ShowPoints();
   return true;
 }
 
 void CSingleFilePage::Release() {
+  if (control_) control_->Stop();
+  if (window_) {
+    window_->put_Visible(OAFALSE);
+    window_->put_Owner(0);
+  }
+  window_.Reset();
+  seeking_.Reset();
+  control_.Reset();
+  graph_.Reset();
+  picture_ = RECT{};
+  playing_ = false;
   path_.clear();
   points_.Reset(0);
   for (int id : {IDC_FILE_TEXT, IDC_LENGTH_TEXT, IDC_POSITION_TEXT, IDC_START_TEXT, IDC_END_TEXT})
@@ -245,16 +297,46 @@ void CSingleFilePage::Release() {
   EnableCommands();
 }
 
+void CSingleFilePage::Play() {
+  if (!control_ || FAILED(control_->Run())) return;
+  playing_ = true;
+  EnableCommands();
+}
+
+void CSingleFilePage::Pause() {
+  if (!control_) return;
+  control_->Pause();
+  playing_ = false;
+  EnableCommands();
+}
+
+QImage CSingleFilePage::PreviewImage() const {
+  if (!graph_ || !window_) return {};
+  // Waits for the pause to complete, so the picture of the new place has arrived.
+  FILTER_STATE state{};
+  control_->GetState(2000, &state);
+  for (auto& filter : FiltersOf(graph_.Get()))
+    if (auto probe = filter.As<IVideoFrameProbe>(IID_IVideoFrameProbe)) return probe->CurrentImage();
+  return {};
+}
+
 void CSingleFilePage::EnableCommands() {
   if (!toolbar_) return;
   const bool open = !path_.empty();
   for (UINT id : {ID_PAGE_WHOLE, ID_PAGE_SET_START, ID_PAGE_SET_END}) toolbar_->EnableButton(id, open);
-  toolbar_->EnableButton(ID_PAGE_PLAY, false);  // the preview shows no picture here
-  toolbar_->EnableButton(ID_PAGE_STOP, false);
+  toolbar_->EnableButton(ID_PAGE_PLAY, open && !playing_);
+  toolbar_->EnableButton(ID_PAGE_STOP, open && playing_);
 }
 
 void CSingleFilePage::SeekTo(std::uint32_t ms) {
   seek_.SetPos(static_cast<int>(ms));
+  ShowPosition(ms);
+  if (!seeking_ || points_.Length() == 0) return;
+  LONGLONG position = static_cast<LONGLONG>(seek_.GetPos()) * 10000;
+  seeking_->SetPositions(&position, AM_SEEKING_AbsolutePositioning, nullptr, AM_SEEKING_NoPositioning);
+}
+
+void CSingleFilePage::ShowPosition(std::uint32_t ms) {
   if (CWnd* w = GetDlgItem(IDC_POSITION_TEXT)) w->SetWindowText(FormatPageTime(ms));
 }
 
@@ -276,6 +358,8 @@ BOOL CSingleFilePage::OnCommand(WPARAM wParam, LPARAM lParam) {
       if (!files.empty()) OpenFile(files.front());
       return TRUE;
     }
+    case ID_PAGE_PLAY: Play(); return TRUE;
+    case ID_PAGE_STOP: Pause(); return TRUE;
     case ID_PAGE_WHOLE: points_.Reset(points_.Length()); ShowPoints(); return TRUE;
     case ID_PAGE_SET_START: if (points_.SetStart(position)) ShowPoints(); return TRUE;
     case ID_PAGE_SET_END: if (points_.SetEnd(position)) ShowPoints(); return TRUE;
@@ -283,15 +367,28 @@ BOOL CSingleFilePage::OnCommand(WPARAM wParam, LPARAM lParam) {
   }
 }
 
+// The slider shows its time while it moves; letting it go moves the preview there.
 LRESULT CSingleFilePage::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_HSCROLL && !path_.empty()) {
-    SeekTo(static_cast<std::uint32_t>(seek_.GetPos()));
+    if (LOWORD(wParam) == TB_ENDTRACK) SeekTo(static_cast<std::uint32_t>(seek_.GetPos()));
+    else ShowPosition(static_cast<std::uint32_t>(seek_.GetPos()));
     return 0;
   }
   return CSourcePage::WindowProc(message, wParam, lParam);
 }
 
+// While the preview plays, the slider follows it (unless the user holds it).
+void CSingleFilePage::OnTimer(UINT id) {
+  if (id != kPositionTimer || !seeking_ || !playing_ || seek_.IsThumbPressed()) return;
+  LONGLONG position = 0;
+  if (FAILED(seeking_->GetCurrentPosition(&position))) return;
+  const auto ms = static_cast<std::uint32_t>(position / 10000);
+  seek_.SetPos(static_cast<int>(ms));
+  ShowPosition(ms);
+}
+
 void CSingleFilePage::DestroyWindow() {
+  KillTimer(kPositionTimer);
   Release();
   CSourcePage::DestroyWindow();
 }

@@ -3,11 +3,13 @@
 // outcome back into the list.
 #pragma once
 
+#include <map>
 #include <memory>
 #include <string>
 
 #include "converter/app/conversion_runs.h"
 #include "converter/app/source_list.h"
+#include "platform/media/core/interfaces.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/slider_ctrl.h"
@@ -34,12 +36,21 @@ class CListSourcePage : public CSourcePage {
   BOOL OnInitDialog() override;
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
   CListCtrl& View() { return view_; }
+  const CImageList& Icons() const { return icons_; }
 
  protected:
+  // Adds an item with its type's name and small icon; false when `local` and not a file.
+  bool AddFile(const std::string& path, bool local);
 
   SourceList list_;
   CListCtrl view_;
   bool checkBoxes_;
+
+ private:
+  int IconFor(const std::string& mimeType, const QIcon& themeIcon);
+
+  CImageList icons_;
+  std::map<std::string, int> iconOfType_;
 };
 
 class CBatchPage : public CListSourcePage {
@@ -77,16 +88,25 @@ class CSingleFilePage : public CSourcePage {
   // The seek slider's moves show their time.
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
-  // Opens a file: its length decides the points; false (with the box) when it cannot be read.
+  // Opens a file in the preview graph, paused on its first picture: its length decides the
+  // points; false (with the box) when it cannot be rendered.
   bool OpenFile(const std::string& path);
   void Release();
+  // The preview's play and stop (stop pauses: the picture stays).
+  void Play();
+  void Pause();
+  bool IsPlaying() const { return playing_; }
+  // The picture the preview shows now (null without a file or without video).
+  QImage PreviewImage() const;
+  // Where the preview's picture lies in the page (empty without video).
+  RECT PictureRect() const { return picture_; }
   const std::string& Path() const { return path_; }
   SelectionPoints& Points() { return points_; }
   std::uint32_t GetStartTime() const { return points_.Start(); }
   std::uint32_t GetEndTime() const { return points_.EndTime(); }
   bool PlayFlag();
   void SetPlayFlag(bool play) { play_ = play; }
-  // Moves the seek slider to `ms` as the user does.
+  // Moves the seek slider to `ms` and lets it go, as the user does: the preview shows that place.
   void SeekTo(std::uint32_t ms);
 
  protected:
@@ -95,6 +115,8 @@ class CSingleFilePage : public CSourcePage {
  private:
   void ShowPoints();
   void EnableCommands();
+  void ShowPosition(std::uint32_t ms);
+  void OnTimer(UINT id) override;
 
   std::string initialPath_;
   std::string path_;
@@ -102,6 +124,12 @@ class CSingleFilePage : public CSourcePage {
   SelectionPoints points_;
   CSliderCtrl seek_;
   std::unique_ptr<CToolBar> toolbar_;
+  ComPtr<IGraphBuilder> graph_;
+  ComPtr<IMediaControl> control_;
+  ComPtr<IMediaSeeking> seeking_;
+  ComPtr<IVideoWindow> window_;
+  RECT picture_{};
+  bool playing_ = false;
 };
 
 }  // namespace vpsprite

@@ -139,6 +139,27 @@ TEST(SelectionPoints, StartAndEndEdgeCases) {
   EXPECT_EQ(8000u, points.EndTime());
 }
 
+TEST(Preview, ThePictureKeepsItsAspectInsideTheArea) {
+  struct Case {
+    long width, height;
+    RECT expected;
+  };
+  const RECT area{10, 20, 210, 170};  // 200 x 150
+  const Case cases[] = {
+      {352, 288, {(200 - 183) / 2 + 10, 20, (200 - 183) / 2 + 10 + 183, 170}},  // taller than 4:3: full height
+      {320, 240, {10, 20, 210, 170}},                                            // exactly the area's shape
+      {640, 360, {10, 20 + (150 - 112) / 2, 210, 20 + (150 - 112) / 2 + 112}},  // wide: full width
+      {0, 0, area},                                                              // no size: the whole area
+  };
+  for (const Case& c : cases) {
+    const RECT fitted = FitPreview(area, c.width, c.height);
+    EXPECT_EQ(c.expected.left, fitted.left) << c.width;
+    EXPECT_EQ(c.expected.top, fitted.top) << c.width;
+    EXPECT_EQ(c.expected.right, fitted.right) << c.width;
+    EXPECT_EQ(c.expected.bottom, fitted.bottom) << c.width;
+  }
+}
+
 TEST(ProgressText, PercentElapsedAndRemaining) {
   EXPECT_EQ("45.67 %", FormatProgressPercent(4567));
   EXPECT_EQ("0.00 %", FormatProgressPercent(0));

@@ -1,10 +1,16 @@
 // The converter's windows offscreen, driven through the modal hook with message boxes, the
 // power-off and the clock replaced: command lines, the pages, conversions end to end,
 // cancel, the countdown and the shutdown.
+#include <cstring>
 #include <fstream>
+#include <set>
 
+#include <QAbstractButton>
 #include <QComboBox>
 #include <QImage>
+#include <QListWidget>
+#include <QSlider>
+#include <QTabBar>
 #include <QTest>
 #include <QWidget>
 
@@ -13,15 +19,22 @@
 #include "platform/base/window_messages.h"
 #include "platform/disc/drive_table.h"
 #include "platform/media/core/interfaces.h"
+#include "platform/media/core/writer_interfaces.h"
 #include "platform/media/ffmpeg/standard_filters.h"
+#include "platform/ui/art_catalog.h"
 #include "platform/ui/desktop_services.h"
 #include "platform/ui/program_resources.h"
+#include "platform/ui/property_sheet.h"
+#include "platform/ui/resources.h"
 #include "platform/ui/services.h"
+#include "programs/vpsprite/icon_button.h"
 #include "programs/vpsprite/main_dialog.h"
+#include "programs/vpsprite/option_pages.h"
 #include "programs/vpsprite/progress_dialog.h"
 #include "programs/vpsprite/resource_ids.h"
 #include "programs/vpsprite/resources.h"
 #include "tests/support/message_box_answers.h"
+#include "toolkit/ui/about_dialog.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/test_paths.h"
 
@@ -50,6 +63,23 @@ void Shoot(QWidget* widget, const std::string& name) {
 fs::path Clip() { return test_support::FixturePath("convert/ps.mpg"); }
 fs::path VcdImage() { return test_support::FixturePath("vcd/three.cue"); }
 
+// A click on a page's button, check box or radio button.
+void Click(CWnd& page, int id) {
+  CWnd* control = page.GetDlgItem(static_cast<UINT>(id));
+  ASSERT_TRUE(control) << id;
+  auto* button = qobject_cast<QAbstractButton*>(control->Widget());
+  ASSERT_TRUE(button) << id;
+  button->click();
+}
+
+// How many distinct colours a picture has (a blank or single-colour picture has 1).
+int DistinctColours(const QImage& image) {
+  std::set<QRgb> colours;
+  for (int y = 0; y < image.height(); y += 4)
+    for (int x = 0; x < image.width(); x += 4) colours.insert(image.pixel(x, y));
+  return static_cast<int>(colours.size());
+}
+
 // Duration in ms of a file as the engine's graph renders it; -1 when it does not render.
 long long PlayableMs(const fs::path& file) {
   ComPtr<IGraphBuilder> graph = platform::media::CreateFilterGraph();
@@ -60,11 +90,24 @@ long long PlayableMs(const fs::path& file) {
   return duration / 10000;
 }
 
+// The program's pictures, drawn as its build draws them and registered by number.
+void RegisterArtOnce() {
+  static const bool registered = [] {
+    platform::ui::ArtCatalog art;
+    DrawProgramArt(art);
+    for (const auto& [id, image] : art.Bitmaps()) platform::ui::RegisterBitmapResource(id, image);
+    for (const auto& [id, image] : art.Icons()) platform::ui::RegisterIconResource(id, QIcon(QPixmap::fromImage(image)));
+    return true;
+  }();
+  (void)registered;
+}
+
 class Converter : public ::testing::Test {
  protected:
   void SetUp() override {
     platform::ui::EnsureApplication();
     platform::ui::RegisterProgramResources(Resources());
+    RegisterArtOnce();
     fs::create_directories(out_);
   }
   void TearDown() override {
@@ -305,6 +348,265 @@ TEST_F(Converter, SettingsAreSavedWhenTheDialogEnds) {
   EXPECT_EQ(OutputType::kMp3, loaded.outputType);
   EXPECT_EQ(1, loaded.sourcePage);
   EXPECT_EQ(out_.string() + "/", loaded.outputFolder);
+}
+
+TEST_F(Converter, TheSingleFilePreviewShowsThePictureAtTheChosenPlace) {
+  Run("file:" + Clip().string(), [](CConverterMainDialog& d) {
+    CSingleFilePage& page = d.SinglePage();
+    ASSERT_FALSE(page.Path().empty());
+    EXPECT_TRUE(page.IsPlaying());  // a file of the command line plays at once
+    EXPECT_EQ("调节播放的进度", CToolTipCtrl::GetText(*page.GetDlgItem(IDC_SEEK)));
+    d.ShowSourcePage(1);             // leaving the page pauses it
+    EXPECT_FALSE(page.IsPlaying());
+    d.ShowSourcePage(0);
+    page.SeekTo(200);
+    const QImage early = page.PreviewImage();
+    ASSERT_FALSE(early.isNull());
+    EXPECT_EQ(352, early.width());
+    EXPECT_GT(DistinctColours(early), 20);
+    // 352 x 288 in the video area keeps its aspect inside the area.
+    const RECT picture = page.PictureRect();
+    const RECT area = page.ControlScreenRect(IDC_VIDEO_AREA);
+    EXPECT_LE(picture.right - picture.left, area.right - area.left);
+    EXPECT_LE(picture.bottom - picture.top, area.bottom - area.top);
+    const double aspect = double(picture.right - picture.left) / (picture.bottom - picture.top);
+    EXPECT_NEAR(352.0 / 288.0, aspect, 0.05);
+    QTest::qWait(50);  // the video window takes its place and picture on the event loop
+    Shoot(d.Widget(), "main_single_preview");
+    page.SeekTo(2400);
+    const QImage late = page.PreviewImage();
+    ASSERT_FALSE(late.isNull());
+    EXPECT_NE(early, late);
+    EXPECT_EQ("00 : 00 : 02", page.GetDlgItem(IDC_POSITION_TEXT)->GetWindowText());
+    // Play and stop from the page's tool bar.
+    page.SendMessage(WM_COMMAND, ID_PAGE_PLAY);
+    EXPECT_TRUE(page.IsPlaying());
+    page.SendMessage(WM_COMMAND, ID_PAGE_STOP);
+    EXPECT_FALSE(page.IsPlaying());
+    // A sound file: no picture, but the points work.
+    ASSERT_TRUE(page.OpenFile(test_support::FixturePath("convert/s16.wav").string()));
+    EXPECT_TRUE(page.PreviewImage().isNull());
+    page.SeekTo(1000);
+    page.SendMessage(WM_COMMAND, ID_PAGE_SET_START);
+    EXPECT_EQ(1000u, page.GetStartTime());
+    d.EndDialog(IDCANCEL);
+  });
+}
+
+TEST_F(Converter, TheAdvancedSheetEditsTheOptionsOkKeepsThemCancelRestoresThem) {
+  Run("", [](CConverterMainDialog& d) {
+    d.CheckDlgButton(IDC_TYPE_MPEG4, false);
+    d.CheckDlgButton(IDC_TYPE_WAVE, true);
+    const auto before = d.WavOptions().Options();
+    // Cancel: every change of the pages goes back.
+    OnNextModal([&](CDialog& dialog) {
+      auto& sheet = dynamic_cast<CPropertySheet&>(dialog);
+      EXPECT_EQ("输出类型 - 高级设置", sheet.GetWindowText());
+      ASSERT_EQ(4, sheet.GetPageCount());
+      EXPECT_EQ(3, sheet.GetActiveIndex());  // the page of the output type
+      EXPECT_EQ("Mpeg4", sheet.TabBar()->tabText(0).toStdString());
+      EXPECT_EQ("Wav", sheet.TabBar()->tabText(3).toStdString());
+      CPropertyPage* wav = sheet.GetActivePage();
+      EXPECT_FALSE(wav->GetDlgItem(1019)->IsWindowEnabled());  // the groups follow "use advanced"
+      Click(*wav, 1025);
+      EXPECT_TRUE(wav->GetDlgItem(1019)->IsWindowEnabled());
+      Click(*wav, 1021);  // 22050
+      Click(*wav, 1026);  // mono
+      EXPECT_TRUE(wav->IsDlgButtonChecked(1027) == false);  // one radio per group
+      EXPECT_TRUE(wav->IsDlgButtonChecked(1029));           // the bits group is untouched
+      EXPECT_EQ(22050u, d.WavOptions().Options().samplesPerSec);
+      Shoot(sheet.Widget(), "sheet_wav");
+      sheet.TabBar()->setCurrentIndex(1);  // AVI: quality 10000 shows 100
+      CPropertyPage* avi = sheet.GetActivePage();
+      EXPECT_EQ("100", avi->GetDlgItem(1013)->GetWindowText());
+      Shoot(sheet.Widget(), "sheet_avi");
+      // Another format tag: its formats fill the second list, and the first is chosen.
+      auto* tags = dynamic_cast<CComboBox*>(avi->GetDlgItem(1010));
+      auto* formats = dynamic_cast<CComboBox*>(avi->GetDlgItem(1011));
+      ASSERT_TRUE(tags && formats);
+      ASSERT_GT(tags->GetCount(), 1);
+      tags->SetCurSel(tags->GetCount() - 1);
+      avi->SendMessage(WM_COMMAND, MAKELONG(1010, CBN_SELCHANGE));
+      const WAVEFORMATEX* chosen = d.AviOptions().Audio().GetSelectedFormat();
+      ASSERT_TRUE(chosen);
+      EXPECT_NE(WAVE_FORMAT_MPEGLAYER3, chosen->wFormatTag);
+      EXPECT_EQ(d.AviOptions().Audio().FormatCount(), formats->GetCount());
+      EXPECT_EQ(0, formats->GetCurSel());
+      sheet.TabBar()->setCurrentIndex(0);
+      CPropertyPage* mpeg4 = sheet.GetActivePage();
+      Click(*mpeg4, 1033);  // quality first: DIV3
+      EXPECT_EQ(MakeFourCC('D', 'I', 'V', '3'), d.Mpeg4Options().Video().FourCC(d.Mpeg4Options().Video().Selected()));
+      Shoot(sheet.Widget(), "sheet_mpeg4");
+      sheet.TabBar()->setCurrentIndex(2);
+      Shoot(sheet.Widget(), "sheet_mp3");
+      sheet.OnCancel();
+    });
+    EXPECT_EQ(IDCANCEL, d.OnAdvancedSettings());
+    EXPECT_EQ(before.samplesPerSec, d.WavOptions().Options().samplesPerSec);
+    EXPECT_EQ(before.channels, d.WavOptions().Options().channels);
+    EXPECT_EQ(0u, d.WavOptions().Options().useAdvanced);
+    EXPECT_EQ(MakeFourCC('D', 'I', 'V', '4'), d.Mpeg4Options().Video().FourCC(d.Mpeg4Options().Video().Selected()));
+    ASSERT_TRUE(d.AviOptions().Audio().GetSelectedFormat());
+    EXPECT_EQ(WAVE_FORMAT_MPEGLAYER3, d.AviOptions().Audio().GetSelectedFormat()->wFormatTag);
+
+    // OK keeps them, and they are saved.
+    OnNextModal([&](CDialog& dialog) {
+      auto& sheet = dynamic_cast<CPropertySheet&>(dialog);
+      CPropertyPage* wav = sheet.GetActivePage();
+      Click(*wav, 1025);
+      Click(*wav, 1028);  // 8 bits
+      sheet.TabBar()->setCurrentIndex(1);
+      CPropertyPage* avi = sheet.GetActivePage();
+      auto* slider = dynamic_cast<CSliderCtrl*>(avi->GetDlgItem(1009));
+      ASSERT_TRUE(slider);
+      slider->SetPos(50);
+      avi->SendMessage(WM_HSCROLL, MAKELONG(TB_ENDTRACK, 50));
+      EXPECT_EQ("50", avi->GetDlgItem(1013)->GetWindowText());
+      sheet.OnOK();
+    });
+    EXPECT_EQ(IDOK, d.OnAdvancedSettings());
+    EXPECT_EQ(8u, d.WavOptions().Options().bitsPerSample);
+    EXPECT_EQ(1u, d.WavOptions().Options().useAdvanced);
+    EXPECT_EQ(5000u, d.AviOptions().Quality());
+
+    // "恢复默认值(&D)" on the WAVE page: the defaults, shown by the radios.
+    OnNextModal([&](CDialog& dialog) {
+      auto& sheet = dynamic_cast<CPropertySheet&>(dialog);
+      CPropertyPage* wav = sheet.GetActivePage();
+      Click(*wav, 1016);
+      EXPECT_FALSE(wav->IsDlgButtonChecked(1025));
+      EXPECT_TRUE(wav->IsDlgButtonChecked(1029));
+      EXPECT_TRUE(wav->IsDlgButtonChecked(1027));
+      EXPECT_TRUE(wav->IsDlgButtonChecked(1023));
+      sheet.OnOK();
+    });
+    d.OnAdvancedSettings();
+    EXPECT_EQ(16u, d.WavOptions().Options().bitsPerSample);
+    EXPECT_EQ(0u, d.WavOptions().Options().useAdvanced);
+    d.EndDialog(IDCANCEL);
+  });
+  CSettingsFile file(settings_.Path() / "VPSprite.ini");
+  ConverterSettings loaded;
+  AviOptionsState avi;
+  LoadConverterSettings(file, loaded, {nullptr, &avi, nullptr, nullptr});
+  EXPECT_EQ(5000u, avi.Quality());
+}
+
+// Pages over another installation: no MPEG Layer-3 encoder, and "DIV4" without "DIV3".
+TEST_F(Converter, WithoutTheirEncodersThePagesSayWhatIsMissing) {
+  const EncoderLookup noMp3 = [](const char* name) { return std::strcmp(name, "libmp3lame") != 0; };
+  const VideoCompressorList::Installed div4Only = [](const VideoCompressorSpec& spec) {
+    return SameFourCC(spec.fourcc, MakeFourCC('D', 'I', 'V', '4'));
+  };
+  Mpeg4OptionsState mpeg4State{AudioFormatList(noMp3), VideoCompressorList(div4Only)};
+  Mp3OptionsState mp3State{AudioFormatList(noMp3)};
+  CMpeg4OptionsPage mpeg4(mpeg4State);
+  CMp3OptionsPage mp3(mp3State);
+  CPropertySheet sheet("输出类型 - 高级设置", {&mpeg4, &mp3});
+  OnNextModal([&](CDialog&) {
+    // Without an MP3 encoder the list holds the two lines, disabled.
+    auto* list = qobject_cast<QListWidget*>(mpeg4.GetDlgItem(1014)->Widget());
+    ASSERT_TRUE(list);
+    ASSERT_EQ(2, list->count());
+    EXPECT_EQ("尚未安装合适的 MP3 编码器", list->item(0)->text().toStdString());
+    EXPECT_EQ("建议重新安装MorvaneLumora III", list->item(1)->text().toStdString());
+    EXPECT_FALSE(list->isEnabled());
+    EXPECT_EQ(nullptr, mpeg4State.Audio().GetSelectedFormat());
+    // Quality first wants "DIV3": none, so the compressor controls go and the text says so.
+    Click(mpeg4, 1033);
+    EXPECT_EQ(-1, mpeg4State.Video().Selected());
+    EXPECT_FALSE(mpeg4.GetDlgItem(1008)->IsWindowVisible());
+    EXPECT_FALSE(mpeg4.GetDlgItem(1014)->IsWindowVisible());
+    EXPECT_TRUE(mpeg4.GetDlgItem(1034)->IsWindowVisible());
+    EXPECT_EQ("尚未安装支持此种模式下的 MPEG4 编码器\n建议重新安装MorvaneLumora III",
+              mpeg4.GetDlgItem(1034)->GetWindowText());
+    Shoot(sheet.Widget(), "sheet_mpeg4_missing");
+    Click(mpeg4, 1033);  // cleared again: "DIV4"
+    ASSERT_EQ(0, mpeg4State.Video().Selected());
+    EXPECT_TRUE(mpeg4.GetDlgItem(1014)->IsWindowVisible());
+    EXPECT_FALSE(mpeg4.GetDlgItem(1034)->IsWindowVisible());
+    sheet.SetActivePage(1);
+    auto* mp3List = qobject_cast<QListWidget*>(mp3.GetDlgItem(1014)->Widget());
+    ASSERT_TRUE(mp3List);
+    EXPECT_EQ(2, mp3List->count());
+    EXPECT_FALSE(mp3List->isEnabled());
+    sheet.OnOK();
+  });
+  EXPECT_EQ(IDOK, sheet.DoModal());
+}
+
+TEST_F(Converter, TheAboutBoxIsTheSharedOne) {
+  Run("", [](CConverterMainDialog& d) {
+    std::string caption;
+    OnNextModal([&](CDialog& about) {
+      caption = about.GetWindowText();
+      EXPECT_TRUE(dynamic_cast<CAboutDialog*>(&about));
+      Shoot(about.Widget(), "about");
+      about.EndDialog(IDOK);
+    });
+    d.SendMessage(WM_COMMAND, ID_ABOUT);
+    EXPECT_EQ("关于MorvaneLumora III 视频转换器", caption);
+    d.EndDialog(IDCANCEL);
+  });
+}
+
+TEST_F(Converter, ButtonsAndListsShowTheirIcons) {
+  Run("", [](CConverterMainDialog& d) {
+    auto* start = dynamic_cast<CIconButton*>(d.GetDlgItem(IDC_START));
+    auto* browse = dynamic_cast<CIconButton*>(d.GetDlgItem(IDC_BROWSE));
+    ASSERT_TRUE(start && browse);
+    EXPECT_TRUE(start->HasImage());
+    EXPECT_TRUE(browse->HasImage());
+    d.ShowSourcePage(1);
+    d.BatchPage().AddFiles({Clip().string(), test_support::FixturePath("convert/s16.wav").string(),
+                            test_support::FixturePath("convert/noise.bin").string()});
+    CListCtrl& view = d.BatchPage().View();
+    ASSERT_EQ(3, view.GetItemCount());
+    std::set<int> images;
+    std::vector<int> byRow;
+    for (int i = 0; i < 3; ++i) {
+      const int image = view.GetItemImage(i);
+      byRow.push_back(image);
+      ASSERT_GE(image, 0);
+      ASSERT_LT(image, d.BatchPage().Icons().GetImageCount());
+      EXPECT_GT(DistinctColours(d.BatchPage().Icons().Image(image).scaled(64, 64)), 2);
+      images.insert(image);
+    }
+    EXPECT_EQ(3u, images.size());  // a video, a sound and another file look different
+    d.BatchPage().View().SetSelected(1);  // removing one keeps the others' icons
+    d.BatchPage().SendMessage(WM_COMMAND, IDC_REMOVE_FILES);
+    ASSERT_EQ(2, view.GetItemCount());
+    EXPECT_EQ(byRow[0], view.GetItemImage(0));
+    EXPECT_EQ(byRow[2], view.GetItemImage(1));
+    Shoot(d.Widget(), "main_batch_icons");
+    d.EndDialog(IDCANCEL);
+  });
+}
+
+struct LayoutCase {
+  const char* name;
+  IconButtonMetrics metrics;
+  POINT image;
+  LONG textLeft;
+};
+
+TEST(IconButton, ImageAndTextPlaces) {
+  const RECT r{0, 0, 100, 30};
+  const LayoutCase cases[] = {
+      {"image and text", {r, {18, 18}, 40}, {4, 6}, 4 + 8 + 18 + (100 - 30 - 40) / 2},
+      {"text wider than the room", {r, {18, 18}, 90}, {4, 6}, 30},
+      {"image alone", {r, {16, 16}, 0}, {42, 7}, 0},
+      {"pressed", {r, {18, 18}, 40, true}, {5, 7}, 4 + 8 + 18 + 15 + 1},
+      {"fixed places", {r, {18, 18}, 40, false, false, 4, 8, {2, 3}, {50, 9}}, {2, 3}, 50},
+  };
+  for (const LayoutCase& c : cases) {
+    const IconButtonLayout layout = LayOutIconButton(c.metrics);
+    EXPECT_EQ(c.image.x, layout.image.x) << c.name;
+    EXPECT_EQ(c.image.y, layout.image.y) << c.name;
+    EXPECT_EQ(c.textLeft, layout.text.left) << c.name;
+  }
+  EXPECT_EQ(3, FocusInset(RECT{0, 0, 100, 30}));
+  EXPECT_EQ(2, FocusInset(RECT{0, 0, 100, 10}));
 }
 
 }  // namespace
