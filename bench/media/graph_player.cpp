@@ -40,6 +40,15 @@ int PlayThroughGraph(int argc, char** argv, const std::string& file, bool window
   return code == EC_COMPLETE ? 0 : 1;
 }
 
+double DurationSeconds(const std::string& file) {
+  ComPtr<IGraphBuilder> graph = platform::media::CreateFilterGraph();
+  if (FAILED(graph->RenderFile(file.c_str(), nullptr))) return 0;
+  auto seeking = graph.As<IMediaSeeking>(IID_IMediaSeeking);
+  LONGLONG duration = 0;
+  if (!seeking || FAILED(seeking->GetDuration(&duration))) return 0;
+  return static_cast<double>(duration) / 1e7;
+}
+
 std::vector<double> TimeGraphSeeks(const std::string& file, const std::vector<double>& targets) {
   ComPtr<IGraphBuilder> graph = platform::media::CreateFilterGraph();
   if (FAILED(graph->RenderFile(file.c_str(), nullptr))) return {};
