@@ -35,8 +35,9 @@ UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --test-dir build-asan --output-on-failure -j"$JOBS" --timeout 900 -L 'unit|integration' \
     --repeat until-pass:2
 
-# TSan: the graph, sound, engine, disc watcher and message tests; Qt is not built with
-# TSan, so of the GUI tests only the cross-process instance tests run.
+# TSan: the graph, sound, engine, disc watcher, message and window tests. Qt is not built with
+# TSan: once Qt has started a child process, TSan loses the order of later cross-thread work
+# (a plain fork does not do this), so the tests that start peers run in a process of their own.
 TSAN_TESTS=(platform_base_tests platform_media_graph_tests engine_graph_tests platform_audio_tests
   engine_audio_tests engine_mp3_tests engine_facade_tests engine_interface_tests engine_source_base_tests engine_dshow_tests engine_filters_tests
   platform_disc_tests platform_ui_tests)
@@ -46,13 +47,19 @@ cmake --build build-tsan -j"$JOBS" --target "${TSAN_TESTS[@]}" vdrive
 stage "TSan tests"
 export TSAN_OPTIONS="suppressions=$PWD/tests/sanitizers/tsan.supp halt_on_error=1 second_deadlock_stack=1"
 status=0
-for test in "${TSAN_TESTS[@]}"; do
-  filter='*'
-  if [ "$test" = platform_ui_tests ]; then filter='InstanceRegistry*'; fi
-  echo "-- $test"
-  if ! MORVANE_PROGRAM_DIR="$PWD/build-tsan/bin" timeout 900 "build-tsan/test-bin/$test" \
-      --gtest_filter="$filter" --gtest_brief=1; then
+run_tsan() {  # test binary, gtest filter
+  echo "-- $1 $2"
+  if ! MORVANE_PROGRAM_DIR="$PWD/build-tsan/bin" timeout 900 "build-tsan/test-bin/$1" \
+      --gtest_filter="$2" --gtest_brief=1; then
     status=1
+  fi
+}
+for test in "${TSAN_TESTS[@]}"; do
+  if [ "$test" = platform_ui_tests ]; then
+    run_tsan "$test" '-InstanceRegistry*'
+    run_tsan "$test" 'InstanceRegistry*'
+  else
+    run_tsan "$test" '*'
   fi
 done
 stage "done"

@@ -12,6 +12,8 @@
 #include "programs/varnplayer/core/OpenedFiles.h"
 #include "programs/varnplayer/ui/MultiPictureDialog.h"
 #include "programs/varnplayer/ui/OpenFilesDialog.h"
+#include "programs/varnplayer/ui/OptionPages.h"
+#include "programs/varnplayer/ui/PlaySourceSheet.h"
 #include "programs/varnplayer/core/WaveVolume.h"
 #include "programs/varnplayer/ui/PlayerDialogStrings.h"
 #include "programs/varnplayer/ui/Resources.h"
@@ -480,27 +482,27 @@ void CVideoPlayerDialog::OnAfterSkinLoad() {
 
 void CVideoPlayerDialog::ReloadSettings(UINT id) {
   switch (id) {
-    case 1124: settings_.LoadCaptureSettings(); break;
-    case 1125:
+    case varnplayer::kReloadCapture: settings_.LoadCaptureSettings(); break;
+    case varnplayer::kReloadGeneral:
       settings_.LoadGeneralSettings();
       UpdateVideoWindow();
       VideoWindow().SetScreenSaverAllowed(settings_.allowScreenSaver != 0);
       EnableTooltips(settings_.showTooltip != 0);
       UpdateScreenSaver();
       break;
-    case 1126:
+    case varnplayer::kApplySkinNow:
       OnBeforeSkinLoad();
       settings_.LoadSkinSettings(nullptr, 1);
       if (LoadSkin(settings_.GetSkinFolder() + "skin.ini")) OnAfterSkinLoad();
       break;
-    case 1127: settings_.LoadOsdSettings(); ApplyOsdSettings(); break;
-    case 1128:
+    case varnplayer::kReloadOsd: settings_.LoadOsdSettings(); ApplyOsdSettings(); break;
+    case varnplayer::kReloadAdvanced:
       settings_.LoadAdvancedSettings();
       VideoWindow().SetPreviewPictureCount(CMultiPictureDialog::PictureCountForSetting(settings_.subPicPlayNum));
       break;
-    case 1129: settings_.LoadRandomSkinFlag(); break;
-    case 1130: settings_.LoadResumeSettings(); break;
-    case 1234: settings_.LoadCdSettings(); break;
+    case varnplayer::kReloadSkinOptions: settings_.LoadRandomSkinFlag(); break;
+    case varnplayer::kReloadResume: settings_.LoadResumeSettings(); break;
+    case CCdromFilelistPage::kReloadDiscKeys: settings_.LoadCdSettings(); break;
     default: break;
   }
 }
@@ -550,7 +552,7 @@ LRESULT CVideoPlayerDialog::WindowProc(UINT message, WPARAM wParam, LPARAM lPara
       ShowHelp();
       return 0;
     }
-    if ((id >= 1124 && id <= 1130) || id == 1234) {
+    if ((id >= varnplayer::kReloadCapture && id <= varnplayer::kReloadResume) || id == CCdromFilelistPage::kReloadDiscKeys) {
       ReloadSettings(id);
       return 0;
     }
