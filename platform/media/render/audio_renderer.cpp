@@ -185,19 +185,20 @@ HRESULT CAudioRenderer::DoRenderSample(IMediaSample* sample) {
     std::lock_guard clock(clockMutex_);
     if (firstWritten_ < 0) firstWritten_ = MonotonicReferenceTime() + clockOffset_ - StartTime();
   }
-  Write(scratch_.data(), frames);
+  // Without an output (none could be opened) nothing paces the blocks but the clock.
+  const bool written = Write(scratch_.data(), frames);
   REFERENCE_TIME start = 0, stop = 0;
   const bool timed = SUCCEEDED(sample->GetTime(&start, &stop));
   {
     // Under the lock an abort (flush, stop) takes to forget what was written.
     std::lock_guard lock(abortMutex_);
-    if (!abort_) writtenUntil_ = timed ? stop : -1;
+    if (!abort_) writtenUntil_ = written && timed ? stop : -1;
   }
   SteerClock();
   return S_OK;
 }
 
-void CAudioRenderer::Write(const BYTE* data, std::size_t frames) {
+bool CAudioRenderer::Write(const BYTE* data, std::size_t frames) {
   const std::size_t frameBytes = format_.FrameBytes();
   const std::size_t part = std::max<std::size_t>(format_.rate * kWritePartMs / 1000, 1);
   while (frames > 0 && !abort_) {
@@ -205,7 +206,7 @@ void CAudioRenderer::Write(const BYTE* data, std::size_t frames) {
     std::size_t room = 0;
     {
       std::lock_guard lock(sinkMutex_);
-      if (!sink_) return;
+      if (!sink_) return false;
       room = sink_->WritableFrames();
       if (room >= least) {
         const std::size_t n = sink_->Write(data, std::min(room, frames));
@@ -219,6 +220,7 @@ void CAudioRenderer::Write(const BYTE* data, std::size_t frames) {
     // the next one like it.
     WaitForRoom(std::max(least, std::min(2 * least, part)), room);
   }
+  return frames == 0;
 }
 
 void CAudioRenderer::WaitForRoom(std::size_t wanted, std::size_t room) {

@@ -52,8 +52,9 @@ class CAudioRenderer final : public CBaseRenderer, public IBasicAudio, public IR
   HRESULT QueryOther(REFIID iid, void** out) override;
 
  private:
-  // Writes every frame unless aborted, waiting for room; paused, it waits for Run.
-  void Write(const BYTE* data, std::size_t frames);
+  // Writes every frame unless aborted, waiting for room; paused, it waits for Run. False
+  // when not everything went to the output (aborted, or no output).
+  bool Write(const BYTE* data, std::size_t frames);
   // Sleeps until the output is likely to have room for `wanted` frames (it has `room`), or
   // until an abort, a pause or a run.
   void WaitForRoom(std::size_t wanted, std::size_t room);

@@ -5,6 +5,8 @@
 #include <sys/resource.h>
 
 #include <chrono>
+#include <cstdlib>
+#include <string>
 #include <thread>
 
 #include "platform/audio/pcm_capture.h"
@@ -228,4 +230,21 @@ TEST(AudioRendererPacing, BlocksThatFollowOnAreWrittenTwoToAWakeUp) {
   const auto stream = g.Finish(sent.size());
   EXPECT_EQ(stream.pcm, sent);
   EXPECT_LE(sleeps, kBlocks * 2 / 3) << "the writer slept " << sleeps << " times for " << kBlocks << " blocks";
+}
+
+TEST(AudioRendererPacing, WithoutAnOutputBlocksStillKeepToTheClock) {
+  // No output opens for an unknown back end: nothing takes the place of its pace but the
+  // clock, or the stream would be swallowed at once (and the reader would read the whole
+  // file into the other streams' queues).
+  const std::string was = std::getenv("MORVANE_AUDIO") ? std::getenv("MORVANE_AUDIO") : "";
+  setenv("MORVANE_AUDIO", "no-such-output", 1);
+  PacedGraph g;
+  ASSERT_TRUE(g.connected);
+  ASSERT_EQ(g.control->Run(), S_OK);
+  const auto t0 = std::chrono::steady_clock::now();
+  for (int n = 0; n < 10; ++n) ASSERT_EQ(g.source->Send(Block(n), n * kBlockTime, (n + 1) * kBlockTime), S_OK);
+  const auto took = std::chrono::steady_clock::now() - t0;
+  g.control->Stop();
+  setenv("MORVANE_AUDIO", was.c_str(), 1);
+  EXPECT_GE(took, std::chrono::milliseconds(120)) << "the last block starts at 180 ms";
 }
