@@ -40,6 +40,15 @@ int PlayThroughGraph(int argc, char** argv, const std::string& file, bool window
   return code == EC_COMPLETE ? 0 : 1;
 }
 
+double DurationSeconds(const std::string& file) {
+  ComPtr<IGraphBuilder> graph = platform::media::CreateFilterGraph();
+  if (FAILED(graph->RenderFile(file.c_str(), nullptr))) return 0;
+  auto seeking = graph.As<IMediaSeeking>(IID_IMediaSeeking);
+  LONGLONG duration = 0;
+  if (!seeking || FAILED(seeking->GetDuration(&duration))) return 0;
+  return static_cast<double>(duration) / 1e7;
+}
+
 std::vector<double> TimeGraphSeeks(const std::string& file, const std::vector<double>& targets) {
   ComPtr<IGraphBuilder> graph = platform::media::CreateFilterGraph();
   if (FAILED(graph->RenderFile(file.c_str(), nullptr))) return {};
@@ -56,10 +65,8 @@ std::vector<double> TimeGraphSeeks(const std::string& file, const std::vector<do
     const LONG before = probe->PresentedCount();
     const auto t0 = std::chrono::steady_clock::now();
     seeking->SetPositions(&position, AM_SEEKING_AbsolutePositioning, nullptr, AM_SEEKING_NoPositioning);
-    while (probe->PresentedCount() == before) {
-      if (std::chrono::steady_clock::now() - t0 > std::chrono::seconds(10)) return {};
-      std::this_thread::sleep_for(std::chrono::microseconds(200));
-    }
+    // Woken by the picture, like the reference's measurement by its event (no polling).
+    if (!probe->WaitForPresented(before, 10000)) return {};
     latencies.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
   }
   control->Stop();

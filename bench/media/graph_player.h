@@ -15,4 +15,7 @@ int PlayThroughGraph(int argc, char** argv, const std::string& file, bool window
 // per target, empty on failure.
 std::vector<double> TimeGraphSeeks(const std::string& file, const std::vector<double>& targets);
 
+// The file's length in seconds through the filter graph; 0 when it cannot be rendered.
+double DurationSeconds(const std::string& file);
+
 }  // namespace bench

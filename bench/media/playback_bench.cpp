@@ -6,6 +6,7 @@
 // time (CPU and memory) or one after the other (seeks); the figures are medians over rounds.
 //
 //   bench_media_playback [--work DIR] [--seconds N] [--rounds N] [--seeks N] [--clip mpeg4|h264]
+//   bench_media_playback --seek FILE [SEEKS]   (our seeks alone, for a profiler)
 //
 // Exit code: 0 when every target is met, 2 when one is missed, 1 when something cannot run.
 #include <unistd.h>
@@ -170,11 +171,28 @@ int Bench(const std::filesystem::path& work, int seconds, int rounds, int seeks,
   return allMet ? 0 : 2;
 }
 
+// Our exact seeks alone, to the same kind of random targets, with their median.
+int SeekOnly(const std::string& file, int seeks) {
+  setenv("MORVANE_AUDIO", "null", 1);
+  const double seconds = bench::DurationSeconds(file);
+  if (seconds < 2) return 1;
+  std::mt19937 random(1);
+  std::uniform_real_distribution<double> pick(0.5, seconds - 1.0);
+  std::vector<double> targets(static_cast<std::size_t>(std::max(seeks, 1)));
+  for (double& t : targets) t = pick(random);
+  const std::vector<double> ours = bench::TimeGraphSeeks(file, targets);
+  if (ours.empty()) return 1;
+  std::printf("seek median %.1f ms (max %.1f) over %zu seeks\n", Median(ours), *std::max_element(ours.begin(), ours.end()),
+              ours.size());
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc >= 4 && std::strcmp(argv[1], "--play") == 0)
     return bench::PlayThroughGraph(argc, argv, argv[2], std::strcmp(argv[3], "window") == 0);
+  if (argc >= 3 && std::strcmp(argv[1], "--seek") == 0) return SeekOnly(argv[2], argc >= 4 ? std::atoi(argv[3]) : 100);
   setenv("MORVANE_AUDIO", "null", 1);
   std::filesystem::path work = std::filesystem::temp_directory_path() / "morvane-bench";
   int seconds = 60, rounds = 3, seeks = 25;

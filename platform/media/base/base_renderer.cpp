@@ -186,7 +186,7 @@ HRESULT CBaseRenderer::Receive(IMediaSample* sample) {
       continue;
     }
     // Running.
-    if (ScheduleOnClock() && timed && !WaitForTime(lock, start - RenderLead())) continue;
+    if (ScheduleOnClock() && timed && !WaitForTime(lock, start - RenderLead(start))) continue;
     if (flushing_ || CurrentState() != State_Running) continue;
     haveCue_ = false;
     if (timed) {

@@ -54,8 +54,9 @@ class CBaseRenderer : public CBaseFilter, public IRendererTiming {
   virtual HRESULT DoRenderSample(IMediaSample* sample) = 0;
   // A sample shown while paused (the cued picture, or a stepped frame). Default: nothing.
   virtual void OnReceiveFirstSample(IMediaSample*) {}
-  // How far ahead of its time a sample is rendered (audio queues ahead). 100 ns units.
-  virtual REFERENCE_TIME RenderLead() const { return 0; }
+  // How far ahead of its time the sample starting at `start` is rendered (audio queues
+  // ahead). 100 ns units.
+  virtual REFERENCE_TIME RenderLead(REFERENCE_TIME /*start*/) const { return 0; }
   // Samples are not waited for on the clock (a capture sink renders at once).
   virtual bool ScheduleOnClock() const { return true; }
   virtual void OnStartStreaming() {}

@@ -1,6 +1,7 @@
 #include "platform/media/base/output_queue.h"
 
 #include <algorithm>
+#include <chrono>
 #include <utility>
 
 COutputQueue::COutputQueue(IPin* peer, IMemInputPin* input, std::size_t highWater, std::size_t lowWater,
@@ -120,11 +121,18 @@ void COutputQueue::DropLocked() {
 void COutputQueue::ThreadMain() {
   std::unique_lock lock(mutex_);
   for (;;) {
-    // Downstream wants the next sample and the producer has not made it yet.
-    if (awaitingNext_ && items_.empty()) GrowLocked();
+    // Downstream wants the next sample and the producer has not made it yet. That costs
+    // nothing while it comes before its time (a late start catching up); it is behind when it
+    // comes later than the duration of the sample downstream just took.
+    const bool dry = awaitingNext_ && items_.empty();
     awaitingNext_ = false;
+    const auto dryFrom = std::chrono::steady_clock::now();
+    const unsigned dryRun = run_;
     work_.wait(lock, [&] { return quit_ || !items_.empty(); });
     if (quit_) return;
+    if (dry && dryRun == run_ && items_.front().kind == Item::Kind::Sample &&
+        std::chrono::steady_clock::now() - dryFrom > lastDuration_)
+      GrowLocked();
     Item item = std::move(items_.front());
     items_.pop_front();
     delivering_ = true;
@@ -132,8 +140,11 @@ void COutputQueue::ThreadMain() {
     if (items_.size() <= lowWater_) room_.notify_all();
     lock.unlock();
     HRESULT hr = S_OK;
+    REFERENCE_TIME start = 0, stop = 0;
+    bool timed = false;
     switch (item.kind) {
       case Item::Kind::Sample:
+        timed = SUCCEEDED(item.sample->GetTime(&start, &stop));
         hr = input_->Receive(item.sample.Get());
         break;
       case Item::Kind::EndOfStream:
@@ -147,6 +158,7 @@ void COutputQueue::ThreadMain() {
     lock.lock();
     delivering_ = false;
     awaitingNext_ = item.kind == Item::Kind::Sample && hr == S_OK && run == run_ && active_ && !flushing_;
+    if (awaitingNext_) lastDuration_ = std::chrono::nanoseconds(timed && stop > start ? (stop - start) * 100 : 0);
     // A refusal of a sample taken before a stop or flush says nothing about the run after it.
     if (hr != S_OK && run == run_ && active_ && !flushing_ && failure_ == S_OK) {
       // Downstream refused: the producer hears it on its next sample; the rest is dropped.

@@ -3,10 +3,12 @@
 // The producer queues up to `highWater` samples; once the queue is full it waits until the
 // thread has drained it to `lowWater`, so upstream work is done in bursts rather than one
 // sample per wake-up. An adaptive queue starts small and doubles both marks (up to
-// `mostHighWater`) whenever its downstream pin asks for the next sample before the producer
-// has made it: the renderer fell behind, so more is decoded ahead from then on.
+// `mostHighWater`) whenever its downstream pin asked for the next sample before the producer
+// had made it and the sample then came later than the duration of the one before (so later
+// than its time): the producer fell behind, so more is decoded ahead from then on.
 #pragma once
 
+#include <chrono>
 #include <condition_variable>
 #include <cstddef>
 #include <deque>
@@ -72,6 +74,7 @@ class COutputQueue {
   bool quit_ = false;
   unsigned run_ = 0;  // changes on activation, deactivation and flush
   bool awaitingNext_ = false;  // a sample of this run went down and more are expected
+  std::chrono::nanoseconds lastDuration_{0};  // of the sample that went down last
   HRESULT failure_ = S_OK;
   std::thread thread_;
 };

@@ -8,6 +8,19 @@
 #include "platform/audio/volume.h"
 #include "platform/media/graph/system_clock.h"
 
+namespace {
+// A block starting at most this long after the end of the sound written follows on from it.
+constexpr REFERENCE_TIME kFollowOnSlack = 200'000;
+// The first block, and one after a gap, is written this long before its time.
+constexpr REFERENCE_TIME kLeadAfterGap = 500'000;
+// A block that follows on is written whatever the clock says: the output, which holds a
+// fraction of a second, takes it when it has room.
+constexpr REFERENCE_TIME kPacedByOutput = 10 * 10'000'000LL;
+// Blocks go to the output whole; long ones in parts of at least this many milliseconds.
+// A writer waits for room for two short blocks at once, never for more than this.
+constexpr std::size_t kWritePartMs = 50;
+}  // namespace
+
 DWORD VolumeWordsFor(LONG volume, LONG balance) {
   volume = std::clamp<LONG>(volume, -10000, 0);
   balance = std::clamp<LONG>(balance, -10000, 10000);
@@ -54,6 +67,11 @@ HRESULT CAudioRenderer::GetMediaType(int position, CMediaType* mt) {
   return S_OK;
 }
 
+REFERENCE_TIME CAudioRenderer::RenderLead(REFERENCE_TIME start) const {
+  const REFERENCE_TIME end = writtenUntil_.load();
+  return end >= 0 && start <= end + kFollowOnSlack ? kPacedByOutput : kLeadAfterGap;
+}
+
 void CAudioRenderer::OnStartStreaming() {
   const WAVEFORMATEX* wf = Input()->CurrentMediaType().Wave();
   if (!wf) return;
@@ -66,6 +84,7 @@ void CAudioRenderer::OnStartStreaming() {
   sink_ = std::move(sink);
   if (sink_) sink_->SetPaused(true);
   abort_ = false;
+  writtenUntil_ = -1;
   std::lock_guard clock(clockMutex_);
   firstWritten_ = -1;
 }
@@ -113,21 +132,30 @@ void CAudioRenderer::SteerClock() {
 
 HRESULT CAudioRenderer::Pause() {
   const HRESULT hr = CBaseRenderer::Pause();
-  std::lock_guard lock(sinkMutex_);
-  if (sink_) sink_->SetPaused(true);
+  {
+    std::lock_guard lock(sinkMutex_);
+    if (sink_) sink_->SetPaused(true);
+  }
+  SetWriterPaused(true);
   return hr;
 }
 
 HRESULT CAudioRenderer::Run(REFERENCE_TIME start) {
   const HRESULT hr = CBaseRenderer::Run(start);
-  std::lock_guard lock(sinkMutex_);
-  if (sink_) sink_->SetPaused(false);
+  {
+    std::lock_guard lock(sinkMutex_);
+    if (sink_) sink_->SetPaused(false);
+  }
+  SetWriterPaused(false);
   return hr;
 }
 
 HRESULT CAudioRenderer::DoRenderSample(IMediaSample* sample) {
   abort_ = false;
-  if (Input()->SegmentRate() != 1.0) return S_OK;  // other rates play muted
+  if (Input()->SegmentRate() != 1.0) {  // other rates play muted, paced by the clock
+    writtenUntil_ = -1;
+    return S_OK;
+  }
   const WAVEFORMATEX* wf = Input()->CurrentMediaType().Wave();
   BYTE* data = nullptr;
   sample->GetPointer(&data);
@@ -157,35 +185,69 @@ HRESULT CAudioRenderer::DoRenderSample(IMediaSample* sample) {
     std::lock_guard clock(clockMutex_);
     if (firstWritten_ < 0) firstWritten_ = MonotonicReferenceTime() + clockOffset_ - StartTime();
   }
-  Write(scratch_.data(), frames);
+  // Without an output (none could be opened) nothing paces the blocks but the clock.
+  const bool written = Write(scratch_.data(), frames);
+  REFERENCE_TIME start = 0, stop = 0;
+  const bool timed = SUCCEEDED(sample->GetTime(&start, &stop));
+  {
+    // Under the lock an abort (flush, stop) takes to forget what was written.
+    std::lock_guard lock(abortMutex_);
+    if (!abort_) writtenUntil_ = written && timed ? stop : -1;
+  }
   SteerClock();
   return S_OK;
 }
 
-void CAudioRenderer::Write(const BYTE* data, std::size_t frames) {
+bool CAudioRenderer::Write(const BYTE* data, std::size_t frames) {
   const std::size_t frameBytes = format_.FrameBytes();
-  // Wait for room in steps of about 20 ms of sound rather than waking for every scrap.
-  const std::size_t step = std::max<std::size_t>(format_.rate / 50, 1);
+  const std::size_t part = std::max<std::size_t>(format_.rate * kWritePartMs / 1000, 1);
   while (frames > 0 && !abort_) {
-    std::unique_lock lock(sinkMutex_);
-    if (!sink_) return;
-    const std::size_t room = sink_->WritableFrames();
-    if (room < std::min(frames, step)) {
-      lock.unlock();
-      std::unique_lock wait(abortMutex_);
-      abortCv_.wait_for(wait, std::chrono::milliseconds(15), [this] { return abort_.load(); });
-      continue;
+    const std::size_t least = std::min(frames, part);
+    std::size_t room = 0;
+    {
+      std::lock_guard lock(sinkMutex_);
+      if (!sink_) return false;
+      room = sink_->WritableFrames();
+      if (room >= least) {
+        const std::size_t n = sink_->Write(data, std::min(room, frames));
+        data += n * frameBytes;
+        frames -= n;
+        if (n > 0) continue;
+        room = 0;  // the output takes nothing now (paused): wait as if full
+      }
     }
-    const std::size_t n = sink_->Write(data, std::min(room, frames));
-    data += n * frameBytes;
-    frames -= n;
+    // Every wake-up costs far more than copying a block: wait for room for this block and
+    // the next one like it.
+    WaitForRoom(std::max(least, std::min(2 * least, part)), room);
   }
+  return frames == 0;
+}
+
+void CAudioRenderer::WaitForRoom(std::size_t wanted, std::size_t room) {
+  // The output frees room as it plays: sleep about as long as playing the shortfall takes.
+  const std::size_t shortfall = wanted > room ? wanted - room : 1;
+  const auto ms = static_cast<long>(std::clamp<std::size_t>(shortfall * 1000 / format_.rate + 1, 1, 100));
+  std::unique_lock lock(abortMutex_);
+  if (writerPaused_) {
+    abortCv_.wait(lock, [this] { return abort_.load() || !writerPaused_; });
+    return;
+  }
+  abortCv_.wait_for(lock, std::chrono::milliseconds(ms), [this] { return abort_.load() || writerPaused_; });
+}
+
+void CAudioRenderer::SetWriterPaused(bool paused) {
+  {
+    std::lock_guard lock(abortMutex_);
+    writerPaused_ = paused;
+  }
+  abortCv_.notify_all();
 }
 
 void CAudioRenderer::Abort() {
   {
     std::lock_guard lock(abortMutex_);
     abort_ = true;
+    writtenUntil_ = -1;
   }
   abortCv_.notify_all();
 }

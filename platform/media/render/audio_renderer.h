@@ -3,6 +3,10 @@
 // software. Rates other than 1.0 are played muted (the clock still advances).
 // Its reference clock is the system clock steered gently towards what the output has
 // really played, so pictures follow the sound on a device whose rate drifts.
+// A block that follows on from the sound already written goes to the output as soon as it
+// has room (the output's own pace keeps it in time); the first block, and one after a gap,
+// waits on the clock until shortly before its time. The writer sleeps until the output has
+// room for this block and the next, so a wake-up usually writes two blocks.
 #pragma once
 
 #include <atomic>
@@ -31,7 +35,7 @@ class CAudioRenderer final : public CBaseRenderer, public IBasicAudio, public IR
   HRESULT CheckMediaType(const CMediaType& mt) override;
   HRESULT GetMediaType(int position, CMediaType* mt) override;
   HRESULT DoRenderSample(IMediaSample* sample) override;
-  REFERENCE_TIME RenderLead() const override { return 500'000; }
+  REFERENCE_TIME RenderLead(REFERENCE_TIME start) const override;
   void OnStartStreaming() override;
   void OnStopStreaming() override;
   void OnFlush() override;
@@ -48,8 +52,14 @@ class CAudioRenderer final : public CBaseRenderer, public IBasicAudio, public IR
   HRESULT QueryOther(REFIID iid, void** out) override;
 
  private:
-  void Write(const BYTE* data, std::size_t frames);
+  // Writes every frame unless aborted, waiting for room; paused, it waits for Run. False
+  // when not everything went to the output (aborted, or no output).
+  bool Write(const BYTE* data, std::size_t frames);
+  // Sleeps until the output is likely to have room for `wanted` frames (it has `room`), or
+  // until an abort, a pause or a run.
+  void WaitForRoom(std::size_t wanted, std::size_t room);
   void Abort();  // wakes a writer waiting for room
+  void SetWriterPaused(bool paused);
   // Moves the clock a little towards the position the output has really played.
   void SteerClock();
 
@@ -59,6 +69,9 @@ class CAudioRenderer final : public CBaseRenderer, public IBasicAudio, public IR
   std::atomic<bool> abort_{false};
   std::mutex abortMutex_;
   std::condition_variable abortCv_;
+  bool writerPaused_ = false;  // under abortMutex_
+  // Stream time where the sound written since the start or the last flush ends; -1: none.
+  std::atomic<REFERENCE_TIME> writtenUntil_{-1};
   std::atomic<LONG> volume_{0};
   std::atomic<LONG> balance_{0};
   std::vector<BYTE> scratch_;

@@ -5,6 +5,8 @@
 #include <QPointer>
 #include <QThread>
 
+#include <chrono>
+
 #include "platform/base/messages.h"
 #include "platform/media/ffmpeg/frame_sample.h"
 #include "platform/media/render/video_widget.h"
@@ -224,7 +226,16 @@ void CVideoRenderer::Present(IMediaSample* sample) {
   }
   // One queued hand-over at a time: pictures arriving before it runs replace each other.
   if (queue) OnGuiThread(link_, [](Link& link) { ShowNewestPicture(link); });
-  ++presented_;
+  {
+    std::lock_guard lock(presentedMutex_);
+    ++presented_;
+  }
+  presentedCv_.notify_all();
+}
+
+bool CVideoRenderer::WaitForPresented(LONG count, DWORD timeoutMs) {
+  std::unique_lock lock(presentedMutex_);
+  return presentedCv_.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] { return presented_ > count; });
 }
 
 VideoPicture CVideoRenderer::PictureOfPixels(IMediaSample* sample, const CMediaType& mt) {

@@ -16,8 +16,10 @@
 #include <QImage>
 
 #include <atomic>
+#include <condition_variable>
 #include <functional>
 #include <memory>
+#include <mutex>
 
 #include "platform/media/base/base_renderer.h"
 #include "platform/media/render/video_picture.h"
@@ -41,6 +43,8 @@ inline constexpr CLSID CLSID_VideoRenderer = MakeGuid("{2D6F8B14-A93C-4E57-8B0D-
 inline constexpr IID IID_IVideoFrameProbe = MakeGuid("{B5A2C6E1-0F73-4D98-A61E-8C3D29F7B40A}");
 struct IVideoFrameProbe : IUnknown {
   virtual LONG PresentedCount() = 0;
+  // Waits until more than `count` pictures have been presented; false after `timeoutMs`.
+  virtual bool WaitForPresented(LONG count, DWORD timeoutMs) = 0;
   virtual QImage CurrentImage() = 0;
   virtual QWidget* Widget() = 0;
 
@@ -91,6 +95,7 @@ class CVideoRenderer final : public CBaseRenderer,
   HRESULT CancelStep() override { return CBaseRenderer::CancelStep(); }
   // IVideoFrameProbe
   LONG PresentedCount() override { return presented_; }
+  bool WaitForPresented(LONG count, DWORD timeoutMs) override;
   QImage CurrentImage() override;
   QWidget* Widget() override;  // GUI thread only
 
@@ -109,4 +114,6 @@ class CVideoRenderer final : public CBaseRenderer,
 
   std::shared_ptr<Link> link_;
   std::atomic<LONG> presented_{0};
+  std::mutex presentedMutex_;
+  std::condition_variable presentedCv_;
 };

@@ -99,10 +99,10 @@ struct QueueTest : ::testing::Test {
     queue.Activate();
   }
 
-  ComPtr<IMediaSample> Sample(REFERENCE_TIME start) {
+  ComPtr<IMediaSample> Sample(REFERENCE_TIME start, REFERENCE_TIME duration = 1) {
     ComPtr<IMediaSample> sample;
     allocator->GetBuffer(sample.Put());
-    REFERENCE_TIME stop = start + 1;
+    REFERENCE_TIME stop = start + duration;
     sample->SetTime(&start, &stop);
     return sample;
   }
@@ -207,15 +207,34 @@ TEST_F(AdaptiveOutputQueue, WorksFurtherAheadOnlyAfterDownstreamCaughtUpWithTheP
 
   sink->pin.Pass(5);  // 3..7 delivered: downstream waits for a sample not yet made
   sink->pin.Log(8);
-  for (int i = 0; i < 400 && queue.HighWater() == 4u; ++i) std::this_thread::sleep_for(5ms);
-  EXPECT_EQ(queue.HighWater(), 8u);
-
+  std::this_thread::sleep_for(20ms);                 // ... and it comes late
   ASSERT_EQ(queue.Receive(Sample(8).Get()), S_OK);  // held
   WaitUntilQueued(0);
+  EXPECT_EQ(queue.HighWater(), 8u);
   for (REFERENCE_TIME t = 9; t < 17; ++t) ASSERT_EQ(queue.Receive(Sample(t).Get()), S_OK);
   auto blocked = ReceiveAsync(17);
   EXPECT_EQ(blocked.wait_for(100ms), std::future_status::timeout) << "eight ahead now, not more";
   sink->pin.BeginFlush();  // lets the thread out of the sample it holds
   queue.BeginFlush();
   EXPECT_EQ(blocked.get(), S_FALSE);
+}
+
+TEST_F(AdaptiveOutputQueue, ANextSampleThatStillComesInTimeIsNoReasonToWorkFurtherAhead) {
+  // Downstream takes every sample at once and waits for the next, which comes 20 ms later:
+  // in time for samples of a second (a late start catching up), behind for samples of 1 ms
+  // (the second and third: each one late doubles the marks).
+  struct Case {
+    REFERENCE_TIME duration;
+    std::size_t highWater;
+  };
+  sink->pin.Pass(100);
+  REFERENCE_TIME start = 0;
+  for (const Case c : {Case{10'000'000, 4}, Case{10'000, 16}}) {
+    for (int i = 0; i < 3; ++i, start += c.duration) {
+      ASSERT_EQ(queue.Receive(Sample(start, c.duration).Get()), S_OK);
+      WaitUntilQueued(0);
+      std::this_thread::sleep_for(20ms);
+    }
+    EXPECT_EQ(queue.HighWater(), c.highWater) << "samples of " << c.duration / 10'000 << " ms";
+  }
 }
