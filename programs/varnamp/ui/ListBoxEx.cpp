@@ -820,13 +820,15 @@ void CListBoxEx::PaintRows(CDC& dc) {
     if (item.seconds == -1 && !item.infoDone && !item.infoAsked) lengthMissing = true;
     const std::string length = LengthText(item.seconds);
     const int lengthWidth = length.empty() ? 0 : TextWidth(length);
-    const std::string label = FitText(std::to_string(i + 1) + "." + item.title,
-                                      area.right - lengthWidth - metrics.leftMargin,
+    // The label ends where the length begins (one margin before the area's right edge), so
+    // a long title never runs into its length.
+    const int lengthLeft = area.right - metrics.leftMargin - lengthWidth;
+    const std::string label = FitText(std::to_string(i + 1) + "." + item.title, lengthLeft - metrics.leftMargin,
                                       [this](std::string_view text) { return TextWidth(text); });
-    RECT labelBox{metrics.leftMargin, row.top, area.right - lengthWidth, row.bottom};
+    RECT labelBox{metrics.leftMargin, row.top, lengthLeft, row.bottom};
     dc.DrawText(label, &labelBox, DT_LEFT | DT_SINGLELINE | DT_VCENTER);
     if (!length.empty()) {
-      RECT lengthBox{area.right - metrics.leftMargin - lengthWidth, row.top, area.right - metrics.leftMargin, row.bottom};
+      RECT lengthBox{lengthLeft, row.top, area.right - metrics.leftMargin, row.bottom};
       dc.DrawText(length, &lengthBox, DT_LEFT | DT_SINGLELINE | DT_VCENTER);
     }
   }
