@@ -1,5 +1,6 @@
 #include "programs/varnamp/ui/ListBoxEx.h"
 #include "programs/varnamp/ui/ItemInfoDialog.h"
+#include "programs/varnamp/ui/ListBoxPlaylist.h"
 
 #include <gtest/gtest.h>
 
@@ -20,6 +21,7 @@
 #include "platform/ui/menu.h"
 #include "platform/ui/win_defs.h"
 #include "tests/support/event_pump.h"
+#include "toolkit/core/IniFile.h"
 #include "tests/support/fake_vm_player.h"
 #include "tests/support/message_box_answers.h"
 #include "tests/support/temp_folder.h"
@@ -254,6 +256,22 @@ TEST_F(ListBoxTest, DefaultListRoundTripKeepsStreamsAndSkipsTheMarker) {
   EXPECT_EQ(list_.GetCurrentIndex(), 2);
   EXPECT_EQ(list_.SaveM3u((settings / "list.txt").string()), 0);
   EXPECT_FALSE(fs::exists(settings / "list.txt"));
+}
+
+// The main window's view keeps the default list's current item in audio.ini.
+TEST_F(ListBoxTest, TheDefaultListComesBackOnItsLastPlayedItem) {
+  test_support::TempFolder settings;
+  test_support::ScopedEnv env("MORVANE_CONFIG_DIR", settings.Path().string());
+  const std::string ini = (settings / "audio.ini").string();
+  CListBoxPlaylist playlist(list_, nullptr, ini);
+  for (const char* name : {"a", "b", "c"}) list_.InsertItem(name, std::string("file:///m/") + name + ".mp3", 60, -1);
+  list_.SetCurrentIndex(2);
+  playlist.SaveDefaultList();
+  EXPECT_EQ(CIniFile(ini).GetInt("MAIN_SETUP", "lastplayindex", -7), 2);
+  list_.ClearList();
+  playlist.LoadDefaultList();
+  EXPECT_EQ(list_.GetCount(), 3);
+  EXPECT_EQ(list_.GetCurrentIndex(), 2);
 }
 
 // A gate the fake engine waits at inside GetMediaInfo.

@@ -167,7 +167,8 @@ void CAudioPlayerDialog::MakePlaylistWindow() {
   playlistWindow_ = std::move(window);
   if (!playlist_) {
     CPlaylistWindow* panel = playlistWindow_.get();
-    playlist_ = std::make_unique<CListBoxPlaylist>(panel->List(), [panel](bool replace) { return panel->AddFolderDialog(replace); });
+    playlist_ = std::make_unique<CListBoxPlaylist>(
+        panel->List(), [panel](bool replace) { return panel->AddFolderDialog(replace); }, settings_.IniPath());
   }
   ShowPlaylistWindow(settings_.filelistVisible != 0);
 }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <functional>
+#include <string>
 
 #include "programs/varnamp/ui/AudioPlaylist.h"
 #include "programs/varnamp/ui/ListBoxEx.h"
@@ -10,9 +11,10 @@ namespace varnamp {
 
 class CListBoxPlaylist : public IAudioPlaylist {
  public:
-  // The list box outlives this view; the folder dialog is the playlist window's.
-  CListBoxPlaylist(CListBoxEx& list, std::function<int(bool replace)> folderDialog)
-      : list_(list), folderDialog_(std::move(folderDialog)) {}
+  // The list box outlives this view; the folder dialog is the playlist window's; iniPath is
+  // audio.ini, which keeps the default list's current item (lastplayindex).
+  CListBoxPlaylist(CListBoxEx& list, std::function<int(bool replace)> folderDialog, std::string iniPath)
+      : list_(list), folderDialog_(std::move(folderDialog)), iniPath_(std::move(iniPath)) {}
 
   int GetCount() const override { return list_.GetCount(); }
   int GetCurrentIndex() const override { return list_.GetCurrentIndex(); }
@@ -25,14 +27,15 @@ class CListBoxPlaylist : public IAudioPlaylist {
     list_.InsertItem(item.title, item.url, item.seconds, position);
   }
   void AddPath(const std::string& path, bool clear) override { list_.AddPath(path, clear); }
-  void LoadDefaultList() override { list_.LoadDefaultList(0); }
-  void SaveDefaultList() override { list_.SaveDefaultList(); }
+  void LoadDefaultList() override;
+  void SaveDefaultList() override;
   int AddFilesDialog(bool clear) override { return list_.AddFilesDialog(clear); }
   int AddFolderDialog(bool replace) override { return folderDialog_ ? folderDialog_(replace) : 0; }
 
  private:
   CListBoxEx& list_;
   std::function<int(bool)> folderDialog_;
+  std::string iniPath_;
 };
 
 }  // namespace varnamp
