@@ -186,7 +186,9 @@ void CMainCommands::ToggleDiscDoor() {
   const int state = EngineState();
   if (host_.playMode == kPlayModeDisc && (state == kStatePlaying || state == kStatePaused)) host_.Engine()->Close(0);
   const char letter = settings_.defaultCd.empty() ? '\0' : settings_.defaultCd[0];
-  if (SetCdDoor(settings_.doorOpen == 0 ? 1 : 0, letter) != 0) settings_.doorOpen = settings_.doorOpen == 0 ? 1 : 0;
+  // A door opened elsewhere (the source sheet, another program) is closed by this press.
+  const bool open = settings_.doorOpen != 0 || (letter != '\0' && CdDoorIsOpen(letter));
+  if (SetCdDoor(open ? 0 : 1, letter) != 0) settings_.doorOpen = open ? 0 : 1;
 }
 
 void CMainCommands::ApplyLoopMode() {

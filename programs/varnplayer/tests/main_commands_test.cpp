@@ -257,6 +257,12 @@ TEST_F(MainCommands, DoorToggleMovesAVirtualDrivesDoorAndStopsAPlayingDisc) {
   EXPECT_EQ(engine_->CountOf("Close"), 1);
   EXPECT_EQ(settings_.doorOpen, 0);
   EXPECT_FALSE(platform::disc::FindDrive('E')->doorOpen);
+
+  settings_.defaultCd = "E:\\";
+  ASSERT_EQ(SetCdDoor(1, 'E'), 1);  // opened elsewhere: the next press closes it
+  commands_.ToggleDiscDoor();
+  EXPECT_FALSE(platform::disc::FindDrive('E')->doorOpen);
+  EXPECT_EQ(settings_.doorOpen, 0);
   SetCdDoorControl(previous);
 }
 
