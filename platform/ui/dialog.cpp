@@ -216,6 +216,8 @@ void CDialog::OnOK() {
 
 void CDialog::OnCancel() { EndDialog(IDCANCEL); }
 
+void CDialog::OnClose() { OnCancel(); }
+
 bool CDialog::OnDialogKey(int qtKey, QWidget* target) {
   if (qtKey == Qt::Key_Escape) {
     OnCancel();
@@ -237,9 +239,10 @@ bool CDialog::FilterDialogEvent(QWidget* target, QEvent* event) {
     return false;
   }
   if (event->type() == QEvent::Close && Widget() && !ending_) {
-    // The close box asks for Cancel; the dialog closes only if OnCancel ends it.
+    // The close box goes through OnClose (by default Cancel); the dialog closes only if that
+    // ends it.
     event->ignore();
-    OnCancel();
+    OnClose();
     return true;
   }
   return false;

@@ -67,6 +67,8 @@ class CDialog : public CWnd {
   virtual BOOL OnInitDialog();
   virtual void OnOK();
   virtual void OnCancel();
+  // The close box and WM_CLOSE: a dialog's own close handling first, then (by default) Cancel.
+  void OnClose() override;
   virtual void DoDataExchange(CDataExchange&) {}
   // Esc and Enter inside the dialog (target: the widget the key went to). True when handled.
   virtual bool OnDialogKey(int qtKey, QWidget* target);

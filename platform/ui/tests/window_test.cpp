@@ -231,6 +231,29 @@ TEST_F(WindowTest, ModalDialogAnsweredByHookAndEscapeCancels) {
   CDialog::SetModalHook(nullptr);
 }
 
+// WM_CLOSE (the close box, a skin's exit button) reaches the dialog's own OnClose first; it
+// ends the dialog only by passing on to the default, Cancel.
+TEST_F(WindowTest, CloseGoesThroughTheDialogsOnClose) {
+  class ClosingDialog : public NumberDialog {
+   public:
+    void OnClose() override {
+      ++closes;
+      if (closes == 2) NumberDialog::OnClose();
+    }
+    int closes = 0;
+  } dlg;
+  std::vector<bool> running;
+  CDialog::SetModalHook([&](CDialog& d) {
+    d.SendMessage(WM_CLOSE, 0, 0);
+    running.push_back(d.IsModalRunning());
+    d.SendMessage(WM_CLOSE, 0, 0);
+  });
+  EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+  CDialog::SetModalHook(nullptr);
+  EXPECT_EQ(dlg.closes, 2);
+  EXPECT_EQ(running, std::vector<bool>{true});
+}
+
 TEST_F(WindowTest, DataExchangeValidatesAndKeepsDialogOpen) {
   NumberDialog dlg;
   int boxes = 0;
