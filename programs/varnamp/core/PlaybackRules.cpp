@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cstdio>
 
+#include "programs/varnamp/core/ListModel.h"
 #include "programs/varnamp/core/MediaUrl.h"
 
 namespace varnamp {
@@ -69,18 +70,9 @@ std::string MinutesSecondsText(std::int64_t seconds) {
   return Format("%2.2d:%2.2d", static_cast<int>(inHour / 60), static_cast<int>(inHour % 60));
 }
 
-std::string ItemLengthText(int seconds) {
-  const int hours = seconds / 3600;
-  const int minutes = seconds % 3600 / 60;
-  const int rest = seconds % 60;
-  if (hours >= 1) return Format("%2d:%02d:%02d", hours, minutes, rest);
-  if (minutes > 0) return Format("%2d:%02d", minutes, rest);
-  return Format("%02d", rest);
-}
-
 std::string FileTitleLine(int index, std::string_view title, int seconds) {
-  return " 当前曲目信息 : " + std::to_string(index + 1) + ". " + std::string(title) + " [" + ItemLengthText(seconds) +
-         "] ";
+  if (seconds < 0) return CdTitleLine(index, title);
+  return CdTitleLine(index, title) + "[" + (seconds == 0 ? std::string("00") : LengthText(seconds)) + "] ";
 }
 
 std::string CdTitleLine(int index, std::string_view title) {

@@ -43,9 +43,8 @@ std::string MinutesSecondsText(std::int64_t seconds);
 
 // --- texts -------------------------------------------------------------------------------------------
 
-// An item's length in its title line: "h:mm:ss", "m:ss" or "ss" (-1 for an unknown length).
-std::string ItemLengthText(int seconds);
-// " 当前曲目信息 : <n>. <title> [<length>] " for a file item (index from 0).
+// " 当前曲目信息 : <n>. <title> [<length>] " for a file item (index from 0); the length as the
+// playlist shows it, "00" for 0 seconds, and no bracket while the length is unknown (-1).
 std::string FileTitleLine(int index, std::string_view title, int seconds);
 // " 当前曲目信息 : <n>. <title> " for an audio CD track.
 std::string CdTitleLine(int index, std::string_view title);

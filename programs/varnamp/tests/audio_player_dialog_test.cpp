@@ -161,6 +161,21 @@ TEST_F(AudioPlayerDialogTest, AnUnplayableItemIsReportedAndNothingOpens) {
   EXPECT_EQ(Opened(), std::vector<std::string>{"http://example.com/live.mp3"});
 }
 
+// An item the engine cannot open or play (no sound device, a file it cannot decode) is
+// reported once instead of leaving the window silently stopped.
+TEST_F(AudioPlayerDialogTest, AnItemTheEngineRefusesIsReported) {
+  test_support::MessageBoxAnswers boxes({IDOK, IDOK});
+  Open({"file:///music/a.mp3"});
+  engine_->SetResult("Play", kPlayerFailed);
+  dialog_->OnSkinFunction("PLAY_FUNCTION");
+  engine_->SetResult("Play", kPlayerOk);
+  engine_->SetResult("Open", kPlayerFailed);
+  dialog_->OnSkinFunction("PLAY_FUNCTION");
+  ASSERT_EQ(boxes.Asked().size(), 2u);
+  EXPECT_EQ(boxes.Asked()[0].text, "无法播放该媒体文件：文件无法解码，或声音设备不可用。");
+  EXPECT_EQ(boxes.Asked()[1].text, boxes.Asked()[0].text);
+}
+
 TEST_F(AudioPlayerDialogTest, AnEmptyListAsksForFiles) {
   Open({});
   dialog_->OnSkinFunction("PLAY_FUNCTION");

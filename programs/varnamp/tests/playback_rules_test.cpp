@@ -91,11 +91,11 @@ TEST(Texts, TitleLinesAndLengths) {
   const struct {
     int seconds;
     const char* text;
-  } lengths[] = {{-1, "-1"}, {0, "00"}, {7, "07"}, {59, "59"}, {60, " 1:00"}, {754, "12:34"}, {3600, " 1:00:00"},
+  } lengths[] = {{0, "00"}, {7, "07"}, {59, "59"}, {60, " 1:00"}, {754, "12:34"}, {3600, " 1:00:00"},
                  {36000 + 61, "10:01:01"}};
-  for (const auto& c : lengths) EXPECT_EQ(ItemLengthText(c.seconds), c.text) << c.seconds;
-  EXPECT_EQ(FileTitleLine(0, "Song", 754), " 当前曲目信息 : 1. Song [12:34] ");
-  EXPECT_EQ(FileTitleLine(2, "无题", -1), " 当前曲目信息 : 3. 无题 [-1] ");
+  for (const auto& c : lengths)
+    EXPECT_EQ(FileTitleLine(0, "Song", c.seconds), std::string(" 当前曲目信息 : 1. Song [") + c.text + "] ") << c.seconds;
+  EXPECT_EQ(FileTitleLine(2, "无题", -1), " 当前曲目信息 : 3. 无题 ") << "an unknown length is not shown";
   EXPECT_EQ(CdTitleLine(11, CdTrackTitle(12)), " 当前曲目信息 : 12. CD 音轨 12 ");
   EXPECT_EQ(MakeCdTrackUrl('E', 3), "cda://E,3");
 }

@@ -261,6 +261,8 @@ bool CAudioPlayerDialog::PlayCurrentItem(bool restart) {
   int state = 0;
   engine->GetState(&state);
   bool played = false;
+  const bool attempted = state == kStateNoMedia || state == kStateStopped ||
+                         (restart && (state == kStatePlaying || state == kStatePaused));
   switch (state) {
     case kStateNoMedia:
       engine->Close(0);
@@ -278,6 +280,7 @@ bool CAudioPlayerDialog::PlayCurrentItem(bool restart) {
       break;
     default: break;
   }
+  if (!played && attempted) ShowReportedMessage(AudioPlayerText(kStringPlayFailed));
   if (played) {
     SetScrollText(kTitle, FileTitleLine(index, item->title, item->seconds));
     engine->SetSpectrumCallback(0, 20, 50, 1, 19, 18, &CSkinDialog::SpectrumCallback, static_cast<CSkinDialog*>(this));

@@ -31,6 +31,7 @@ std::map<int, std::string> Strings() {
       {kStringOleFailed, "初始化OLE2.0出错！\nVarnAmp的部分功能可能会受影响！"},
       {kStringAcceleratorsFailed, "注册程序快捷键失败！"},
       {kStringBadMediaPath, "媒体文件的路径不正确或不存在该文件"},
+      {kStringPlayFailed, "无法播放该媒体文件：文件无法解码，或声音设备不可用。"},
       {57344, "Morvane音频播放器"},
   };
 }

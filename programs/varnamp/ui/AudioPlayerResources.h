@@ -28,6 +28,7 @@ enum AudioPlayerResource : int {
   kStringOleFailed = 117,
   kStringAcceleratorsFailed = 118,
   kStringBadMediaPath = 121,
+  kStringPlayFailed = 190,
 };
 
 // Registers the tables (once per process) and, when the program's embedded art has not,
