@@ -33,8 +33,8 @@ TEST_P(RandomFrames, MatchReferenceDecoder) {
     ASSERT_EQ(ours.channels, reference.channels);
     const SnrReport snr = CompareSnr(reference, ours);
     EXPECT_GE(snr.comparedFrames, 20u * 384u) << c.name << " seed " << seed;
-    EXPECT_GE(snr.overallDb, 60.0) << c.name << " seed " << seed;
-    EXPECT_GE(snr.worstBlockDb, 45.0) << c.name << " seed " << seed << " block " << snr.worstBlock;
+    EXPECT_GE(snr.overallDb, 100.0) << c.name << " seed " << seed;
+    EXPECT_GE(snr.worstBlockDb, 90.0) << c.name << " seed " << seed << " block " << snr.worstBlock;
   }
 }
 

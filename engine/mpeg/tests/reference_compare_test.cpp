@@ -28,8 +28,8 @@ TEST_P(ReferenceCompare, MatchesReferenceDecoder) {
   EXPECT_GE(ours.samples.size(), reference.samples.size());
   const SnrReport snr = CompareSnr(reference, ours);
   EXPECT_GT(snr.comparedFrames, static_cast<size_t>(reference.rate));
-  EXPECT_GE(snr.overallDb, 60.0) << GetParam();
-  EXPECT_GE(snr.worstBlockDb, 45.0) << GetParam() << " block " << snr.worstBlock;
+  EXPECT_GE(snr.overallDb, 100.0) << GetParam();
+  EXPECT_GE(snr.worstBlockDb, 90.0) << GetParam() << " block " << snr.worstBlock;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -63,8 +63,8 @@ TEST(ReferenceCompareReducedRate, HalfAndQuarterRateMatchTheReferenceDownSamplin
       EXPECT_EQ(ours.rate, reference.rate) << file;
       const SnrReport snr = CompareSnr(reference, ours);
       EXPECT_GT(snr.comparedFrames, static_cast<size_t>(reference.rate)) << file;
-      EXPECT_GE(snr.overallDb, 60.0) << file << " shift " << shift;
-      EXPECT_GE(snr.worstBlockDb, 45.0) << file << " shift " << shift;
+      EXPECT_GE(snr.overallDb, 100.0) << file << " shift " << shift;
+      EXPECT_GE(snr.worstBlockDb, 90.0) << file << " shift " << shift;
     }
   }
 }

@@ -24,13 +24,17 @@ TEST(Synthesis, FastDctMatchesTheDefinition) {
   }
 }
 
-TEST(Synthesis, WindowHasTheExpectedShape) {
+TEST(Synthesis, WindowIsTheStandardTableOnTheOutputScale) {
   const auto& w = Tables().synthesisWindow;
-  // The centre of the prototype, h(256), is the largest coefficient: about 1.145 x 32768.
-  EXPECT_NEAR(w[8][0], 37519.0, 40.0);
-  EXPECT_NEAR(w[0][0], 0.0, 1.0);
-  // Rows 2, 3, 6, 7, ... carry the sign flip.
-  EXPECT_LT(w[2][16] * w[1][16], 0.0f);
+  // Entries are the standard's D[n] x 32768: D[256] = 1.144989014, D[1] = -0.000015259.
+  EXPECT_EQ(w[8][0], 37519.0f);
+  EXPECT_EQ(w[0][0], 0.0f);
+  EXPECT_EQ(w[0][1], -0.5f);
+  // The second half mirrors the first with the sign turned, except at multiples of 64.
+  EXPECT_EQ(w[15][31], 0.5f);              // D[511] = -D[1]
+  EXPECT_EQ(w[14][0], w[2][0]);            // D[448] = D[64]
+  EXPECT_EQ(w[7][31], -w[8][1]);           // D[255] = -D[257]
+  EXPECT_FLOAT_EQ(w[6][0], 0.100311279f * 32768);
 }
 
 TEST(Synthesis, DcSubbandGivesAConstantAndSilenceStaysSilent) {

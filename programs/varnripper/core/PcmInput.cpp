@@ -1,6 +1,7 @@
 #include "programs/varnripper/core/PcmInput.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <vector>
 
@@ -18,8 +19,10 @@ class Mp3Input : public PcmInput {
   bool Open(const std::string& path) {
     if (file_.OpenFile(path.c_str(), vplayer::CFileStream::kRandomRead) != 0) return false;
     int rate = 0, stereo = 0;
-    if (decoder_.Open(&file_, &rate, &stereo, 1, 0, 0) != 0 || rate <= 0) return false;
+    // Float output rounded here: the decoder's own 16-bit output truncates.
+    if (decoder_.Open(&file_, &rate, &stereo, 0, 0, 0) != 0 || rate <= 0) return false;
     format_ = {static_cast<unsigned>(rate), stereo ? 2u : 1u, 16, false};
+    decodedFrameBytes_ = sizeof(float) * format_.channels;
     // MPEG-1 (32 kHz and up) frames hold 1152 samples, MPEG-2 and 2.5 Layer III frames 576.
     span_ = AudioSpanOf(decoder_.xing(), rate >= 32000 ? 1152 : 576);
     return SkipDecoded(span_.lead);
@@ -27,29 +30,39 @@ class Mp3Input : public PcmInput {
   std::size_t Read(std::uint8_t* out, std::size_t frames) override {
     if (span_.length) frames = static_cast<std::size_t>(std::min<std::uint64_t>(frames, *span_.length - std::min(position_, *span_.length)));
     if (frames == 0) return 0;
-    const int got = decoder_.Read(out, static_cast<int>(frames * format_.FrameBytes()));
-    const std::size_t read = got > 0 ? static_cast<std::size_t>(got) / format_.FrameBytes() : 0;
+    decoded_.resize(frames * format_.channels);
+    const int got = decoder_.Read(decoded_.data(), static_cast<int>(frames * decodedFrameBytes_));
+    const std::size_t read = got > 0 ? static_cast<std::size_t>(got) / decodedFrameBytes_ : 0;
+    RoundToPcm16(decoded_.data(), read * format_.channels, out);
     position_ += read;
     return read;
   }
   bool SeekFrame(std::uint64_t frame) override {
     position_ = frame;
-    return decoder_.Seek(static_cast<int64_t>((frame + span_.lead) * format_.FrameBytes())) >= 0;
+    return decoder_.Seek(static_cast<int64_t>((frame + span_.lead) * decodedFrameBytes_)) >= 0;
   }
   std::uint64_t TotalFrames() const override {
     if (span_.length) return *span_.length;
-    const auto decoded = static_cast<std::uint64_t>(decoder_.BlockCount()) * decoder_.BlockBytes() / format_.FrameBytes();
+    const auto decoded = static_cast<std::uint64_t>(decoder_.BlockCount()) * decoder_.BlockBytes() / decodedFrameBytes_;
     return decoded > span_.lead ? decoded - span_.lead : 0;
   }
 
  private:
+  // Clipped and rounded to the nearest step, as libmpg123 writes 16-bit samples.
+  static void RoundToPcm16(const float* in, std::size_t count, std::uint8_t* out) {
+    for (std::size_t i = 0; i < count; ++i) {
+      const auto sample = static_cast<int16_t>(std::lrint(std::clamp(in[i], -32768.0f, 32767.0f)));
+      out[2 * i] = static_cast<std::uint8_t>(sample & 0xFF);
+      out[2 * i + 1] = static_cast<std::uint8_t>((sample >> 8) & 0xFF);
+    }
+  }
   bool SkipDecoded(std::uint64_t frames) {
-    std::vector<std::uint8_t> scratch(4096 * format_.FrameBytes());
+    decoded_.resize(4096 * format_.channels);
     while (frames > 0) {
-      const auto want = static_cast<int>(std::min<std::uint64_t>(frames, 4096) * format_.FrameBytes());
-      const int got = decoder_.Read(scratch.data(), want);
+      const auto want = static_cast<int>(std::min<std::uint64_t>(frames, 4096) * decodedFrameBytes_);
+      const int got = decoder_.Read(decoded_.data(), want);
       if (got <= 0) return true;  // shorter than its tag says: nothing to play
-      frames -= static_cast<std::uint64_t>(got) / format_.FrameBytes();
+      frames -= static_cast<std::uint64_t>(got) / decodedFrameBytes_;
     }
     return true;
   }
@@ -58,6 +71,8 @@ class Mp3Input : public PcmInput {
   vplayer::CMpegAudioDecoder decoder_;
   Mp3AudioSpan span_;
   std::uint64_t position_ = 0;
+  std::size_t decodedFrameBytes_ = 0;
+  std::vector<float> decoded_;
 };
 
 class WaveInput : public PcmInput {

@@ -20,10 +20,8 @@ namespace varnripper {
 namespace {
 namespace fs = std::filesystem;
 
-// How closely the engine's decoder agrees with libmpg123 (signal to difference, dB): its
-// synthesis window matches the standard's to about 62 dB (mpeg-decoder.md), and its 16-bit
-// output truncates where libmpg123 rounds, which alone would hold a half-scale tone near 86 dB.
-constexpr double kDecoderAgreementDb = 60.0;
+// How closely the converter's WAVE agrees with libmpg123's 16-bit decode (signal to difference, dB).
+constexpr double kDecoderAgreementDb = 90.0;
 
 std::string Fixture(const char* name) { return test_support::FixturePath(std::string("ripper/") + name).string(); }
 
