@@ -3,9 +3,11 @@
 #include "programs/varnplayer/ui/Art.h"
 #include "programs/varnplayer/ui/Resources.h"
 #include "programs/varnplayer/ui/SourceArt.h"
+#include "toolkit/ui/preview_art.h"
 
 void DrawProgramArt(platform::ui::ArtCatalog& art) {
   art.Bitmap(varnplayer::kBitmapDefaultPicture, varnplayer::DrawDefaultPicture());
+  art.Bitmap(varnplayer::kBitmapNoPreview, toolkit::DrawNoPreviewPicture(140, 100));
   art.Icon(varnplayer::kIconMain, varnplayer::DrawProgramIcon(32));
   for (const auto& [id, picture] : varnplayer::DrawMenuPictures()) art.Bitmap(id, picture);
   art.Bitmap(141, varnplayer::DrawSourceFileBitmap());

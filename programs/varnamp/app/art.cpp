@@ -5,5 +5,6 @@
 void DrawProgramArt(platform::ui::ArtCatalog& art) {
   art.Icon(varnamp::kIconAudioPlayer, varnamp::DrawAudioPlayerIcon(32));
   art.Icon(varnamp::kIconTray, varnamp::DrawAudioPlayerIcon(16));
+  art.Icon(varnamp::kIconFileTypes, varnamp::DrawFileTypesIcon(32));
   for (const auto& [id, picture] : varnamp::DrawAudioPlayerPictures()) art.Bitmap(id, picture);
 }

@@ -11,6 +11,8 @@
 #include <algorithm>
 #include <fstream>
 
+#include "platform/ui/resources.h"
+#include "programs/varnamp/ui/AudioPlayerResources.h"
 #include "programs/varnamp/ui/AudioStrings.h"
 #include "tests/support/event_pump.h"
 #include "tests/support/message_box_answers.h"
@@ -76,6 +78,7 @@ class OptionPagesTest : public ::testing::Test {
   void SetUp() override {
     platform::ui::EnsureApplication();
     RegisterAudioStrings();
+    RegisterAudioPlayerResources();
     WriteFile(folder_ / "skins/audio/blue/skin.ini", "[FUNCTION_INFO]\nSkinTitle=蓝色经典\n");
     WriteBitmap(folder_ / "skins/audio/blue/blue.bmp", 400, 60, QColor(0, 0, 200));
     WriteFile(folder_ / "skins/audio/green/skin.ini", "[FUNCTION_INFO]\n");
@@ -241,11 +244,12 @@ TEST_F(OptionPagesTest, SkinListSkipsDottedAndIniLessFoldersAndFallsBackToTheFir
   EXPECT_TRUE(isPreviewBlue(frame.left() + 10, frame.top() + 10));
   EXPECT_FALSE(isPreviewBlue(frame.left() + 10, frame.top() + 70));  // below the picture
   EXPECT_FALSE(isPreviewBlue(frame.right() + 3, frame.top() + 10));  // cut at the frame
-  // A skin without its own picture shows the stand-in.
+  // A skin without its own picture shows bitmap 151.
   page.SkinList().SetCurSel(1);
   page.SendMessage(WM_COMMAND, MAKELONG(1029, LBN_SELCHANGE), 0);
-  EXPECT_FALSE(page.Preview().isNull());
-  EXPECT_NE(page.Preview().size(), QSize(400, 60));
+  const QImage standIn = platform::ui::LoadBitmapResource(varnamp::kBitmapNoPreview);
+  ASSERT_FALSE(standIn.isNull());
+  EXPECT_EQ(page.Preview().convertToFormat(QImage::Format_RGB32), standIn.convertToFormat(QImage::Format_RGB32));
   page.SkinList().SetCurSel(0);
   page.SendMessage(WM_COMMAND, MAKELONG(1029, LBN_SELCHANGE), 0);
   // Apply without another selection writes nothing but still asks for the skin.

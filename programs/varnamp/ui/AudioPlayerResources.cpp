@@ -11,6 +11,7 @@
 #include "platform/ui/window.h"
 #include "programs/varnamp/ui/AudioMenus.h"
 #include "toolkit/ui/menu_art.h"
+#include "toolkit/ui/preview_art.h"
 
 namespace varnamp {
 namespace {
@@ -36,6 +37,22 @@ std::map<int, std::string> Strings() {
   };
 }
 
+// The note of the program's pictures, in a 32-unit square scaled by `s`.
+void DrawNote(QPainter& painter, double s, const QColor& colour) {
+  painter.setPen(Qt::NoPen);
+  painter.setBrush(colour);
+  painter.drawEllipse(QRectF(8 * s, 19 * s, 7 * s, 5.5 * s));
+  painter.drawEllipse(QRectF(17 * s, 17 * s, 7 * s, 5.5 * s));
+  QPainterPath beam;
+  beam.addRect(QRectF(13 * s, 8 * s, 2 * s, 13 * s));
+  beam.addRect(QRectF(22 * s, 6 * s, 2 * s, 13 * s));
+  beam.moveTo(13 * s, 8 * s);
+  beam.lineTo(24 * s, 5 * s);
+  beam.lineTo(24 * s, 8.5 * s);
+  beam.lineTo(13 * s, 11.5 * s);
+  painter.drawPath(beam);
+}
+
 }  // namespace
 
 // The program's icon: a round blue disc with a white note.
@@ -51,19 +68,30 @@ QImage DrawAudioPlayerIcon(int size) {
   painter.setBrush(gradient);
   painter.setPen(QPen(ground.darker(160), size / 16.0));
   painter.drawEllipse(QRectF(size * 0.04, size * 0.04, size * 0.92, size * 0.92));
-  painter.setPen(Qt::NoPen);
-  painter.setBrush(Qt::white);
+  DrawNote(painter, size / 32.0, Qt::white);
+  return image;
+}
+
+QImage DrawFileTypesIcon(int size) {
+  QImage image(size, size, QImage::Format_ARGB32_Premultiplied);
+  image.fill(Qt::transparent);
+  QPainter painter(&image);
+  painter.setRenderHint(QPainter::Antialiasing);
   const double s = size / 32.0;
-  painter.drawEllipse(QRectF(8 * s, 19 * s, 7 * s, 5.5 * s));
-  painter.drawEllipse(QRectF(17 * s, 17 * s, 7 * s, 5.5 * s));
-  QPainterPath beam;
-  beam.addRect(QRectF(13 * s, 8 * s, 2 * s, 13 * s));
-  beam.addRect(QRectF(22 * s, 6 * s, 2 * s, 13 * s));
-  beam.moveTo(13 * s, 8 * s);
-  beam.lineTo(24 * s, 5 * s);
-  beam.lineTo(24 * s, 8.5 * s);
-  beam.lineTo(13 * s, 11.5 * s);
-  painter.drawPath(beam);
+  QPainterPath page;  // a sheet with its top right corner folded
+  page.moveTo(5 * s, 1 * s);
+  page.lineTo(20 * s, 1 * s);
+  page.lineTo(27 * s, 8 * s);
+  page.lineTo(27 * s, 31 * s);
+  page.lineTo(5 * s, 31 * s);
+  page.closeSubpath();
+  painter.setPen(QPen(QColor(90, 90, 90), s));
+  painter.setBrush(Qt::white);
+  painter.drawPath(page);
+  painter.setBrush(QColor(210, 210, 210));
+  painter.drawPolygon(QPolygonF({QPointF(20 * s, 1 * s), QPointF(20 * s, 8 * s), QPointF(27 * s, 8 * s)}));
+  painter.translate(-1 * s, 3 * s);
+  DrawNote(painter, s, QColor(30, 110, 200));
   return image;
 }
 
@@ -75,6 +103,7 @@ std::vector<std::pair<int, QImage>> DrawAudioPlayerPictures() {
       {kBitmapMenuPause, DrawMenuGlyph(MenuGlyph::Pause)},   {kBitmapMenuPlay, DrawMenuGlyph(MenuGlyph::Play)},
       {kBitmapMenuStop, DrawMenuGlyph(MenuGlyph::Stop)},     {kBitmapMenuOptions, DrawMenuGlyph(MenuGlyph::Options)},
       {kBitmapMenuExit, DrawMenuGlyph(MenuGlyph::Exit)},     {kBitmapMenuFolder, DrawMenuGlyph(MenuGlyph::FileList)},
+      {kBitmapNoPreview, toolkit::DrawNoPreviewPicture(160, 120)},
   };
 }
 
@@ -92,6 +121,7 @@ void RegisterAudioPlayerResources() {
     if (platform::ui::LoadIconResource(kIconAudioPlayer).isNull()) {
       platform::ui::RegisterIconResource(kIconAudioPlayer, QIcon(QPixmap::fromImage(DrawAudioPlayerIcon(32))));
       platform::ui::RegisterIconResource(kIconTray, QIcon(QPixmap::fromImage(DrawAudioPlayerIcon(16))));
+      platform::ui::RegisterIconResource(kIconFileTypes, QIcon(QPixmap::fromImage(DrawFileTypesIcon(32))));
     }
     return true;
   }();

@@ -14,7 +14,9 @@ enum AudioPlayerResource : int {
   kDialogAudioPlayer = 102,
   kIconAudioPlayer = 128,
   kIconTray = 162,
+  kIconFileTypes = 141,
   kAcceleratorsAudioPlayer = 157,
+  kBitmapNoPreview = 151,
   kBitmapMenuCd = 177,
   kBitmapMenuFiles = 178,
   kBitmapMenuPause = 179,
@@ -38,6 +40,8 @@ void RegisterAudioPlayerResources();
 std::vector<std::pair<int, QImage>> DrawAudioPlayerPictures();
 // The program's icon (128 at 32 pixels, the tray's 162 at 16).
 QImage DrawAudioPlayerIcon(int size);
+// The file-types page's icon (141): a page with the program's note.
+QImage DrawFileTypesIcon(int size);
 std::string AudioPlayerText(int id);
 
 }  // namespace varnamp

@@ -1,13 +1,13 @@
 #include "programs/varnamp/ui/OptionPages.h"
 
 #include <QLabel>
-#include <QPainter>
 #include <QStyle>
 
 #include <algorithm>
 #include <cstdlib>
 
 #include "platform/ui/resources.h"
+#include "programs/varnamp/ui/AudioPlayerResources.h"
 #include "programs/varnamp/ui/AudioStrings.h"
 #include "toolkit/core/IniFile.h"
 #include "toolkit/ui/audio_registration.h"
@@ -114,7 +114,6 @@ enum SkinControl : int {
   kPreviewFrame = 1030,
   kApplySkin = 1010,
 };
-constexpr int kNoPreviewBitmap = 151;
 
 DialogTemplate SkinTemplate() {
   return PageTemplate(148, {{ControlKind::GroupBox, 0, "界面设置", 6, 4, 224, 154},
@@ -125,16 +124,6 @@ DialogTemplate SkinTemplate() {
                             {kCheck, kRandomSkin, "每次程序启动时随机更换界面方案", 12, 128, 156, 12},
                             {kCheck, kSkinPerItem, "每次播放新的媒体文件时更换界面方案", 12, 142, 156, 12},
                             {kButton, kApplySkin, "应用", 172, 140, 52, 14}});
-}
-
-// A grey picture for a program without its own no-preview bitmap.
-QImage NoPreviewPicture() {
-  QImage image(160, 120, QImage::Format_RGB32);
-  image.fill(QColor(128, 128, 128));
-  QPainter painter(&image);
-  painter.setPen(Qt::white);
-  painter.drawText(image.rect(), Qt::AlignCenter, QStringLiteral("无预览"));
-  return image;
 }
 
 // --- links page ---
@@ -239,9 +228,7 @@ CFileAssociationPage::CFileAssociationPage(std::string iniPath, std::string prog
 BOOL CFileAssociationPage::OnInitDialog() {
   CTreeCtrlPage::OnInitDialog();
   if (auto* icon = qobject_cast<QLabel*>(GetDlgItem(kTypesIcon)->Widget())) {
-    const QIcon own = platform::ui::LoadIconResource(kTypesIcon);
-    icon->setPixmap(own.isNull() ? QPixmap::fromImage(platform::ui::SystemMessageIcon(MB_ICONINFORMATION))
-                                 : own.pixmap(icon->size()));
+    icon->setPixmap(platform::ui::LoadIconResource(kIconFileTypes).pixmap(icon->size()));
   }
   list_.ModifyStyle(LVS_TYPEMASK, LVS_REPORT);
   list_.SetExtendedStyle(LVS_EX_FULLROWSELECT | LVS_EX_CHECKBOXES);
@@ -378,8 +365,7 @@ void CSkinPage::LoadPreview() {
     if (const auto file = skin::ResolveSkinFile(skinsFolder_ / folder, folder + ".bmp"))
       preview_.load(QString::fromStdString(file->string()));
   }
-  if (preview_.isNull()) preview_ = platform::ui::LoadBitmapResource(kNoPreviewBitmap);
-  if (preview_.isNull()) preview_ = NoPreviewPicture();
+  if (preview_.isNull()) preview_ = platform::ui::LoadBitmapResource(kBitmapNoPreview);
 }
 
 BOOL CSkinPage::OnCommand(WPARAM wParam, LPARAM lParam) {

@@ -5,7 +5,9 @@
 #include <QAbstractButton>
 #include <QLineEdit>
 
+#include "platform/ui/resources.h"
 #include "platform/ui/services.h"
+#include "programs/varnplayer/ui/Resources.h"
 #include "screenshot.h"
 #include "temp_folder.h"
 #include "toolkit/core/IniFile.h"
@@ -32,6 +34,7 @@ class OptionPages : public ::testing::Test {
  protected:
   void SetUp() override {
     platform::ui::EnsureApplication();
+    RegisterVarnPlayerResources();
     platform::ui::Services().messageBox = [this](HWND, const std::string& text, const std::string&, UINT) {
       messages.push_back(text);
       return IDOK;
@@ -116,6 +119,10 @@ TEST_F(OptionPages, EachPageWritesItsKeysAndTellsTheMainDialog) {
     EXPECT_EQ(pages.skin.SkinList().GetCurSel(), 0);
     pages.skin.SkinList().SetCurSel(1);
     pages.skin.SendMessage(WM_COMMAND, MAKELONG(1041, LBN_SELCHANGE), 0);
+    // No green.bmp: bitmap 167 stands in.
+    const QImage standIn = platform::ui::LoadBitmapResource(kBitmapNoPreview);
+    EXPECT_FALSE(standIn.isNull());
+    EXPECT_EQ(pages.skin.Preview(), standIn);
     EXPECT_EQ(Key(kMainSetup, "DefaultSkin"), "<missing>");
     Click(pages.skin, 1065);
     EXPECT_EQ(Key(kMainSetup, "DefaultSkin"), "green");

@@ -1,12 +1,13 @@
 #include "programs/varnplayer/ui/OptionPages.h"
 
 #include <QFont>
-#include <QPainter>
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
 
+#include "platform/ui/resources.h"
 #include "platform/ui/services.h"
+#include "programs/varnplayer/ui/Resources.h"
 #include "toolkit/core/IniFile.h"
 #include "toolkit/ui/xdg_association_store.h"
 
@@ -469,13 +470,7 @@ void CSkinPage::LoadPreview() {
     const std::string& folder = skins_[static_cast<std::size_t>(index)].folder;
     preview_.load(QString::fromStdString((values_.ProgramFolder() / "skins" / folder / (folder + ".bmp")).string()));
   }
-  if (preview_.isNull()) {
-    preview_ = QImage(140, 100, QImage::Format_RGB32);
-    preview_.fill(QColor(128, 128, 128));
-    QPainter painter(&preview_);
-    painter.setPen(Qt::white);
-    painter.drawText(preview_.rect(), Qt::AlignCenter, QStringLiteral("无预览"));
-  }
+  if (preview_.isNull()) preview_ = platform::ui::LoadBitmapResource(kBitmapNoPreview);
   Invalidate();
 }
 

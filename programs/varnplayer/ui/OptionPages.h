@@ -140,6 +140,7 @@ class CSkinPage : public COptionPage {
   void ListSkinFolders();
   const std::vector<SkinChoice>& Skins() const { return skins_; }
   CListBox& SkinList() { return list_; }
+  const QImage& Preview() const { return preview_; }
 
  protected:
   void OnPaint(CDC& dc) override;

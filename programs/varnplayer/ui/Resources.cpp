@@ -4,10 +4,11 @@
 #include <QPixmap>
 
 #include "platform/ui/menu.h"
-#include "programs/varnplayer/ui/Art.h"
 #include "platform/ui/resources.h"
 #include "platform/ui/string_table.h"
 #include "platform/ui/window.h"
+#include "programs/varnplayer/ui/Art.h"
+#include "toolkit/ui/preview_art.h"
 
 namespace varnplayer {
 namespace {
@@ -116,6 +117,8 @@ void RegisterVarnPlayerResources() {
     platform::ui::RegisterProgramResources(Resources());
     if (platform::ui::LoadBitmapResource(kBitmapDefaultPicture).isNull())
       platform::ui::RegisterBitmapResource(kBitmapDefaultPicture, DrawDefaultPicture());
+    if (platform::ui::LoadBitmapResource(kBitmapNoPreview).isNull())
+      platform::ui::RegisterBitmapResource(kBitmapNoPreview, toolkit::DrawNoPreviewPicture(140, 100));
     if (platform::ui::LoadBitmapResource(kBitmapMenuBand).isNull())
       for (const auto& [id, picture] : DrawMenuPictures()) platform::ui::RegisterBitmapResource(id, picture);
     if (platform::ui::LoadIconResource(kIconMain).isNull())

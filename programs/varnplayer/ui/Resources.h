@@ -11,6 +11,7 @@ namespace varnplayer {
 enum ResourceId : int {
   kIconMain = 128,
   kBitmapDefaultPicture = 149,
+  kBitmapNoPreview = 167,
   kMenuPopup = 146,
   kBitmapMenuBand = 157,
   kBitmapMenuExit = 148,
