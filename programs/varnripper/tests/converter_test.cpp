@@ -239,6 +239,23 @@ TEST_F(Converter, Mp3ToWaveMatchesLibmpg123) {
   EXPECT_GE(snr, kDecoderAgreementDb) << snr;
 }
 
+TEST(PcmInputTest, Mp3SeekGivesTheSamplesOfContinuousDecoding) {
+  const auto whole = OpenPcmInput(Fixture("lame128.mp3"));
+  ASSERT_TRUE(whole);
+  const std::uint64_t total = whole->TotalFrames();
+  ASSERT_EQ(total, 3u * 44100);
+  std::vector<int16_t> all(total * 2);
+  ASSERT_EQ(whole->Read(reinterpret_cast<uint8_t*>(all.data()), total), total);
+  for (const std::uint64_t frame : {std::uint64_t{0}, std::uint64_t{44100}, total - 1000}) {
+    const auto input = OpenPcmInput(Fixture("lame128.mp3"));
+    ASSERT_TRUE(input->SeekFrame(frame));
+    std::vector<int16_t> part(1000 * 2);
+    ASSERT_EQ(input->Read(reinterpret_cast<uint8_t*>(part.data()), 1000), 1000u) << frame;
+    EXPECT_TRUE(std::equal(part.begin(), part.end(), all.begin() + static_cast<std::ptrdiff_t>(frame * 2))) << frame;
+    EXPECT_EQ(input->Read(reinterpret_cast<uint8_t*>(part.data()), 1000), frame + 1000 == total ? 0u : 1000u);
+  }
+}
+
 TEST_F(Converter, CancelledRenameSkipsTheFileAndKeepsTheExistingOne) {
   const std::string source = Copy("st44_16.wav", "song.wav");
   std::ofstream(Dest() + "song.mp3") << "keep me";
