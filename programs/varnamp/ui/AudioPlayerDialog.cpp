@@ -25,6 +25,7 @@
 #include "programs/varnamp/ui/OptionPages.h"
 #include "toolkit/core/HandOver.h"
 #include "toolkit/core/PathHelpers.h"
+#include "toolkit/engine/EngineDuration.h"
 #include "toolkit/ui/about_dialog.h"
 #include "toolkit/ui/owner_draw_menu.h"
 #include "toolkit/ui/power_off.h"
@@ -50,14 +51,6 @@ const char* const kFilelist = "FILELIST_FUNCTION";
 const char* const kEqualizer = "EQUALIZER_FUNCTION";
 const char* const kLoop = "LOOPMODE_FUNCTION";
 const char* const kShuffle = "SHUFFLE_FUNCTION";
-
-// Engine length in milliseconds (0 when it cannot tell) and the call's answer.
-std::int64_t Duration(IVMPlayer* engine, int* answer = nullptr) {
-  int length = 0;
-  const int result = engine->GetDuration(&length);
-  if (answer != nullptr) *answer = result;
-  return result == kPlayerOk ? std::max(length, 0) : 0;
-}
 
 // Menu commands and their accelerator twins.
 enum Command : UINT {
@@ -375,7 +368,7 @@ void CAudioPlayerDialog::OnMediaChanged() {
   IVMPlayer* engine = Engine();
   if (engine == nullptr) return;
   int answer = 0;
-  const std::int64_t length = Duration(engine, &answer);
+  const std::int64_t length = toolkit::EngineDuration(engine, &answer);
   if (answer == kPlayerOk) EnableProgress(kProgress, true);
   if (answer == kPlayerNotNow || answer == kPlayerNotSupported) EnableProgress(kProgress, false);
   if (length == 0) SetProgressPos(kProgress, 0);
@@ -403,7 +396,7 @@ void CAudioPlayerDialog::OnPlayStateChanged(int rateCode) {
 void CAudioPlayerDialog::OnTimer(UINT id) {
   if (id != kTimerId) return CSkinDialog::OnTimer(id);
   IVMPlayer* engine = Engine();
-  const std::int64_t length = Duration(engine);
+  const std::int64_t length = toolkit::EngineDuration(engine);
   int position = 0;
   const bool read = engine->GetPosition(&position) == kPlayerOk;
   if (SetProgressPos(kProgress, read ? PercentOfLength(position, length) : 0)) {
@@ -466,7 +459,7 @@ void CAudioPlayerDialog::OnSkinFunction(const std::string& name) {
 void CAudioPlayerDialog::OnSkinMouseMove(const std::string& name, int x, int y) {
   CSkinDialog::OnSkinMouseMove(name, x, y);
   if (name == kProgress) {
-    const std::int64_t at = PositionAtPercent(std::clamp(GetProgressPos(kProgress), 0, 100), Duration(Engine()));
+    const std::int64_t at = PositionAtPercent(std::clamp(GetProgressPos(kProgress), 0, 100), toolkit::EngineDuration(Engine()));
     SetTimeText(kPlayTime, MinutesSecondsText(at / 1000));
   } else if (name == kSound) {
     SetWaveLevel(GetProgressPos(kSound));
@@ -477,7 +470,7 @@ void CAudioPlayerDialog::OnSkinMouseMove(const std::string& name, int x, int y) 
 
 void CAudioPlayerDialog::OnSkinProgress(const std::string& name) {
   if (name == kProgress) {
-    const std::int64_t at = PositionAtPercent(GetProgressPos(kProgress), Duration(Engine()));
+    const std::int64_t at = PositionAtPercent(GetProgressPos(kProgress), toolkit::EngineDuration(Engine()));
     Engine()->SetPosition(0, static_cast<int>(std::min<std::int64_t>(at, INT32_MAX)));
   } else if (name == kSound || name == kBalance) {
     OnSkinMouseMove(name, 0, 0);

@@ -18,6 +18,7 @@
 #include "programs/varnplayer/ui/PlayerDialogStrings.h"
 #include "programs/varnplayer/ui/Resources.h"
 #include "toolkit/core/TimeText.h"
+#include "toolkit/engine/EngineDuration.h"
 #include "toolkit/ui/error_dialog.h"
 #include "toolkit/ui/system_helpers.h"
 
@@ -34,14 +35,6 @@ std::string TwoDigits(int value) {
   char text[16];
   std::snprintf(text, sizeof text, "%2.2d", value);
   return text;
-}
-
-// Length and position in milliseconds of the engine; 0 when it cannot tell.
-int Duration(IVMPlayer* engine, int* result = nullptr) {
-  int length = 0;
-  const int answer = engine->GetDuration(&length);
-  if (result) *result = answer;
-  return answer == kPlayerOk ? std::max(length, 0) : 0;
 }
 
 // value x length / 100 and position x 100 / length in 64 bits: films past 11.9 hours stay right.
@@ -236,7 +229,7 @@ void CVideoPlayerDialog::OnSkinProgress(const std::string& name) {
   if (name == kVolume) {
     varnplayer::SetWaveVolume(static_cast<unsigned>(std::clamp(GetProgressPos(kVolume), 0, 100)));
   } else if (name == kPosition) {
-    Engine()->SetPosition(0, PositionAt(std::clamp(GetProgressPos(kPosition), 0, 100), Duration(Engine())));
+    Engine()->SetPosition(0, PositionAt(std::clamp(GetProgressPos(kPosition), 0, 100), toolkit::EngineDuration(Engine())));
   }
 }
 
@@ -249,7 +242,7 @@ void CVideoPlayerDialog::OnSkinMouseMove(const std::string& name, int, int) {
     varnplayer::SetWaveVolume(static_cast<unsigned>(std::clamp(GetProgressPos(kVolume), 0, 100)));
   } else if (name == kPosition) {
     const int percent = std::clamp(GetProgressPos(kPosition), 0, 100);
-    SetTimeText(kPlayTime, FormatSeconds(static_cast<DWORD>(PositionAt(percent, Duration(Engine())))));
+    SetTimeText(kPlayTime, FormatSeconds(static_cast<DWORD>(PositionAt(percent, toolkit::EngineDuration(Engine())))));
   } else if (name == kSpeed) {
     const int p = GetKnobPos(kSpeed);
     if (p != 4) {
@@ -275,7 +268,7 @@ void CVideoPlayerDialog::OnMediaChanged() {
   if (engine == nullptr) return;
   varnplayer::CEngineHost& host = Host();
   int answer = 0;
-  const int length = Duration(engine, &answer);
+  const int length = toolkit::EngineDuration(engine, &answer);
   if (answer == kPlayerOk) EnableProgress(kPosition, true);
   if (answer == kPlayerNotNow || answer == kPlayerNotSupported) EnableProgress(kPosition, false);
   const int seekable = engine->SetPosition(kQuery, 0);
@@ -411,7 +404,7 @@ void CVideoPlayerDialog::UpdateScreenSaver() {
 void CVideoPlayerDialog::OnTimer(UINT id) {
   if (id != kTimerId) return CSkinDialog::OnTimer(id);
   IVMPlayer* engine = Engine();
-  const std::int64_t length = Duration(engine);
+  const std::int64_t length = toolkit::EngineDuration(engine);
   int position = 0;
   int shown = 0;
   if (engine->GetPosition(&position) == kPlayerOk) {
