@@ -167,8 +167,8 @@ TEST_F(Mp3DecodeThreadTest, PauseHoldsThePositionAndPlayResumes) {
   EXPECT_EQ(context_->block.ReadStatus().positionMs, held);
   EXPECT_GT(held, 200);
   EXPECT_LT(held, 500) << "the pause holds at once";
-  EXPECT_LT(platform::audio::SnapshotPcmCapture().at(0).pcm.size(), heardBeforePause + 176400 / 10)
-      << "nothing more was heard while paused";
+  const auto heardWhilePaused = platform::audio::SnapshotPcmCapture().at(0).pcm.size();
+  EXPECT_LT(heardWhilePaused, heardBeforePause + 176400 / 10) << "nothing more was heard while paused";
   Post(vplayer::kMp3Play);  // Play while paused resumes
   ASSERT_TRUE(WaitUntil([&] { return context_->block.ReadStatus().state == vplayer::kMp3Playing; }, 2000ms));
   ASSERT_TRUE(WaitUntil([&] { return context_->block.ReadStatus().positionMs > held + 200; }, 2000ms));
@@ -177,7 +177,7 @@ TEST_F(Mp3DecodeThreadTest, PauseHoldsThePositionAndPlayResumes) {
   // Paused and resumed without losing or repeating a sample.
   const auto heard = Heard(platform::audio::StopPcmCapture().at(0));
   const auto pcm = CountingStereo(44100 * 3);
-  ASSERT_GT(heard.size(), 44100u);
+  ASSERT_GT(heard.size() * sizeof(int16_t), heardWhilePaused) << "more was heard after the resume";
   EXPECT_TRUE(std::equal(heard.begin(), heard.end(), pcm.begin()));
 }
 
