@@ -64,6 +64,10 @@ class CBaseFilter : public IBaseFilter {
   std::string name_;
   CLSID clsid_;
   IFilterGraph* graph_ = nullptr;  // the graph owns the filter, not the reverse
+  // The graph's event sink, held as weakly as the graph: a reference taken while streaming
+  // could make a streaming thread the graph's last owner, and a graph must not be destroyed
+  // on one of its own threads.
+  IMediaEventSink* eventSink_ = nullptr;
 };
 
 class CBasePin : public IPin {
