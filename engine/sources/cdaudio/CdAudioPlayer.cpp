@@ -51,7 +51,7 @@ int CCdAudioPlayer::OpenDisk(const char* driveText) {
 }
 
 int CCdAudioPlayer::StartOrResume() {
-  if (currentTrack_ == 0) return PlayTrack(0, 1);
+  if (currentTrack_ == 0) return PlayTrack(0, FirstAudioTrack());
   if (pausedPositionMs_ >= 0) {
     const int at = pausedPositionMs_;
     pausedPositionMs_ = -1;
@@ -299,7 +299,7 @@ void CCdAudioPlayer::TrackEnded() {
       if (PlayTrack(0, currentTrack_) != kPlayerOk) Post(kEventCategoryNotify, kEventEndOfMedia);
       break;
     case kDiscPlayWrap:
-      if (PlayTrack(0, hasNext ? currentTrack_ + 1 : 1) != kPlayerOk) Post(kEventCategoryNotify, kEventEndOfMedia);
+      if (PlayTrack(0, hasNext ? currentTrack_ + 1 : FirstAudioTrack()) != kPlayerOk) Post(kEventCategoryNotify, kEventEndOfMedia);
       break;
     case kDiscPlayStop:
       Post(kEventCategoryNotify, kEventEndOfMedia);
@@ -335,6 +335,12 @@ int CCdaFilePlayer::Play(int q) {
   if (State() != kStateStopped) return CCdAudioPlayer::Play(q);
   if (q) return kPlayerOk;
   return PlayTrack(0, track_);
+}
+
+int CCdAudioPlayer::FirstAudioTrack() const {
+  for (int n = 1; n <= device_->TrackCount(); ++n)
+    if (device_->IsAudioTrack(n)) return n;
+  return 1;
 }
 
 bool CCdAudioPlayer::AudioTrackExists(int n) const { return device_ && device_->IsAudioTrack(n); }

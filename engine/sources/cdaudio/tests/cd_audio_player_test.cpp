@@ -295,6 +295,23 @@ TEST_F(CdAudioPlayers, DataTracksAreNeverPlayed) {
   EXPECT_EQ(HeardTones(), std::vector<int>{1200});
 }
 
+// A disc whose first track holds data: Play starts the first audio track, and the wrap
+// after the last track comes back to it.
+TEST_F(CdAudioPlayers, DataFirstDiscPlaysFromItsFirstAudioTrack) {
+  ASSERT_TRUE(platform::disc::InsertVirtualDisc('E', disc_test::DiscFixture("mixed.cue")));
+  PlayerPtr player = NewPlayer();
+  ASSERT_EQ(player->Open("disk:E:\\"), 0);
+  ASSERT_EQ(player->Play(0), 0);
+  EXPECT_EQ(State(player.get()), kStatePlaying);
+  EXPECT_EQ(Current(player.get()), 2);
+  ASSERT_EQ(player->SetPlayMode(kDiscPlayWrap), 0);
+  ASSERT_EQ(player->PlayChapter(0, 0, 3), 0);  // one second long
+  Poll(player.get(), 1500ms);
+  EXPECT_EQ(Count(kEventEndOfMedia), 0);
+  EXPECT_EQ(Current(player.get()), 2);
+  EXPECT_EQ(State(player.get()), kStatePlaying);
+}
+
 TEST_F(CdAudioPlayers, CloseEndsTheMedia) {
   Insert("three.cue");
   PlayerPtr player(static_cast<IVMPlayer*>(SelectSourcePlayer("disk:E:\\")));
