@@ -312,6 +312,23 @@ TEST_F(CdAudioPlayers, DataFirstDiscPlaysFromItsFirstAudioTrack) {
   EXPECT_EQ(State(player.get()), kStatePlaying);
 }
 
+// A disc taken out while it plays is heard no more: the track ends there and the player
+// cannot go on with a disc that is not in the drive.
+TEST_F(CdAudioPlayers, DiscTakenOutWhilePlayingStopsTheSound) {
+  Insert("three.cue");
+  PlayerPtr player = NewPlayer();
+  ASSERT_EQ(player->Open("disk:E:\\"), 0);
+  ASSERT_EQ(player->PlayChapter(0, 0, 1), 0);
+  ASSERT_EQ(player->SetPosition(0, 2000), 0);
+  Poll(player.get(), 300ms);
+  ASSERT_TRUE(platform::disc::EjectVirtualDisc('E'));
+  Poll(player.get(), 1500ms);  // past the end of track 1
+  EXPECT_GT(Count(kEventEndOfMedia), 0);
+  EXPECT_EQ(HeardTones(), std::vector<int>{400});
+  EXPECT_NE(player->Play(0), 0);
+  EXPECT_NE(player->PlayChapter(0, 0, 2), 0);
+}
+
 TEST_F(CdAudioPlayers, CloseEndsTheMedia) {
   Insert("three.cue");
   PlayerPtr player(static_cast<IVMPlayer*>(SelectSourcePlayer("disk:E:\\")));
