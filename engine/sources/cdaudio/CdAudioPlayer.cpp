@@ -267,6 +267,9 @@ void CCdAudioPlayer::CheckProgress() {
     if (GetTickCount() - trackStartTick_ < kTrackChangeGuardMs || !device_->GetPosition(&ms, &track) ||
         track == currentTrack_)
       return;
+    // Stopped meanwhile: the position is the end of the track played, not another track
+    // (the next call handles the end).
+    if (device_->GetMode() != kCdModePlaying) return;
     if (!FollowsTrackChanges()) {
       Post(kEventCategoryNotify, kEventEndOfMedia);
       return;

@@ -329,6 +329,33 @@ TEST_F(CdAudioPlayers, DiscTakenOutWhilePlayingStopsTheSound) {
   EXPECT_NE(player->PlayChapter(0, 0, 2), 0);
 }
 
+// While a stretch plays, its heard position never runs past it: at the end of track 1 the
+// device reports track 1 until it has stopped, so a player polling it does not take the
+// end of a track for the drive moving on to the next one.
+TEST_F(CdAudioPlayers, PositionStaysInThePlayedTrackWhilePlaying) {
+  Insert("three.cue");
+  const auto drive = platform::disc::FindDrive('E');
+  ASSERT_TRUE(drive);
+  const auto device = platform::disc::CdAudioDevice::OpenShared(*drive);
+  ASSERT_TRUE(device);
+  const std::int32_t end = device->Layout().EndOf(0);
+  using platform::disc::CdAudioMode;
+  int readWhilePlaying = 0;
+  std::vector<int> tracks;
+  for (int round = 0; round < 5; ++round) {
+    ASSERT_TRUE(device->Play(end - 8, end, this));  // the last tenth of a second of track 1
+    for (;;) {
+      const CdAudioMode before = device->Mode();
+      const auto position = device->Position();
+      if (before != CdAudioMode::Playing || device->Mode() != CdAudioMode::Playing) break;
+      ++readWhilePlaying;
+      if (position && position->track != 1) tracks.push_back(position->track);
+    }
+  }
+  EXPECT_GT(readWhilePlaying, 0);
+  EXPECT_TRUE(tracks.empty()) << tracks.size() << " positions in track " << tracks.front();
+}
+
 TEST_F(CdAudioPlayers, CloseEndsTheMedia) {
   Insert("three.cue");
   PlayerPtr player(static_cast<IVMPlayer*>(SelectSourcePlayer("disk:E:\\")));
