@@ -204,7 +204,7 @@ int CCdAudioPlayer::HasAudio(int* value) {
 
 int CCdAudioPlayer::Previous(int q) {
   if (!HasMedia()) return kPlayerNotNow;
-  if (currentTrack_ <= 1) return kPlayerNotNow;
+  if (currentTrack_ <= FirstAudioTrack()) return kPlayerNotNow;
   if (q) return kPlayerOk;
   return PlayTrack(0, currentTrack_ - 1);
 }

@@ -304,6 +304,9 @@ TEST_F(CdAudioPlayers, DataFirstDiscPlaysFromItsFirstAudioTrack) {
   ASSERT_EQ(player->Play(0), 0);
   EXPECT_EQ(State(player.get()), kStatePlaying);
   EXPECT_EQ(Current(player.get()), 2);
+  EXPECT_EQ(player->Previous(1), kPlayerNotNow);  // nothing to go back to
+  EXPECT_EQ(player->Previous(0), kPlayerNotNow);
+  EXPECT_EQ(Current(player.get()), 2);
   ASSERT_EQ(player->SetPlayMode(kDiscPlayWrap), 0);
   ASSERT_EQ(player->PlayChapter(0, 0, 3), 0);  // one second long
   Poll(player.get(), 1500ms);
