@@ -289,7 +289,8 @@ void CCdAudioPlayer::CheckProgress() {
 }
 
 void CCdAudioPlayer::TrackEnded() {
-  if (!FollowsTrackChanges()) {
+  // A disc that left the drive ends where it was; no other track is tried.
+  if (!FollowsTrackChanges() || !device_->DiscPresent()) {
     Post(kEventCategoryNotify, kEventEndOfMedia);
     return;
   }

@@ -327,6 +327,7 @@ TEST_F(CdAudioPlayers, DiscTakenOutWhilePlayingStopsTheSound) {
   ASSERT_TRUE(platform::disc::EjectVirtualDisc('E'));
   Poll(player.get(), 1500ms);  // past the end of track 1
   EXPECT_GT(Count(kEventEndOfMedia), 0);
+  EXPECT_EQ(Current(player.get()), 1);
   EXPECT_EQ(HeardTones(), std::vector<int>{400});
   EXPECT_NE(player->Play(0), 0);
   EXPECT_NE(player->PlayChapter(0, 0, 2), 0);
