@@ -189,7 +189,10 @@ CdAudioMode CdAudioDevice::Mode() {
 std::optional<CdPlayPosition> CdAudioDevice::Position() {
   std::lock_guard lock(mutex_);
   if (!played_) return std::nullopt;
-  const std::int64_t frame = mode_ == CdAudioMode::Stopped ? stoppedFrame_.value_or(0) : HeardFramesLocked();
+  // While a stretch plays, what is heard stays inside it: its last frame until it stops.
+  const std::int64_t frame = mode_ == CdAudioMode::Stopped
+                                 ? stoppedFrame_.value_or(0)
+                                 : std::min(HeardFramesLocked(), std::int64_t{endSector_} * kFramesPerSector - 1);
   const DiscLayout& layout = Layout();
   if (layout.tracks.empty()) return std::nullopt;
   const DiscTrack* track = &layout.tracks.front();

@@ -51,7 +51,7 @@ int CCdAudioPlayer::OpenDisk(const char* driveText) {
 }
 
 int CCdAudioPlayer::StartOrResume() {
-  if (currentTrack_ == 0) return PlayTrack(0, 1);
+  if (currentTrack_ == 0) return PlayTrack(0, FirstAudioTrack());
   if (pausedPositionMs_ >= 0) {
     const int at = pausedPositionMs_;
     pausedPositionMs_ = -1;
@@ -204,7 +204,7 @@ int CCdAudioPlayer::HasAudio(int* value) {
 
 int CCdAudioPlayer::Previous(int q) {
   if (!HasMedia()) return kPlayerNotNow;
-  if (currentTrack_ <= 1) return kPlayerNotNow;
+  if (currentTrack_ <= FirstAudioTrack()) return kPlayerNotNow;
   if (q) return kPlayerOk;
   return PlayTrack(0, currentTrack_ - 1);
 }
@@ -267,6 +267,9 @@ void CCdAudioPlayer::CheckProgress() {
     if (GetTickCount() - trackStartTick_ < kTrackChangeGuardMs || !device_->GetPosition(&ms, &track) ||
         track == currentTrack_)
       return;
+    // Stopped meanwhile: the position is the end of the track played, not another track
+    // (the next call handles the end).
+    if (device_->GetMode() != kCdModePlaying) return;
     if (!FollowsTrackChanges()) {
       Post(kEventCategoryNotify, kEventEndOfMedia);
       return;
@@ -286,7 +289,8 @@ void CCdAudioPlayer::CheckProgress() {
 }
 
 void CCdAudioPlayer::TrackEnded() {
-  if (!FollowsTrackChanges()) {
+  // A disc that left the drive ends where it was; no other track is tried.
+  if (!FollowsTrackChanges() || !device_->DiscPresent()) {
     Post(kEventCategoryNotify, kEventEndOfMedia);
     return;
   }
@@ -299,7 +303,7 @@ void CCdAudioPlayer::TrackEnded() {
       if (PlayTrack(0, currentTrack_) != kPlayerOk) Post(kEventCategoryNotify, kEventEndOfMedia);
       break;
     case kDiscPlayWrap:
-      if (PlayTrack(0, hasNext ? currentTrack_ + 1 : 1) != kPlayerOk) Post(kEventCategoryNotify, kEventEndOfMedia);
+      if (PlayTrack(0, hasNext ? currentTrack_ + 1 : FirstAudioTrack()) != kPlayerOk) Post(kEventCategoryNotify, kEventEndOfMedia);
       break;
     case kDiscPlayStop:
       Post(kEventCategoryNotify, kEventEndOfMedia);
@@ -335,6 +339,12 @@ int CCdaFilePlayer::Play(int q) {
   if (State() != kStateStopped) return CCdAudioPlayer::Play(q);
   if (q) return kPlayerOk;
   return PlayTrack(0, track_);
+}
+
+int CCdAudioPlayer::FirstAudioTrack() const {
+  for (int n = 1; n <= device_->TrackCount(); ++n)
+    if (device_->IsAudioTrack(n)) return n;
+  return 1;
 }
 
 bool CCdAudioPlayer::AudioTrackExists(int n) const { return device_ && device_->IsAudioTrack(n); }

@@ -50,6 +50,8 @@ class CCdAudioPlayer : public CMediaPlayerBase {
  private:
   void CheckProgress();
   void TrackEnded();
+  // The first track that plays sound (a disc may open with a data track); 1 when none.
+  int FirstAudioTrack() const;
   // Resumes at the paused position, at the current track's position, or at track 1.
   int StartOrResume();
   void SetState(int state);

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 
+#include "platform/base/clock.h"
 #include "platform/disc/disc_probe.h"
+#include "platform/disc/disc_watcher.h"
 
 using platform::disc::CdAudioMode;
 
@@ -15,6 +17,10 @@ bool CMciCdDevice::Open(const char* driveText) {
   auto device = platform::disc::CdAudioDevice::OpenShared(*drive);
   if (!device || !device->Layout().HasAudioTrack()) return false;
   device_ = std::move(device);
+  letter_ = *letter;
+  medium_ = platform::disc::SnapshotOfTable({*drive})[*letter];
+  removed_ = false;
+  presentTick_ = GetTickCount();
   trackCount_ = 0;
   for (const auto& track : device_->Layout().tracks) trackCount_ = std::max(trackCount_, std::min(track.number, 99));
   return true;
@@ -25,6 +31,20 @@ void CMciCdDevice::Close() {
   device_.reset();
   trackCount_ = 0;
   currentTrack_ = 0;
+}
+
+bool CMciCdDevice::DiscPresent() {
+  if (!device_ || removed_) return false;
+  const DWORD now = GetTickCount();
+  if (now - presentTick_ < kDiscCheckMs) return true;
+  const auto drive = platform::disc::FindDrive(letter_);
+  if (drive && platform::disc::SnapshotOfTable({*drive})[letter_] == medium_) {
+    presentTick_ = now;
+    return true;
+  }
+  removed_ = true;
+  device_->Stop();
+  return false;
 }
 
 const platform::disc::DiscTrack* CMciCdDevice::Track(int n) const {
@@ -44,7 +64,7 @@ std::int32_t CMciCdDevice::TrackEnd(int n) const {
 }
 
 bool CMciCdDevice::PlayFrom(int n, std::int32_t sector) {
-  if (!IsAudioTrack(n)) return false;
+  if (!IsAudioTrack(n) || !DiscPresent()) return false;
   if (!device_->Play(sector, TrackEnd(n), this)) return false;
   currentTrack_ = n;
   return true;
@@ -53,7 +73,7 @@ bool CMciCdDevice::PlayFrom(int n, std::int32_t sector) {
 bool CMciCdDevice::PlayTrack(int n) { return IsAudioTrack(n) && PlayFrom(n, Track(n)->startSector); }
 
 bool CMciCdDevice::Resume() {
-  if (!device_) return false;
+  if (!DiscPresent()) return false;
   if (device_->Mode() == CdAudioMode::Paused) return device_->Resume();
   int ms = 0, track = 0;
   if (!GetPosition(&ms, &track) || track != currentTrack_) return PlayTrack(currentTrack_);
@@ -99,6 +119,7 @@ int CMciCdDevice::CurrentTrack() {
 
 int CMciCdDevice::GetMode() {
   if (!device_) return kCdModeNotOpen;
+  if (!DiscPresent()) return kCdModeOther;
   return device_->Mode() == CdAudioMode::Playing ? kCdModePlaying : kCdModeOther;
 }
 

@@ -3,7 +3,9 @@
 #pragma once
 
 #include <memory>
+#include <string>
 
+#include "platform/base/win_types.h"
 #include "platform/disc/cd_audio_device.h"
 
 enum CdDeviceMode : int {
@@ -23,6 +25,11 @@ class CMciCdDevice {
   // Opens the drive a text names ("E:\", "E:\Track02.cda"). Stays open only when the drive
   // holds a disc with an audio track.
   bool Open(const char* driveText);
+  // False once the disc opened has left the drive (taken out, door opened, another disc):
+  // playback stops there, and the handle plays nothing more, as a drive without its disc.
+  // The drive is asked again only after kDiscCheckMs.
+  bool DiscPresent();
+  static constexpr DWORD kDiscCheckMs = 250;
   bool IsOpen() const { return device_ != nullptr; }
   // Closes; pauses playback only when this handle started it.
   void Close();
@@ -55,6 +62,10 @@ class CMciCdDevice {
   bool PlayFrom(int n, std::int32_t sector);
 
   std::shared_ptr<platform::disc::CdAudioDevice> device_;
+  char letter_ = 0;
+  std::string medium_;  // what the drive held when opened
+  bool removed_ = false;
+  DWORD presentTick_ = 0;  // when the disc was last found in the drive
   int currentTrack_ = 0;
   int trackCount_ = 0;
 };

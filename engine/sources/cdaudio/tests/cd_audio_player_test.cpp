@@ -295,6 +295,71 @@ TEST_F(CdAudioPlayers, DataTracksAreNeverPlayed) {
   EXPECT_EQ(HeardTones(), std::vector<int>{1200});
 }
 
+// A disc whose first track holds data: Play starts the first audio track, and the wrap
+// after the last track comes back to it.
+TEST_F(CdAudioPlayers, DataFirstDiscPlaysFromItsFirstAudioTrack) {
+  ASSERT_TRUE(platform::disc::InsertVirtualDisc('E', disc_test::DiscFixture("mixed.cue")));
+  PlayerPtr player = NewPlayer();
+  ASSERT_EQ(player->Open("disk:E:\\"), 0);
+  ASSERT_EQ(player->Play(0), 0);
+  EXPECT_EQ(State(player.get()), kStatePlaying);
+  EXPECT_EQ(Current(player.get()), 2);
+  EXPECT_EQ(player->Previous(1), kPlayerNotNow);  // nothing to go back to
+  EXPECT_EQ(player->Previous(0), kPlayerNotNow);
+  EXPECT_EQ(Current(player.get()), 2);
+  ASSERT_EQ(player->SetPlayMode(kDiscPlayWrap), 0);
+  ASSERT_EQ(player->PlayChapter(0, 0, 3), 0);  // one second long
+  Poll(player.get(), 1500ms);
+  EXPECT_EQ(Count(kEventEndOfMedia), 0);
+  EXPECT_EQ(Current(player.get()), 2);
+  EXPECT_EQ(State(player.get()), kStatePlaying);
+}
+
+// A disc taken out while it plays is heard no more: the track ends there and the player
+// cannot go on with a disc that is not in the drive.
+TEST_F(CdAudioPlayers, DiscTakenOutWhilePlayingStopsTheSound) {
+  Insert("three.cue");
+  PlayerPtr player = NewPlayer();
+  ASSERT_EQ(player->Open("disk:E:\\"), 0);
+  ASSERT_EQ(player->PlayChapter(0, 0, 1), 0);
+  ASSERT_EQ(player->SetPosition(0, 2000), 0);
+  Poll(player.get(), 300ms);
+  ASSERT_TRUE(platform::disc::EjectVirtualDisc('E'));
+  Poll(player.get(), 1500ms);  // past the end of track 1
+  EXPECT_GT(Count(kEventEndOfMedia), 0);
+  EXPECT_EQ(Current(player.get()), 1);
+  EXPECT_EQ(HeardTones(), std::vector<int>{400});
+  EXPECT_NE(player->Play(0), 0);
+  EXPECT_NE(player->PlayChapter(0, 0, 2), 0);
+}
+
+// While a stretch plays, its heard position never runs past it: at the end of track 1 the
+// device reports track 1 until it has stopped, so a player polling it does not take the
+// end of a track for the drive moving on to the next one.
+TEST_F(CdAudioPlayers, PositionStaysInThePlayedTrackWhilePlaying) {
+  Insert("three.cue");
+  const auto drive = platform::disc::FindDrive('E');
+  ASSERT_TRUE(drive);
+  const auto device = platform::disc::CdAudioDevice::OpenShared(*drive);
+  ASSERT_TRUE(device);
+  const std::int32_t end = device->Layout().EndOf(0);
+  using platform::disc::CdAudioMode;
+  int readWhilePlaying = 0;
+  std::vector<int> tracks;
+  for (int round = 0; round < 5; ++round) {
+    ASSERT_TRUE(device->Play(end - 8, end, this));  // the last tenth of a second of track 1
+    for (;;) {
+      const CdAudioMode before = device->Mode();
+      const auto position = device->Position();
+      if (before != CdAudioMode::Playing || device->Mode() != CdAudioMode::Playing) break;
+      ++readWhilePlaying;
+      if (position && position->track != 1) tracks.push_back(position->track);
+    }
+  }
+  EXPECT_GT(readWhilePlaying, 0);
+  EXPECT_TRUE(tracks.empty()) << tracks.size() << " positions in track " << tracks.front();
+}
+
 TEST_F(CdAudioPlayers, CloseEndsTheMedia) {
   Insert("three.cue");
   PlayerPtr player(static_cast<IVMPlayer*>(SelectSourcePlayer("disk:E:\\")));
