@@ -239,6 +239,34 @@ TEST_F(ListBoxTest, AddFolderSortsByNameAndSkipsLinkedFolders) {
   EXPECT_EQ(list_.AddPath((folder / "gone.mp3").string(), true), 0);
 }
 
+// A start in the music folder names its file relative to it; the items keep the whole path,
+// so the default list still finds the file when the next start is made elsewhere.
+TEST_F(ListBoxTest, RelativePathsAreStoredWhole) {
+  test_support::TempFolder folder;
+  fs::create_directories(folder / "lists" / "sub");
+  std::ofstream(folder / "a b.mp3") << "x";
+  std::ofstream(folder / "lists" / "sub" / "c.mp3") << "x";
+  std::ofstream(folder / "lists" / "x.m3u") << "sub/c.mp3\n";
+  const fs::path started = fs::current_path();
+  fs::current_path(folder.Path());
+  const struct {
+    const char* word;
+    std::vector<std::string> paths;
+  } cases[] = {
+      {"a b.mp3", {"file://" + (folder / "a b.mp3").string()}},
+      {"./lists/../a b.mp3", {"file://" + (folder / "a b.mp3").string()}},
+      {"lists/x.m3u", {"file://" + (folder / "lists" / "sub" / "c.mp3").string()}},
+      {"lists/sub", {"file://" + (folder / "lists" / "sub" / "c.mp3").string()}},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(list_.AddPath(c.word, true), 1) << c.word;
+    std::vector<std::string> paths;
+    for (int i = 0; i < list_.GetCount(); ++i) paths.push_back(*list_.GetPath(i));
+    EXPECT_EQ(paths, c.paths) << c.word;
+  }
+  fs::current_path(started);
+}
+
 TEST_F(ListBoxTest, DefaultListRoundTripKeepsStreamsAndSkipsTheMarker) {
   test_support::TempFolder settings;
   test_support::ScopedEnv env("MORVANE_CONFIG_DIR", settings.Path().string());
