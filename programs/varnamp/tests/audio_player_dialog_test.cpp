@@ -176,6 +176,23 @@ TEST_F(AudioPlayerDialogTest, AnItemTheEngineRefusesIsReported) {
   EXPECT_EQ(boxes.Asked()[1].text, boxes.Asked()[0].text);
 }
 
+// Moving on by itself, the list passes over items that do not start, one second apart, with
+// no message box for each, and stops at the end of the list instead of cycling.
+TEST_F(AudioPlayerDialogTest, ItemsThatDoNotStartAreSkippedQuietlyWhenTheListMovesOn) {
+  test_support::MessageBoxAnswers boxes({IDOK, IDOK, IDOK, IDOK});
+  Open({"file:///m/a.mp3", "file:///m/b.mp3", "file://", "file:///m/d.mp3"}, "[MAIN_SETUP]\nLoopMode=TRUE\nPlayMode=FALSE\n");
+  engine_->values().state = kStateStopped;
+  engine_->SetResult("Open", kPlayerFailed);
+  dialog_->OnItemEnded();  // a ended
+  for (int step = 0; step < 3 && dialog_->Host().NextItemPending(); ++step)
+    dialog_->OnTimer(CPlayerBaseDialog::kNextItemTimer);
+  EXPECT_TRUE(boxes.Asked().empty());
+  EXPECT_EQ(Opened(), (std::vector<std::string>{"file:/m/b.mp3", "file:/m/d.mp3"}));
+  EXPECT_FALSE(dialog_->Host().NextItemPending());
+  EXPECT_EQ(list_->current, 0) << "the end of the list wrapped to the first item and stopped";
+  EXPECT_EQ(dialog_->Settings().loopMode, 0);
+}
+
 TEST_F(AudioPlayerDialogTest, AnEmptyListAsksForFiles) {
   Open({});
   dialog_->OnSkinFunction("PLAY_FUNCTION");
