@@ -1,6 +1,7 @@
 #include "programs/varnamp/ui/ListBoxEx.h"
 #include "programs/varnamp/ui/ItemInfoDialog.h"
 #include "programs/varnamp/ui/ListBoxPlaylist.h"
+#include "programs/varnamp/ui/AudioPlayerResources.h"
 
 #include <gtest/gtest.h>
 
@@ -19,6 +20,7 @@
 #include <mutex>
 
 #include "platform/ui/menu.h"
+#include "platform/ui/resources.h"
 #include "platform/ui/win_defs.h"
 #include "tests/support/event_pump.h"
 #include "toolkit/core/IniFile.h"
@@ -214,6 +216,8 @@ TEST_F(ListBoxTest, ItemMenuSelectsTheRowAndGreysItsCommandsInAnEmptyList) {
   ASSERT_EQ(shown.size(), 4u);
   for (const auto& [text, enabled] : shown) EXPECT_FALSE(enabled) << text;
   EXPECT_EQ(shown[0].first, "播放选中文件");
+  RegisterAudioPlayerResources();  // as the program does: its play command has picture 150
+  EXPECT_FALSE(platform::ui::LoadBitmapResource(kBitmapItemPlay).isNull());
   Fill(5);
   choose = CListBoxEx::kCmdKeepSelected;
   openAt(RowPoint(3));

@@ -103,6 +103,7 @@ std::vector<std::pair<int, QImage>> DrawAudioPlayerPictures() {
       {kBitmapMenuPause, DrawMenuGlyph(MenuGlyph::Pause)},   {kBitmapMenuPlay, DrawMenuGlyph(MenuGlyph::Play)},
       {kBitmapMenuStop, DrawMenuGlyph(MenuGlyph::Stop)},     {kBitmapMenuOptions, DrawMenuGlyph(MenuGlyph::Options)},
       {kBitmapMenuExit, DrawMenuGlyph(MenuGlyph::Exit)},     {kBitmapMenuFolder, DrawMenuGlyph(MenuGlyph::FileList)},
+      {kBitmapItemPlay, DrawMenuGlyph(MenuGlyph::Play)},
       {kBitmapNoPreview, toolkit::DrawNoPreviewPicture(160, 120)},
   };
 }

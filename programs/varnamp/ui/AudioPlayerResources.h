@@ -16,6 +16,7 @@ enum AudioPlayerResource : int {
   kIconTray = 162,
   kIconFileTypes = 141,
   kAcceleratorsAudioPlayer = 157,
+  kBitmapItemPlay = 150,  // the playlist item menu's "播放选中文件"
   kBitmapNoPreview = 151,
   kBitmapMenuCd = 177,
   kBitmapMenuFiles = 178,
