@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QLabel>
 #include <QMenu>
 
 #include <fstream>
@@ -15,6 +16,7 @@
 #include "tests/support/message_box_answers.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/wait.h"
+#include "toolkit/ui/about_dialog.h"
 #include "toolkit/ui/error_dialog.h"
 
 namespace {
@@ -191,6 +193,22 @@ TEST_F(AudioPlayerDialogTest, ItemsThatDoNotStartAreSkippedQuietlyWhenTheListMov
   EXPECT_FALSE(dialog_->Host().NextItemPending());
   EXPECT_EQ(list_->current, 0) << "the end of the list wrapped to the first item and stopped";
   EXPECT_EQ(dialog_->Settings().loopMode, 0);
+}
+
+// The about box shows the program's picture across its top, not an empty white field.
+TEST_F(AudioPlayerDialogTest, TheAboutBoxShowsItsPicture) {
+  Open({});
+  QImage shown;
+  CDialog::SetModalHook([&](CDialog& box) {
+    if (auto* picture = qobject_cast<QLabel*>(box.GetDlgItem(CAboutDialog::kPicture)->Widget()))
+      shown = picture->pixmap().toImage();
+    box.EndDialog(IDOK);
+  });
+  dialog_->OnAudioCommand(32806);
+  CDialog::SetModalHook(nullptr);
+  ASSERT_FALSE(shown.isNull());
+  const QColor corner = shown.pixelColor(2, 2);
+  EXPECT_GT(corner.blue(), corner.red() + 40) << "the blue field of the picture";
 }
 
 TEST_F(AudioPlayerDialogTest, AnEmptyListAsksForFiles) {

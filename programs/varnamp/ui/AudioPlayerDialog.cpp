@@ -647,7 +647,7 @@ int CAudioPlayerDialog::RunOptionsDialog(int firstPage, int* shownPage) {
 }
 
 void CAudioPlayerDialog::ShowAbout() {
-  CAboutDialog about(AudioPlayerText(kStringAboutItem), 0, this);
+  CAboutDialog about(AudioPlayerText(kStringAboutItem), kBitmapAbout, this);
   about.DoModal();
 }
 
