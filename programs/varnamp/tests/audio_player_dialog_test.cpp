@@ -182,7 +182,8 @@ TEST_F(AudioPlayerDialogTest, AnItemTheEngineRefusesIsReported) {
 // no message box for each, and stops at the end of the list instead of cycling.
 TEST_F(AudioPlayerDialogTest, ItemsThatDoNotStartAreSkippedQuietlyWhenTheListMovesOn) {
   test_support::MessageBoxAnswers boxes({IDOK, IDOK, IDOK, IDOK});
-  Open({"file:///m/a.mp3", "file:///m/b.mp3", "file://", "file:///m/d.mp3"}, "[MAIN_SETUP]\nLoopMode=TRUE\nPlayMode=FALSE\n");
+  Open({"file:///m/a.mp3", "file:///m/b.mp3", "file://", "file:///m/d.mp3"},
+       "[MAIN_SETUP]\nLoopMode=TRUE\nPlayMode=FALSE\n");
   engine_->values().state = kStateStopped;
   engine_->SetResult("Open", kPlayerFailed);
   dialog_->OnItemEnded();  // a ended

@@ -1,7 +1,7 @@
-#include "programs/varnamp/ui/ListBoxEx.h"
-#include "programs/varnamp/ui/ItemInfoDialog.h"
-#include "programs/varnamp/ui/ListBoxPlaylist.h"
 #include "programs/varnamp/ui/AudioPlayerResources.h"
+#include "programs/varnamp/ui/ItemInfoDialog.h"
+#include "programs/varnamp/ui/ListBoxEx.h"
+#include "programs/varnamp/ui/ListBoxPlaylist.h"
 
 #include <gtest/gtest.h>
 
@@ -23,10 +23,10 @@
 #include "platform/ui/resources.h"
 #include "platform/ui/win_defs.h"
 #include "tests/support/event_pump.h"
-#include "toolkit/core/IniFile.h"
 #include "tests/support/fake_vm_player.h"
 #include "tests/support/message_box_answers.h"
 #include "tests/support/temp_folder.h"
+#include "toolkit/core/IniFile.h"
 
 namespace {
 using namespace varnamp;

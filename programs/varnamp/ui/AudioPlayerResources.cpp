@@ -128,12 +128,11 @@ std::vector<std::pair<int, QImage>> DrawAudioPlayerPictures() {
   using toolkit::DrawMenuGlyph;
   using toolkit::MenuGlyph;
   return {
-      {kBitmapMenuCd, DrawMenuGlyph(MenuGlyph::Disc)},       {kBitmapMenuFiles, DrawMenuGlyph(MenuGlyph::OpenFile)},
-      {kBitmapMenuPause, DrawMenuGlyph(MenuGlyph::Pause)},   {kBitmapMenuPlay, DrawMenuGlyph(MenuGlyph::Play)},
-      {kBitmapMenuStop, DrawMenuGlyph(MenuGlyph::Stop)},     {kBitmapMenuOptions, DrawMenuGlyph(MenuGlyph::Options)},
-      {kBitmapMenuExit, DrawMenuGlyph(MenuGlyph::Exit)},     {kBitmapMenuFolder, DrawMenuGlyph(MenuGlyph::FileList)},
-      {kBitmapItemPlay, DrawMenuGlyph(MenuGlyph::Play)},
-      {kBitmapNoPreview, toolkit::DrawNoPreviewPicture(160, 120)},
+      {kBitmapMenuCd, DrawMenuGlyph(MenuGlyph::Disc)},     {kBitmapMenuFiles, DrawMenuGlyph(MenuGlyph::OpenFile)},
+      {kBitmapMenuPause, DrawMenuGlyph(MenuGlyph::Pause)}, {kBitmapMenuPlay, DrawMenuGlyph(MenuGlyph::Play)},
+      {kBitmapMenuStop, DrawMenuGlyph(MenuGlyph::Stop)},   {kBitmapMenuOptions, DrawMenuGlyph(MenuGlyph::Options)},
+      {kBitmapMenuExit, DrawMenuGlyph(MenuGlyph::Exit)},   {kBitmapMenuFolder, DrawMenuGlyph(MenuGlyph::FileList)},
+      {kBitmapItemPlay, DrawMenuGlyph(MenuGlyph::Play)},   {kBitmapNoPreview, toolkit::DrawNoPreviewPicture(160, 120)},
       {kBitmapAbout, DrawAudioAboutPicture(396, 216)},
   };
 }
