@@ -38,6 +38,9 @@ class CAudioEngineHost {
 
   // Drains the engine's events (the window's engine message).
   void OnEngineEvent();
+  // The item failed (the engine's playback error, or an item that would not start while the
+  // list moved on by itself): it is closed, and the next-item step follows in a second.
+  void OnPlaybackError();
   // The one-second timer fired: the play state decides whether the item is left.
   void OnNextItemTimer();
   // The window begins to close: no next-item step any more, a waiting one is cancelled.
@@ -49,8 +52,6 @@ class CAudioEngineHost {
   bool Closing() const { return closing_; }
 
  private:
-  void OnPlaybackError();
-
   IAudioEngineSite& site_;
   IVMPlayer* engine_ = nullptr;
   bool nextItemPending_ = false;

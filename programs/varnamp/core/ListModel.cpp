@@ -226,6 +226,8 @@ RECT CListModel::Thumb() const {
     top += height / 2 - kMinThumb / 2;
     height = kMinThumb;
   }
+  // A widened thumb at either end stays in its track, off the arrows.
+  top = std::clamp<long long>(top, track.top, std::max<long long>(track.bottom - height, track.top));
   return RECT{track.left + 1, static_cast<LONG>(top), track.right - 1, static_cast<LONG>(top + height)};
 }
 
@@ -285,7 +287,9 @@ void CListModel::ScrollToThumb(int position) {
     return;
   }
   const long long clamped = std::clamp(position, 0, ThumbTravel());
-  top_ = static_cast<int>(Count() * clamped / trackHeight);
+  // The thumb's height is rounded down, so its travel (and this quotient) can overshoot:
+  // the last row stays at the bottom instead of scrolling a long list out of sight.
+  top_ = static_cast<int>(std::min<long long>(Count() * clamped / trackHeight, std::max(Count() - rows_, 0)));
 }
 
 void CListModel::EnsureCurrentVisible() {

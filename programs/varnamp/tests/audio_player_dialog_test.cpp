@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QLabel>
 #include <QMenu>
 
 #include <fstream>
@@ -15,6 +16,7 @@
 #include "tests/support/message_box_answers.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/wait.h"
+#include "toolkit/ui/about_dialog.h"
 #include "toolkit/ui/error_dialog.h"
 
 namespace {
@@ -174,6 +176,40 @@ TEST_F(AudioPlayerDialogTest, AnItemTheEngineRefusesIsReported) {
   ASSERT_EQ(boxes.Asked().size(), 2u);
   EXPECT_EQ(boxes.Asked()[0].text, "无法播放该媒体文件：文件无法解码，或声音设备不可用。");
   EXPECT_EQ(boxes.Asked()[1].text, boxes.Asked()[0].text);
+}
+
+// Moving on by itself, the list passes over items that do not start, one second apart, with
+// no message box for each, and stops at the end of the list instead of cycling.
+TEST_F(AudioPlayerDialogTest, ItemsThatDoNotStartAreSkippedQuietlyWhenTheListMovesOn) {
+  test_support::MessageBoxAnswers boxes({IDOK, IDOK, IDOK, IDOK});
+  Open({"file:///m/a.mp3", "file:///m/b.mp3", "file://", "file:///m/d.mp3"},
+       "[MAIN_SETUP]\nLoopMode=TRUE\nPlayMode=FALSE\n");
+  engine_->values().state = kStateStopped;
+  engine_->SetResult("Open", kPlayerFailed);
+  dialog_->OnItemEnded();  // a ended
+  for (int step = 0; step < 3 && dialog_->Host().NextItemPending(); ++step)
+    dialog_->OnTimer(CPlayerBaseDialog::kNextItemTimer);
+  EXPECT_TRUE(boxes.Asked().empty());
+  EXPECT_EQ(Opened(), (std::vector<std::string>{"file:/m/b.mp3", "file:/m/d.mp3"}));
+  EXPECT_FALSE(dialog_->Host().NextItemPending());
+  EXPECT_EQ(list_->current, 0) << "the end of the list wrapped to the first item and stopped";
+  EXPECT_EQ(dialog_->Settings().loopMode, 0);
+}
+
+// The about box shows the program's picture across its top, not an empty white field.
+TEST_F(AudioPlayerDialogTest, TheAboutBoxShowsItsPicture) {
+  Open({});
+  QImage shown;
+  CDialog::SetModalHook([&](CDialog& box) {
+    if (auto* picture = qobject_cast<QLabel*>(box.GetDlgItem(CAboutDialog::kPicture)->Widget()))
+      shown = picture->pixmap().toImage();
+    box.EndDialog(IDOK);
+  });
+  dialog_->OnAudioCommand(32806);
+  CDialog::SetModalHook(nullptr);
+  ASSERT_FALSE(shown.isNull());
+  const QColor corner = shown.pixelColor(2, 2);
+  EXPECT_GT(corner.blue(), corner.red() + 40) << "the blue field of the picture";
 }
 
 TEST_F(AudioPlayerDialogTest, AnEmptyListAsksForFiles) {

@@ -1,5 +1,6 @@
-#include "programs/varnamp/ui/ListBoxEx.h"
+#include "programs/varnamp/ui/AudioPlayerResources.h"
 #include "programs/varnamp/ui/ItemInfoDialog.h"
+#include "programs/varnamp/ui/ListBoxEx.h"
 #include "programs/varnamp/ui/ListBoxPlaylist.h"
 
 #include <gtest/gtest.h>
@@ -19,12 +20,13 @@
 #include <mutex>
 
 #include "platform/ui/menu.h"
+#include "platform/ui/resources.h"
 #include "platform/ui/win_defs.h"
 #include "tests/support/event_pump.h"
-#include "toolkit/core/IniFile.h"
 #include "tests/support/fake_vm_player.h"
 #include "tests/support/message_box_answers.h"
 #include "tests/support/temp_folder.h"
+#include "toolkit/core/IniFile.h"
 
 namespace {
 using namespace varnamp;
@@ -214,6 +216,8 @@ TEST_F(ListBoxTest, ItemMenuSelectsTheRowAndGreysItsCommandsInAnEmptyList) {
   ASSERT_EQ(shown.size(), 4u);
   for (const auto& [text, enabled] : shown) EXPECT_FALSE(enabled) << text;
   EXPECT_EQ(shown[0].first, "播放选中文件");
+  RegisterAudioPlayerResources();  // as the program does: its play command has picture 150
+  EXPECT_FALSE(platform::ui::LoadBitmapResource(kBitmapItemPlay).isNull());
   Fill(5);
   choose = CListBoxEx::kCmdKeepSelected;
   openAt(RowPoint(3));
@@ -237,6 +241,34 @@ TEST_F(ListBoxTest, AddFolderSortsByNameAndSkipsLinkedFolders) {
   EXPECT_EQ(list_.AddPath((folder / "b" / "notes.txt").string(), true), 1) << "the command line adds any file";
   EXPECT_EQ(Titles(), std::vector<std::string>{"notes"});
   EXPECT_EQ(list_.AddPath((folder / "gone.mp3").string(), true), 0);
+}
+
+// A start in the music folder names its file relative to it; the items keep the whole path,
+// so the default list still finds the file when the next start is made elsewhere.
+TEST_F(ListBoxTest, RelativePathsAreStoredWhole) {
+  test_support::TempFolder folder;
+  fs::create_directories(folder / "lists" / "sub");
+  std::ofstream(folder / "a b.mp3") << "x";
+  std::ofstream(folder / "lists" / "sub" / "c.mp3") << "x";
+  std::ofstream(folder / "lists" / "x.m3u") << "sub/c.mp3\n";
+  const fs::path started = fs::current_path();
+  fs::current_path(folder.Path());
+  const struct {
+    const char* word;
+    std::vector<std::string> paths;
+  } cases[] = {
+      {"a b.mp3", {"file://" + (folder / "a b.mp3").string()}},
+      {"./lists/../a b.mp3", {"file://" + (folder / "a b.mp3").string()}},
+      {"lists/x.m3u", {"file://" + (folder / "lists" / "sub" / "c.mp3").string()}},
+      {"lists/sub", {"file://" + (folder / "lists" / "sub" / "c.mp3").string()}},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(list_.AddPath(c.word, true), 1) << c.word;
+    std::vector<std::string> paths;
+    for (int i = 0; i < list_.GetCount(); ++i) paths.push_back(*list_.GetPath(i));
+    EXPECT_EQ(paths, c.paths) << c.word;
+  }
+  fs::current_path(started);
 }
 
 TEST_F(ListBoxTest, DefaultListRoundTripKeepsStreamsAndSkipsTheMarker) {

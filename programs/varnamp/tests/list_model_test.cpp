@@ -160,6 +160,23 @@ TEST(ListModelTest, ThumbOfAThousandItemsIsSixPixelsCentred) {
   EXPECT_EQ(thumb.right, 100 - 1);
 }
 
+// End (the thumb at the bottom of its track) shows the last rows of the list, however long:
+// a thumb rounded down to no height used to scroll the whole list away.
+TEST(ListModelTest, TheThumbAtTheBottomShowsTheLastRows) {
+  for (const int count : {15, 999, 1000, 20000}) {
+    CListModel model;
+    model.SetMetrics(ListMetrics{18, 4, 8, 16});
+    model.SetClientSize(100, 232);
+    for (int i = 0; i < count; ++i) model.InsertItem("t", "file:///t", -1, -1);
+    ASSERT_EQ(model.Rows(), 10);
+    model.ScrollToThumb(model.Track().bottom);
+    EXPECT_EQ(model.TopIndex(), count - 10) << count;
+    EXPECT_LE(model.Thumb().bottom, model.Track().bottom) << count;
+    model.ScrollToThumb(0);
+    EXPECT_GE(model.Thumb().top, model.Track().top) << count;
+  }
+}
+
 TEST(ListModelTest, ScrollToThumbIsGuardedAndClamped) {
   CListModel model = ModelWith(100, 5);
   model.ScrollToThumb(-50);
@@ -167,7 +184,7 @@ TEST(ListModelTest, ScrollToThumbIsGuardedAndClamped) {
   model.ScrollToThumb(100000);
   const RECT track = model.Track();
   const int height = track.bottom - track.top;
-  EXPECT_EQ(model.TopIndex(), 100 * (height - 5 * height / 100) / height);
+  EXPECT_EQ(model.TopIndex(), std::min(100 * (height - 5 * height / 100) / height, 100 - 5));
   for (const auto& [width, height2] : std::vector<std::pair<int, int>>{{0, 0}, {10, 20}, {-5, -5}, {100, 32}}) {
     CListModel small = ModelWith(10);
     small.SetClientSize(width, height2);

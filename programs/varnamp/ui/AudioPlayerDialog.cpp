@@ -233,7 +233,7 @@ void CAudioPlayerDialog::CarryOutStartRequest(bool atStart) {
 
 void CAudioPlayerDialog::ShowReportedMessage(const std::string& text) { AfxMessageBox(text, MB_OK); }
 
-bool CAudioPlayerDialog::PlayCurrentItem(bool restart) {
+bool CAudioPlayerDialog::PlayCurrentItem(bool restart, bool report) {
   if (!playlist_ || playlist_->GetCurrentIndex() < 0) {
     OnAudioCommand(kCmdFiles);
     return false;
@@ -247,7 +247,7 @@ bool CAudioPlayerDialog::PlayCurrentItem(bool restart) {
   const std::optional<std::string> address = item ? PlayAddressOf(item->url) : std::nullopt;
   if (!address) {
     // A damaged entry is unplayable: said once, nothing opened.
-    ShowReportedMessage(AudioPlayerText(kStringBadMediaPath));
+    if (report) ShowReportedMessage(AudioPlayerText(kStringBadMediaPath));
     return false;
   }
   IVMPlayer* engine = Engine();
@@ -273,7 +273,7 @@ bool CAudioPlayerDialog::PlayCurrentItem(bool restart) {
       break;
     default: break;
   }
-  if (!played && attempted) ShowReportedMessage(AudioPlayerText(kStringPlayFailed));
+  if (!played && attempted && report) ShowReportedMessage(AudioPlayerText(kStringPlayFailed));
   if (played) {
     SetScrollText(kTitle, FileTitleLine(index, item->title, item->seconds));
     engine->SetSpectrumCallback(0, 20, 50, 1, 19, 18, &CSkinDialog::SpectrumCallback, static_cast<CSkinDialog*>(this));
@@ -339,10 +339,14 @@ void CAudioPlayerDialog::OnItemEnded() {
   }
   const ItemEndStep step =
       StepAfterItem(settings_.loopMode != 0, settings_.randomOrder != 0, [this] { return playlist_->NextItem(); });
-  if (step == ItemEndStep::PlayCurrent)
-    PlayCurrentItem(true);
-  else
+  if (step != ItemEndStep::PlayCurrent) {
     Engine()->Close(0);
+    return;
+  }
+  // Moving on by itself, the list skips an item that does not start as it does one that
+  // fails while playing (loop and random order go off, so a list of such items ends),
+  // without a message box for each.
+  if (!PlayCurrentItem(true, false)) Host().OnPlaybackError();
 }
 
 void CAudioPlayerDialog::ResetPlayModes(int) {
@@ -643,7 +647,7 @@ int CAudioPlayerDialog::RunOptionsDialog(int firstPage, int* shownPage) {
 }
 
 void CAudioPlayerDialog::ShowAbout() {
-  CAboutDialog about(AudioPlayerText(kStringAboutItem), 0, this);
+  CAboutDialog about(AudioPlayerText(kStringAboutItem), kBitmapAbout, this);
   about.DoModal();
 }
 

@@ -54,7 +54,8 @@ class CAudioPlayerDialog : public CSkinDialog {
   void DestroyWindow() override;
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
-  bool PlayCurrentItem(bool restart);
+  // A failure is reported when `report` is set (the user asked for the item).
+  bool PlayCurrentItem(bool restart, bool report = true);
   bool OpenAndPlay(const std::string& address);
   void PlayDisc(int driveIndex);
   void PlayCdTrack(bool restart);

@@ -1,5 +1,6 @@
 #include "programs/varnamp/ui/AudioPlayerResources.h"
 
+#include <QFontMetrics>
 #include <QIcon>
 #include <QPainter>
 #include <QPainterPath>
@@ -95,15 +96,44 @@ QImage DrawFileTypesIcon(int size) {
   return image;
 }
 
+// A blue field with the program's disc and its name.
+QImage DrawAudioAboutPicture(int width, int height) {
+  QImage image(width, height, QImage::Format_RGB32);
+  QPainter painter(&image);
+  painter.setRenderHint(QPainter::Antialiasing);
+  QLinearGradient ground(0, 0, 0, height);
+  ground.setColorAt(0, QColor(20, 60, 120));
+  ground.setColorAt(1, QColor(60, 150, 230));
+  painter.fillRect(image.rect(), ground);
+  const int disc = height / 2;
+  painter.drawImage(height / 6, (height - disc) / 2, DrawAudioPlayerIcon(disc));
+  painter.setPen(Qt::white);
+  QFont font = painter.font();
+  const QRect text(height / 6 + disc + height / 8, 0, width - (height / 6 + disc + height / 8) - height / 12, height);
+  font.setBold(true);
+  for (int size = height / 9; size > 6; --size) {  // the name fits beside the disc
+    font.setPixelSize(size);
+    if (QFontMetrics(font).horizontalAdvance("MorvaneLumora III") <= text.width()) break;
+  }
+  painter.setFont(font);
+  painter.drawText(text.adjusted(0, 0, 0, -height / 8), Qt::AlignLeft | Qt::AlignVCenter, "MorvaneLumora III");
+  font.setPixelSize(height / 12);
+  font.setBold(false);
+  painter.setFont(font);
+  painter.drawText(text.adjusted(0, height / 6, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, "音频播放器");
+  return image;
+}
+
 std::vector<std::pair<int, QImage>> DrawAudioPlayerPictures() {
   using toolkit::DrawMenuGlyph;
   using toolkit::MenuGlyph;
   return {
-      {kBitmapMenuCd, DrawMenuGlyph(MenuGlyph::Disc)},       {kBitmapMenuFiles, DrawMenuGlyph(MenuGlyph::OpenFile)},
-      {kBitmapMenuPause, DrawMenuGlyph(MenuGlyph::Pause)},   {kBitmapMenuPlay, DrawMenuGlyph(MenuGlyph::Play)},
-      {kBitmapMenuStop, DrawMenuGlyph(MenuGlyph::Stop)},     {kBitmapMenuOptions, DrawMenuGlyph(MenuGlyph::Options)},
-      {kBitmapMenuExit, DrawMenuGlyph(MenuGlyph::Exit)},     {kBitmapMenuFolder, DrawMenuGlyph(MenuGlyph::FileList)},
-      {kBitmapNoPreview, toolkit::DrawNoPreviewPicture(160, 120)},
+      {kBitmapMenuCd, DrawMenuGlyph(MenuGlyph::Disc)},     {kBitmapMenuFiles, DrawMenuGlyph(MenuGlyph::OpenFile)},
+      {kBitmapMenuPause, DrawMenuGlyph(MenuGlyph::Pause)}, {kBitmapMenuPlay, DrawMenuGlyph(MenuGlyph::Play)},
+      {kBitmapMenuStop, DrawMenuGlyph(MenuGlyph::Stop)},   {kBitmapMenuOptions, DrawMenuGlyph(MenuGlyph::Options)},
+      {kBitmapMenuExit, DrawMenuGlyph(MenuGlyph::Exit)},   {kBitmapMenuFolder, DrawMenuGlyph(MenuGlyph::FileList)},
+      {kBitmapItemPlay, DrawMenuGlyph(MenuGlyph::Play)},   {kBitmapNoPreview, toolkit::DrawNoPreviewPicture(160, 120)},
+      {kBitmapAbout, DrawAudioAboutPicture(396, 216)},
   };
 }
 

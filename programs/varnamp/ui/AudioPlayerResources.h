@@ -16,7 +16,9 @@ enum AudioPlayerResource : int {
   kIconTray = 162,
   kIconFileTypes = 141,
   kAcceleratorsAudioPlayer = 157,
+  kBitmapItemPlay = 150,  // the playlist item menu's "播放选中文件"
   kBitmapNoPreview = 151,
+  kBitmapAbout = 189,  // the about box's picture
   kBitmapMenuCd = 177,
   kBitmapMenuFiles = 178,
   kBitmapMenuPause = 179,
@@ -42,6 +44,8 @@ std::vector<std::pair<int, QImage>> DrawAudioPlayerPictures();
 QImage DrawAudioPlayerIcon(int size);
 // The file-types page's icon (141): a page with the program's note.
 QImage DrawFileTypesIcon(int size);
+// The about box's picture across its top.
+QImage DrawAudioAboutPicture(int width, int height);
 std::string AudioPlayerText(int id);
 
 }  // namespace varnamp

@@ -432,9 +432,14 @@ void CListBoxEx::AddFolder(const std::string& folder, bool recursive, int positi
   }
 }
 
-int CListBoxEx::AddPath(const std::string& path, bool clearFirst) {
+int CListBoxEx::AddPath(const std::string& given, bool clearFirst) {
   int kind = 0;
-  if (!GetPathKind(path, &kind)) return 0;
+  if (!GetPathKind(given, &kind)) return 0;
+  // A command-line word may be relative to the folder the program was started in; the
+  // items (and the default list they are saved to) need the whole path.
+  std::error_code error;
+  const fs::path absolute = fs::absolute(given, error);
+  const std::string path = error ? given : absolute.lexically_normal().string();
   if (clearFirst) ClearList();
   if (kind == kPathMediaFile) AddFile(path, -1);
   else if (kind == kPathPlaylist) AddPlaylist(path, -1);
