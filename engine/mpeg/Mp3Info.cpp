@@ -49,16 +49,6 @@ class ReadOnlyFile {
   int fd_;
 };
 
-// No frame of a layer and sample rate is shorter than the one at the lowest bit rate, so the
-// audio bytes bound the number of frames; a header counting more is damaged.
-int64_t MostFramesIn(int64_t audioBytes, const mpeg::FrameHeader& header) {
-  mpeg::FrameHeader smallest = header;
-  smallest.bitrateIndex = 1;
-  smallest.padding = 0;
-  const int64_t bytes = smallest.FrameBytes();
-  return bytes > 0 ? audioBytes / bytes + 1 : 0;
-}
-
 bool IsSync(const uint8_t* b) { return b[0] == 0xFF && b[1] >= 0xE0; }
 
 void ReadId3v1(ReadOnlyFile& file, int64_t size, Mp3FileInfo* info) {
@@ -138,7 +128,7 @@ int ReadMp3Info(const char* path, Mp3FileInfo* info) {
       if (file.ReadAll(x, sizeof x) && (std::memcmp(x, "Xing", 4) == 0 || std::memcmp(x, "Info", 4) == 0) &&
           (x[7] & 1)) {
         xingFrames = (uint32_t{x[8]} << 24) | (uint32_t{x[9]} << 16) | (uint32_t{x[10]} << 8) | x[11];
-        xing = xingFrames != 0 && xingFrames <= MostFramesIn(audioBytes, h);
+        xing = mpeg::FrameCountFits(xingFrames, audioBytes, h);
       }
       if (!file.SeekTo(dataStart)) return 0;
     }

@@ -133,10 +133,11 @@ TEST(Mp3Info, DurationsOfEncodedFiles) {
 TEST(Mp3Info, InfoFramesCountAndImpossibleCountsFallBackToTheEstimate) {
   // Three seconds of sound each. The constant-rate file's "Info" frame gives the time in whole
   // seconds (3.03 s of frames); counted as audio it would read about 3070 ms. A damaged frame
-  // count must not wrap into hours: the estimate from the bit rate is used instead.
+  // count must neither wrap into hours nor shrink to nothing: the estimate from the bit rate
+  // is used instead.
   struct Case { const char* file; uint32_t low, high; };
   for (const Case c : {Case{"cbr-info.mp3", 3000, 3000}, Case{"xing-all-ones.mp3", 1500, 4500},
-                       Case{"xing-too-many.mp3", 1500, 4500}}) {
+                       Case{"xing-too-many.mp3", 1500, 4500}, Case{"xing-too-few.mp3", 1500, 4500}}) {
     const std::string path = std::string(std::getenv("MORVANE_FIXTURES")) + "/robust/" + c.file;
     Mp3FileInfo info;
     ASSERT_EQ(ReadMp3Info(path.c_str(), &info), 1) << c.file;
