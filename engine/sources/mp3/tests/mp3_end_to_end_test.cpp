@@ -286,6 +286,18 @@ TEST_F(Mp3EndToEnd, MediaInformationComesFromTheTags) {
   EXPECT_NEAR(info.durationMs, 3000, 150);
 }
 
+// While an MP3 file is open, a playlist still learns the length of a WAVE file.
+TEST_F(Mp3EndToEnd, WhileAnMp3PlaysOtherKindsOfFilesAreStillDescribed) {
+  ASSERT_EQ(player_->Open(("file:" + Fixture("short.mp3")).c_str()), 0);
+  const char* dir = std::getenv("MORVANE_FIXTURES");
+  const std::string wave = std::string(dir ? dir : ".") + "/robust/extensible.wav";
+  MediaInfo info{};
+  ASSERT_EQ(player_->GetMediaInfo(("file:" + wave).c_str(), &info), 0);
+  EXPECT_NEAR(info.durationMs, 1000, 50);
+  ASSERT_EQ(player_->GetMediaInfo(("file:" + Fixture("tagged.mp3")).c_str(), &info), 0);
+  EXPECT_EQ(info.flags, 7);  // MP3 files are still described by the MP3 player
+}
+
 TEST_F(Mp3EndToEnd, OlderTagTextsAreConvertedToUtf8) {
   MediaInfo info;
   ASSERT_EQ(player_->GetMediaInfo(("file:" + Fixture("gbk-tag.mp3")).c_str(), &info), 0);
