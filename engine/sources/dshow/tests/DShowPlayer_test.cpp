@@ -290,6 +290,22 @@ TEST(DShowPlayer, GrabFrameGivesTheTestPictureAndItsBitmap) {
   EXPECT_EQ(p->GrabFrame(0, 1000, nullptr), 4);
 }
 
+// Past the last picture there is nothing to grab: the call fails at once instead of holding
+// the client for the capture's whole wait, and the next grab inside the file works.
+TEST(DShowPlayer, GrabFramePastTheEndFailsAtOnce) {
+  Player p;
+  ASSERT_EQ(p->Open(Address("pcm.avi").c_str()), 0);
+  int duration = 0;
+  ASSERT_EQ(p->GetDuration(&duration), 0);
+  IVMFrame* raw = nullptr;
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(p->GrabFrame(0, duration + 5000, &raw), 1);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
+  EXPECT_EQ(raw, nullptr);
+  ASSERT_EQ(p->GrabFrame(0, duration / 2, &raw), 0);
+  raw->Release();
+}
+
 TEST(DShowPlayer, AudioOnlyFileCannotGrab) {
   Player p;
   ASSERT_EQ(p->Open(Address("stereo16.wav").c_str()), 0);
