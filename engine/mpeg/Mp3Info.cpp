@@ -67,6 +67,14 @@ void ReadId3v1(ReadOnlyFile& file, int64_t size, Mp3FileInfo* info) {
 
 }  // namespace
 
+int64_t Id3v2TagBytes(const uint8_t* h) {
+  if (std::memcmp(h, "ID3", 3) != 0) return 0;
+  const int64_t body = (int64_t{h[6] & 0x7F} << 21) | (int64_t{h[7] & 0x7F} << 14) | (int64_t{h[8] & 0x7F} << 7) |
+                       (h[9] & 0x7F);
+  const bool footer = h[3] == 4 && (h[5] & 0x10) != 0;
+  return 10 + body + (footer ? 10 : 0);
+}
+
 int ReadMp3Info(const char* path, Mp3FileInfo* info) {
   if (!path || !info) return 0;
   std::memset(info, 0, sizeof *info);
@@ -78,17 +86,14 @@ int ReadMp3Info(const char* path, Mp3FileInfo* info) {
 
   uint8_t head[10];
   if (!file.SeekTo(0) || !file.ReadAll(head, sizeof head)) return 0;
-  int64_t id3v2Size = 0;
-  if (std::memcmp(head, "ID3", 3) == 0) {
+  int64_t tagBytes = 0;  // every ID3v2 tag before the audio
+  for (int64_t bytes = Id3v2TagBytes(head); bytes > 0; bytes = Id3v2TagBytes(head)) {
     info->flags |= kMp3HasId3v2;
-    id3v2Size = (int64_t{head[6] & 0x7F} << 21) | (int64_t{head[7] & 0x7F} << 14) | (int64_t{head[8] & 0x7F} << 7) |
-                (head[9] & 0x7F);
-    if (!file.SeekTo(10 + id3v2Size)) return 0;
-  } else if (!file.SeekTo(0)) {
-    return 0;
+    tagBytes += bytes;
+    if (!file.SeekTo(tagBytes) || !file.ReadAll(head, sizeof head)) break;
   }
-  int64_t audioBytes = fileSize - ((info->flags & kMp3HasId3v1) ? 128 : 0) -
-                       ((info->flags & kMp3HasId3v2) ? id3v2Size + 10 : 0);
+  if (!file.SeekTo(tagBytes)) return 0;
+  int64_t audioBytes = fileSize - ((info->flags & kMp3HasId3v1) ? 128 : 0) - tagBytes;
   if (audioBytes < 0) audioBytes = 0;
 
   int64_t bitrateSum = 0;
