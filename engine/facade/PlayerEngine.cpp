@@ -197,9 +197,16 @@ int CPlayerEngine::SetEqualizer(int q, int preamp, const int* bands, int count) 
 
 int CPlayerEngine::GetMediaInfo(const char* address, MediaInfo* info) {
   // Also called from the audio player's worker thread: hold a reference for the call.
-  if (ComPtr<IVMPlayer> source = CurrentSource()) return source->GetMediaInfo(address, info);
+  int result = kPlayerFailed;
+  if (ComPtr<IVMPlayer> source = CurrentSource()) {
+    result = source->GetMediaInfo(address, info);
+    // The open source describes only files of its own kind (the MP3 player no WAVE file, a
+    // disc player none): a file it cannot describe is asked of a source of its own kind, so
+    // the answer does not depend on what happens to be playing.
+    if (result == kPlayerOk || address == nullptr) return result;
+  }
   ComPtr<IVMPlayer> temporary = ComPtr<IVMPlayer>::Attach(selectSource_(address));
-  if (!temporary) return kPlayerFailed;
+  if (!temporary) return result;
   return temporary->GetMediaInfo(address, info);
 }
 

@@ -52,6 +52,22 @@ HRESULT CFrameCaptureFilter::DoRenderSample(IMediaSample* sample) {
 
 void CFrameCaptureFilter::OnReceiveFirstSample(IMediaSample* sample) { Take(sample); }
 
+void CFrameCaptureFilter::OnEndOfStream() {
+  CAutoLock lock(&lock_);
+  ended_ = true;
+  if (armed_) ready_.Set();  // a seek past the last picture: none will come
+}
+
+void CFrameCaptureFilter::OnFlush() {
+  CAutoLock lock(&lock_);
+  ended_ = false;
+}
+
+void CFrameCaptureFilter::OnStopStreaming() {
+  CAutoLock lock(&lock_);
+  ended_ = false;
+}
+
 BOOL CFrameCaptureFilter::IsConnected() { return Input()->IsConnected() ? TRUE : FALSE; }
 
 HRESULT CFrameCaptureFilter::Capture(IVMFrame** out) {
@@ -73,6 +89,9 @@ HRESULT CFrameCaptureFilter::Capture(IVMFrame** out) {
     control->Pause();
   } else if (state == State_Stopped) {
     ready_.Set();  // no picture will come
+  } else {
+    CAutoLock lock(&lock_);
+    if (ended_) ready_.Set();  // running past the end of the stream
   }
   ready_.Wait(kWaitMs);
   CAutoLock lock(&lock_);

@@ -12,7 +12,7 @@ inline constexpr IID IID_IFrameCapture = MakeGuid("{BAAED8B3-452A-4F26-A297-C90A
 struct IFrameCapture : IUnknown {
   virtual BOOL IsConnected() = 0;
   // Waits up to `timeoutMs` for the next picture; E_ABORT when already armed, not
-  // connected, stopped, or nothing came.
+  // connected, stopped, at the end of the stream, or nothing came.
   virtual HRESULT Capture(IVMFrame** out) = 0;
 
  protected:
@@ -34,6 +34,9 @@ class CFrameCaptureFilter final : public CBaseRenderer, public IFrameCapture {
   HRESULT GetMediaType(int position, CMediaType* mt) override;
   HRESULT DoRenderSample(IMediaSample* sample) override;
   void OnReceiveFirstSample(IMediaSample* sample) override;
+  void OnEndOfStream() override;
+  void OnFlush() override;
+  void OnStopStreaming() override;
 
   BOOL IsConnected() override;
   HRESULT Capture(IVMFrame** out) override;
@@ -46,6 +49,7 @@ class CFrameCaptureFilter final : public CBaseRenderer, public IFrameCapture {
 
   CCritSec lock_;
   bool armed_ = false;
+  bool ended_ = false;  // the stream ended since the last seek: no picture will come
   CEvent ready_{true, false};
   CGrabbedFrame* frame_ = nullptr;  // one reference while waiting to be taken
 };

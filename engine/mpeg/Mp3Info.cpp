@@ -49,16 +49,6 @@ class ReadOnlyFile {
   int fd_;
 };
 
-// No frame of a layer and sample rate is shorter than the one at the lowest bit rate, so the
-// audio bytes bound the number of frames; a header counting more is damaged.
-int64_t MostFramesIn(int64_t audioBytes, const mpeg::FrameHeader& header) {
-  mpeg::FrameHeader smallest = header;
-  smallest.bitrateIndex = 1;
-  smallest.padding = 0;
-  const int64_t bytes = smallest.FrameBytes();
-  return bytes > 0 ? audioBytes / bytes + 1 : 0;
-}
-
 bool IsSync(const uint8_t* b) { return b[0] == 0xFF && b[1] >= 0xE0; }
 
 void ReadId3v1(ReadOnlyFile& file, int64_t size, Mp3FileInfo* info) {
@@ -77,6 +67,14 @@ void ReadId3v1(ReadOnlyFile& file, int64_t size, Mp3FileInfo* info) {
 
 }  // namespace
 
+int64_t Id3v2TagBytes(const uint8_t* h) {
+  if (std::memcmp(h, "ID3", 3) != 0) return 0;
+  const int64_t body = (int64_t{h[6] & 0x7F} << 21) | (int64_t{h[7] & 0x7F} << 14) | (int64_t{h[8] & 0x7F} << 7) |
+                       (h[9] & 0x7F);
+  const bool footer = h[3] == 4 && (h[5] & 0x10) != 0;
+  return 10 + body + (footer ? 10 : 0);
+}
+
 int ReadMp3Info(const char* path, Mp3FileInfo* info) {
   if (!path || !info) return 0;
   std::memset(info, 0, sizeof *info);
@@ -88,17 +86,14 @@ int ReadMp3Info(const char* path, Mp3FileInfo* info) {
 
   uint8_t head[10];
   if (!file.SeekTo(0) || !file.ReadAll(head, sizeof head)) return 0;
-  int64_t id3v2Size = 0;
-  if (std::memcmp(head, "ID3", 3) == 0) {
+  int64_t tagBytes = 0;  // every ID3v2 tag before the audio
+  for (int64_t bytes = Id3v2TagBytes(head); bytes > 0; bytes = Id3v2TagBytes(head)) {
     info->flags |= kMp3HasId3v2;
-    id3v2Size = (int64_t{head[6] & 0x7F} << 21) | (int64_t{head[7] & 0x7F} << 14) | (int64_t{head[8] & 0x7F} << 7) |
-                (head[9] & 0x7F);
-    if (!file.SeekTo(10 + id3v2Size)) return 0;
-  } else if (!file.SeekTo(0)) {
-    return 0;
+    tagBytes += bytes;
+    if (!file.SeekTo(tagBytes) || !file.ReadAll(head, sizeof head)) break;
   }
-  int64_t audioBytes = fileSize - ((info->flags & kMp3HasId3v1) ? 128 : 0) -
-                       ((info->flags & kMp3HasId3v2) ? id3v2Size + 10 : 0);
+  if (!file.SeekTo(tagBytes)) return 0;
+  int64_t audioBytes = fileSize - ((info->flags & kMp3HasId3v1) ? 128 : 0) - tagBytes;
   if (audioBytes < 0) audioBytes = 0;
 
   int64_t bitrateSum = 0;
@@ -138,7 +133,7 @@ int ReadMp3Info(const char* path, Mp3FileInfo* info) {
       if (file.ReadAll(x, sizeof x) && (std::memcmp(x, "Xing", 4) == 0 || std::memcmp(x, "Info", 4) == 0) &&
           (x[7] & 1)) {
         xingFrames = (uint32_t{x[8]} << 24) | (uint32_t{x[9]} << 16) | (uint32_t{x[10]} << 8) | x[11];
-        xing = xingFrames != 0 && xingFrames <= MostFramesIn(audioBytes, h);
+        xing = mpeg::FrameCountFits(xingFrames, audioBytes, h);
       }
       if (!file.SeekTo(dataStart)) return 0;
     }

@@ -22,4 +22,8 @@ enum Mp3InfoFlags : uint32_t { kMp3HasId3v1 = 1, kMp3HasId3v2 = 2 };
 // 1 filled, 0 when the file cannot be opened or holds no usable frame header.
 int ReadMp3Info(const char* path, Mp3FileInfo* info);
 
+// Bytes of the ID3v2 tag (header, body and, in version 4, footer) that begins with these ten
+// bytes, or 0 when they do not begin one. Taggers may leave several tags in a row.
+int64_t Id3v2TagBytes(const uint8_t* header);
+
 }  // namespace vplayer

@@ -87,7 +87,7 @@ int ProbeMpegAudio(CByteStream* source, int* layer, int* version, int* sampleRat
       const int got = source->Peek(x, kXingTagBytes);
       if (got >= 16 && std::memcmp(x, "Xing", 4) == 0 && (x[7] & 1)) {
         const uint32_t count = BigEndian32(x + 8);
-        if (count != 0 && xing) {
+        if (xing && FrameCountFits(count, source->Control(kCtlSize), h)) {
           xing->seen = true;
           xing->frames = count;
         }

@@ -70,4 +70,16 @@ bool ParseFrameHeader(const uint8_t* b, FrameHeader* h) {
   return true;
 }
 
+bool FrameCountFits(uint32_t frames, int64_t audioBytes, const FrameHeader& header) {
+  FrameHeader bounds = header;
+  bounds.bitrateIndex = 1;
+  bounds.padding = 0;
+  const int64_t shortest = bounds.FrameBytes();
+  bounds.bitrateIndex = 14;
+  bounds.padding = 1;
+  const int64_t longest = bounds.FrameBytes();
+  if (frames == 0 || shortest <= 0 || longest <= 0) return false;
+  return int64_t{frames} <= audioBytes / shortest + 1 && int64_t{frames} + 1 >= audioBytes / longest;
+}
+
 }  // namespace vplayer::mpeg

@@ -39,4 +39,9 @@ int BitrateKbpsOf(int version, int layer, int bitrateIndex);
 // (bit-rate index 0 and 15 refused, MPEG 2.5 only with Layer III).
 bool ParseFrameHeader(const uint8_t* bytes, FrameHeader* header);
 
+// Whether `frames` frames of the layer, version and rate of `header` can fill `audioBytes`:
+// no frame is shorter than at the lowest bit rate nor longer than at the highest, so a tag
+// frame's count outside those bounds is damaged (or counts only part of the file).
+bool FrameCountFits(uint32_t frames, int64_t audioBytes, const FrameHeader& header);
+
 }  // namespace vplayer::mpeg

@@ -31,6 +31,7 @@ class FakeSource : public CMediaPlayerBase {
     std::vector<std::string> calls;
     std::atomic<int> destroyed{0};
     int openResult = 0;
+    bool openSourceDescribesOnlyItsFile = false;
   };
   explicit FakeSource(Shared* shared) : shared_(shared) {}
   ~FakeSource() override {
@@ -40,6 +41,7 @@ class FakeSource : public CMediaPlayerBase {
 
   int Open(const char* address) override {
     shared_->calls.push_back(std::string("Open ") + address);
+    openedAddress_ = address;
     return shared_->openResult;
   }
   int SetVideoOwner(HWND owner) override {
@@ -62,9 +64,12 @@ class FakeSource : public CMediaPlayerBase {
   int GetEvent(int* category, int* code, std::intptr_t* param, int timeoutMs) override {
     return EventQueue().Get(category, code, param, static_cast<DWORD>(timeoutMs)) == S_OK ? 0 : 1;
   }
-  int GetMediaInfo(const char*, MediaInfo* info) override {
+  int GetMediaInfo(const char* address, MediaInfo* info) override {
     // Fails loudly when called in a destroyed object.
     if (alive_ != kAlive) return 99;
+    if (shared_->openSourceDescribesOnlyItsFile && !openedAddress_.empty() && address != nullptr &&
+        openedAddress_ != address)
+      return 1;
     std::this_thread::sleep_for(std::chrono::microseconds(200));
     if (alive_ != kAlive) return 99;
     std::memset(info, 0, sizeof *info);
@@ -75,6 +80,7 @@ class FakeSource : public CMediaPlayerBase {
  private:
   static constexpr int kAlive = 0x5A5A5A5A;
   Shared* shared_;
+  std::string openedAddress_;
   volatile int alive_ = kAlive;
 };
 
@@ -346,6 +352,21 @@ TEST_F(PlayerEngineTest, MediaInfoWithoutSourceUsesATemporaryOne) {
   selectNothing_ = true;
   EXPECT_EQ(engine_->GetMediaInfo("file:/m/a.mp3", &info), 1);
   EXPECT_EQ(engine_->GetMediaInfo(nullptr, &info), 1);
+}
+
+// An open source that cannot describe a file of another kind (as the MP3 player cannot
+// describe a WAVE file) leaves it to a temporary source of the file's kind.
+TEST_F(PlayerEngineTest, MediaInfoTheOpenSourceCannotGiveComesFromASourceOfTheFile) {
+  shared_.openSourceDescribesOnlyItsFile = true;
+  ASSERT_EQ(engine_->Open("file:/m/a.mp3"), 0);
+  MediaInfo info{};
+  EXPECT_EQ(engine_->GetMediaInfo("file:/m/b.wav", &info), 0);
+  EXPECT_EQ(info.durationMs, 1234);
+  EXPECT_EQ(shared_.destroyed, 1);  // the temporary source; the open one stays
+  EXPECT_EQ(engine_->GetMediaInfo("file:/m/a.mp3", &info), 0);
+  EXPECT_EQ(shared_.destroyed, 1);  // the open source described its own file
+  selectNothing_ = true;            // no source for the address: the open source's answer
+  EXPECT_EQ(engine_->GetMediaInfo("file:/m/c.wav", &info), 1);
 }
 
 TEST_F(PlayerEngineTest, MediaInfoFromAWorkerNeverRunsInADestroyedSource) {

@@ -3,6 +3,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <thread>
 
 #include "engine/filters/FrameCaptureFilter.h"
 #include "platform/media/base/base_filter.h"
@@ -54,4 +55,32 @@ TEST_F(CaptureGraph, PausedGraphDeliversABottomUpPicture) {
   // A second capture works as well (the first one disarmed the filter).
   ASSERT_EQ(capture->Capture(&raw), S_OK);
   raw->Release();
+}
+
+// A capture after a seek past the last picture ends as soon as the stream does, whether the
+// end came before the capture was asked for or after: the client is not held for the full
+// wait.
+TEST_F(CaptureGraph, RunningPastTheEndGivesUpAtOnce) {
+  ComPtr<IMediaSeeking> seeking = graph.As<IMediaSeeking>(IID_IMediaSeeking);
+  LONGLONG duration = 0;
+  ASSERT_EQ(seeking->GetDuration(&duration), S_OK);
+  for (const int settleMs : {0, 300}) {
+    SCOPED_TRACE(settleMs);
+    LONGLONG past = duration + 10'000'000;
+    ASSERT_EQ(control->Pause(), S_OK);
+    ASSERT_TRUE(SUCCEEDED(seeking->SetPositions(&past, AM_SEEKING_AbsolutePositioning, nullptr, AM_SEEKING_NoPositioning)));
+    ASSERT_TRUE(SUCCEEDED(control->Run()));
+    std::this_thread::sleep_for(std::chrono::milliseconds(settleMs));
+    IVMFrame* frame = nullptr;
+    const auto t0 = std::chrono::steady_clock::now();
+    EXPECT_EQ(capture->Capture(&frame), E_ABORT);
+    EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(2));
+    EXPECT_EQ(frame, nullptr);
+    // A seek back inside the file gives pictures again.
+    LONGLONG inside = duration / 2;
+    ASSERT_TRUE(SUCCEEDED(seeking->SetPositions(&inside, AM_SEEKING_AbsolutePositioning, nullptr, AM_SEEKING_NoPositioning)));
+    ASSERT_EQ(capture->Capture(&frame), S_OK);
+    frame->Release();
+    control->Stop();
+  }
 }

@@ -275,6 +275,28 @@ TEST(MpegDecoder, XingFrameCountFromLameVbrFile) {
   EXPECT_FALSE(cbr.decoder.xing().seen);
 }
 
+// A Xing frame count that the file's bytes cannot hold (too few frames, too many) is damaged:
+// the block count, and with it the length and the seek range, comes from the bit rate then.
+TEST(MpegDecoder, ImpossibleXingFrameCountsAreIgnored) {
+  const auto file = LoadFixture("l3_44100_vbr.mp3");
+  const auto at = std::search(file.begin(), file.end(), std::begin("Xing"), std::end("Xing") - 1) - file.begin();
+  ASSERT_LT(static_cast<std::size_t>(at) + 12, file.size());
+  Opened good(file, true);
+  ASSERT_TRUE(good.decoder.xing().seen);
+  const int64_t blocks = good.decoder.BlockCount();
+  for (const uint32_t frames : {1u, 10u, 1000000u, 0xFFFFFFFFu}) {
+    SCOPED_TRACE(frames);
+    auto damaged = file;
+    for (int i = 0; i < 4; ++i) damaged[static_cast<std::size_t>(at) + 8 + i] = static_cast<char>(frames >> (24 - 8 * i));
+    Opened o(damaged, true);
+    ASSERT_EQ(o.result, 0);
+    EXPECT_FALSE(o.decoder.xing().seen);
+    // The mean bit rate of the first frames is only an estimate for a VBR file.
+    EXPECT_GT(o.decoder.BlockCount(), blocks / 2);
+    EXPECT_LT(o.decoder.BlockCount(), blocks * 2);
+  }
+}
+
 TEST(MpegDecoder, EncoderTagFrameAndGapFromXingAndInfoHeaders) {
   // lame writes "Xing" for VBR and "Info" for CBR, both with its tag: 576 samples of delay
   // and a padding that fills the last frame.

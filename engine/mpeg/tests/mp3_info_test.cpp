@@ -90,6 +90,33 @@ TEST(Mp3Info, ReadsId3v1WithTrackAndSkipsId3v2) {
   EXPECT_EQ(info.durationMs, 62500u);  // the tags are not audio
 }
 
+// Taggers may leave an old tag behind a new one, and a version 4 tag may end in a footer; a
+// 300-byte tag in front of the frames is more junk than the frame search crosses.
+TEST(Mp3Info, SkipsEveryId3v2TagBeforeTheAudio) {
+  const auto tag = [](char version, char flags) {
+    std::vector<char> t(10 + 300, 0);
+    std::memcpy(t.data(), "ID3", 3);
+    t[3] = version;
+    t[5] = flags;
+    t[8] = 2;
+    t[9] = 44;
+    if (flags & 0x10) t.insert(t.end(), {'3', 'D', 'I', version, 0, flags, 0, 0, 2, 44});
+    return t;
+  };
+  const struct { const char* name; std::vector<char> tags; } cases[] = {
+      {"two tags", Concat(tag(3, 0), tag(3, 0))},
+      {"tag with a footer", tag(4, 0x10)},
+      {"three tags, one with a footer", Concat(Concat(tag(4, 0x10), tag(3, 0)), tag(4, 0))},
+  };
+  for (const auto& c : cases) {
+    TempFile f(Concat(c.tags, CbrFrames(1000000)));
+    Mp3FileInfo info;
+    ASSERT_EQ(ReadMp3Info(f.path(), &info), 1) << c.name;
+    EXPECT_EQ(info.flags, kMp3HasId3v2) << c.name;
+    EXPECT_EQ(info.durationMs, 62500u) << c.name;
+  }
+}
+
 TEST(Mp3Info, FullThirtyByteTextsStayTerminated) {
   const std::string thirty(30, 'x');
   const auto bytes = Concat(CbrFrames(20000), Id3v1(thirty.c_str(), "", 0));
@@ -133,10 +160,11 @@ TEST(Mp3Info, DurationsOfEncodedFiles) {
 TEST(Mp3Info, InfoFramesCountAndImpossibleCountsFallBackToTheEstimate) {
   // Three seconds of sound each. The constant-rate file's "Info" frame gives the time in whole
   // seconds (3.03 s of frames); counted as audio it would read about 3070 ms. A damaged frame
-  // count must not wrap into hours: the estimate from the bit rate is used instead.
+  // count must neither wrap into hours nor shrink to nothing: the estimate from the bit rate
+  // is used instead.
   struct Case { const char* file; uint32_t low, high; };
   for (const Case c : {Case{"cbr-info.mp3", 3000, 3000}, Case{"xing-all-ones.mp3", 1500, 4500},
-                       Case{"xing-too-many.mp3", 1500, 4500}}) {
+                       Case{"xing-too-many.mp3", 1500, 4500}, Case{"xing-too-few.mp3", 1500, 4500}}) {
     const std::string path = std::string(std::getenv("MORVANE_FIXTURES")) + "/robust/" + c.file;
     Mp3FileInfo info;
     ASSERT_EQ(ReadMp3Info(path.c_str(), &info), 1) << c.file;

@@ -1,5 +1,6 @@
 #include "engine/sources/dshow/DShowPlayer.h"
 
+#include <algorithm>
 #include <cstring>
 #include <strings.h>
 
@@ -469,9 +470,18 @@ int CDShowPlayer::GrabFrame(int q, int ms, IVMFrame** frame) {
   ComPtr<IMediaSeeking> seeking = captureGraph_.As<IMediaSeeking>(IID_IMediaSeeking);
   ComPtr<IMediaControl> control = captureGraph_.As<IMediaControl>(IID_IMediaControl);
   if (!seeking || !control) return kPlayerFailed;
-  seeking->SetPositions(&target, AM_SEEKING_AbsolutePositioning, nullptr, AM_SEEKING_NoPositioning);
-  control->Run();
-  const HRESULT hr = capture_->Capture(frame);
-  control->Pause();
+  const auto captureAt = [&](LONGLONG time) {
+    seeking->SetPositions(&time, AM_SEEKING_AbsolutePositioning, nullptr, AM_SEEKING_NoPositioning);
+    control->Run();
+    const HRESULT hr = capture_->Capture(frame);
+    control->Pause();
+    return hr;
+  };
+  HRESULT hr = captureAt(target);
+  // A time in the second half of the last picture (or at the end, where a player stands after
+  // playing) has no picture of its own: the one a frame earlier is what the window shows.
+  REFERENCE_TIME perFrame = 0;
+  if (FAILED(hr) && target > 0 && video_ && SUCCEEDED(video_->get_AvgTimePerFrame(&perFrame)) && perFrame > 0)
+    hr = captureAt(std::max<LONGLONG>(0, target - perFrame));
   return SUCCEEDED(hr) ? kPlayerOk : kPlayerFailed;
 }

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "engine/mpeg/Mp3Info.h"
+
 namespace vplayer {
 namespace {
 constexpr uint32_t kInfoMagic = 0x494E464Fu;  // "INFO"
@@ -30,12 +32,13 @@ Mp3AudioSpan LocateMp3Audio(CByteStream& file) {
     const int64_t length = file.ReadBE32();
     start = std::min(size, 8 + length);
   } else if ((head >> 8) == kId3Magic) {
-    unsigned char header[10] = {};
-    const int got = file.Read(header, 10);
-    const int64_t tagSize = got == 10 ? (int64_t{header[6]} << 21) + (int64_t{header[7]} << 14) +
-                                            (int64_t{header[8]} << 7) + header[9]
-                                      : 0;
-    start = std::min(size, got + tagSize);
+    // Every tag of a row of them (taggers may leave an old one behind the new one).
+    uint8_t header[10] = {};
+    while (start < size && file.Peek(header, 10) == 10 && Id3v2TagBytes(header) > 0) {
+      start = std::min(size, start + Id3v2TagBytes(header));
+      file.Seek(start);
+    }
+    if (start == 0) start = std::min<int64_t>(size, 10);  // a tag header cut short
   } else if ((head >> 16) <= 0xFFDF) {
     int64_t skipped = 0;
     while (skipped < kMaxJunk && skipped < size && !IsSyncWord(file.PeekBE16())) {

@@ -290,6 +290,30 @@ TEST(DShowPlayer, GrabFrameGivesTheTestPictureAndItsBitmap) {
   EXPECT_EQ(p->GrabFrame(0, 1000, nullptr), 4);
 }
 
+// At the end of the file, where a player stands after playing, and in the second half of the
+// last picture's time the last picture is grabbed (an accurate seek there finds none of its
+// own). Far past the end there is nothing to grab: the call fails at once instead of holding
+// the client for the capture's whole wait.
+TEST(DShowPlayer, GrabFrameAtTheEndGivesTheLastPictureAndPastItFailsAtOnce) {
+  Player p;
+  ASSERT_EQ(p->Open(Address("pcm.avi").c_str()), 0);
+  int duration = 0;
+  ASSERT_EQ(p->GetDuration(&duration), 0);
+  const struct { int ms; int result; } cases[] = {{duration - 10, 0}, {duration, 0}, {duration + 5000, 1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.ms);
+    IVMFrame* raw = nullptr;
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(p->GrabFrame(0, c.ms, &raw), c.result);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
+    EXPECT_EQ(raw != nullptr, c.result == 0);
+    if (raw) raw->Release();
+  }
+  IVMFrame* raw = nullptr;
+  ASSERT_EQ(p->GrabFrame(0, duration / 2, &raw), 0);
+  raw->Release();
+}
+
 TEST(DShowPlayer, AudioOnlyFileCannotGrab) {
   Player p;
   ASSERT_EQ(p->Open(Address("stereo16.wav").c_str()), 0);

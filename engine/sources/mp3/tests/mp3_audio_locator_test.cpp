@@ -29,13 +29,13 @@ std::vector<char> Id3v1() {
   return tag;
 }
 
-std::vector<char> Id3v2(std::size_t bodySize) {
-  std::vector<char> tag = {'I', 'D', '3', 3, 0, 0};
+std::vector<char> Id3v2(std::size_t bodySize, bool footer = false) {
+  std::vector<char> tag = {'I', 'D', '3', static_cast<char>(footer ? 4 : 3), 0, static_cast<char>(footer ? 0x10 : 0)};
   tag.push_back(static_cast<char>((bodySize >> 21) & 0x7F));
   tag.push_back(static_cast<char>((bodySize >> 14) & 0x7F));
   tag.push_back(static_cast<char>((bodySize >> 7) & 0x7F));
   tag.push_back(static_cast<char>(bodySize & 0x7F));
-  tag.resize(10 + bodySize, 0);
+  tag.resize(10 + bodySize + (footer ? 10 : 0), 0);
   return tag;
 }
 
@@ -59,6 +59,8 @@ TEST(LocateMp3Audio, CutsTagsAndJunkAroundTheAudio) {
       {"frames and ID3v1", Join({Frames(5000), Id3v1()}), 0, 5000},
       {"ID3v2 and frames", Join({Id3v2(300), Frames(5000)}), 310, 5000},
       {"ID3v2, frames and ID3v1", Join({Id3v2(300), Frames(5000), Id3v1()}), 310, 5000},
+      {"two ID3v2 tags and frames", Join({Id3v2(300), Id3v2(200), Frames(5000)}), 520, 5000},
+      {"ID3v2.4 with a footer and frames", Join({Id3v2(300, true), Frames(5000)}), 320, 5000},
       {"INFO block", Join({info, Frames(3000), Id3v1()}), 28, 3000},
       {"50 bytes of junk", Join({std::vector<char>(50, 'j'), Frames(3000)}), 50, 3000},
       {"ID3v2 larger than the file", Id3v2(40), 50, 0},

@@ -227,6 +227,27 @@ TEST_F(Mp3EndToEnd, PauseHoldsPlayResumesAndSeeksMove) {
   EXPECT_TRUE(DrainEvents().empty());
 }
 
+// A 3-second file whose Xing header counts one frame: its length comes from the bit rate, and
+// a seek inside the file moves the position instead of ending playback.
+TEST_F(Mp3EndToEnd, ADamagedXingFrameCountNeitherShortensTheFileNorEndsItAtASeek) {
+  const char* dir = std::getenv("MORVANE_FIXTURES");
+  const std::string path = std::string(dir ? dir : ".") + "/robust/xing-too-few.mp3";
+  ASSERT_EQ(player_->Open(("file:" + path).c_str()), 0);
+  ASSERT_EQ(player_->Play(0), 0);
+  int duration = 0;
+  ASSERT_EQ(player_->GetDuration(&duration), 0);
+  EXPECT_GT(duration, 1500);
+  EXPECT_LT(duration, 4500);
+  ASSERT_EQ(player_->SetPosition(0, 1200), 0);
+  std::this_thread::sleep_for(300ms);
+  int state = 0, position = 0;
+  player_->GetState(&state);
+  EXPECT_EQ(state, 3);
+  ASSERT_EQ(player_->GetPosition(&position), 0);
+  EXPECT_GE(position, 1200);
+  EXPECT_EQ(Count(DrainEvents(), 0x20007), 0);
+}
+
 TEST_F(Mp3EndToEnd, AFileThatIsNotAudioFailsToPlayAndSaysSoOnce) {
   ASSERT_EQ(player_->Open(("file:" + Fixture("not-audio.mp3")).c_str()), 0);
   EXPECT_EQ(player_->Play(0), 1);
@@ -263,6 +284,18 @@ TEST_F(Mp3EndToEnd, MediaInformationComesFromTheTags) {
   EXPECT_STREQ(info.title, "Sweep Title");
   EXPECT_STREQ(info.author, "Sweep Artist");
   EXPECT_NEAR(info.durationMs, 3000, 150);
+}
+
+// While an MP3 file is open, a playlist still learns the length of a WAVE file.
+TEST_F(Mp3EndToEnd, WhileAnMp3PlaysOtherKindsOfFilesAreStillDescribed) {
+  ASSERT_EQ(player_->Open(("file:" + Fixture("short.mp3")).c_str()), 0);
+  const char* dir = std::getenv("MORVANE_FIXTURES");
+  const std::string wave = std::string(dir ? dir : ".") + "/robust/extensible.wav";
+  MediaInfo info{};
+  ASSERT_EQ(player_->GetMediaInfo(("file:" + wave).c_str(), &info), 0);
+  EXPECT_NEAR(info.durationMs, 1000, 50);
+  ASSERT_EQ(player_->GetMediaInfo(("file:" + Fixture("tagged.mp3")).c_str(), &info), 0);
+  EXPECT_EQ(info.flags, 7);  // MP3 files are still described by the MP3 player
 }
 
 TEST_F(Mp3EndToEnd, OlderTagTextsAreConvertedToUtf8) {
