@@ -148,6 +148,8 @@ int CDialog::DoModal() {
   result_ = -1;
   if (!Build(parent_ ? parent_->Widget() : nullptr, true)) return -1;
   QDialog* dialog = DialogWidget();
+  // Window-modal without a parent blocks nothing but runs its own loop all the same.
+  if (!blocksOtherWindows_ && parent_ == nullptr) dialog->setWindowModality(Qt::WindowModal);
   dialog->setModal(true);
   if (parent_) ++parent_->modalDepth_;
   running_ = true;

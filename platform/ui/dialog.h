@@ -57,6 +57,9 @@ class CDialog : public CWnd {
   void CheckDlgButton(int id, bool checked);
   bool IsDlgButtonChecked(int id) const;
   bool IsModalRunning() const { return running_; }
+  // A program's main dialog has no owner to disable: run modally, it then blocks none of the
+  // program's other top-level windows (they stay usable, as the original platform's are).
+  void SetBlocksOtherWindows(bool blocks) { blocksOtherWindows_ = blocks; }
   const DialogTemplate& Template() const { return template_; }
   // The screen rectangle of a template control (pixels).
   RECT ControlScreenRect(int id) const;
@@ -95,5 +98,6 @@ class CDialog : public CWnd {
   std::unique_ptr<platform::ui::MenuBar> menuBar_;
   bool running_ = false;
   bool ending_ = false;
+  bool blocksOtherWindows_ = true;
   friend class DialogKeyFilter;
 };

@@ -73,6 +73,16 @@ bool CWnd::DispatchTopLevel(QEvent* event, bool& handled) {
       handled = !passToWidget_;
       return true;
     }
+    case QEvent::WindowBlocked: {
+      // A modal window opened over this one: the mouse capture of any of its windows ends, as
+      // the cancel-mode message does on the original platform; kept, it would take every click
+      // meant for the modal window.
+      const CWnd* holder = GetCapture();
+      if (widget_->isWindow() && holder != nullptr && holder->Widget() != nullptr &&
+          holder->Widget()->window() == widget_.data())
+        ReleaseCapture();
+      return false;
+    }
     case QEvent::WindowStateChange: {
       if (restoringState_ || !widget_->isWindow()) return false;
       const Qt::WindowStates before = static_cast<QWindowStateChangeEvent*>(event)->oldState();

@@ -209,3 +209,49 @@ TEST(ChildWindow, CreatedHiddenStaysHiddenWhenItsParentShows) {
   EXPECT_TRUE(shown.IsWindowVisible());
 }
 }  // namespace
+
+namespace {
+class CaptureHolder : public CWnd {
+ public:
+  void OnCaptureChanged(CWnd* newCapture) override { lostTo.push_back(newCapture); }
+  std::vector<CWnd*> lostTo;
+};
+
+// A control that tracks the pointer holds the capture; a modal window opened from its click
+// must get the clicks (the capture ends), while an ordinary window leaves the capture alone.
+TEST_F(TopLevelWindow, ModalWindowEndsTheCaptureOfTheWindowItBlocks) {
+  CaptureHolder button;
+  ASSERT_TRUE(button.CreateWnd(&window, RECT{10, 10, 60, 40}, 0, true));
+  PumpUntil([&] { return window.Widget()->isVisible(); });
+  button.SetCapture();
+
+  QWidget plain;
+  plain.show();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(CWnd::GetCapture(), &button);
+
+  QWidget modal;
+  modal.setWindowModality(Qt::ApplicationModal);
+  modal.show();
+  PumpUntil([] { return CWnd::GetCapture() == nullptr; }, 500);
+  EXPECT_EQ(CWnd::GetCapture(), nullptr);
+  EXPECT_EQ(button.lostTo, (std::vector<CWnd*>{nullptr}));
+  modal.hide();
+}
+
+TEST_F(TopLevelWindow, ModalWindowKeepsTheCaptureOfAnotherWindow) {
+  TopLevel other;
+  ASSERT_TRUE(other.CreateWnd(nullptr, RECT{400, 20, 500, 120}, 0, true));
+  CaptureHolder control;
+  ASSERT_TRUE(control.CreateWnd(&other, RECT{0, 0, 20, 20}, 0, true));
+  control.SetCapture();
+  // A window modal to `window` alone blocks only it.
+  QWidget modal(window.Widget(), Qt::Dialog);
+  modal.setWindowModality(Qt::WindowModal);
+  modal.show();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(CWnd::GetCapture(), &control);
+  modal.hide();
+  CWnd::ReleaseCapture();
+}
+}  // namespace

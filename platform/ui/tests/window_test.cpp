@@ -231,6 +231,37 @@ TEST_F(WindowTest, ModalDialogAnsweredByHookAndEscapeCancels) {
   CDialog::SetModalHook(nullptr);
 }
 
+// A program's main dialog runs modally, yet its other top-level windows (the video window)
+// must still take the user's clicks; an ordinary modal dialog blocks them.
+TEST_F(WindowTest, MainDialogRunModallyBlocksNoOtherWindow) {
+  class BlockWatcher : public QObject {
+   public:
+    bool eventFilter(QObject*, QEvent* event) override {
+      if (event->type() == QEvent::WindowBlocked) blocked = true;
+      return false;
+    }
+    bool blocked = false;
+  };
+  for (const bool blocks : {false, true}) {
+    CWnd other;
+    ASSERT_TRUE(other.CreateWnd(nullptr, RECT{0, 0, 100, 80}, 0, true));
+    BlockWatcher watcher;
+    other.Widget()->installEventFilter(&watcher);
+    NumberDialog main;
+    main.SetBlocksOtherWindows(blocks);
+    bool seen = false;
+    CDialog::SetModalHook([&](CDialog& d) {
+      QCoreApplication::processEvents();
+      seen = watcher.blocked;
+      d.EndDialog(IDOK);
+    });
+    EXPECT_EQ(main.DoModal(), IDOK);
+    CDialog::SetModalHook(nullptr);
+    EXPECT_EQ(seen, blocks) << "blocks " << blocks;
+    other.Widget()->removeEventFilter(&watcher);
+  }
+}
+
 // WM_CLOSE (the close box, a skin's exit button) reaches the dialog's own OnClose first; it
 // ends the dialog only by passing on to the default, Cancel.
 TEST_F(WindowTest, CloseGoesThroughTheDialogsOnClose) {

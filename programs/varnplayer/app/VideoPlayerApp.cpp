@@ -38,9 +38,8 @@ BOOL CVideoPlayerApp::InitInstance() {
   if (!accelerators_) AfxMessageBox(kStringAcceleratorFailed);
 
   CVideoPlayerDialog dialog;
-  std::vector<std::string> words{"varnplayer"};  // the program word, skipped by the parser
-  words.insert(words.end(), Arguments().begin(), Arguments().end());
-  dialog.SetProcessCommandLine(QuoteWords(words));
+  std::error_code error;
+  dialog.SetProcessCommandLine(OwnCommandLine(Arguments(), std::filesystem::current_path(error)));
   if (!CommandLine().empty()) dialog.ParseCommandLine(nullptr);
   m_pMainWnd = &dialog;
   dialog.DoModal();

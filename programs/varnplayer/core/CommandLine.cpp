@@ -15,3 +15,8 @@ std::optional<std::string> ChooseStartupSource(std::string_view commandLine, boo
   }
   return std::nullopt;
 }
+
+std::string OwnCommandLine(const std::vector<std::string>& arguments, const std::filesystem::path& workingFolder) {
+  const std::string words = MakeHandOverText(arguments, workingFolder);
+  return QuoteWords({"varnplayer"}) + (words.empty() ? "" : " " + words);
+}

@@ -1,5 +1,6 @@
 #include "programs/varnplayer/core/VideoGeometry.h"
 
+#include <algorithm>
 #include <cstdint>
 
 #include "engine/interface/PlayerTypes.h"
@@ -49,6 +50,30 @@ SizingRect AdjustSizingRect(const SizingRect& proposed, const SizingInput& input
     toPicture();
   }
   return rect;
+}
+
+WindowPlacement FitWindowToWorkArea(int left, int top, int clientWidth, int clientHeight, SizeXY frame,
+                                    const SizingRect& workArea) {
+  WindowPlacement placed{left, top, clientWidth, clientHeight};
+  if (clientWidth <= 0 || clientHeight <= 0) return placed;
+  const int roomWidth = std::max(1, workArea.right - workArea.left - frame.width);
+  const int roomHeight = std::max(1, workArea.bottom - workArea.top - frame.height);
+  if (clientWidth > roomWidth || clientHeight > roomHeight) {
+    if (std::int64_t{clientWidth} * roomHeight >= std::int64_t{clientHeight} * roomWidth) {
+      placed.clientWidth = roomWidth;
+      placed.clientHeight = static_cast<int>(std::max<std::int64_t>(1, std::int64_t{clientHeight} * roomWidth / clientWidth));
+    } else {
+      placed.clientHeight = roomHeight;
+      placed.clientWidth = static_cast<int>(std::max<std::int64_t>(1, std::int64_t{clientWidth} * roomHeight / clientHeight));
+    }
+  }
+  const auto inside = [](int start, int length, int low, int high) {
+    if (start + length > high) start = high - length;
+    return std::max(start, low);
+  };
+  placed.left = inside(left, placed.clientWidth + frame.width, workArea.left, workArea.right);
+  placed.top = inside(top, placed.clientHeight + frame.height, workArea.top, workArea.bottom);
+  return placed;
 }
 
 WheelSeek SeekForWheel(int delta) {

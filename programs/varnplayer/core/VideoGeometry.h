@@ -44,6 +44,21 @@ struct SizingRect {
 // The rectangle a window being dragged to `proposed` gets.
 SizingRect AdjustSizingRect(const SizingRect& proposed, const SizingInput& input);
 
+struct WindowPlacement {
+  int left = 0;
+  int top = 0;
+  int clientWidth = 0;
+  int clientHeight = 0;
+  bool operator==(const WindowPlacement&) const = default;
+};
+
+// A window at (left, top) that is to show a client of clientWidth x clientHeight, with `frame`
+// around the client (menu bar, the desktop's frame): the client shrinks, proportions kept,
+// until the window fits the work area, and the window moves just as far as it must to lie
+// inside it.
+WindowPlacement FitWindowToWorkArea(int left, int top, int clientWidth, int clientHeight, SizeXY frame,
+                                    const SizingRect& workArea);
+
 struct WheelSeek {
   bool backward = false;
   int seconds = 0;

@@ -67,6 +67,12 @@ ScreenPoint ComputeMainWindowPosition(std::string_view savedPosition, int workWi
   return point;
 }
 
+ScreenPoint KeepWindowOnWorkArea(ScreenPoint at, int width, int height, int workWidth, int workHeight) {
+  if (at.x + width > workWidth) at.x = std::max(0, workWidth - width);
+  if (at.y + height > workHeight) at.y = std::max(0, workHeight - height);
+  return at;
+}
+
 int PictureCountForChoice(int choice) {
   switch (choice) {
     case 0: return 4;

@@ -35,6 +35,11 @@ struct ScreenPoint {
 // default spot above the bottom centre when the saved point is off it or 0,0.
 ScreenPoint ComputeMainWindowPosition(std::string_view savedPosition, int workWidth, int workHeight);
 
+// The main window of width x height at `at`, moved left and up just as far as it must go to
+// lie wholly inside the work area (a skin taller than the default spot allows, a saved
+// position near the edge).
+ScreenPoint KeepWindowOnWorkArea(ScreenPoint at, int width, int height, int workWidth, int workHeight);
+
 // Multi-picture count for the SubPicPlayNum choice.
 int PictureCountForChoice(int choice);
 

@@ -1,5 +1,6 @@
 #include "programs/varnplayer/skins/SkinGenerator.h"
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <vector>
@@ -195,7 +196,9 @@ bool WritePlayerSkin(const std::string& which, const fs::path& folder) {
   out.Image(WholeWindow(skin, Look::Down), "down.bmp");
   out.Image(WholeWindow(skin, Look::Disabled), "disabled.bmp");
   out.Image(WindowMask(skin), "mask.bmp");
-  out.Image(main.scaled(main.width() / 2, main.height() / 2, Qt::IgnoreAspectRatio, Qt::SmoothTransformation), "default.bmp");
+  // The skin page shows "<folder>/<folder>.bmp" unscaled inside a frame 195 pixels wide.
+  const std::string name = folder.filename().empty() ? folder.parent_path().filename().string() : folder.filename().string();
+  out.Image(main.scaledToWidth(std::min(main.width() / 2, 192), Qt::SmoothTransformation), name + ".bmp");
 
   const int digitHeight = static_cast<int>(std::lround(22 * skin.scale));
   const int cell = static_cast<int>(std::lround(13 * skin.scale));

@@ -66,6 +66,15 @@ TEST_F(CommandLine, HandOverMakesFileWordsAbsoluteAndQuotesEveryWord) {
   std::filesystem::current_path(previous);
 }
 
+// A file named relative to the folder the program starts in is kept as an absolute path: the
+// resume record must find it again from any other folder.
+TEST_F(CommandLine, OwnCommandLineNamesFilesAbsolutely) {
+  const std::string text = OwnCommandLine({"missing.mpg", "clip.mpg"}, folder_ / "media");
+  EXPECT_EQ(ChooseStartupSource(text, true), clip_);
+  EXPECT_EQ(ChooseStartupSource(OwnCommandLine({"E:\\"}, folder_.path()), true), "disk:E:\\");
+  EXPECT_EQ(ChooseStartupSource(OwnCommandLine({}, folder_.path()), true), std::nullopt);
+}
+
 TEST(HandOverBlock, TextStopsAtTheBlockEnd) {
   EXPECT_EQ(HandOverTextOf("\"a b\"\0junk", 10), "\"a b\"");
   const char unterminated[3] = {'a', 'b', 'c'};

@@ -9,6 +9,7 @@
 #include "platform/ui/services.h"
 #include "programs/varnplayer/ui/Resources.h"
 #include "screenshot.h"
+#include "skin_test_support.h"
 #include "temp_folder.h"
 #include "toolkit/core/IniFile.h"
 #include "toolkit/ui/xdg_association_store.h"
@@ -184,6 +185,28 @@ TEST_F(OptionPages, ClosingWithoutApplyKeepsTheOldSkin) {
   EXPECT_EQ(dialog.DoModal(), IDOK);
   EXPECT_EQ(Key(kMainSetup, "DefaultSkin"), "<missing>");
   EXPECT_EQ(pages.capture.WallpaperStyle(), 0);  // never shown
+}
+
+// The generated skins carry their preview under the name the skin page reads, small enough
+// to stay inside the page's frame.
+TEST_F(OptionPages, GeneratedSkinsShowTheirPreviewInsideTheFrame) {
+  for (const char* name : {"default", "compact"}) varnplayer_test::InstallSkin(temp_.path(), name, name);
+  CSkinPage page(settings_);
+  ASSERT_TRUE(page.Create(&owner_));
+  RECT frame{};
+  page.GetDlgItem(1066)->GetWindowRect(&frame);
+  const QImage standIn = platform::ui::LoadBitmapResource(kBitmapNoPreview);
+  for (const char* name : {"default", "compact"}) {
+    const auto& skins = page.Skins();
+    const auto found = std::find_if(skins.begin(), skins.end(), [&](const SkinChoice& s) { return s.folder == name; });
+    ASSERT_NE(found, skins.end()) << name;
+    page.SkinList().SetCurSel(static_cast<int>(found - skins.begin()));
+    page.SendMessage(WM_COMMAND, MAKELONG(1041, LBN_SELCHANGE), 0);
+    EXPECT_NE(page.Preview(), standIn) << name;
+    EXPECT_LE(page.Preview().width(), frame.right - frame.left - 4) << name;
+    EXPECT_LE(page.Preview().height(), frame.bottom - frame.top - 4) << name;
+  }
+  page.DestroyWindow();
 }
 
 }  // namespace

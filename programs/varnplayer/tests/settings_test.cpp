@@ -103,6 +103,22 @@ TEST(VideoSettings, MainWindowPlacement) {
         << c.saved << " on " << c.width << "x" << c.height;
 }
 
+TEST(VideoSettings, MainWindowStaysWhollyOnTheWorkArea) {
+  const struct {
+    ScreenPoint at;
+    int width, height, workWidth, workHeight;
+    ScreenPoint expected;
+  } cases[] = {
+      {{142, 293}, 520, 112, 800, 400, {142, 288}},    // the default spot: 112 high pokes 5 below
+      {{254, 588}, 520, 112, 1024, 738, {254, 588}},  // inside: unchanged
+      {{900, 700}, 520, 112, 1024, 738, {504, 626}},  // a saved spot near the corner
+      {{0, 0}, 1200, 900, 1024, 738, {0, 0}},         // larger than the area: the top left stays
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(KeepWindowOnWorkArea(c.at, c.width, c.height, c.workWidth, c.workHeight), c.expected)
+        << c.at.x << "," << c.at.y;
+}
+
 TEST(VideoSettings, OrderlyEndMarkerIsFalseWhileRunning) {
   TempFolder folder;
   folder.Write("video.ini", "[ASSISTANT_SETUP]\nSafeEndApp=true\n");

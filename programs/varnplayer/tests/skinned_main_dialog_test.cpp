@@ -4,9 +4,13 @@
 
 #include <fstream>
 
+#include <QAction>
 #include <QApplication>
+#include <QContextMenuEvent>
+#include <QMenu>
 #include <QWidget>
 
+#include "platform/ui/menu.h"
 #include "platform/ui/win_defs.h"
 #include "programs/varnplayer/core/WaveVolume.h"
 #include "programs/varnplayer/ui/VideoPlayerDialog.h"
@@ -377,6 +381,31 @@ TEST_F(SkinnedMainDialog, SkinChangeKeepsChannelLoopAndVolume) {
   EXPECT_EQ(d.GetProgressPos("PROGRESS_VOLUME"), 40);
   EXPECT_EQ(d.TimeText("TR_CURTITLE"), "00");
   Shot("compact");
+}
+
+// A right click on the main window opens its pop-up menu, with one item per drive before
+// "open files"; the chosen item is carried out.
+TEST_F(SkinnedMainDialog, RightClickOpensThePopupMenuWithTheDrives) {
+  CPlayerBaseDialog::SetEngineFactory([this]() -> IVMPlayer* {
+    engine = FakeVMPlayer::Create();
+    engine->values().cdDrives = {"D:\\", "E:\\"};
+    engine->AddRef();
+    return engine;
+  });
+  TestDialog& d = Start();
+  Log texts;
+  CMenu::SetTrackHook([&](QMenu& popup) -> UINT {
+    for (QAction* action : popup.actions())
+      if (!action->isSeparator()) texts.push_back(action->text().toStdString());
+    return 3034;
+  });
+  QContextMenuEvent click(QContextMenuEvent::Mouse, QPoint(300, 100), d.Widget()->mapToGlobal(QPoint(300, 100)));
+  QApplication::sendEvent(d.Widget(), &click);
+  CMenu::SetTrackHook(nullptr);
+  varnplayer_test::Pump(30);
+  EXPECT_EQ(texts, (Log{"配置...", "界面方案...", "播放光盘 D:\\", "播放光盘 E:\\", "打开文件\tAlt+O", "文件列表...",
+                        "关于MorvaneLumora III...", "帮助...\tF1", "退出"}));
+  EXPECT_EQ(d.optionsShown, 6);  // "界面方案...": the options at the skin page
 }
 
 TEST_F(SkinnedMainDialog, ScreenshotsPlayingMutedHover) {

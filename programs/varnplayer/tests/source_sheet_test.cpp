@@ -126,6 +126,25 @@ TEST_F(SourceSheet, DrivePageListsDrivesAndWritesItsBoxesAtOnceEvenOnCancel) {
   EXPECT_EQ(std::count(owner_.received.begin(), owner_.received.end(), "command 1234"), 2);
 }
 
+// Files added while the sheet runs are what the creator reads after it ends with "开始播放".
+TEST_F(SourceSheet, FilesAddedInTheSheetOutliveIt) {
+  const std::string first = (temp_ / "media" / "video" / "c.mpg").string();
+  const std::string added = (temp_ / "media" / "Video" / "a.mpg").string();
+  const std::string block = first + std::string(1, '\0') + std::string(1, '\0');
+  CComboSheet sheet;
+  CFileListDlg files(settings_.initFilePath);
+  files.SetFiles(block.c_str());
+  sheet.AddPage(&files, CFileListDlg::kTemplateId);
+  CDialog::SetModalHook([&](CDialog&) {
+    files.List().InsertItem(files.List().GetItemCount(), added);
+    sheet.SendMessage(WM_COMMAND, CComboSheet::kPlayCommand, 0);
+  });
+  EXPECT_EQ(sheet.DoModal(), IDOK);
+  std::vector<std::string> chosen;
+  for (const char* p = files.GetFiles(); *p; p += std::strlen(p) + 1) chosen.emplace_back(p);
+  EXPECT_EQ(chosen, (std::vector<std::string>{first, added}));
+}
+
 TEST_F(SourceSheet, CaptionsChooseTheirPictures) {
   std::string text;
   EXPECT_EQ(CComboSheet::BitmapForCaption("播放光盘文件|cDrom", &text), CComboSheet::kCdromBitmap);

@@ -51,6 +51,27 @@ TEST(VideoGeometry, SizingRule) {
   }
 }
 
+TEST(VideoGeometry, WindowForAVideoFitsTheWorkArea) {
+  const SizingRect screen{0, 0, 1280, 800};
+  const SizeXY menu{0, 20};
+  const struct {
+    int left, top, width, height;
+    SizeXY frame;
+    SizingRect area;
+    WindowPlacement expected;
+  } cases[] = {
+      {480, 270, 320, 240, menu, screen, {480, 270, 320, 240}},     // fits: stays as it is
+      {480, 270, 1920, 1080, menu, screen, {0, 60, 1280, 720}},     // too wide: 1280 x 720, moved in
+      {100, 100, 1080, 1920, menu, screen, {100, 0, 438, 780}},     // too tall: 780 high
+      {-50, -30, 352, 288, {8, 30}, screen, {0, 0, 352, 288}},      // off the top left corner
+      {900, 500, 640, 480, menu, {0, 32, 1280, 800}, {640, 300, 640, 480}},  // below a panel: moved up
+      {10, 10, 0, 0, menu, screen, {10, 10, 0, 0}},                 // no size known
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(FitWindowToWorkArea(c.left, c.top, c.width, c.height, c.frame, c.area), c.expected)
+        << c.width << "x" << c.height << " at " << c.left << "," << c.top;
+}
+
 TEST(VideoGeometry, WheelNotchIsTenSeconds) {
   const struct {
     int delta;

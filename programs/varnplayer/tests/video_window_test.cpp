@@ -131,6 +131,23 @@ TEST_F(VideoWindow, ResizeToVideoGivesTheVideoItsNativeClientSize) {
   EXPECT_EQ(LastVideoRect(*engine), (varnplayer::VideoRect{0, 0, 352, 288}));
 }
 
+TEST_F(VideoWindow, VideoLargerThanTheScreenIsShownInAWindowOnTheScreen) {
+  Create();
+  const RECT area = CWnd::GetWorkArea();
+  const int width = (area.right - area.left) * 3;  // 4:3, three screens wide
+  PlayVideo(width, width * 3 / 4);
+  window.ResizeToVideo(false);
+  Pump();
+  const QRect frame = window.Widget()->frameGeometry();
+  EXPECT_GE(frame.left(), area.left);
+  EXPECT_GE(frame.top(), area.top);
+  EXPECT_LE(frame.left() + frame.width(), area.right);
+  EXPECT_LE(frame.top() + frame.height(), area.bottom);
+  const SIZE picture = window.PictureSize();
+  EXPECT_NEAR(picture.cx * 3, picture.cy * 4, 4);  // the proportions stay
+  EXPECT_EQ(LastVideoRect(*engine), (varnplayer::VideoRect{0, 0, picture.cx, picture.cy}));
+}
+
 TEST_F(VideoWindow, FullScreenOnlyForVideoThatPlays) {
   Create();
   engine->values().state = kStatePlaying;  // sound only

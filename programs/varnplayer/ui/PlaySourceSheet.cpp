@@ -89,6 +89,11 @@ BOOL CComboSheet::OnInitDialog() {
   return TRUE;
 }
 
+void CComboSheet::DestroyWindow() {
+  for (CPropertyPage* page : pages_) page->DestroyWindow();
+  CDialog::DestroyWindow();
+}
+
 void CComboSheet::OnSourceChanged() {
   CPropertyPage* old = current_ >= 0 && current_ < PageCount() ? pages_[static_cast<std::size_t>(current_)] : nullptr;
   if (old && !old->OnKillActive()) {

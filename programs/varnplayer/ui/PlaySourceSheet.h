@@ -39,6 +39,9 @@ class CComboSheet : public CDialog {
 
   BOOL OnInitDialog() override;
   BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+  // The pages' windows go first, each through its own DestroyWindow (the file page keeps its
+  // list there for the creator to read).
+  void DestroyWindow() override;
 
  private:
   void ShowPage(int index);

@@ -23,6 +23,18 @@ void CSettingsDialog::PlaceWindow() {
   SetTopMost(settings_.mainTopMost != 0);
 }
 
+void CSettingsDialog::KeepOnWorkArea() {
+  if (Widget() == nullptr) return;
+  const RECT area = GetWorkArea();
+  RECT window{};
+  GetWindowRect(&window);
+  const varnplayer::ScreenPoint at{window.left, window.top};
+  const varnplayer::ScreenPoint kept =
+      varnplayer::KeepWindowOnWorkArea(at, window.right - window.left, window.bottom - window.top,
+                                       area.right - area.left, area.bottom - area.top);
+  if (!(kept == at)) Widget()->move(kept.x, kept.y);
+}
+
 void CSettingsDialog::ApplyTranslucency() {
   if (settings_.alphaBlendOn == 0) return;
   const int alpha = settings_.alphaBlendPercent * 255 / 100;

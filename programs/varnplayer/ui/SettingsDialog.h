@@ -18,6 +18,8 @@ class CSettingsDialog : public CDialog {
   // Puts the window where the saved position (or the default rule) says, above others when
   // the main window is top-most.
   void PlaceWindow();
+  // Moves the window (its size now known) inside the work area when it sticks out of it.
+  void KeepOnWorkArea();
   void ApplyTranslucency();
 
  protected:

@@ -66,6 +66,7 @@ bool CSkinDialog::LoadSkin(const std::string& iniPath) {
     EndDialog(IDOK);
     return false;
   }
+  KeepOnWorkArea();  // the skin gave the window its size
   OnMediaChanged();
   UpdateControlStates();
   int rate = 5;

@@ -3,10 +3,12 @@
 // gives it what belongs to the skin through its hooks.
 #include <QCursor>
 
+#include "platform/ui/resources.h"
 #include "platform/ui/string_table.h"
 #include "programs/varnplayer/ui/Resources.h"
 #include "programs/varnplayer/ui/VideoPlayerDialog.h"
 #include "toolkit/ui/about_dialog.h"
+#include "toolkit/ui/owner_draw_menu.h"
 
 void CVideoPlayerDialog::MakeCommands() {
   commands_ = std::make_unique<CPlayerCommands>(*this);
@@ -56,6 +58,27 @@ void CVideoPlayerDialog::ToggleDiscDoor() {
 void CVideoPlayerDialog::ShowBookmarkMenu() {
   const QPoint at = QCursor::pos();
   if (commands_) commands_->ShowBookmarkMenu(at.x(), at.y());
+}
+
+void CVideoPlayerDialog::OnContextMenu(CWnd*, POINT screen) {
+  if (ContextMenuId() == 0) return;
+  static const UINT commands[] = {3033, 3054, 3053, 1};
+  static const int bitmaps[] = {varnplayer::kBitmapMenuOptions, varnplayer::kBitmapMenuFileList,
+                                varnplayer::kBitmapMenuOpen, varnplayer::kBitmapMenuExit};
+  const CBitmap band(platform::ui::LoadBitmapResource(varnplayer::kBitmapMenuBand));
+  COwnerDrawMenu menu;
+  if (!menu.LoadMenu(ContextMenuId(), 0, &band, commands, bitmaps, static_cast<int>(std::size(commands)))) return;
+  menu.SetSideBand(1);
+  COwnerDrawMenu::SetColor(2, RGB(255, 255, 255));
+  COwnerDrawMenu::SetMenuColor(RGB(231, 235, 222));
+  COwnerDrawMenu::SetGradientColors(RGB(156, 211, 247), RGB(156, 211, 247));
+  for (int i = 0; i < cdDriveCount_ && i * 4 < static_cast<int>(sizeof cdDrives_); ++i) {
+    const UINT id = 2100 + static_cast<UINT>(i);
+    menu.InsertMenu(3053, MF_STRING, id, std::string("播放光盘 ") + (cdDrives_ + i * 4));
+    COwnerDrawMenu::SetItemImage(id, varnplayer::kBitmapMenuDisc);
+  }
+  SetForegroundWindow();
+  menu.TrackPopupMenu(TPM_LEFTALIGN | TPM_RIGHTBUTTON, screen.x, screen.y, this);
 }
 
 void CVideoPlayerDialog::ShowItemMenu(POINT screen) {

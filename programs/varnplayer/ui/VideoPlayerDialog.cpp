@@ -51,7 +51,9 @@ DialogTemplate VideoPlayerDialogTemplate() {
 }
 
 CVideoPlayerDialog::CVideoPlayerDialog(CWnd* parent, varnplayer::CVideoSettings settings)
-    : CSkinDialog(VideoPlayerDialogTemplate(), parent, std::move(settings)) {}
+    : CSkinDialog(VideoPlayerDialogTemplate(), parent, std::move(settings)) {
+  SetBlocksOtherWindows(false);  // the video window beside it takes clicks while it runs
+}
 
 CVideoPlayerDialog::~CVideoPlayerDialog() = default;
 

@@ -80,6 +80,8 @@ class CVideoPlayerDialog : public CSkinDialog {
   BOOL OnKeyDown(UINT key) override;
   void OnDropFiles(const std::vector<std::string>& files, POINT point) override;
   void OnMouseWheel(UINT flags, short delta, POINT screen) override;
+  // The pop-up menu of the main window: options, skins, files, about, help, exit and the drives.
+  void OnContextMenu(CWnd* window, POINT screen) override;
 
  private:
   void MakeCommands();

@@ -302,10 +302,18 @@ void CVideoWindow::ResizeToVideo(bool leaveFullScreen) {
   int width = 0;
   int height = 0;
   if (engine_->GetVideoSize(&width, &height) != 0 || width <= 0 || height <= 0) return;
-  engine_->SetVideoRect(0, 0, width, height);
-  const SIZE size = WindowSizeForClient(width, height, picture_.get());
+  // A picture larger than the screen is shown smaller, in a window that stays on the screen.
+  const SIZE outer = OuterSizeForClient(width, height, picture_.get());
+  const RECT area = GetWorkArea();
+  const QPoint at = Widget()->pos();
+  const varnplayer::WindowPlacement placed = varnplayer::FitWindowToWorkArea(
+      at.x(), at.y(), width, height, {outer.cx - width, outer.cy - height},
+      {area.left, area.top, area.right, area.bottom});
+  engine_->SetVideoRect(0, 0, placed.clientWidth, placed.clientHeight);
+  const SIZE size = WindowSizeForClient(placed.clientWidth, placed.clientHeight, picture_.get());
   adjustingSize_ = true;
   Widget()->resize(size.cx, size.cy);
+  if (placed.left != at.x() || placed.top != at.y()) Widget()->move(placed.left, placed.top);
   PlacePicture();
   adjustingSize_ = false;
   BringWindowToTop();
