@@ -27,6 +27,7 @@
 #include "platform/ui/property_sheet.h"
 #include "platform/ui/resources.h"
 #include "platform/ui/services.h"
+#include "programs/vpsprite/converter_app.h"
 #include "programs/vpsprite/icon_button.h"
 #include "programs/vpsprite/main_dialog.h"
 #include "programs/vpsprite/option_pages.h"
@@ -169,6 +170,18 @@ TEST_F(Converter, ACommandLineChoosesThePageOverTheSavedOne) {
       EXPECT_TRUE(d.SinglePage().Path().empty());
       d.EndDialog(IDCANCEL);
     });
+}
+
+// Without settings the output folder is the Videos folder, or home when there is none, so that
+// the first Start finds it.
+TEST(ConverterDefaults, TheOutputFolderIsOneThatExists) {
+  test_support::TempFolder home;
+  test_support::ScopedEnv homeEnv{"HOME", home.Path().string()};
+  test_support::ScopedEnv configEnv{"XDG_CONFIG_HOME", (home / ".config").string()};
+  const std::string homeFolder = home.Path().string() + "/";
+  EXPECT_EQ(homeFolder, DefaultOutputFolder());
+  fs::create_directory(home / "Videos");
+  EXPECT_EQ(homeFolder + "Videos/", DefaultOutputFolder());
 }
 
 TEST_F(Converter, EnterAndEscDoNothing) {
