@@ -110,6 +110,41 @@ INSTANTIATE_TEST_SUITE_P(
                       AviCase{"OddUncompressed", "odd_size.avi", 0, 0, 0, 10000, "rawvideo", nullptr, "pcm_s16le", 321}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Progress follows the stream that is behind: the sound of a clip is written at once while a
+// slow compressor takes its pictures one by one, and the job is not half done until about half
+// of its time has passed.
+TEST(AviJobProgress, FollowsTheSlowestStream) {
+  TempFolder folder;
+  const std::string target = (folder.path() / "slow.avi").string();
+  VideoCompressorSelection video{MakeFourCC('c', 'v', 'i', 'd'), nullptr, 0};
+  AviJobParams params{&video, nullptr, 10000};
+  CAviConverter job;
+  job.SetParams(&params, sizeof params);
+  job.SetSource(Fixture("small.avi").c_str());
+  job.SetTarget(target.c_str());
+  auto events = std::make_shared<platform::MessageQueueTarget>();
+  HWND window = platform::RegisterWindowTarget(events);
+  job.SetNotifyWindow(window, kNotifyMessage, 0);
+  const auto begin = std::chrono::steady_clock::now();
+  auto seconds = [&] { return std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count(); };
+  job.Start();
+  double halfAt = -1, doneAt = -1;
+  while (doneAt < 0 && seconds() < 60) {
+    platform::Message m;
+    events->Take(&m, 10);
+    if (halfAt < 0 && job.GetProgress() >= 5000) halfAt = seconds();
+    int category = 0, code = 0;
+    std::intptr_t param = 0;
+    while (job.GetEvent(&category, &code, &param))
+      if (category == Notify && code == ConversionComplete) doneAt = seconds();
+  }
+  job.Stop();
+  platform::UnregisterWindowTarget(window);
+  ASSERT_GT(doneAt, 0);
+  ASSERT_GT(halfAt, 0);
+  EXPECT_GT(halfAt, doneAt * 0.25) << "half done at " << halfAt << " s of " << doneAt << " s";
+}
+
 // Times (s) at which the picture turns white and at which a click starts.
 std::vector<double> WhiteOnsets(const std::string& file) {
   std::vector<double> out;
