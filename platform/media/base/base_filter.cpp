@@ -109,6 +109,10 @@ HRESULT CBaseFilter::QueryFilterInfo(FILTER_INFO* info) {
 HRESULT CBaseFilter::JoinFilterGraph(IFilterGraph* graph, const char* name) {
   CAutoLock lock(&filterLock_);
   graph_ = graph;
+  IMediaEventSink* sink = nullptr;
+  if (graph && SUCCEEDED(graph->QueryInterface(IID_IMediaEventSink, reinterpret_cast<void**>(&sink))) && sink)
+    sink->Release();  // kept uncounted, as the graph itself
+  sink_ = sink;
   if (name) name_ = name;
   return S_OK;
 }
@@ -120,10 +124,8 @@ HRESULT CBaseFilter::GetClassID(CLSID* clsid) {
 }
 
 HRESULT CBaseFilter::NotifyEvent(LONG code, LONG_PTR param1, LONG_PTR param2) {
-  IFilterGraph* graph = graph_;
-  if (!graph) return S_FALSE;
-  ComPtr<IMediaEventSink> sink;
-  if (FAILED(graph->QueryInterface(IID_IMediaEventSink, sink.PutVoid()))) return S_FALSE;
+  IMediaEventSink* sink = sink_;
+  if (!sink) return S_FALSE;
   if (code == EC_COMPLETE || code == EC_STEP_COMPLETE) {
     // The graph counts completions per renderer.
     param2 = reinterpret_cast<LONG_PTR>(static_cast<IBaseFilter*>(this));
