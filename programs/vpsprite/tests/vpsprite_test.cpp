@@ -226,6 +226,36 @@ TEST_F(Converter, AVideoCdListsItsTracksCheckedAndPending) {
   });
 }
 
+// When a skipped file leaves others pending, the question comes with the list already showing
+// that file as failed; the run then goes on with the next file.
+TEST_F(Converter, TheStopQuestionComesWithTheSkippedFileShownAsFailed) {
+  std::ofstream(out_ / "ps.wav") << "kept";
+  auto& box = platform::ui::Services().messageBox;
+  const auto previous = box;
+  std::vector<std::string> statusAtQuestion;
+  CConverterMainDialog* dialog = nullptr;
+  box = [&](HWND, const std::string& text, const std::string&, UINT) {
+    if (dialog && text.starts_with("还有 1 个文件")) statusAtQuestion.push_back(dialog->BatchPage().View().GetItemText(0, 2));
+    return IDCANCEL;
+  };
+  Run("", [&](CConverterMainDialog& d) {
+    dialog = &d;
+    d.CheckDlgButton(IDC_TYPE_WAVE, true);
+    d.CheckDlgButton(IDC_TYPE_MPEG4, false);
+    auto* policy = qobject_cast<QComboBox*>(d.GetDlgItem(IDC_POLICY)->Widget());
+    ASSERT_TRUE(policy);
+    policy->setCurrentIndex(static_cast<int>(TargetPolicy::kSkip));
+    d.ShowSourcePage(1);
+    d.BatchPage().AddFiles({Clip().string(), test_support::FixturePath("convert/s16.wav").string()});
+    d.OnStart();
+    EXPECT_EQ(kStatusFailure, d.BatchPage().View().GetItemText(0, 2));
+    EXPECT_EQ(kStatusSuccess, d.BatchPage().View().GetItemText(1, 2));
+    d.EndDialog(IDCANCEL);
+  });
+  box = previous;
+  EXPECT_EQ(std::vector<std::string>{kStatusFailure}, statusAtQuestion);
+}
+
 TEST_F(Converter, StartRefusesWithoutCodecsAndWithoutAFile) {
   test_support::MessageBoxAnswers answers({IDOK});
   Run("", [](CConverterMainDialog& d) {
