@@ -20,7 +20,8 @@ int CAviConverter::BuildOutput() {
 
   AviJobParams params;
   if (Params().size() >= sizeof params) std::memcpy(&params, Params().data(), sizeof params);
-  bool rendered = false;
+  // Every stream the source has must reach the file: one left out is a failed conversion.
+  bool rendered = true;
   if (ComPtr<IPin> pin = audioPin_) {
     const std::vector<BYTE> format =
         params.audio ? CopyWaveFormat(params.audio, sizeof(WAVEFORMATEX) + params.audio->cbSize) : std::vector<BYTE>();
@@ -36,7 +37,7 @@ int CAviConverter::BuildOutput() {
       }
     }
     AddFilter(CreateTimerReviseFilter, "VP TimerRevise Filter");
-    rendered = SUCCEEDED(graph_->Render(pin.Get())) || rendered;
+    rendered = SUCCEEDED(graph_->Render(pin.Get())) && rendered;
   }
   if (ComPtr<IPin> pin = videoPin_) {
     if (params.video) {
@@ -56,7 +57,7 @@ int CAviConverter::BuildOutput() {
       }
     }
     AddFilter(CreateTimerReviseFilter, "VP TimerRevise Filter");
-    rendered = SUCCEEDED(graph_->Render(pin.Get())) || rendered;
+    rendered = SUCCEEDED(graph_->Render(pin.Get())) && rendered;
   }
   return rendered ? 0 : SourceNotRendered;
 }

@@ -33,6 +33,7 @@ struct AviCase {
   const char* videoCodec;
   const char* videoTag;  // null: not checked
   const char* audioCodec;
+  int width;  // of the written picture, at most 3 below the source's (some encoders take multiples of 4)
 };
 
 std::ostream& operator<<(std::ostream& os, const AviCase& c) { return os << c.name; }
@@ -72,6 +73,8 @@ TEST_P(AviJob, WritesTheChosenStreamsForTheSourceDuration) {
   EXPECT_GE(progress, 9000);
 
   const auto v = Probe(target, "v:0");
+  EXPECT_LE(ProbeDouble(v, "width"), c.width);
+  EXPECT_GE(ProbeDouble(v, "width"), c.width - 3);
   EXPECT_EQ(c.videoCodec, v.count("codec_name") ? v.at("codec_name") : "");
   if (c.videoTag) {
     EXPECT_EQ(c.videoTag, v.count("codec_tag_string") ? v.at("codec_tag_string") : "");
@@ -86,14 +89,61 @@ TEST_P(AviJob, WritesTheChosenStreamsForTheSourceDuration) {
 
 const DWORD kDiv4 = MakeFourCC('D', 'I', 'V', '4');
 const DWORD kXvid = MakeFourCC('X', 'V', 'I', 'D');
+const DWORD kH264 = MakeFourCC('H', '2', '6', '4');
+const DWORD kMjpg = MakeFourCC('M', 'J', 'P', 'G');
+const DWORD kMsvc = MakeFourCC('M', 'S', 'V', 'C');
+const DWORD kHfyu = MakeFourCC('H', 'F', 'Y', 'U');
 
 INSTANTIATE_TEST_SUITE_P(
     Outputs, AviJob,
-    ::testing::Values(AviCase{"Uncompressed", "mpeg4_mp3.avi", 0, 0, 0, 10000, "rawvideo", nullptr, "pcm_s16le"},
-                      AviCase{"Div4Mp3", "ps.mpg", kDiv4, WAVE_FORMAT_MPEGLAYER3, 16000, 7500, "msmpeg4v3", "DIV4", "mp3"},
-                      AviCase{"XvidAdpcm", "mpeg4_mp3.avi", kXvid, WAVE_FORMAT_ADPCM, 0, 5000, "mpeg4", "XVID", "adpcm_ms"},
-                      AviCase{"Mpeg4", "h264_aac.mkv", kDiv4, WAVE_FORMAT_MPEGLAYER3, 12000, 10000, "msmpeg4v3", "DIV4", "mp3"}),
+    ::testing::Values(AviCase{"Uncompressed", "mpeg4_mp3.avi", 0, 0, 0, 10000, "rawvideo", nullptr, "pcm_s16le", 320},
+                      AviCase{"Div4Mp3", "ps.mpg", kDiv4, WAVE_FORMAT_MPEGLAYER3, 16000, 7500, "msmpeg4v3", "DIV4", "mp3", 352},
+                      AviCase{"XvidAdpcm", "mpeg4_mp3.avi", kXvid, WAVE_FORMAT_ADPCM, 0, 5000, "mpeg4", "XVID", "adpcm_ms", 320},
+                      AviCase{"Mpeg4", "h264_aac.mkv", kDiv4, WAVE_FORMAT_MPEGLAYER3, 12000, 10000, "msmpeg4v3", "DIV4", "mp3", 320},
+                      // A picture of odd width and height still reaches the file through each compressor.
+                      AviCase{"OddDiv4", "odd_size.avi", kDiv4, WAVE_FORMAT_MPEGLAYER3, 12000, 10000, "msmpeg4v3", "DIV4", "mp3", 321},
+                      AviCase{"OddXvid", "odd_size.avi", kXvid, WAVE_FORMAT_MPEGLAYER3, 12000, 10000, "mpeg4", "XVID", "mp3", 321},
+                      AviCase{"OddH264", "odd_size.avi", kH264, WAVE_FORMAT_MPEGLAYER3, 12000, 10000, "h264", "H264", "mp3", 321},
+                      AviCase{"OddMjpg", "odd_size.avi", kMjpg, WAVE_FORMAT_MPEGLAYER3, 12000, 10000, "mjpeg", "MJPG", "mp3", 321},
+                      AviCase{"OddMsvc", "odd_size.avi", kMsvc, WAVE_FORMAT_MPEGLAYER3, 12000, 10000, "msvideo1", "MSVC", "mp3", 321},
+                      AviCase{"OddHfyu", "odd_size.avi", kHfyu, WAVE_FORMAT_MPEGLAYER3, 12000, 10000, "huffyuv", "HFYU", "mp3", 321},
+                      AviCase{"OddUncompressed", "odd_size.avi", 0, 0, 0, 10000, "rawvideo", nullptr, "pcm_s16le", 321}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Progress follows the stream that is behind: the sound of a clip is written at once while a
+// slow compressor takes its pictures one by one, and the job is not half done until about half
+// of its time has passed.
+TEST(AviJobProgress, FollowsTheSlowestStream) {
+  TempFolder folder;
+  const std::string target = (folder.path() / "slow.avi").string();
+  VideoCompressorSelection video{MakeFourCC('c', 'v', 'i', 'd'), nullptr, 0};
+  AviJobParams params{&video, nullptr, 10000};
+  CAviConverter job;
+  job.SetParams(&params, sizeof params);
+  job.SetSource(Fixture("small.avi").c_str());
+  job.SetTarget(target.c_str());
+  auto events = std::make_shared<platform::MessageQueueTarget>();
+  HWND window = platform::RegisterWindowTarget(events);
+  job.SetNotifyWindow(window, kNotifyMessage, 0);
+  const auto begin = std::chrono::steady_clock::now();
+  auto seconds = [&] { return std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count(); };
+  job.Start();
+  double halfAt = -1, doneAt = -1;
+  while (doneAt < 0 && seconds() < 60) {
+    platform::Message m;
+    events->Take(&m, 10);
+    if (halfAt < 0 && job.GetProgress() >= 5000) halfAt = seconds();
+    int category = 0, code = 0;
+    std::intptr_t param = 0;
+    while (job.GetEvent(&category, &code, &param))
+      if (category == Notify && code == ConversionComplete) doneAt = seconds();
+  }
+  job.Stop();
+  platform::UnregisterWindowTarget(window);
+  ASSERT_GT(doneAt, 0);
+  ASSERT_GT(halfAt, 0);
+  EXPECT_GT(halfAt, doneAt * 0.25) << "half done at " << halfAt << " s of " << doneAt << " s";
+}
 
 // Times (s) at which the picture turns white and at which a click starts.
 std::vector<double> WhiteOnsets(const std::string& file) {

@@ -60,7 +60,7 @@ inline std::string Fixture(const char* name) {
 inline std::map<std::string, std::string> Probe(const std::string& file, const char* stream) {
   std::map<std::string, std::string> out;
   const std::string command = "ffprobe -v error -select_streams " + std::string(stream) +
-                              " -show_entries stream=codec_name,codec_tag_string,duration,nb_frames,sample_rate,channels"
+                              " -show_entries stream=codec_name,codec_tag_string,duration,nb_frames,sample_rate,channels,width"
                               " -of default=nw=1 '" + file + "' 2>/dev/null";
   FILE* pipe = popen(command.c_str(), "r");
   if (!pipe) return out;

@@ -1,5 +1,6 @@
 #include "programs/vpsprite/converter_app.h"
 
+#include <QFileInfo>
 #include <QStandardPaths>
 
 #include "converter/ui/compressor_config_dialog.h"
@@ -20,9 +21,10 @@ void CConverterApp::RegisterResources() {
 
 std::filesystem::path ConverterSettingsPath() { return platform::SettingsFolder() / "VPSprite.ini"; }
 
+// The user's Videos folder when there is one, else the home folder: a Start must find it.
 std::string DefaultOutputFolder() {
   QString videos = QStandardPaths::writableLocation(QStandardPaths::MoviesLocation);
-  if (videos.isEmpty()) videos = QStandardPaths::writableLocation(QStandardPaths::HomeLocation);
+  if (videos.isEmpty() || !QFileInfo(videos).isDir()) videos = QStandardPaths::writableLocation(QStandardPaths::HomeLocation);
   std::string folder = videos.toStdString();
   if (!folder.empty() && folder.back() != '/') folder += '/';
   return folder;

@@ -296,7 +296,8 @@ void CConverterMainDialog::RunList(CListSourcePage& page, const char* emptyText)
     page.ShowList();
     return result;
   };
-  hooks.askStop = [this](int pending) {
+  hooks.askStop = [this, &page](int pending) {
+    page.ShowList();  // the skipped file shows as failed while the question is up
     return ::MessageBox(GetSafeHwnd(), "还有 " + std::to_string(pending) + " 个文件未转换完毕,是否停止这次转换", kCaption,
                         MB_OKCANCEL | MB_ICONWARNING | MB_DEFBUTTON2) == IDOK;
   };

@@ -4,6 +4,8 @@
 
 #include <fstream>
 
+#include <sys/stat.h>
+
 #include "converter/app/prepared_target.h"
 #include "converter/app/target_paths.h"
 #include "tests/support/temp_folder.h"
@@ -111,6 +113,23 @@ TEST(PreparedTarget, CancelOrFailureLeavesTheOldTargetAndNoTraces) {
     }  // not committed: the job was cancelled or failed
     EXPECT_EQ("old", Read(target));
     EXPECT_EQ(1, std::distance(fs::directory_iterator(folder.Path()), {}));
+  }
+}
+
+// The converted file is readable as any new file of the user's (0666 less the umask), not
+// private like a temporary.
+TEST(PreparedTarget, ACommittedTargetHasTheModeOfANewFile) {
+  for (mode_t mask : {mode_t{022}, mode_t{002}, mode_t{077}}) {
+    const mode_t previous = ::umask(mask);
+    test_support::TempFolder folder;
+    const std::string target = (folder / "t.avi").string();
+    PreparedTarget prepared = PreparedTarget::Prepare("/s.mpg", target, TargetPolicy::kOverwrite, {});
+    ::umask(previous);
+    ASSERT_EQ(PreparedTarget::Outcome::kGo, prepared.GetOutcome());
+    ASSERT_TRUE(prepared.Commit());
+    struct stat st {};
+    ASSERT_EQ(0, ::stat(target.c_str(), &st));
+    EXPECT_EQ(0666 & ~mask, st.st_mode & 0777) << std::oct << mask;
   }
 }
 

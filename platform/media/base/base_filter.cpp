@@ -109,9 +109,10 @@ HRESULT CBaseFilter::QueryFilterInfo(FILTER_INFO* info) {
 HRESULT CBaseFilter::JoinFilterGraph(IFilterGraph* graph, const char* name) {
   CAutoLock lock(&filterLock_);
   graph_ = graph;
-  eventSink_ = nullptr;
-  if (graph && SUCCEEDED(graph->QueryInterface(IID_IMediaEventSink, reinterpret_cast<void**>(&eventSink_))))
-    eventSink_->Release();  // the caller holds the graph while it adds the filter
+  IMediaEventSink* sink = nullptr;
+  if (graph && SUCCEEDED(graph->QueryInterface(IID_IMediaEventSink, reinterpret_cast<void**>(&sink))) && sink)
+    sink->Release();  // kept uncounted, as the graph itself
+  sink_ = sink;
   if (name) name_ = name;
   return S_OK;
 }
@@ -123,7 +124,7 @@ HRESULT CBaseFilter::GetClassID(CLSID* clsid) {
 }
 
 HRESULT CBaseFilter::NotifyEvent(LONG code, LONG_PTR param1, LONG_PTR param2) {
-  IMediaEventSink* sink = eventSink_;
+  IMediaEventSink* sink = sink_;
   if (!sink) return S_FALSE;
   if (code == EC_COMPLETE || code == EC_STEP_COMPLETE) {
     // The graph counts completions per renderer.

@@ -64,10 +64,10 @@ class CBaseFilter : public IBaseFilter {
   std::string name_;
   CLSID clsid_;
   IFilterGraph* graph_ = nullptr;  // the graph owns the filter, not the reverse
-  // The graph's event sink, held as weakly as the graph: a reference taken while streaming
-  // could make a streaming thread the graph's last owner, and a graph must not be destroyed
-  // on one of its own threads.
-  IMediaEventSink* eventSink_ = nullptr;
+  // The graph's event sink, not counted either: the graph stops and joins every streaming
+  // thread before it goes, while a counted reference taken on a streaming thread could end
+  // the graph there (its teardown would then join that very thread).
+  std::atomic<IMediaEventSink*> sink_{nullptr};
 };
 
 class CBasePin : public IPin {

@@ -122,12 +122,24 @@ HRESULT CVideoCompressor::CheckTransform(const CMediaType& in, const CMediaType&
   return out.majortype == MEDIATYPE_Video && out.subtype == SubtypeOfFourCC(spec_.fourcc) ? S_OK : VFW_E_TYPE_NOT_ACCEPTED;
 }
 
+// Several encoders take only sizes that are a multiple of 2 or 4 (H.264, Huffyuv, Video 1,
+// Cinepak): a picture they refuse is encoded at the nearest smaller size they take, scaled.
 AVCodecContext* CVideoCompressor::OpenEncoder() const {
   int w = 0, h = 0;
   REFERENCE_TIME frameTime = 0;
   if (!InputSize(input_->CurrentMediaType(), &w, &h, &frameTime)) return nullptr;
   const AVCodec* encoder = avcodec_find_encoder_by_name(spec_.encoder);
   if (!encoder) return nullptr;
+  for (int alignment : {1, 2, 4, 8, 16}) {
+    const int alignedWidth = std::max(w / alignment * alignment, alignment);
+    const int alignedHeight = std::max(h / alignment * alignment, alignment);
+    if (alignment > 1 && alignedWidth == w && alignedHeight == h) continue;  // refused as it is
+    if (AVCodecContext* c = OpenEncoderAt(encoder, alignedWidth, alignedHeight, frameTime)) return c;
+  }
+  return nullptr;
+}
+
+AVCodecContext* CVideoCompressor::OpenEncoderAt(const AVCodec* encoder, int w, int h, REFERENCE_TIME frameTime) const {
   AVCodecContext* c = avcodec_alloc_context3(encoder);
   if (!c) return nullptr;
   c->width = w;
@@ -168,6 +180,17 @@ CMediaType CVideoCompressor::MakeOutputType() const {
   if (!InputSize(input_->CurrentMediaType(), &w, &h, &frameTime)) return {};
   CMediaType mt(MEDIATYPE_Video, SubtypeOfFourCC(spec_.fourcc));
   VIDEOINFOHEADER vih;
+  // The encoder's parameters (extradata included) go with the type for the multiplexer.
+  if (AVCodecContext* probe = OpenEncoder()) {
+    w = probe->width;  // the size the encoder took
+    h = probe->height;
+    auto block = std::make_shared<CodecBlock>(nullptr);
+    avcodec_parameters_from_context(block->parameters, probe);
+    block->timeBase = probe->time_base;
+    block->frameRate = probe->framerate;
+    avcodec_free_context(&probe);
+    mt.codec = std::move(block);
+  }
   vih.rcSource = RECT{0, 0, w, h};
   vih.rcTarget = vih.rcSource;
   vih.AvgTimePerFrame = frameTime;
@@ -179,15 +202,6 @@ CMediaType CVideoCompressor::MakeOutputType() const {
   mt.SetFormat(FORMAT_VideoInfo, vih);
   mt.bFixedSizeSamples = false;
   mt.bTemporalCompression = (spec_.flags & VIDCF_TEMPORAL) != 0;
-  // The encoder's parameters (extradata included) go with the type for the multiplexer.
-  if (AVCodecContext* probe = OpenEncoder()) {
-    auto block = std::make_shared<CodecBlock>(nullptr);
-    avcodec_parameters_from_context(block->parameters, probe);
-    block->timeBase = probe->time_base;
-    block->frameRate = probe->framerate;
-    avcodec_free_context(&probe);
-    mt.codec = std::move(block);
-  }
   return mt;
 }
 

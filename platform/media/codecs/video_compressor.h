@@ -13,6 +13,7 @@
 
 inline constexpr CLSID CLSID_VideoCompressor = MakeGuid("{0E5B7A34-91C2-4F6D-8A3E-5D2B6C7F1A90}");
 
+struct AVCodec;
 struct AVCodecContext;
 struct AVFrame;
 struct AVPacket;
@@ -78,6 +79,7 @@ class CVideoCompressor final : public CTransformFilter, public IAMVfwCompressDia
 
  private:
   AVCodecContext* OpenEncoder() const;
+  AVCodecContext* OpenEncoderAt(const AVCodec* encoder, int width, int height, REFERENCE_TIME frameTime) const;
   CMediaType MakeOutputType() const;
   HRESULT Encode(AVFrame* frame);
   HRESULT DeliverPackets();

@@ -186,6 +186,52 @@ TEST_P(Running, FrameStepShowsExactlyOneMoreSample) {
   EXPECT_EQ(position, 50000);
 }
 
+// A graph that counts its references and hears events.
+class CountingGraph final : public IFilterGraph, public IMediaEventSink {
+ public:
+  HRESULT QueryInterface(REFIID iid, void** out) override {
+    if (iid == IID_IMediaEventSink) *out = static_cast<IMediaEventSink*>(this);
+    else if (iid == IID_IUnknown || iid == IID_IFilterGraph) *out = static_cast<IFilterGraph*>(this);
+    else return E_NOINTERFACE;
+    AddRef();
+    return S_OK;
+  }
+  ULONG AddRef() override { return static_cast<ULONG>(++refs); }
+  ULONG Release() override { return static_cast<ULONG>(--refs); }
+  HRESULT AddFilter(IBaseFilter*, const char*) override { return E_NOTIMPL; }
+  HRESULT RemoveFilter(IBaseFilter*) override { return E_NOTIMPL; }
+  HRESULT EnumFilters(IEnumFilters**) override { return E_NOTIMPL; }
+  HRESULT FindFilterByName(const char*, IBaseFilter**) override { return E_NOTIMPL; }
+  HRESULT ConnectDirect(IPin*, IPin*, const CMediaType*) override { return E_NOTIMPL; }
+  HRESULT Reconnect(IPin*) override { return E_NOTIMPL; }
+  HRESULT Disconnect(IPin*) override { return E_NOTIMPL; }
+  HRESULT Notify(LONG code, LONG_PTR, LONG_PTR) override {
+    codes.push_back(code);
+    refsDuringNotify.push_back(refs);
+    return S_OK;
+  }
+
+  int refs = 1;
+  std::vector<LONG> codes;
+  std::vector<int> refsDuringNotify;
+};
+
+// A filter's event, sent from a streaming thread, takes no reference on the graph: a reference
+// dropped last on that thread would tear the graph down there, and the teardown joins it.
+TEST(FilterEvents, ReachTheGraphWithoutAReferenceAndStopWhenTheFilterLeaves) {
+  CountingGraph graph;
+  auto filter = Make<MockRenderer>(kTypeA);
+  ASSERT_EQ(S_OK, filter->JoinFilterGraph(&graph, "renderer"));
+  EXPECT_EQ(1, graph.refs);  // the filter holds none
+  EXPECT_EQ(S_OK, filter->NotifyEvent(EC_ERRORABORT, E_FAIL, 0));
+  EXPECT_EQ(std::vector<LONG>{EC_ERRORABORT}, graph.codes);
+  EXPECT_EQ(std::vector<int>{1}, graph.refsDuringNotify);
+  ASSERT_EQ(S_OK, filter->JoinFilterGraph(nullptr, nullptr));
+  EXPECT_EQ(S_FALSE, filter->NotifyEvent(EC_ERRORABORT, E_FAIL, 0));
+  EXPECT_EQ(1u, graph.codes.size());
+  EXPECT_EQ(1, graph.refs);
+}
+
 TEST(GraphForwarding, InterfacesFailWhenNoFilterOffersThem) {
   CFilterRegistry registry;
   ComPtr<IGraphBuilder> graph = CFilterGraph::Create(&registry);
@@ -328,45 +374,3 @@ TEST(RendererEnd, AbortDuringASeekIsNotFollowedByACompletion) {
 
 INSTANTIATE_TEST_SUITE_P(Delivery, Running, ::testing::Values(false, true),
                          [](const auto& info) { return info.param ? "Queued" : "Direct"; });
-
-namespace {
-// A graph that only hears events, and records how many references it had while it did.
-struct EventOnlyGraph : IFilterGraph, IMediaEventSink {
-  int refs = 1;
-  int refsDuringNotify = 0;
-  HRESULT QueryInterface(REFIID iid, void** out) override {
-    if (iid == IID_IMediaEventSink) *out = static_cast<IMediaEventSink*>(this);
-    else if (iid == IID_IFilterGraph || iid == IID_IUnknown) *out = static_cast<IFilterGraph*>(this);
-    else return E_NOINTERFACE;
-    AddRef();
-    return S_OK;
-  }
-  ULONG AddRef() override { return static_cast<ULONG>(++refs); }
-  ULONG Release() override { return static_cast<ULONG>(--refs); }
-  HRESULT Notify(LONG, LONG_PTR, LONG_PTR) override {
-    refsDuringNotify = refs;
-    return S_OK;
-  }
-  HRESULT AddFilter(IBaseFilter*, const char*) override { return E_NOTIMPL; }
-  HRESULT RemoveFilter(IBaseFilter*) override { return E_NOTIMPL; }
-  HRESULT EnumFilters(IEnumFilters**) override { return E_NOTIMPL; }
-  HRESULT FindFilterByName(const char*, IBaseFilter**) override { return E_NOTIMPL; }
-  HRESULT ConnectDirect(IPin*, IPin*, const CMediaType*) override { return E_NOTIMPL; }
-  HRESULT Reconnect(IPin*) override { return E_NOTIMPL; }
-  HRESULT Disconnect(IPin*) override { return E_NOTIMPL; }
-};
-}  // namespace
-
-// A streaming thread that held the graph while it reported an end could become its last
-// owner (the application releases the graph on that report) and destroy the graph, and with
-// it its own thread, from inside that thread.
-TEST(FilterEvents, ReportingAnEventTakesNoReferenceOnTheGraph) {
-  EventOnlyGraph graph;
-  ComPtr<MockRenderer> renderer = Make<MockRenderer>(kTypeA);
-  ASSERT_EQ(renderer->JoinFilterGraph(&graph, "renderer"), S_OK);
-  EXPECT_EQ(graph.refs, 1);
-  EXPECT_EQ(renderer->NotifyEvent(EC_COMPLETE, S_OK, 0), S_OK);
-  EXPECT_EQ(graph.refsDuringNotify, 1);
-  renderer->JoinFilterGraph(nullptr, nullptr);
-  EXPECT_EQ(renderer->NotifyEvent(EC_COMPLETE, S_OK, 0), S_FALSE);
-}

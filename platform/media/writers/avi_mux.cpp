@@ -8,6 +8,7 @@ extern "C" {
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <optional>
 
 #include "platform/media/codecs/audio_codecs.h"
 #include "platform/media/ffmpeg/codec_block.h"
@@ -192,10 +193,10 @@ HRESULT CAviMux::StartFile() {
   position_ = size_ = 0;
   writeError_ = S_OK;
   direct_ = false;
-  lastWritten_ = 0;
   for (auto& pin : inputs_) {
     pin->stream = nullptr;
     pin->ended = false;
+    pin->written = 0;
     if (!pin->IsConnected()) continue;
     AVStream* st = avformat_new_stream(format_, nullptr);
     if (!st || !DescribeStream(pin->CurrentMediaType(), st)) {
@@ -244,7 +245,7 @@ HRESULT CAviMux::Write(CAviMuxInputPin* pin, IMediaSample* sample) {
   const int err = av_interleaved_write_frame(format_, packet);
   av_packet_free(&packet);
   if (FAILED(writeError_)) return writeError_;
-  if (timed) lastWritten_ = std::max<REFERENCE_TIME>(lastWritten_, start);
+  if (timed) pin->written = std::max(pin->written, start);
   // A packet the container cannot place (a time that goes back) is left out.
   return err == AVERROR(ENOMEM) ? E_OUTOFMEMORY : S_OK;
 }
@@ -359,9 +360,19 @@ HRESULT CAviMux::GetDuration(LONGLONG* duration) {
   return any ? S_OK : E_NOTIMPL;
 }
 
+// How far the whole file has got: a stream that is still running and behind (a slow video
+// encoder) holds the position back; a stream that has ended does not.
 HRESULT CAviMux::GetCurrentPosition(LONGLONG* position) {
   if (!position) return E_POINTER;
-  *position = lastWritten_;
+  std::lock_guard lock(mutex_);
+  std::optional<REFERENCE_TIME> running;
+  REFERENCE_TIME furthest = 0;
+  for (auto& pin : inputs_) {
+    if (!pin->stream) continue;
+    furthest = std::max(furthest, pin->written);
+    if (!pin->ended) running = std::min(running.value_or(pin->written), pin->written);
+  }
+  *position = running.value_or(furthest);
   return S_OK;
 }
 

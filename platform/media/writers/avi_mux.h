@@ -30,6 +30,7 @@ class CAviMuxInputPin final : public CBaseInputPin {
 
   AVStream* stream = nullptr;
   bool ended = false;
+  REFERENCE_TIME written = 0;  // start of the latest sample written (under the mux's mutex)
 
  private:
   CAviMux* mux_;
@@ -93,5 +94,4 @@ class CAviMux final : public CBaseFilter, public IMediaSeeking {
   HRESULT writeError_ = S_OK;
   int64_t position_ = 0;    // write position of the I/O context
   int64_t size_ = 0;
-  std::atomic<REFERENCE_TIME> lastWritten_{0};
 };

@@ -27,6 +27,7 @@
 #include "platform/ui/property_sheet.h"
 #include "platform/ui/resources.h"
 #include "platform/ui/services.h"
+#include "programs/vpsprite/converter_app.h"
 #include "programs/vpsprite/icon_button.h"
 #include "programs/vpsprite/main_dialog.h"
 #include "programs/vpsprite/option_pages.h"
@@ -171,6 +172,18 @@ TEST_F(Converter, ACommandLineChoosesThePageOverTheSavedOne) {
     });
 }
 
+// Without settings the output folder is the Videos folder, or home when there is none, so that
+// the first Start finds it.
+TEST(ConverterDefaults, TheOutputFolderIsOneThatExists) {
+  test_support::TempFolder home;
+  test_support::ScopedEnv homeEnv{"HOME", home.Path().string()};
+  test_support::ScopedEnv configEnv{"XDG_CONFIG_HOME", (home / ".config").string()};
+  const std::string homeFolder = home.Path().string() + "/";
+  EXPECT_EQ(homeFolder, DefaultOutputFolder());
+  fs::create_directory(home / "Videos");
+  EXPECT_EQ(homeFolder + "Videos/", DefaultOutputFolder());
+}
+
 TEST_F(Converter, EnterAndEscDoNothing) {
   test_support::MessageBoxAnswers answers({IDCANCEL});
   Run("", [&](CConverterMainDialog& d) {
@@ -211,6 +224,36 @@ TEST_F(Converter, AVideoCdListsItsTracksCheckedAndPending) {
     Shoot(d.Widget(), "main_single");
     d.EndDialog(IDCANCEL);
   });
+}
+
+// When a skipped file leaves others pending, the question comes with the list already showing
+// that file as failed; the run then goes on with the next file.
+TEST_F(Converter, TheStopQuestionComesWithTheSkippedFileShownAsFailed) {
+  std::ofstream(out_ / "ps.wav") << "kept";
+  auto& box = platform::ui::Services().messageBox;
+  const auto previous = box;
+  std::vector<std::string> statusAtQuestion;
+  CConverterMainDialog* dialog = nullptr;
+  box = [&](HWND, const std::string& text, const std::string&, UINT) {
+    if (dialog && text.starts_with("还有 1 个文件")) statusAtQuestion.push_back(dialog->BatchPage().View().GetItemText(0, 2));
+    return IDCANCEL;
+  };
+  Run("", [&](CConverterMainDialog& d) {
+    dialog = &d;
+    d.CheckDlgButton(IDC_TYPE_WAVE, true);
+    d.CheckDlgButton(IDC_TYPE_MPEG4, false);
+    auto* policy = qobject_cast<QComboBox*>(d.GetDlgItem(IDC_POLICY)->Widget());
+    ASSERT_TRUE(policy);
+    policy->setCurrentIndex(static_cast<int>(TargetPolicy::kSkip));
+    d.ShowSourcePage(1);
+    d.BatchPage().AddFiles({Clip().string(), test_support::FixturePath("convert/s16.wav").string()});
+    d.OnStart();
+    EXPECT_EQ(kStatusFailure, d.BatchPage().View().GetItemText(0, 2));
+    EXPECT_EQ(kStatusSuccess, d.BatchPage().View().GetItemText(1, 2));
+    d.EndDialog(IDCANCEL);
+  });
+  box = previous;
+  EXPECT_EQ(std::vector<std::string>{kStatusFailure}, statusAtQuestion);
 }
 
 TEST_F(Converter, StartRefusesWithoutCodecsAndWithoutAFile) {
