@@ -44,6 +44,8 @@ std::string Clean(std::string_view caption) {
   if (first == std::string::npos) return {};
   name = name.substr(first, name.find_last_not_of(' ') - first + 1);
   if (name.find_first_not_of('.') == std::string::npos) return {};
+  // A leading dot would hide the file from the user's folder view.
+  if (name.front() == '.') name.front() = '_';
   return CutUtf8(std::move(name), kMaxComponentBytes);
 }
 }  // namespace

@@ -228,7 +228,7 @@ TEST_F(Rip, UnsafeCaptionsStayInsideTheFolder) {
   listing.items[1].caption = "VRTempWave0";
   const RipResult result = Run(Job(listing, TOutputType::Wave));
   EXPECT_EQ(result.outcome, RipOutcome::Done);
-  ExpectWave(Folder() / ".._.._escaped.wav", "high.bin", listing.items[0].info);
+  ExpectWave(Folder() / "_._.._escaped.wav", "high.bin", listing.items[0].info);
   ExpectWave(Folder() / "_VRTempWave0.wav", "high.bin", listing.items[1].info);
   EXPECT_FALSE(fs::exists(out_.Path().parent_path() / "escaped.wav"));
 }
