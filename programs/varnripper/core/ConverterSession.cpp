@@ -26,6 +26,12 @@ uint8_t Id3GenreOfChoice(int comboIndex) {
              : kGenreNumbers.back();
 }
 
+ConvertMode ModeOfSource(const std::string& path) {
+  std::string extension = fs::path(path).extension().string();
+  for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return extension == ".mp3" ? ConvertMode::Mp3ToWave : ConvertMode::WaveToMp3;
+}
+
 std::string WithExtension(const std::string& name, const std::string& extension) {
   return fs::path(name).replace_extension(extension).string();
 }

@@ -60,6 +60,19 @@ TEST(ConverterTarget, GenresAreId3Numbers) {
   EXPECT_EQ(Id3GenreOfChoice(6), 12);
 }
 
+TEST(ConverterTarget, ModeFollowsTheExtensionInAnyCase) {
+  const struct {
+    const char* path;
+    ConvertMode mode;
+  } cases[] = {
+      {"/music/a.mp3", ConvertMode::Mp3ToWave},  {"/music/A.MP3", ConvertMode::Mp3ToWave},
+      {"/music/b.Mp3", ConvertMode::Mp3ToWave},  {"/music/c.wav", ConvertMode::WaveToMp3},
+      {"/music/D.WAV", ConvertMode::WaveToMp3},  {"/music/mp3", ConvertMode::WaveToMp3},
+      {"/music.mp3/e.wav", ConvertMode::WaveToMp3},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ModeOfSource(c.path), c.mode) << c.path;
+}
+
 class Converter : public ::testing::Test {
  protected:
   void SetUp() override {

@@ -608,7 +608,7 @@ void TfrmMain::ChooseSourceFiles() {
   if (dialog.DoModal() != IDOK) return;
   sourceFiles_ = dialog.GetPathNames();
   if (sourceFiles_.empty()) return;
-  const bool mp3 = fs::path(sourceFiles_.front()).extension() == ".mp3";
+  const bool mp3 = ModeOfSource(sourceFiles_.front()) == ConvertMode::Mp3ToWave;
   SetChecked(mp3 ? IDC_MODE_TO_WAVE : IDC_MODE_TO_MP3, true);
   std::string joined;
   for (const std::string& file : sourceFiles_) joined += (joined.empty() ? "" : ";") + file;
