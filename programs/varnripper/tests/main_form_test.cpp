@@ -17,6 +17,7 @@
 #include "programs/varnripper/app/resources.h"
 #include "programs/varnripper/ui/HelpFile.h"
 #include "programs/varnripper/ui/MainForm.h"
+#include "programs/varnripper/ui/ProgressForm.h"
 #include "platform/ui/services.h"
 #include "toolkit/ui/about_dialog.h"
 #include "tests/support/event_pump.h"
@@ -257,6 +258,54 @@ TEST(HelpFile, TheBuildWritesThePageIntoTheProgramFolder) {
   const std::string page(std::istreambuf_iterator<char>(in), {});
   EXPECT_NE(page.find("<h1>VarnRipper 帮助</h1>"), std::string::npos);
   EXPECT_NE(page.find("<h2>音乐格式转换</h2>"), std::string::npos);
+}
+
+TEST_F(MainForm, AStopConfirmedAfterTheRipEndedDoesNothing) {
+  std::ofstream(drives_) << "[Drives]\nE=" << test_support::FixturePath("ripper/tones.cue").string() << "\n";
+  const fs::path out = sandbox_.Root() / "out";
+  fs::create_directories(out);
+  fs::create_directories(sandbox_.SettingsFolder());
+  std::ofstream(Paths().settingsFile) << "[CDRipper]\nOutputDir=" << out.string()
+                                      << "\nOutputType=1\nbPromptRipperOptions=0\n";
+  std::vector<std::string> opened;
+  platform::ui::Services().openUrl = [&](const std::string& url) {
+    opened.push_back(url);
+    return true;
+  };
+  // The question stays open until the rip has ended and its session is gone; then "Yes".
+  TProgressForm* progress = nullptr;
+  int questions = 0;
+  platform::ui::Services().messageBox = [&](HWND, const std::string& text, const std::string&, UINT) {
+    if (text != "现在停止将删除未转换完的文件。真的停止吗？") return IDOK;
+    ++questions;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (progress->Widget()->isVisible() && std::chrono::steady_clock::now() < deadline)
+      test_support::PumpEvents(std::chrono::milliseconds(10));
+    test_support::PumpEvents(std::chrono::milliseconds(100));
+    return IDYES;
+  };
+  TfrmMain form(Paths());
+  CDialog::SetModalHook([&](CDialog& dialog) {
+    if (&dialog == &form) {
+      form.SendMessage(WM_COMMAND, MAKELONG(IDC_SELECT_ALL, BN_CLICKED), 0);
+      form.SendMessage(WM_COMMAND, MAKELONG(IDC_RIP, BN_CLICKED), 0);
+      form.EndDialog(IDCANCEL);
+    } else if (auto* shown = dynamic_cast<TProgressForm*>(&dialog)) {
+      progress = shown;
+      shown->SendMessage(WM_COMMAND, MAKELONG(IDC_STOP, BN_CLICKED), 0);
+    }
+  });
+  form.DoModal();
+  CDialog::SetModalHook(nullptr);
+  platform::ui::ResetServices();
+  EXPECT_EQ(questions, 1);
+  // The rip was complete before the answer: every track stays, and its folder was opened.
+  ASSERT_EQ(opened.size(), 1u);
+  std::vector<std::string> files;
+  for (const auto& entry : fs::recursive_directory_iterator(out))
+    if (entry.is_regular_file()) files.push_back(entry.path().filename().string());
+  std::sort(files.begin(), files.end());
+  EXPECT_EQ(files, (std::vector<std::string>{"曲目 1.wav", "曲目 2.wav", "曲目 3.wav"}));
 }
 
 TEST_F(MainForm, PagesShowTheirOwnControls) {

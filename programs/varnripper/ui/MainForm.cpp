@@ -10,7 +10,6 @@
 #include <QPalette>
 #include <QPixmap>
 #include <QCoreApplication>
-#include <QDesktopServices>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QUrl>
@@ -71,7 +70,7 @@ void BluePercentBar(CWnd* control) {
 }
 
 void OpenFolder(const fs::path& folder) {
-  QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(folder.string())));
+  platform::ui::Services().openUrl(QUrl::fromLocalFile(QString::fromStdString(folder.string())).toString().toStdString());
 }
 
 // The caption of the command item `id` in `menu` or its pop-ups.
@@ -486,7 +485,9 @@ void TfrmMain::RipStart() {
 
 void TfrmMain::StopRipAsked() {
   if (!rip_ || !rip_->Running()) return;
-  if (AfxMessageBox("现在停止将删除未转换完的文件。真的停止吗？", MB_YESNO | MB_ICONQUESTION) == IDYES) rip_->Stop();
+  const bool stop = AfxMessageBox("现在停止将删除未转换完的文件。真的停止吗？", MB_YESNO | MB_ICONQUESTION) == IDYES;
+  // The rip may have ended (and its session gone) while the question was open.
+  if (stop && rip_) rip_->Stop();
 }
 
 void TfrmMain::OnRipEnded(const RipResult& result) {
