@@ -159,6 +159,13 @@ TEST_F(MainForm, SelectAllTogglesAndItsMenuItemFollowsTheButton) {
     for (int i = 0; i < 3; ++i) EXPECT_FALSE(f.Tracks().GetCheck(i)) << i;
     EXPECT_EQ(f.GetDlgItem(IDC_SELECT_ALL)->GetWindowText(), "全部选中");
     EXPECT_EQ(menuText(), "全部选择(&A)");
+    // A reloaded list is unchecked: the button checks again.
+    f.SendMessage(WM_COMMAND, MAKELONG(IDC_SELECT_ALL, BN_CLICKED), 0);
+    f.SendMessage(WM_COMMAND, MAKELONG(IDC_REFRESH, BN_CLICKED), 0);
+    EXPECT_EQ(f.GetDlgItem(IDC_SELECT_ALL)->GetWindowText(), "全部选中");
+    EXPECT_EQ(menuText(), "全部选择(&A)");
+    f.SendMessage(WM_COMMAND, MAKELONG(IDC_SELECT_ALL, BN_CLICKED), 0);
+    for (int i = 0; i < 3; ++i) EXPECT_TRUE(f.Tracks().GetCheck(i)) << i;
   });
 }
 

@@ -254,6 +254,10 @@ void TfrmMain::OpenCdDrive(int index) {
 void TfrmMain::LoadTrackList() {
   if (!handle_) return;
   tracks_.DeleteAllItems();
+  // New items are unchecked: select all checks them again.
+  selectAllChecks_ = true;
+  SetText(IDC_SELECT_ALL, "全部选中");
+  SetMenuText(ID_EDIT_SELECT_ALL, "全部选择(&A)");
   ModifyCDParms(handle_, kCdParmRereadToc, 1);
   CdTableOfContents toc{};
   const bool read = ReadTOC(handle_, &toc) == 1;
