@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/ui/art_catalog.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/program_resources.h"
 #include "platform/ui/resources.h"
@@ -366,6 +367,50 @@ TEST(SliderPaint, ThumbAndTicksAtTheValue) {
 
 namespace varnripper {
 namespace {
+
+TEST(SliderPaint, TheProgramsArtFitsTheCdSliderAndTheWidgetPaintsIt) {
+  platform::ui::EnsureApplication();
+  platform::ui::ArtCatalog art;
+  DrawProgramArt(art);
+  CWnd parent;
+  ASSERT_TRUE(parent.CreateWnd(nullptr, RECT{0, 0, 400, 60}, 1, true));
+  TSlider slider;
+  DialogControl control{ControlKind::Frame, 7, "", 0, 0, 380, 28};  // the CD page's slider
+  slider.Attach(slider.CreateFromTemplate(control, parent.Widget()), 7);
+  slider.Widget()->setGeometry(0, 0, 380, 28);
+  slider.Widget()->show();
+  for (int i = 0; i < 6; ++i) slider.SetImage(i, art.Bitmaps().at(IDB_SLIDER_FIRST + i));
+  slider.Model().Options() = {false, true, true};
+  // The whole thumb lies inside the control.
+  const QRect thumb = slider.Thumb().Widget()->geometry();
+  EXPECT_GE(thumb.top(), 0);
+  EXPECT_LE(thumb.bottom(), 27);
+  // The window itself draws what Render() shows: the groove across its width and the ticks.
+  const QImage painted = slider.Widget()->grab().toImage();
+  const QImage rendered = slider.Render();
+  bool grooveSeen = false;
+  for (int y = 0; y < 28; ++y) grooveSeen |= rendered.pixel(300, y) == qRgb(64, 64, 64);
+  EXPECT_TRUE(grooveSeen);
+  for (int y = 0; y < 28; ++y) EXPECT_EQ(painted.pixel(300, y), rendered.pixel(300, y)) << y;
+}
+
+TEST(SliderValue, ProgramSetsReportAChange) {
+  platform::ui::EnsureApplication();
+  CWnd parent;
+  ASSERT_TRUE(parent.CreateWnd(nullptr, RECT{0, 0, 200, 60}, 1, false));
+  TSlider slider;
+  DialogControl control{ControlKind::Frame, 7, "", 0, 0, 140, 40};
+  slider.Attach(slider.CreateFromTemplate(control, parent.Widget()), 7);
+  int changes = 0;
+  slider.OnChange = [&] { ++changes; };
+  slider.SetValue(50);
+  EXPECT_EQ(changes, 1);
+  slider.SetValue(50);  // unchanged: no event
+  EXPECT_EQ(changes, 1);
+  slider.SetValue(150);  // clamped to the maximum
+  EXPECT_EQ(slider.Value(), 100);
+  EXPECT_EQ(changes, 2);
+}
 
 TEST(SliderDrag, TheThumbIsAChildWindowThatDragsTheValue) {
   platform::ui::EnsureApplication();
