@@ -67,6 +67,13 @@ std::string SafeFileComponent(std::string_view caption, std::string_view fallbac
   return name;
 }
 
+std::string UniqueTrackName(const std::string& name, std::set<std::string>& taken) {
+  std::string unique = name;
+  for (int n = 2; taken.count(unique) != 0; ++n) unique = name + " (" + std::to_string(n) + ")";
+  taken.insert(unique);
+  return unique;
+}
+
 std::string TemporaryWaveName(int trackIndex) {
   return std::string(kTemporaryPrefix) + std::to_string(trackIndex) + ".wav";
 }
