@@ -316,6 +316,33 @@ TEST_F(MainForm, AStopConfirmedAfterTheRipEndedDoesNothing) {
   EXPECT_EQ(files, (std::vector<std::string>{"曲目 1.wav", "曲目 2.wav", "曲目 3.wav"}));
 }
 
+TEST_F(MainForm, AnOutputFolderRemovedSinceItWasChosenIsMadeAgain) {
+  std::ofstream(drives_) << "[Drives]\nE=" << test_support::FixturePath("ripper/high.cue").string() << "\n";
+  const fs::path out = sandbox_.Root() / "out";
+  fs::create_directories(out);
+  fs::create_directories(sandbox_.SettingsFolder());
+  std::ofstream(Paths().settingsFile) << "[CDRipper]\nOutputDir=" << out.string()
+                                      << "\nOutputType=1\nbPromptRipperOptions=0\n";
+  platform::ui::Services().openUrl = [](const std::string&) { return true; };
+  test_support::MessageBoxAnswers answers({IDOK});
+  TfrmMain form(Paths());
+  CDialog::SetModalHook([&](CDialog& dialog) {
+    if (&dialog != &form) return;
+    fs::remove_all(out);
+    form.SendMessage(WM_COMMAND, MAKELONG(IDC_SELECT_ALL, BN_CLICKED), 0);
+    form.SendMessage(WM_COMMAND, MAKELONG(IDC_RIP, BN_CLICKED), 0);
+    form.EndDialog(IDCANCEL);
+  });
+  form.DoModal();
+  CDialog::SetModalHook(nullptr);
+  platform::ui::ResetServices();
+  EXPECT_TRUE(answers.Asked().empty()) << answers.Asked().front().text;  // no "not enough room"
+  int ripped = 0;
+  std::error_code error;
+  for (const auto& entry : fs::recursive_directory_iterator(out, error)) ripped += entry.path().extension() == ".wav";
+  EXPECT_EQ(ripped, 2);
+}
+
 TEST_F(MainForm, PagesShowTheirOwnControls) {
   TfrmMain form(Paths());
   Run(form, [](TfrmMain& f) {

@@ -456,6 +456,14 @@ void TfrmMain::RipStart() {
   }
   if (job.tracks.empty()) return;
   if (settings_.PromptRipperOptions && !AskRipOptions()) return;
+  // A folder removed since it was chosen is made again (the rip makes its own in it anyway);
+  // its free space is then the one to check, not "no space" for a missing folder.
+  std::error_code error;
+  fs::create_directories(settings_.OutputDir, error);
+  if (!fs::is_directory(settings_.OutputDir, error)) {
+    AfxMessageBox("无法创建文件夹 " + settings_.OutputDir.string() + "。请重新选择存放音轨的目录。", MB_OK | MB_ICONWARNING);
+    return;
+  }
   const auto free = FreeBytes(settings_.OutputDir);
   if (!free || *free <= needed) {
     AfxMessageBox("您在" + settings_.OutputDir.string() + "上没有足够的磁盘空间供临时文件使用！请重新选择存放音轨的目录。",
