@@ -124,7 +124,8 @@ void ConverterSession::StartFile(int index) {
       encoder_.SetDestinationFile(target_);
       encoder_.Start();
     } catch (const ripper::EGogoTeaError& e) {
-      if (hooks_.error) hooks_.error(std::string("对不起，压缩MP3文件时出现错误! ") + e.what());
+      // Which file of the run could not be encoded.
+      if (hooks_.error) hooks_.error(std::string("对不起，压缩MP3文件时出现错误! ") + e.what() + "\n" + source_);
       EndThread();
       RemoveTarget();
       ResetState();

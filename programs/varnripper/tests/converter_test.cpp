@@ -141,6 +141,25 @@ class Converter : public ::testing::Test {
   RipperSettings settings_;
 };
 
+TEST_F(Converter, AnUnreadableWaveIsNamedInTheErrorAndEndsTheRun) {
+  const std::string empty = (folder_ / "empty.wav").string();
+  std::ofstream(empty).flush();  // zero bytes
+  const std::vector<std::string> files = {empty, Copy("st44_16.wav", "b.wav")};
+  ASSERT_TRUE(session_->Start(files, ConvertMode::WaveToMp3, Dest(), false, false, settings_));
+  ASSERT_TRUE(PumpUntil([&] { return !errors_.empty() && Idle(); }));
+  // Nothing more may start afterwards.
+  const auto settle = std::chrono::steady_clock::now() + std::chrono::milliseconds(200);
+  while (std::chrono::steady_clock::now() < settle) {
+    target_->DispatchPending();
+    encoder_.DispatchMessages(2);
+  }
+  ASSERT_EQ(errors_.size(), 1u);
+  EXPECT_NE(errors_[0].find(empty), std::string::npos) << errors_[0];
+  EXPECT_FALSE(fs::exists(Dest() + "empty.mp3"));
+  EXPECT_FALSE(fs::exists(Dest() + "b.mp3"));  // the rest of the run is not converted
+  EXPECT_TRUE(fs::exists(empty));
+}
+
 TEST_F(Converter, ThreeWaveFilesConvertInOrderWithTheirOwnTags) {
   const std::vector<std::string> files = {Copy("st44_16.wav", "a.wav"), Copy("mono22_16.wav", "b.wav"),
                                           Copy("st44_8.wav", "c.wav")};
