@@ -106,10 +106,19 @@ void ConverterSession::StartFile(int index) {
   const ReplaceAnswer answer = exists && hooks_.askReplace ? hooks_.askReplace(planned) : ReplaceAnswer{};
   bool deleteExisting = false;
   const auto target = ResolveTarget(planned, extension, exists, answer, &deleteExisting);
-  if (!target) {
-    // The user kept the existing file: this one is skipped.
+  const auto skip = [&] {
     thread_->Release();
     if (index + 1 == static_cast<int>(files_.size())) ResetState();
+  };
+  if (!target) {
+    // The user kept the existing file: this one is skipped.
+    skip();
+    return;
+  }
+  if (fs::equivalent(*target, source, error)) {
+    // Replacing the target would delete the source before it is read.
+    if (hooks_.error) hooks_.error("无法转换 " + source + "：目标文件就是源文件。");
+    skip();
     return;
   }
   if (deleteExisting) RemoveQuietly(*target);

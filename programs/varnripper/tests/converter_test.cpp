@@ -160,6 +160,23 @@ TEST_F(Converter, AnUnreadableWaveIsNamedInTheErrorAndEndsTheRun) {
   EXPECT_TRUE(fs::exists(empty));
 }
 
+TEST_F(Converter, ASourceThatIsItsOwnTargetIsNeverDeleted) {
+  // An MP3 among WAVE files: its target in its own folder is itself.
+  const std::string mp3 = Copy("lame128.mp3", "b.mp3");
+  const auto size = fs::file_size(mp3);
+  const std::vector<std::string> files = {Copy("st44_16.wav", "a.wav"), mp3};
+  answer_ = {ReplaceAnswer::Overwrite, ""};
+  ASSERT_TRUE(session_->Start(files, ConvertMode::WaveToMp3, Dest(), false, false, settings_));
+  ASSERT_TRUE(PumpUntil([&] { return !errors_.empty() && Idle(); }));
+  ASSERT_EQ(errors_.size(), 1u);
+  EXPECT_NE(errors_[0].find(mp3), std::string::npos) << errors_[0];
+  ASSERT_TRUE(fs::exists(mp3));
+  EXPECT_EQ(fs::file_size(mp3), size);
+  ripper::TMPEGAudio converted;
+  ASSERT_EQ(converted.OpenFile(Dest() + "a.mp3"), 0);
+  EXPECT_TRUE(converted.IsValid());
+}
+
 TEST_F(Converter, ThreeWaveFilesConvertInOrderWithTheirOwnTags) {
   const std::vector<std::string> files = {Copy("st44_16.wav", "a.wav"), Copy("mono22_16.wav", "b.wav"),
                                           Copy("st44_8.wav", "c.wav")};
