@@ -2,6 +2,7 @@
 #include <signal.h>
 #include <sys/resource.h>
 
+#include <atomic>
 #include <chrono>
 #include <fstream>
 #include <thread>
@@ -85,6 +86,7 @@ class Rip : public ::testing::Test {
       if (onProgress) onProgress(p);
     };
     session_->Start(std::move(job), window_);
+    started_ = true;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (!result && std::chrono::steady_clock::now() < deadline) {
       target_->DispatchPending();
@@ -125,6 +127,7 @@ class Rip : public ::testing::Test {
   std::string cue_;
   std::unique_ptr<ripper::TGogoTea> encoder_;
   std::unique_ptr<RipSession> session_;
+  std::atomic<bool> started_{false};
   std::vector<RipProgress> progress_;
 };
 
@@ -199,7 +202,9 @@ TEST_F(Rip, StopWhileReadingEndsCleanly) {
   RipJob job = Job(listing, TOutputType::Wave);
   // The stop lands on the rip thread as the second track's reading begins.
   job.pausePlaybackOf = [this](int number) {
-    if (number == 2) session_->Stop();
+    if (number != 2) return;
+    while (!started_) std::this_thread::yield();  // the session holds its thread only once Start returned
+    session_->Stop();
   };
   const RipResult result = Run(std::move(job));
   EXPECT_EQ(result.outcome, RipOutcome::Stopped);
