@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/base/device_broadcast.h"
 #include "platform/ui/art_catalog.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/program_resources.h"
@@ -341,6 +342,29 @@ TEST_F(MainForm, AnOutputFolderRemovedSinceItWasChosenIsMadeAgain) {
   std::error_code error;
   for (const auto& entry : fs::recursive_directory_iterator(out, error)) ripped += entry.path().extension() == ".wav";
   EXPECT_EQ(ripped, 2);
+}
+
+TEST_F(MainForm, DiscChangesOfAnotherDriveLeaveTheListAlone) {
+  std::ofstream(drives_) << "[Drives]\nE=" << test_support::FixturePath("ripper/tones.cue").string()
+                         << "\nG=" << test_support::FixturePath("ripper/high.cue").string() << "\n";
+  TfrmMain form(Paths());
+  Run(form, [](TfrmMain& f) {
+    const auto broadcast = [&f](WPARAM event, char letter) {
+      DEV_BROADCAST_VOLUME volume{sizeof(DEV_BROADCAST_VOLUME), DBT_DEVTYP_VOLUME, 0, 1u << (letter - 'A'), DBTF_MEDIA};
+      f.SendMessage(WM_DEVICECHANGE, event, reinterpret_cast<LPARAM>(&volume));
+    };
+    ASSERT_EQ(f.Tracks().GetItemCount(), 3);
+    f.Tracks().SetItemText(0, 0, "My title");
+    broadcast(DBT_DEVICEREMOVECOMPLETE, 'G');
+    broadcast(DBT_DEVICEARRIVAL, 'G');
+    EXPECT_EQ(f.Tracks().GetItemCount(), 3);
+    EXPECT_EQ(f.Tracks().GetItemText(0, 0), "My title");
+    EXPECT_EQ(f.GetDlgItem(IDC_EJECT)->GetWindowText(), "弹出光盘");
+    // The open drive's own removal clears the list.
+    broadcast(DBT_DEVICEREMOVECOMPLETE, 'E');
+    EXPECT_EQ(f.Tracks().GetItemCount(), 0);
+    EXPECT_EQ(f.GetDlgItem(IDC_EJECT)->GetWindowText(), "关闭光盘");
+  });
 }
 
 TEST_F(MainForm, PagesShowTheirOwnControls) {

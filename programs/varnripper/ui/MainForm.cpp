@@ -810,7 +810,12 @@ LRESULT TfrmMain::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
   if (rip_ && rip_->HandleMessage(posted)) return 0;
   if (converter_ && converter_->HandleMessage(posted)) return 0;
   if (message == WM_DEVICECHANGE) {
-    OnDeviceChange(wParam);
+    // A change of another drive leaves this drive's list (and its edited titles) alone.
+    const auto* volume = reinterpret_cast<const DEV_BROADCAST_VOLUME*>(lParam);
+    const char letter = DriveLetter();
+    const bool ours = !volume || volume->dbcv_devicetype != DBT_DEVTYP_VOLUME ||
+                      (letter >= 'A' && letter <= 'Z' && (volume->dbcv_unitmask >> (letter - 'A') & 1));
+    if (ours) OnDeviceChange(wParam);
     return TRUE;
   }
   if (message == WM_NOTIFY && lParam) {
