@@ -69,17 +69,19 @@ QImage Glyph(bool play) {
   return image;
 }
 
-// A sunken groove on olive, `length` along the axis.
+// A sunken groove on olive, `length` along the axis. The horizontal thumb's bottom sits a
+// pixel below the ruler's, so that ruler is as tall as the thumb (less 2) with the groove at
+// the thumb's middle; otherwise the thumb would reach above the control and be cut.
 QImage Ruler(bool horizontal) {
-  const int length = 20, thickness = 8;
+  const int length = 20, thickness = horizontal ? 18 : 8, at = horizontal ? 7 : 2;
   QImage image(horizontal ? length : thickness, horizontal ? thickness : length, QImage::Format_RGB32);
   image.fill(kOlive);
   QPainter p(&image);
-  const QRect groove = horizontal ? QRect(0, 2, length, 4) : QRect(2, 0, 4, length);
+  const QRect groove = horizontal ? QRect(0, at, length, 4) : QRect(at, 0, 4, length);
   p.fillRect(groove, QColor(255, 255, 255));
-  p.fillRect(horizontal ? QRect(0, 2, length, 1) : QRect(2, 0, 1, length), QColor(128, 128, 128));
-  p.fillRect(horizontal ? QRect(0, 3, length, 1) : QRect(3, 0, 1, length), QColor(64, 64, 64));
-  p.fillRect(horizontal ? QRect(0, 5, length, 1) : QRect(5, 0, 1, length), QColor(212, 208, 200));
+  p.fillRect(horizontal ? QRect(0, at, length, 1) : QRect(at, 0, 1, length), QColor(128, 128, 128));
+  p.fillRect(horizontal ? QRect(0, at + 1, length, 1) : QRect(at + 1, 0, 1, length), QColor(64, 64, 64));
+  p.fillRect(horizontal ? QRect(0, at + 3, length, 1) : QRect(at + 3, 0, 1, length), QColor(212, 208, 200));
   return image;
 }
 

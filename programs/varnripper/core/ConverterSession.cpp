@@ -26,6 +26,12 @@ uint8_t Id3GenreOfChoice(int comboIndex) {
              : kGenreNumbers.back();
 }
 
+ConvertMode ModeOfSource(const std::string& path) {
+  std::string extension = fs::path(path).extension().string();
+  for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return extension == ".mp3" ? ConvertMode::Mp3ToWave : ConvertMode::WaveToMp3;
+}
+
 std::string WithExtension(const std::string& name, const std::string& extension) {
   return fs::path(name).replace_extension(extension).string();
 }
@@ -100,10 +106,19 @@ void ConverterSession::StartFile(int index) {
   const ReplaceAnswer answer = exists && hooks_.askReplace ? hooks_.askReplace(planned) : ReplaceAnswer{};
   bool deleteExisting = false;
   const auto target = ResolveTarget(planned, extension, exists, answer, &deleteExisting);
-  if (!target) {
-    // The user kept the existing file: this one is skipped.
+  const auto skip = [&] {
     thread_->Release();
     if (index + 1 == static_cast<int>(files_.size())) ResetState();
+  };
+  if (!target) {
+    // The user kept the existing file: this one is skipped.
+    skip();
+    return;
+  }
+  if (fs::equivalent(*target, source, error)) {
+    // Replacing the target would delete the source before it is read.
+    if (hooks_.error) hooks_.error("无法转换 " + source + "：目标文件就是源文件。");
+    skip();
     return;
   }
   if (deleteExisting) RemoveQuietly(*target);
@@ -118,7 +133,8 @@ void ConverterSession::StartFile(int index) {
       encoder_.SetDestinationFile(target_);
       encoder_.Start();
     } catch (const ripper::EGogoTeaError& e) {
-      if (hooks_.error) hooks_.error(std::string("对不起，压缩MP3文件时出现错误! ") + e.what());
+      // Which file of the run could not be encoded.
+      if (hooks_.error) hooks_.error(std::string("对不起，压缩MP3文件时出现错误! ") + e.what() + "\n" + source_);
       EndThread();
       RemoveTarget();
       ResetState();

@@ -42,6 +42,9 @@ struct ReplaceAnswer {
   std::string newName;  // Rename: the name chosen in the save dialog
 };
 
+// The mode a chosen file asks for: MP3 files (".mp3" in any case) are decoded, others encoded.
+ConvertMode ModeOfSource(const std::string& path);
+
 // `name` with `extension` (".mp3"), replacing the extension it has.
 std::string WithExtension(const std::string& name, const std::string& extension);
 // The target to write: the planned one, or the answer's new name; nullopt skips the file.

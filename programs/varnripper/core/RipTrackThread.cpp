@@ -121,7 +121,9 @@ void TRipTrackThread::Run() {
 
 bool TRipTrackThread::RipOneTrack(const varnripper::RipTrack& track, const fs::path& folder) {
   const TTrackInfo& info = track.info;
-  const std::string name = SafeFileComponent(track.caption, "Track" + std::to_string(info.TrackNumber));
+  // Tracks of one rip never overwrite each other.
+  const std::string name =
+      UniqueTrackName(SafeFileComponent(track.caption, "Track" + std::to_string(info.TrackNumber)), takenNames_);
   const fs::path finalWave = folder / (name + ".wav");
   const fs::path temporary = folder / TemporaryWaveName(track.listIndex);
   Update([&](RipProgress& p) {

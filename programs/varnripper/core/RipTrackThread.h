@@ -17,6 +17,7 @@
 #include <functional>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -120,6 +121,7 @@ class TRipTrackThread {
   RipResult result_;
   EncodeRequest encode_;
   std::optional<bool> encoderAborted_;  // set by EncoderFinished
+  std::set<std::string> takenNames_;    // final names of this rip (the rip thread's own)
   std::thread thread_;
 };
 

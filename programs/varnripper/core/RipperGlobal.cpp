@@ -44,6 +44,8 @@ std::string Clean(std::string_view caption) {
   if (first == std::string::npos) return {};
   name = name.substr(first, name.find_last_not_of(' ') - first + 1);
   if (name.find_first_not_of('.') == std::string::npos) return {};
+  // A leading dot would hide the file from the user's folder view.
+  if (name.front() == '.') name.front() = '_';
   return CutUtf8(std::move(name), kMaxComponentBytes);
 }
 }  // namespace
@@ -63,6 +65,13 @@ std::string SafeFileComponent(std::string_view caption, std::string_view fallbac
   // A final name must never be (or become) another track's temporary file.
   if (StartsWithNoCase(name, kTemporaryPrefix)) name = CutUtf8("_" + name, kMaxComponentBytes);
   return name;
+}
+
+std::string UniqueTrackName(const std::string& name, std::set<std::string>& taken) {
+  std::string unique = name;
+  for (int n = 2; taken.count(unique) != 0; ++n) unique = name + " (" + std::to_string(n) + ")";
+  taken.insert(unique);
+  return unique;
 }
 
 std::string TemporaryWaveName(int trackIndex) {

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -17,6 +18,10 @@ std::string ClockText(int64_t seconds);
 // control characters, never "." or "..", never the name of a temporary file, at most
 // 240 bytes (whole UTF-8 characters). An empty result becomes `fallback`.
 std::string SafeFileComponent(std::string_view caption, std::string_view fallback);
+
+// `name`, or "name (2)", "name (3)", ... when another track of the same rip already took
+// it (two captions may give one name); the result is added to `taken`.
+std::string UniqueTrackName(const std::string& name, std::set<std::string>& taken);
 
 // The name of a track's temporary file while it is read.
 std::string TemporaryWaveName(int trackIndex);

@@ -60,6 +60,19 @@ TEST(ConverterTarget, GenresAreId3Numbers) {
   EXPECT_EQ(Id3GenreOfChoice(6), 12);
 }
 
+TEST(ConverterTarget, ModeFollowsTheExtensionInAnyCase) {
+  const struct {
+    const char* path;
+    ConvertMode mode;
+  } cases[] = {
+      {"/music/a.mp3", ConvertMode::Mp3ToWave},  {"/music/A.MP3", ConvertMode::Mp3ToWave},
+      {"/music/b.Mp3", ConvertMode::Mp3ToWave},  {"/music/c.wav", ConvertMode::WaveToMp3},
+      {"/music/D.WAV", ConvertMode::WaveToMp3},  {"/music/mp3", ConvertMode::WaveToMp3},
+      {"/music.mp3/e.wav", ConvertMode::WaveToMp3},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ModeOfSource(c.path), c.mode) << c.path;
+}
+
 class Converter : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -127,6 +140,42 @@ class Converter : public ::testing::Test {
   bool stopWhenStarted_ = false, stopped_ = false;
   RipperSettings settings_;
 };
+
+TEST_F(Converter, AnUnreadableWaveIsNamedInTheErrorAndEndsTheRun) {
+  const std::string empty = (folder_ / "empty.wav").string();
+  std::ofstream(empty).flush();  // zero bytes
+  const std::vector<std::string> files = {empty, Copy("st44_16.wav", "b.wav")};
+  ASSERT_TRUE(session_->Start(files, ConvertMode::WaveToMp3, Dest(), false, false, settings_));
+  ASSERT_TRUE(PumpUntil([&] { return !errors_.empty() && Idle(); }));
+  // Nothing more may start afterwards.
+  const auto settle = std::chrono::steady_clock::now() + std::chrono::milliseconds(200);
+  while (std::chrono::steady_clock::now() < settle) {
+    target_->DispatchPending();
+    encoder_.DispatchMessages(2);
+  }
+  ASSERT_EQ(errors_.size(), 1u);
+  EXPECT_NE(errors_[0].find(empty), std::string::npos) << errors_[0];
+  EXPECT_FALSE(fs::exists(Dest() + "empty.mp3"));
+  EXPECT_FALSE(fs::exists(Dest() + "b.mp3"));  // the rest of the run is not converted
+  EXPECT_TRUE(fs::exists(empty));
+}
+
+TEST_F(Converter, ASourceThatIsItsOwnTargetIsNeverDeleted) {
+  // An MP3 among WAVE files: its target in its own folder is itself.
+  const std::string mp3 = Copy("lame128.mp3", "b.mp3");
+  const auto size = fs::file_size(mp3);
+  const std::vector<std::string> files = {Copy("st44_16.wav", "a.wav"), mp3};
+  answer_ = {ReplaceAnswer::Overwrite, ""};
+  ASSERT_TRUE(session_->Start(files, ConvertMode::WaveToMp3, Dest(), false, false, settings_));
+  ASSERT_TRUE(PumpUntil([&] { return !errors_.empty() && Idle(); }));
+  ASSERT_EQ(errors_.size(), 1u);
+  EXPECT_NE(errors_[0].find(mp3), std::string::npos) << errors_[0];
+  ASSERT_TRUE(fs::exists(mp3));
+  EXPECT_EQ(fs::file_size(mp3), size);
+  ripper::TMPEGAudio converted;
+  ASSERT_EQ(converted.OpenFile(Dest() + "a.mp3"), 0);
+  EXPECT_TRUE(converted.IsValid());
+}
 
 TEST_F(Converter, ThreeWaveFilesConvertInOrderWithTheirOwnTags) {
   const std::vector<std::string> files = {Copy("st44_16.wav", "a.wav"), Copy("mono22_16.wav", "b.wav"),

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/base/device_broadcast.h"
+#include "platform/ui/art_catalog.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/program_resources.h"
 #include "platform/ui/resources.h"
@@ -17,6 +19,7 @@
 #include "programs/varnripper/app/resources.h"
 #include "programs/varnripper/ui/HelpFile.h"
 #include "programs/varnripper/ui/MainForm.h"
+#include "programs/varnripper/ui/ProgressForm.h"
 #include "platform/ui/services.h"
 #include "toolkit/ui/about_dialog.h"
 #include "tests/support/event_pump.h"
@@ -158,6 +161,13 @@ TEST_F(MainForm, SelectAllTogglesAndItsMenuItemFollowsTheButton) {
     for (int i = 0; i < 3; ++i) EXPECT_FALSE(f.Tracks().GetCheck(i)) << i;
     EXPECT_EQ(f.GetDlgItem(IDC_SELECT_ALL)->GetWindowText(), "全部选中");
     EXPECT_EQ(menuText(), "全部选择(&A)");
+    // A reloaded list is unchecked: the button checks again.
+    f.SendMessage(WM_COMMAND, MAKELONG(IDC_SELECT_ALL, BN_CLICKED), 0);
+    f.SendMessage(WM_COMMAND, MAKELONG(IDC_REFRESH, BN_CLICKED), 0);
+    EXPECT_EQ(f.GetDlgItem(IDC_SELECT_ALL)->GetWindowText(), "全部选中");
+    EXPECT_EQ(menuText(), "全部选择(&A)");
+    f.SendMessage(WM_COMMAND, MAKELONG(IDC_SELECT_ALL, BN_CLICKED), 0);
+    for (int i = 0; i < 3; ++i) EXPECT_TRUE(f.Tracks().GetCheck(i)) << i;
   });
 }
 
@@ -259,6 +269,104 @@ TEST(HelpFile, TheBuildWritesThePageIntoTheProgramFolder) {
   EXPECT_NE(page.find("<h2>音乐格式转换</h2>"), std::string::npos);
 }
 
+TEST_F(MainForm, AStopConfirmedAfterTheRipEndedDoesNothing) {
+  std::ofstream(drives_) << "[Drives]\nE=" << test_support::FixturePath("ripper/tones.cue").string() << "\n";
+  const fs::path out = sandbox_.Root() / "out";
+  fs::create_directories(out);
+  fs::create_directories(sandbox_.SettingsFolder());
+  std::ofstream(Paths().settingsFile) << "[CDRipper]\nOutputDir=" << out.string()
+                                      << "\nOutputType=1\nbPromptRipperOptions=0\n";
+  std::vector<std::string> opened;
+  platform::ui::Services().openUrl = [&](const std::string& url) {
+    opened.push_back(url);
+    return true;
+  };
+  // The question stays open until the rip has ended and its session is gone; then "Yes".
+  TProgressForm* progress = nullptr;
+  int questions = 0;
+  platform::ui::Services().messageBox = [&](HWND, const std::string& text, const std::string&, UINT) {
+    if (text != "现在停止将删除未转换完的文件。真的停止吗？") return IDOK;
+    ++questions;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (progress->Widget()->isVisible() && std::chrono::steady_clock::now() < deadline)
+      test_support::PumpEvents(std::chrono::milliseconds(10));
+    test_support::PumpEvents(std::chrono::milliseconds(100));
+    return IDYES;
+  };
+  TfrmMain form(Paths());
+  CDialog::SetModalHook([&](CDialog& dialog) {
+    if (&dialog == &form) {
+      form.SendMessage(WM_COMMAND, MAKELONG(IDC_SELECT_ALL, BN_CLICKED), 0);
+      form.SendMessage(WM_COMMAND, MAKELONG(IDC_RIP, BN_CLICKED), 0);
+      form.EndDialog(IDCANCEL);
+    } else if (auto* shown = dynamic_cast<TProgressForm*>(&dialog)) {
+      progress = shown;
+      shown->SendMessage(WM_COMMAND, MAKELONG(IDC_STOP, BN_CLICKED), 0);
+    }
+  });
+  form.DoModal();
+  CDialog::SetModalHook(nullptr);
+  platform::ui::ResetServices();
+  EXPECT_EQ(questions, 1);
+  // The rip was complete before the answer: every track stays, and its folder was opened.
+  ASSERT_EQ(opened.size(), 1u);
+  std::vector<std::string> files;
+  for (const auto& entry : fs::recursive_directory_iterator(out))
+    if (entry.is_regular_file()) files.push_back(entry.path().filename().string());
+  std::sort(files.begin(), files.end());
+  EXPECT_EQ(files, (std::vector<std::string>{"曲目 1.wav", "曲目 2.wav", "曲目 3.wav"}));
+}
+
+TEST_F(MainForm, AnOutputFolderRemovedSinceItWasChosenIsMadeAgain) {
+  std::ofstream(drives_) << "[Drives]\nE=" << test_support::FixturePath("ripper/high.cue").string() << "\n";
+  const fs::path out = sandbox_.Root() / "out";
+  fs::create_directories(out);
+  fs::create_directories(sandbox_.SettingsFolder());
+  std::ofstream(Paths().settingsFile) << "[CDRipper]\nOutputDir=" << out.string()
+                                      << "\nOutputType=1\nbPromptRipperOptions=0\n";
+  platform::ui::Services().openUrl = [](const std::string&) { return true; };
+  test_support::MessageBoxAnswers answers({IDOK});
+  TfrmMain form(Paths());
+  CDialog::SetModalHook([&](CDialog& dialog) {
+    if (&dialog != &form) return;
+    fs::remove_all(out);
+    form.SendMessage(WM_COMMAND, MAKELONG(IDC_SELECT_ALL, BN_CLICKED), 0);
+    form.SendMessage(WM_COMMAND, MAKELONG(IDC_RIP, BN_CLICKED), 0);
+    form.EndDialog(IDCANCEL);
+  });
+  form.DoModal();
+  CDialog::SetModalHook(nullptr);
+  platform::ui::ResetServices();
+  EXPECT_TRUE(answers.Asked().empty()) << answers.Asked().front().text;  // no "not enough room"
+  int ripped = 0;
+  std::error_code error;
+  for (const auto& entry : fs::recursive_directory_iterator(out, error)) ripped += entry.path().extension() == ".wav";
+  EXPECT_EQ(ripped, 2);
+}
+
+TEST_F(MainForm, DiscChangesOfAnotherDriveLeaveTheListAlone) {
+  std::ofstream(drives_) << "[Drives]\nE=" << test_support::FixturePath("ripper/tones.cue").string()
+                         << "\nG=" << test_support::FixturePath("ripper/high.cue").string() << "\n";
+  TfrmMain form(Paths());
+  Run(form, [](TfrmMain& f) {
+    const auto broadcast = [&f](WPARAM event, char letter) {
+      DEV_BROADCAST_VOLUME volume{sizeof(DEV_BROADCAST_VOLUME), DBT_DEVTYP_VOLUME, 0, 1u << (letter - 'A'), DBTF_MEDIA};
+      f.SendMessage(WM_DEVICECHANGE, event, reinterpret_cast<LPARAM>(&volume));
+    };
+    ASSERT_EQ(f.Tracks().GetItemCount(), 3);
+    f.Tracks().SetItemText(0, 0, "My title");
+    broadcast(DBT_DEVICEREMOVECOMPLETE, 'G');
+    broadcast(DBT_DEVICEARRIVAL, 'G');
+    EXPECT_EQ(f.Tracks().GetItemCount(), 3);
+    EXPECT_EQ(f.Tracks().GetItemText(0, 0), "My title");
+    EXPECT_EQ(f.GetDlgItem(IDC_EJECT)->GetWindowText(), "弹出光盘");
+    // The open drive's own removal clears the list.
+    broadcast(DBT_DEVICEREMOVECOMPLETE, 'E');
+    EXPECT_EQ(f.Tracks().GetItemCount(), 0);
+    EXPECT_EQ(f.GetDlgItem(IDC_EJECT)->GetWindowText(), "关闭光盘");
+  });
+}
+
 TEST_F(MainForm, PagesShowTheirOwnControls) {
   TfrmMain form(Paths());
   Run(form, [](TfrmMain& f) {
@@ -310,6 +418,50 @@ TEST(SliderPaint, ThumbAndTicksAtTheValue) {
 
 namespace varnripper {
 namespace {
+
+TEST(SliderPaint, TheProgramsArtFitsTheCdSliderAndTheWidgetPaintsIt) {
+  platform::ui::EnsureApplication();
+  platform::ui::ArtCatalog art;
+  DrawProgramArt(art);
+  CWnd parent;
+  ASSERT_TRUE(parent.CreateWnd(nullptr, RECT{0, 0, 400, 60}, 1, true));
+  TSlider slider;
+  DialogControl control{ControlKind::Frame, 7, "", 0, 0, 380, 28};  // the CD page's slider
+  slider.Attach(slider.CreateFromTemplate(control, parent.Widget()), 7);
+  slider.Widget()->setGeometry(0, 0, 380, 28);
+  slider.Widget()->show();
+  for (int i = 0; i < 6; ++i) slider.SetImage(i, art.Bitmaps().at(IDB_SLIDER_FIRST + i));
+  slider.Model().Options() = {false, true, true};
+  // The whole thumb lies inside the control.
+  const QRect thumb = slider.Thumb().Widget()->geometry();
+  EXPECT_GE(thumb.top(), 0);
+  EXPECT_LE(thumb.bottom(), 27);
+  // The window itself draws what Render() shows: the groove across its width and the ticks.
+  const QImage painted = slider.Widget()->grab().toImage();
+  const QImage rendered = slider.Render();
+  bool grooveSeen = false;
+  for (int y = 0; y < 28; ++y) grooveSeen |= rendered.pixel(300, y) == qRgb(64, 64, 64);
+  EXPECT_TRUE(grooveSeen);
+  for (int y = 0; y < 28; ++y) EXPECT_EQ(painted.pixel(300, y), rendered.pixel(300, y)) << y;
+}
+
+TEST(SliderValue, ProgramSetsReportAChange) {
+  platform::ui::EnsureApplication();
+  CWnd parent;
+  ASSERT_TRUE(parent.CreateWnd(nullptr, RECT{0, 0, 200, 60}, 1, false));
+  TSlider slider;
+  DialogControl control{ControlKind::Frame, 7, "", 0, 0, 140, 40};
+  slider.Attach(slider.CreateFromTemplate(control, parent.Widget()), 7);
+  int changes = 0;
+  slider.OnChange = [&] { ++changes; };
+  slider.SetValue(50);
+  EXPECT_EQ(changes, 1);
+  slider.SetValue(50);  // unchanged: no event
+  EXPECT_EQ(changes, 1);
+  slider.SetValue(150);  // clamped to the maximum
+  EXPECT_EQ(slider.Value(), 100);
+  EXPECT_EQ(changes, 2);
+}
 
 TEST(SliderDrag, TheThumbIsAChildWindowThatDragsTheValue) {
   platform::ui::EnsureApplication();

@@ -233,9 +233,24 @@ TEST_F(Rip, UnsafeCaptionsStayInsideTheFolder) {
   listing.items[1].caption = "VRTempWave0";
   const RipResult result = Run(Job(listing, TOutputType::Wave));
   EXPECT_EQ(result.outcome, RipOutcome::Done);
-  ExpectWave(Folder() / ".._.._escaped.wav", "high.bin", listing.items[0].info);
+  ExpectWave(Folder() / "_._.._escaped.wav", "high.bin", listing.items[0].info);
   ExpectWave(Folder() / "_VRTempWave0.wav", "high.bin", listing.items[1].info);
   EXPECT_FALSE(fs::exists(out_.Path().parent_path() / "escaped.wav"));
+}
+
+TEST_F(Rip, TracksOfOneRipWithTheSameNameKeepEachOther) {
+  TrackListing listing = List('E', "tones.cue");
+  ASSERT_EQ(listing.items.size(), 3u);
+  listing.items[0].caption = "a/b";
+  listing.items[1].caption = "a\\b";  // cleaned to the same name
+  listing.items[2].caption = "a_b";
+  fs::create_directories(Folder());
+  std::ofstream(Folder() / "a_b.wav") << "from an earlier rip";  // replaced without a question
+  const RipResult result = Run(Job(listing, TOutputType::Wave));
+  EXPECT_EQ(result.outcome, RipOutcome::Done);
+  ExpectWave(Folder() / "a_b.wav", "tones.bin", listing.items[0].info);
+  ExpectWave(Folder() / "a_b (2).wav", "tones.bin", listing.items[1].info);
+  ExpectWave(Folder() / "a_b (3).wav", "tones.bin", listing.items[2].info);
 }
 
 TEST_F(Rip, TemporaryFileThatCannotBeCreatedIsNamed) {

@@ -19,7 +19,10 @@ TEST(RipperGlobal, CaptionsBecomeOneSafeComponent) {
     const char* name;
   } cases[] = {
       {"曲目 1", "曲目 1"},
-      {"../../etc/passwd", ".._.._etc_passwd"},
+      {"../../etc/passwd", "_._.._etc_passwd"},
+      {".hidden", "_hidden"},
+      {"...And Justice", "_..And Justice"},
+      {"a.b.", "a.b."},
       {"..", "Track05"},
       {".", "Track05"},
       {"a/b\\c", "a_b_c"},

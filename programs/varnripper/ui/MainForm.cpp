@@ -10,7 +10,6 @@
 #include <QPalette>
 #include <QPixmap>
 #include <QCoreApplication>
-#include <QDesktopServices>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QUrl>
@@ -71,7 +70,7 @@ void BluePercentBar(CWnd* control) {
 }
 
 void OpenFolder(const fs::path& folder) {
-  QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(folder.string())));
+  platform::ui::Services().openUrl(QUrl::fromLocalFile(QString::fromStdString(folder.string())).toString().toStdString());
 }
 
 // The caption of the command item `id` in `menu` or its pop-ups.
@@ -255,6 +254,10 @@ void TfrmMain::OpenCdDrive(int index) {
 void TfrmMain::LoadTrackList() {
   if (!handle_) return;
   tracks_.DeleteAllItems();
+  // New items are unchecked: select all checks them again.
+  selectAllChecks_ = true;
+  SetText(IDC_SELECT_ALL, "全部选中");
+  SetMenuText(ID_EDIT_SELECT_ALL, "全部选择(&A)");
   ModifyCDParms(handle_, kCdParmRereadToc, 1);
   CdTableOfContents toc{};
   const bool read = ReadTOC(handle_, &toc) == 1;
@@ -453,6 +456,14 @@ void TfrmMain::RipStart() {
   }
   if (job.tracks.empty()) return;
   if (settings_.PromptRipperOptions && !AskRipOptions()) return;
+  // A folder removed since it was chosen is made again (the rip makes its own in it anyway);
+  // its free space is then the one to check, not "no space" for a missing folder.
+  std::error_code error;
+  fs::create_directories(settings_.OutputDir, error);
+  if (!fs::is_directory(settings_.OutputDir, error)) {
+    AfxMessageBox("无法创建文件夹 " + settings_.OutputDir.string() + "。请重新选择存放音轨的目录。", MB_OK | MB_ICONWARNING);
+    return;
+  }
   const auto free = FreeBytes(settings_.OutputDir);
   if (!free || *free <= needed) {
     AfxMessageBox("您在" + settings_.OutputDir.string() + "上没有足够的磁盘空间供临时文件使用！请重新选择存放音轨的目录。",
@@ -486,7 +497,9 @@ void TfrmMain::RipStart() {
 
 void TfrmMain::StopRipAsked() {
   if (!rip_ || !rip_->Running()) return;
-  if (AfxMessageBox("现在停止将删除未转换完的文件。真的停止吗？", MB_YESNO | MB_ICONQUESTION) == IDYES) rip_->Stop();
+  const bool stop = AfxMessageBox("现在停止将删除未转换完的文件。真的停止吗？", MB_YESNO | MB_ICONQUESTION) == IDYES;
+  // The rip may have ended (and its session gone) while the question was open.
+  if (stop && rip_) rip_->Stop();
 }
 
 void TfrmMain::OnRipEnded(const RipResult& result) {
@@ -608,7 +621,7 @@ void TfrmMain::ChooseSourceFiles() {
   if (dialog.DoModal() != IDOK) return;
   sourceFiles_ = dialog.GetPathNames();
   if (sourceFiles_.empty()) return;
-  const bool mp3 = fs::path(sourceFiles_.front()).extension() == ".mp3";
+  const bool mp3 = ModeOfSource(sourceFiles_.front()) == ConvertMode::Mp3ToWave;
   SetChecked(mp3 ? IDC_MODE_TO_WAVE : IDC_MODE_TO_MP3, true);
   std::string joined;
   for (const std::string& file : sourceFiles_) joined += (joined.empty() ? "" : ";") + file;
@@ -797,7 +810,12 @@ LRESULT TfrmMain::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
   if (rip_ && rip_->HandleMessage(posted)) return 0;
   if (converter_ && converter_->HandleMessage(posted)) return 0;
   if (message == WM_DEVICECHANGE) {
-    OnDeviceChange(wParam);
+    // A change of another drive leaves this drive's list (and its edited titles) alone.
+    const auto* volume = reinterpret_cast<const DEV_BROADCAST_VOLUME*>(lParam);
+    const char letter = DriveLetter();
+    const bool ours = !volume || volume->dbcv_devicetype != DBT_DEVTYP_VOLUME ||
+                      (letter >= 'A' && letter <= 'Z' && (volume->dbcv_unitmask >> (letter - 'A') & 1));
+    if (ours) OnDeviceChange(wParam);
     return TRUE;
   }
   if (message == WM_NOTIFY && lParam) {

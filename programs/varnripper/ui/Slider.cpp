@@ -38,6 +38,7 @@ QWidget* TSlider::CreateFromTemplate(const DialogControl&, QWidget* parent) {
 }
 
 void TSlider::PreSubclassWindow() {
+  ownerPaints_ = true;  // the ruler, points and focus rectangle are ours to draw
   thumb_.CreateWnd(this, RECT{0, 0, 1, 1}, 0, true);
   Rebuild();
 }
@@ -55,8 +56,10 @@ void TSlider::SetNumThumbStates(int states) {
 }
 
 void TSlider::SetValue(int value) {
+  const int before = model_.Value();
   model_.SetValue(value);
   MoveThumb();
+  if (model_.Value() != before && OnChange) OnChange();
 }
 
 void TSlider::SetMaxValue(int value) {
