@@ -10,9 +10,12 @@
 #include <QMimeData>
 #include <QFocusEvent>
 #include <QLabel>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QThread>
+#include <QTranslator>
 #include <QWindow>
 #include <QTimerEvent>
 
@@ -30,6 +33,15 @@ std::unordered_map<const QWidget*, CWnd*>& WidgetMap() {
   return map;
 }
 CWnd* g_capture = nullptr;
+
+// The programs speak Chinese: the toolkit's own texts (message box and file dialog buttons)
+// follow, where the system has Qt's translations.
+void InstallChineseStandardTexts() {
+  static QTranslator translator;  // lives as long as the application
+  if (translator.load(QLocale(QLocale::Chinese, QLocale::China), "qtbase", "_",
+                      QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+    QCoreApplication::installTranslator(&translator);
+}
 }  // namespace
 
 void EnsureApplication() {
@@ -44,6 +56,7 @@ void EnsureApplication() {
   static char* argv[] = {name, nullptr};
   new QApplication(argc, argv);  // lives for the rest of the process
   QApplication::setFont(DefaultGuiFont());
+  InstallChineseStandardTexts();
 }
 
 QEvent::Type MessageEvent::TypeId() {

@@ -4,8 +4,10 @@
 #include <thread>
 
 #include <QApplication>
+#include <QDialogButtonBox>
 #include <QElapsedTimer>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -353,3 +355,13 @@ TEST_F(WindowTest, TopLevelLooks) {
   EXPECT_TRUE(frameless);
 }
 }  // namespace
+
+// The toolkit's standard buttons speak the programs' language.
+TEST(ApplicationTexts, StandardButtonsAreInChinese) {
+  platform::ui::EnsureApplication();
+  QDialogButtonBox box(QDialogButtonBox::Ok | QDialogButtonBox::Cancel | QDialogButtonBox::Yes | QDialogButtonBox::No);
+  const std::pair<QDialogButtonBox::StandardButton, const char*> cases[] = {
+      {QDialogButtonBox::Ok, "确定"}, {QDialogButtonBox::Cancel, "取消"}, {QDialogButtonBox::Yes, "是(&Y)"},
+      {QDialogButtonBox::No, "否(&N)"}};
+  for (const auto& [button, text] : cases) EXPECT_EQ(box.button(button)->text().toStdString(), text);
+}
