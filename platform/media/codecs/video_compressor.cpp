@@ -6,6 +6,7 @@ extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavutil/imgutils.h>
 #include <libavutil/opt.h>
+#include <libavutil/pixdesc.h>
 #include <libswscale/swscale.h>
 }
 
@@ -38,6 +39,11 @@ AVPixelFormat SampleLayout(const CMediaType& mt) {
   if (mt.subtype == MEDIASUBTYPE_RGB24) return AV_PIX_FMT_BGR24;
   if (mt.subtype == MEDIASUBTYPE_I420) return AV_PIX_FMT_YUV420P;
   return AV_PIX_FMT_NONE;
+}
+
+// The pixel format an encoder is opened with: its first.
+AVPixelFormat EncoderPixelFormat(const AVCodec* encoder) {
+  return encoder->pix_fmts ? encoder->pix_fmts[0] : AV_PIX_FMT_YUV420P;
 }
 }  // namespace
 
@@ -130,10 +136,19 @@ AVCodecContext* CVideoCompressor::OpenEncoder() const {
   if (!InputSize(input_->CurrentMediaType(), &w, &h, &frameTime)) return nullptr;
   const AVCodec* encoder = avcodec_find_encoder_by_name(spec_.encoder);
   if (!encoder) return nullptr;
+  // Subsampled chroma needs whole groups of samples: such sizes are not even tried (a refused
+  // open can leave memory behind in the encoder library).
+  int chromaShiftX = 0, chromaShiftY = 0;
+  av_pix_fmt_get_chroma_sub_sample(EncoderPixelFormat(encoder), &chromaShiftX, &chromaShiftY);
+  const int least = 1 << std::max(chromaShiftX, chromaShiftY);
+  int triedWidth = 0, triedHeight = 0;
   for (int alignment : {1, 2, 4, 8, 16}) {
+    if (alignment < least) continue;
     const int alignedWidth = std::max(w / alignment * alignment, alignment);
     const int alignedHeight = std::max(h / alignment * alignment, alignment);
-    if (alignment > 1 && alignedWidth == w && alignedHeight == h) continue;  // refused as it is
+    if (alignedWidth == triedWidth && alignedHeight == triedHeight) continue;  // refused already
+    triedWidth = alignedWidth;
+    triedHeight = alignedHeight;
     if (AVCodecContext* c = OpenEncoderAt(encoder, alignedWidth, alignedHeight, frameTime)) return c;
   }
   return nullptr;
@@ -148,7 +163,7 @@ AVCodecContext* CVideoCompressor::OpenEncoderAt(const AVCodec* encoder, int w, i
   av_reduce(&tb.num, &tb.den, tb.num, tb.den, INT32_MAX);
   c->time_base = tb;
   c->framerate = av_inv_q(tb);
-  c->pix_fmt = encoder->pix_fmts ? encoder->pix_fmts[0] : AV_PIX_FMT_YUV420P;
+  c->pix_fmt = EncoderPixelFormat(encoder);
   c->codec_tag = spec_.fourcc;
   c->max_b_frames = 0;  // the file has no reordering
   c->thread_count = 0;
