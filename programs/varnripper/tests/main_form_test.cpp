@@ -379,6 +379,15 @@ TEST_F(MainForm, PagesShowTheirOwnControls) {
   });
 }
 
+namespace {
+// A slider of the given size made from a dialog template, as the forms make it.
+void AttachSlider(TSlider& slider, CWnd& parent, int width, int height) {
+  DialogControl control{ControlKind::Frame, 7, "", 0, 0, width, height};
+  slider.Attach(slider.CreateFromTemplate(control, parent.Widget()), 7);
+  slider.Widget()->setGeometry(0, 0, width, height);
+}
+}  // namespace
+
 TEST(SliderPaint, ThumbAndTicksAtTheValue) {
   platform::ui::EnsureApplication();
   // Drawn from the program's own art (registered by the program at start).
@@ -392,9 +401,7 @@ TEST(SliderPaint, ThumbAndTicksAtTheValue) {
   CWnd parent;
   ASSERT_TRUE(parent.CreateWnd(nullptr, RECT{0, 0, 200, 60}, 1, false));
   TSlider slider;
-  DialogControl control{ControlKind::Frame, 7, "", 0, 0, 140, 40};
-  slider.Attach(slider.CreateFromTemplate(control, parent.Widget()), 7);
-  slider.Widget()->setGeometry(0, 0, 140, 40);
+  AttachSlider(slider, parent, 140, 40);
   slider.SetImage(0, thumb);
   slider.SetImage(1, ruler);
   slider.SetValue(50);
@@ -426,9 +433,7 @@ TEST(SliderPaint, TheProgramsArtFitsTheCdSliderAndTheWidgetPaintsIt) {
   CWnd parent;
   ASSERT_TRUE(parent.CreateWnd(nullptr, RECT{0, 0, 400, 60}, 1, true));
   TSlider slider;
-  DialogControl control{ControlKind::Frame, 7, "", 0, 0, 380, 28};  // the CD page's slider
-  slider.Attach(slider.CreateFromTemplate(control, parent.Widget()), 7);
-  slider.Widget()->setGeometry(0, 0, 380, 28);
+  AttachSlider(slider, parent, 380, 28);  // the CD page's slider
   slider.Widget()->show();
   for (int i = 0; i < 6; ++i) slider.SetImage(i, art.Bitmaps().at(IDB_SLIDER_FIRST + i));
   slider.Model().Options() = {false, true, true};
@@ -450,8 +455,7 @@ TEST(SliderValue, ProgramSetsReportAChange) {
   CWnd parent;
   ASSERT_TRUE(parent.CreateWnd(nullptr, RECT{0, 0, 200, 60}, 1, false));
   TSlider slider;
-  DialogControl control{ControlKind::Frame, 7, "", 0, 0, 140, 40};
-  slider.Attach(slider.CreateFromTemplate(control, parent.Widget()), 7);
+  AttachSlider(slider, parent, 140, 40);
   int changes = 0;
   slider.OnChange = [&] { ++changes; };
   slider.SetValue(50);
@@ -472,9 +476,7 @@ TEST(SliderDrag, TheThumbIsAChildWindowThatDragsTheValue) {
   CWnd parent;
   ASSERT_TRUE(parent.CreateWnd(nullptr, RECT{0, 0, 200, 60}, 1, false));
   TSlider slider;
-  DialogControl control{ControlKind::Frame, 7, "", 0, 0, 140, 40};
-  slider.Attach(slider.CreateFromTemplate(control, parent.Widget()), 7);
-  slider.Widget()->setGeometry(0, 0, 140, 40);
+  AttachSlider(slider, parent, 140, 40);
   slider.SetImage(0, thumbImage);
   slider.SetImage(1, ruler);
   slider.Model().Options() = {false, false, false};  // not smooth: values snap to the increment
