@@ -174,6 +174,7 @@ void CWinApp::StartQt(int& argc, char** argv) {
     impl_->ownApplication = std::make_unique<QApplication>(argc, argv);
   }
   QApplication::setFont(DefaultGuiFont());
+  platform::ui::InstallChineseStandardTexts();
   QApplication::setQuitOnLastWindowClosed(false);
   impl_->keyFilter = std::make_unique<KeyPreTranslator>(this);
   qApp->installEventFilter(impl_->keyFilter.get());

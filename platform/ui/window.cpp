@@ -33,16 +33,14 @@ std::unordered_map<const QWidget*, CWnd*>& WidgetMap() {
   return map;
 }
 CWnd* g_capture = nullptr;
+}  // namespace
 
-// The programs speak Chinese: the toolkit's own texts (message box and file dialog buttons)
-// follow, where the system has Qt's translations.
 void InstallChineseStandardTexts() {
   static QTranslator translator;  // lives as long as the application
   if (translator.load(QLocale(QLocale::Chinese, QLocale::China), "qtbase", "_",
                       QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
     QCoreApplication::installTranslator(&translator);
 }
-}  // namespace
 
 void EnsureApplication() {
   RouteQtMessages();

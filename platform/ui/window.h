@@ -23,6 +23,9 @@ class WindowBridge;
 // Makes sure a QApplication exists (programs create their own first; tests and tools
 // may rely on this one).
 void EnsureApplication();
+// Qt's own standard texts (message box and file dialog buttons) in Chinese, as the programs'
+// texts are; done by EnsureApplication and by the application shell.
+void InstallChineseStandardTexts();
 }  // namespace platform::ui
 
 // What a dialog template says about one control: used by CWnd::CreateFromTemplate.
