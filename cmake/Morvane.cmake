@@ -2,8 +2,12 @@
 
 find_program(CCACHE_PROGRAM ccache)
 if(CCACHE_PROGRAM)
-  set(CMAKE_C_COMPILER_LAUNCHER ${CCACHE_PROGRAM})
-  set(CMAKE_CXX_COMPILER_LAUNCHER ${CCACHE_PROGRAM})
+  # Paths inside the source tree are hashed relative to it, so clones in other folders
+  # (CI's fresh clone, work trees) share one cache.
+  set(MORVANE_CCACHE ${CMAKE_COMMAND} -E env CCACHE_BASEDIR=${CMAKE_SOURCE_DIR} CCACHE_NOHASHDIR=1
+    ${CCACHE_PROGRAM})
+  set(CMAKE_C_COMPILER_LAUNCHER ${MORVANE_CCACHE})
+  set(CMAKE_CXX_COMPILER_LAUNCHER ${MORVANE_CCACHE})
 endif()
 
 add_compile_options(-Wall -Wextra)
