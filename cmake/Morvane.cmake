@@ -74,3 +74,18 @@ function(morvane_add_gtest)
     DISCOVERY_MODE PRE_TEST
     PROPERTIES LABELS "${T_LABELS}" RUN_SERIAL ${serial} TIMEOUT ${T_TIMEOUT})
 endfunction()
+
+# A desktop scenario: a bash script that drives the real programs on the desktop pass's X
+# server, window manager and tray host (scripts/desktop-session.sh) by X input. Label
+# `desktop`, excluded from the plain test run; scenarios run one at a time (they share the
+# screen, the keyboard focus and the tray).
+function(morvane_add_desktop_test)
+  cmake_parse_arguments(T "" "NAME;SCRIPT;TIMEOUT" "" ${ARGN})
+  if(NOT T_TIMEOUT)
+    set(T_TIMEOUT 180)
+  endif()
+  add_test(NAME desktop.${T_NAME} COMMAND bash ${T_SCRIPT})
+  set_tests_properties(desktop.${T_NAME} PROPERTIES LABELS desktop RUN_SERIAL TRUE
+    TIMEOUT ${T_TIMEOUT}
+    ENVIRONMENT "MORVANE_PROGRAM_DIR=${MORVANE_PROGRAM_DIR};MORVANE_FIXTURES=${MORVANE_FIXTURE_DIR};DESKTOP_LIB=${CMAKE_SOURCE_DIR}/tests/desktop/lib.sh;DESKTOP_SHOTS=${CMAKE_BINARY_DIR}/desktop-shots;MORVANE_POWER=dry")
+endfunction()

@@ -14,7 +14,18 @@ stage "build"
 cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMORVANE_WERROR=ON
 cmake --build "$BUILD" -j"$JOBS"
 stage "tests"
-ctest --test-dir "$BUILD" --output-on-failure -j"$JOBS" --timeout 600
+ctest --test-dir "$BUILD" --output-on-failure -j"$JOBS" --timeout 600 -LE desktop
+
+# The desktop pass: the real programs on an X server with a window manager and a tray host,
+# driven by X input, one scenario at a time.
+stage "desktop tests"
+export MORVANE_DESKTOP_STATE="$PWD/$BUILD/desktop-session"
+eval "$(bash scripts/desktop-session.sh start :77)"
+desktop_status=0
+ctest --test-dir "$BUILD" --output-on-failure --timeout 300 -L desktop || desktop_status=$?
+bash scripts/desktop-session.sh stop
+unset DISPLAY
+[ "$desktop_status" = 0 ] || exit "$desktop_status"
 
 if [ "${MORVANE_SANITIZER_PASSES:-1}" = 0 ]; then exit 0; fi
 # -O1 and line tables only: quicker to build, and what the sanitizers' reports need. Warnings
