@@ -78,6 +78,16 @@ TEST_F(MainWindowRealEngine, AListOfThreeFilesPlaysThroughAndStops) {
   EXPECT_EQ(dialog_->played.size(), 3u);
 }
 
+// Every CD drive is in the main menu, also one without a disc when the program starts (a
+// disc put in later is played from there).
+TEST_F(MainWindowRealEngine, CdDrivesWithoutADiscAreListedToo) {
+  std::filesystem::create_directories(folder_ / "disc");
+  std::ofstream(folder_ / "drives.ini") << "[Drives]\nE=\nF=" << (folder_ / "disc").string() << "\n";
+  test_support::ScopedEnv drives("MORVANE_DRIVES", (folder_ / "drives.ini").string());
+  Open({});
+  EXPECT_EQ(dialog_->CdDrives(), (std::vector<std::string>{"E:\\", "F:\\"}));
+}
+
 // A missing file the user asks for is reported once, and nothing starts: neither at once
 // nor a second later, when a playback error would move the list on.
 TEST_F(MainWindowRealEngine, AMissingFileThatFailsToOpenStartsNothing) {
