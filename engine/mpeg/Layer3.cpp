@@ -211,7 +211,7 @@ void Layer3Decoder::ReadScaleFactors(const FrameHeader& h, const SideInfo& side,
 int Layer3Decoder::DecodeSpectrum(const GranuleInfo& g, BitReader& reader, size_t endBit, int* values) {
   const MpegTables& t = Tables();
   CachedBitReader bits(reservoir_, reader.size_bits(), reader.position());
-  const int bigEnd = std::min(g.bigValues, 287) * 2;
+  const int bigEnd = std::min(g.bigValues, 288) * 2;
   const int r1 = std::min(g.region1Start, bigEnd);
   const int r2 = std::min(g.region2Start, bigEnd);
   int i = 0;

@@ -59,6 +59,11 @@ void ScaleSample(std::uint8_t* p, const PcmFormat& format, std::uint32_t gain) {
 void SetProcessVolume(DWORD volume) { g_processVolume.store(volume, std::memory_order_relaxed); }
 DWORD GetProcessVolume() { return g_processVolume.load(std::memory_order_relaxed); }
 
+DWORD CombineVolumes(DWORD first, DWORD second) {
+  const auto word = [](std::uint32_t a, std::uint32_t b) { return static_cast<DWORD>(a * b / 0xFFFF); };
+  return word(LOWORD(first), LOWORD(second)) | (word(HIWORD(first), HIWORD(second)) << 16);
+}
+
 void ApplyVolume(std::uint8_t* data, std::size_t frames, const PcmFormat& format, DWORD volume) {
   if (volume == kFullVolume || data == nullptr) return;
   const std::uint32_t left = LOWORD(volume), right = HIWORD(volume);

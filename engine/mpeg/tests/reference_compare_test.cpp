@@ -14,6 +14,14 @@ std::string Fixture(const std::string& name) {
 }
 
 class ReferenceCompare : public ::testing::TestWithParam<const char*> {};
+
+std::string FileTestName(const ::testing::TestParamInfo<const char*>& info) {
+  std::string name = info.param;
+  for (char& c : name) {
+    if (!isalnum(static_cast<unsigned char>(c))) c = '_';
+  }
+  return name;
+}
 }  // namespace
 
 TEST_P(ReferenceCompare, MatchesReferenceDecoder) {
@@ -41,13 +49,14 @@ INSTANTIATE_TEST_SUITE_P(
                       "l3_8000_16.mp3", "l3_22050_vbr.mp3", "l2_44100_128_tablea.mp2", "l2_44100_192_tableb.mp2",
                       "l2_48000_64_tablec.mp2", "l2_32000_64_tabled.mp2", "l2_22050_96_lsf.mp2",
                       "l2_48000_256_crc_joint.mp2", "l2_44100_96_mono.mp2"),
-    [](const ::testing::TestParamInfo<const char*>& info) {
-      std::string name = info.param;
-      for (char& c : name) {
-        if (!isalnum(static_cast<unsigned char>(c))) c = '_';
-      }
-      return name;
-    });
+    FileTestName);
+
+// A music-like signal through the encoder settings people use.
+INSTANTIATE_TEST_SUITE_P(
+    MusicAtEncoderSettings, ReferenceCompare,
+    ::testing::Values("music_v0.mp3", "music_v2.mp3", "music_v9.mp3", "music_320_stereo.mp3", "music_320_joint.mp3",
+                      "music_32000_v2.mp3", "music_22050_v2.mp3"),
+    FileTestName);
 
 TEST(ReferenceCompareReducedRate, HalfAndQuarterRateMatchTheReferenceDownSampling) {
   // The reference has no output rates below 8 kHz, hence no quarter rate of 22.05 kHz.

@@ -8,6 +8,7 @@
 #include "engine/helpers/SpecialFile.h"
 #include "platform/base/log.h"
 #include "platform/base/text_encoding.h"
+#include "platform/media/base/network_address.h"
 #include "platform/media/ffmpeg/standard_filters.h"
 
 namespace {
@@ -72,7 +73,8 @@ bool CDShowPlayer::BuildGraph(const std::string& path) {
     MORVANE_LOG(engine, Error, "%s: the graph lacks a control interface", path.c_str());
     return false;
   }
-  BuildCaptureGraph(path);
+  // A stream from the network is not opened a second time for frame capture.
+  if (!IsNetworkAddress(path)) BuildCaptureGraph(path);
   return true;
 }
 

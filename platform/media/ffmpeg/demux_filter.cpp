@@ -2,11 +2,13 @@
 
 extern "C" {
 #include <libavformat/avformat.h>
+#include <libavutil/time.h>
 }
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <mutex>
 #include <vector>
 
 namespace {
@@ -42,6 +44,15 @@ int ReadPacketCallback(void* opaque, uint8_t* buffer, int size) {
   }
   demux->readPosition_ += n;
   return n;
+}
+
+// Ends a blocking network operation: while opening, at the open deadline; always when the
+// reading thread is told to stop.
+int InterruptCallback(void* opaque) {
+  auto* demux = static_cast<CFFmpegDemux*>(opaque);
+  if (demux->quit_) return 1;
+  const std::int64_t deadline = demux->openDeadline_;
+  return deadline != 0 && av_gettime_relative() > deadline ? 1 : 0;
 }
 
 int64_t SeekCallback(void* opaque, int64_t offset, int whence) {
@@ -225,6 +236,9 @@ CFFmpegDemux::CFFmpegDemux()
 CFFmpegDemux::CFFmpegDemux(const char* name, const CLSID& clsid, std::string onlyFormat)
     : CBaseFilter(name, clsid), onlyFormat_(std::move(onlyFormat)), input_(std::make_unique<CDemuxInputPin>(this)) {}
 
+CFFmpegDemux::CFFmpegDemux(NetworkSource)
+    : CBaseFilter("Network Source", CLSID_NetworkSource), network_(true), input_(std::make_unique<CDemuxInputPin>(this)) {}
+
 CFFmpegDemux::~CFFmpegDemux() {
   StopStreaming(false);
   CloseContainer();
@@ -236,12 +250,18 @@ HRESULT CFFmpegDemux::QueryOther(REFIID iid, void** out) {
     AddRef();
     return S_OK;
   }
+  if (network_ && iid == IID_IFileSourceFilter) {
+    *out = static_cast<IFileSourceFilter*>(this);
+    AddRef();
+    return S_OK;
+  }
   return CBaseFilter::QueryOther(iid, out);
 }
 
-int CFFmpegDemux::GetPinCount() { return 1 + static_cast<int>(outputs_.size()); }
+int CFFmpegDemux::GetPinCount() { return (network_ ? 0 : 1) + static_cast<int>(outputs_.size()); }
 
 CBasePin* CFFmpegDemux::GetPin(int index) {
+  if (network_) ++index;  // no input pin
   if (index == 0) return input_.get();
   if (index > 0 && index <= static_cast<int>(outputs_.size())) return outputs_[static_cast<std::size_t>(index - 1)].get();
   return nullptr;
@@ -265,6 +285,47 @@ HRESULT CFFmpegDemux::OpenContainer(IAsyncReader* reader) {
     CloseContainer();
     return VFW_E_UNSUPPORTED_STREAM;
   }
+  return CreateOutputPins();
+}
+
+HRESULT CFFmpegDemux::Load(const char* address, const CMediaType*) {
+  if (!address) return E_POINTER;
+  if (!network_) return E_NOTIMPL;
+  address_ = address;
+  return OpenAddress(address_);
+}
+
+HRESULT CFFmpegDemux::GetCurFile(std::string* address, CMediaType* mt) {
+  if (!address) return E_POINTER;
+  *address = address_;
+  if (mt) *mt = CMediaType(MEDIATYPE_Stream, MEDIASUBTYPE_NULL);
+  return S_OK;
+}
+
+HRESULT CFFmpegDemux::OpenAddress(const std::string& address) {
+  static std::once_flag networkReady;
+  std::call_once(networkReady, [] { avformat_network_init(); });
+  CloseContainer();
+  quit_ = false;
+  format_ = avformat_alloc_context();
+  if (!format_) return E_OUTOFMEMORY;
+  format_->interrupt_callback.callback = InterruptCallback;
+  format_->interrupt_callback.opaque = this;
+  AVDictionary* options = nullptr;
+  av_dict_set_int(&options, "rw_timeout", std::int64_t{kNetworkReadTimeoutMs} * 1000, 0);
+  openDeadline_ = av_gettime_relative() + std::int64_t{kNetworkOpenTimeMs} * 1000;
+  int result = avformat_open_input(&format_, address.c_str(), nullptr, &options);
+  av_dict_free(&options);
+  if (result >= 0) result = avformat_find_stream_info(format_, nullptr);
+  openDeadline_ = 0;
+  if (result < 0) {
+    CloseContainer();
+    return VFW_E_UNSUPPORTED_STREAM;
+  }
+  return CreateOutputPins();
+}
+
+HRESULT CFFmpegDemux::CreateOutputPins() {
   duration_ = format_->duration != AV_NOPTS_VALUE ? format_->duration * 10 : 0;
   durationKnown_ = duration_ > 0 && format_->duration_estimation_method != AVFMT_DURATION_FROM_BITRATE;
   int videos = 0, audios = 0;
@@ -344,9 +405,12 @@ void CFFmpegDemux::StartStreaming() {
   std::lock_guard lock(streamingMutex_);
   if (streaming_ || !format_) return;
   const REFERENCE_TIME target = position_;
-  avformat_seek_file(format_, -1, INT64_MIN, target / 10 + (format_->start_time != AV_NOPTS_VALUE ? format_->start_time : 0),
-                     target / 10 + (format_->start_time != AV_NOPTS_VALUE ? format_->start_time : 0), 0);
-  quit_ = false;
+  quit_ = false;  // before the seek, which a network source's interrupt check would end
+  // A stream from the network starts where it is: it may not seek at all.
+  if (!network_ || target != 0) {
+    const int64_t ts = target / 10 + (format_->start_time != AV_NOPTS_VALUE ? format_->start_time : 0);
+    avformat_seek_file(format_, -1, INT64_MIN, ts, ts, 0);
+  }
   readFailed_ = false;
   errorReported_ = false;
   for (auto& pin : outputs_) {
@@ -416,6 +480,7 @@ void CFFmpegDemux::ReadLoop() {
     }
     const int err = av_read_frame(format_, packet);
     if (err < 0) {
+      if (quit_) break;  // a network read interrupted by the stop
       // Bytes that could not be read, or a container the demultiplexer gave up on before
       // the end of the file, are a failure; the streams still end with what was read.
       if (readFailed_ || (err != AVERROR_EOF && !avio_feof(format_->pb)))

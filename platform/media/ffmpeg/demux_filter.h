@@ -1,11 +1,15 @@
 // The demultiplexer: reads a container through the async reader upstream (an AVIOContext
 // over IAsyncReader), offers one output pin per video or audio stream with the stream's
 // codec parameters, and streams packets on a reading thread and one delivery thread per pin.
+// As a network source (no input pin) it opens an "http://", "https://" or "rtp://" address
+// itself through FFmpeg's network protocols, giving up on an address that does not answer
+// within kNetworkOpenTime or stalls a read for kNetworkReadTimeout.
 // Seeking goes to the keyframe before the target; the packets before it are delivered with
 // negative times so the decoders decode and drop them. Answers IAMMediaContent.
 #pragma once
 
 #include <atomic>
+#include <cstdint>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
@@ -22,6 +26,12 @@ struct AVIOContext;
 struct AVPacket;
 
 inline constexpr CLSID CLSID_FFmpegDemux = MakeGuid("{3F9A1C55-8B2E-4D71-A0C6-5E27D9B41F08}");
+inline constexpr CLSID CLSID_NetworkSource = MakeGuid("{7B0E4D21-C3A9-4F5E-9D18-2A6C5B37E0F4}");
+
+// Opening a network address (connect, first answer, stream probing) ends after this long.
+inline constexpr int kNetworkOpenTimeMs = 10'000;
+// A network read that brings nothing for this long fails.
+inline constexpr int kNetworkReadTimeoutMs = 5'000;
 
 class CFFmpegDemux;
 
@@ -70,9 +80,12 @@ class CDemuxOutputPin : public CBaseOutputPin, public IMediaSeeking {
   std::thread thread_;
 };
 
-class CFFmpegDemux final : public CBaseFilter, public IAMMediaContent {
+class CFFmpegDemux final : public CBaseFilter, public IAMMediaContent, public IFileSourceFilter {
  public:
+  struct NetworkSource {};
   CFFmpegDemux();
+  // The network source: Load opens the address, the filter has output pins only.
+  explicit CFFmpegDemux(NetworkSource);
   // A restricted variant: opens only containers of the named FFmpeg format ("mpeg").
   CFFmpegDemux(const char* name, const CLSID& clsid, std::string onlyFormat);
   ~CFFmpegDemux() override;
@@ -88,8 +101,12 @@ class CFFmpegDemux final : public CBaseFilter, public IAMMediaContent {
   HRESULT get_AuthorName(std::string* author) override;
   HRESULT get_Title(std::string* title) override;
 
+  HRESULT Load(const char* address, const CMediaType* mt) override;
+  HRESULT GetCurFile(std::string* address, CMediaType* mt) override;
+
   // Called by the pins.
   HRESULT OpenContainer(IAsyncReader* reader);
+  HRESULT OpenAddress(const std::string& address);
   void CloseContainer();
   bool IsMasterPin(const CDemuxOutputPin* pin);
   HRESULT Seek(REFERENCE_TIME target);
@@ -112,6 +129,10 @@ class CFFmpegDemux final : public CBaseFilter, public IAMMediaContent {
 
  private:
   std::string onlyFormat_;  // empty: whatever FFmpeg recognises
+  const bool network_ = false;
+  std::string address_;  // the network source's address
+  std::atomic<std::int64_t> openDeadline_{0};  // av_gettime_relative; 0: none
+  HRESULT CreateOutputPins();
   void StartStreaming();
   void StopStreaming(bool flush);
   void ReadLoop();
@@ -140,5 +161,6 @@ class CFFmpegDemux final : public CBaseFilter, public IAMMediaContent {
   std::condition_variable room_;  // a queue gave up a packet
 
   friend int ReadPacketCallback(void*, uint8_t*, int);
+  friend int InterruptCallback(void*);
   friend int64_t SeekCallback(void*, int64_t, int);
 };

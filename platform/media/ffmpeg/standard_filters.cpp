@@ -3,6 +3,7 @@
 #include <mutex>
 
 #include "platform/media/base/async_reader.h"
+#include "platform/media/base/network_address.h"
 #include "platform/media/ffmpeg/audio_decoder.h"
 #include "platform/media/ffmpeg/colour_converter.h"
 #include "platform/media/ffmpeg/demux_filter.h"
@@ -54,8 +55,15 @@ void RegisterStandardFilters() {
     midi.opensFile = LooksLikeMidi;
     reg.Register(midi);
     FilterRegistration file = Entry<CAsyncFileSource>(CLSID_AsyncFileSource, "File Source", MERIT_UNLIKELY, {});
-    file.opensFile = [](const std::string&, const std::vector<BYTE>&) { return true; };
+    file.opensFile = [](const std::string& path, const std::vector<BYTE>&) { return !IsNetworkAddress(path); };
     reg.Register(file);
+    FilterRegistration network;
+    network.clsid = CLSID_NetworkSource;
+    network.name = "Network Source";
+    network.merit = MERIT_NORMAL;
+    network.create = [] { return ComPtr<IBaseFilter>(static_cast<IBaseFilter*>(new CFFmpegDemux(CFFmpegDemux::NetworkSource{}))); };
+    network.opensFile = [](const std::string& path, const std::vector<BYTE>&) { return IsNetworkAddress(path); };
+    reg.Register(network);
     reg.Register(Entry<CFFmpegDemux>(CLSID_FFmpegDemux, "Demultiplexer", MERIT_NORMAL, {MEDIATYPE_Stream}));
     reg.Register(Entry<CFFmpegVideoDecoder>(CLSID_FFmpegVideoDecoder, "Video Decoder", MERIT_NORMAL, {MEDIATYPE_Video}));
     reg.Register(Entry<CFFmpegAudioDecoder>(CLSID_FFmpegAudioDecoder, "Audio Decoder", MERIT_NORMAL, {MEDIATYPE_Audio}));

@@ -8,6 +8,7 @@
 #include "platform/base/messages.h"
 #include "platform/media/base/async_reader.h"
 #include "platform/media/base/base_filter.h"
+#include "platform/media/base/network_address.h"
 #include "platform/media/graph/system_clock.h"
 
 namespace {
@@ -309,13 +310,17 @@ HRESULT CFilterGraph::RenderFile(const char* file, const char* /*playList*/) {
   if (!file) return E_POINTER;
   CAutoLock lock(&graphLock_);
   if (state_ != State_Stopped) return VFW_E_WRONG_STATE;
-  CFileStream stream;  // plain files and drive paths alike
-  if (!stream.Open(file)) return VFW_E_FILE_NOT_FOUND;
-  std::vector<BYTE> head(64);
-  DWORD got = 0;
-  if (FAILED(stream.Read(head.data(), static_cast<DWORD>(head.size()), &got))) got = 0;
-  head.resize(got);
-  stream.Close();
+  // A network address is opened by the source that takes it; a file is looked at first.
+  std::vector<BYTE> head;
+  if (!IsNetworkAddress(file)) {
+    CFileStream stream;  // plain files and drive paths alike
+    if (!stream.Open(file)) return VFW_E_FILE_NOT_FOUND;
+    head.resize(64);
+    DWORD got = 0;
+    if (FAILED(stream.Read(head.data(), static_cast<DWORD>(head.size()), &got))) got = 0;
+    head.resize(got);
+    stream.Close();
+  }
 
   for (const FilterRegistration& reg : registry_->Sources()) {
     if (!reg.opensFile(file, head)) continue;

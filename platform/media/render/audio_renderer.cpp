@@ -19,6 +19,8 @@ constexpr REFERENCE_TIME kPacedByOutput = 10 * 10'000'000LL;
 // Blocks go to the output whole; long ones in parts of at least this many milliseconds.
 // A writer waits for room for two short blocks at once, never for more than this.
 constexpr std::size_t kWritePartMs = 50;
+// An output whose played count does not move for this long while playing out is given up.
+constexpr auto kStallTime = std::chrono::seconds(2);
 }  // namespace
 
 DWORD VolumeWordsFor(LONG volume, LONG balance) {
@@ -82,6 +84,7 @@ void CAudioRenderer::OnStartStreaming() {
   auto sink = platform::audio::OpenSink(platform::audio::SinkSpecFromEnvironment(), format_, &error);
   std::lock_guard lock(sinkMutex_);
   sink_ = std::move(sink);
+  framesWritten_ = 0;
   if (sink_) sink_->SetPaused(true);
   abort_ = false;
   writtenUntil_ = -1;
@@ -94,14 +97,48 @@ void CAudioRenderer::OnStopStreaming() {
   std::lock_guard lock(sinkMutex_);
   if (sink_) sink_->Drop();
   sink_.reset();
+  framesWritten_ = 0;
 }
 
 void CAudioRenderer::OnFlush() {
   Abort();
   std::lock_guard lock(sinkMutex_);
   if (sink_) sink_->Drop();
+  framesWritten_ = 0;
   std::lock_guard clock(clockMutex_);
   firstWritten_ = -1;
+}
+
+void CAudioRenderer::OnEndOfStream() { PlayOut(); }
+
+void CAudioRenderer::PlayOut() {
+  std::uint64_t lastPlayed = 0;
+  auto lastProgress = std::chrono::steady_clock::now();
+  for (;;) {
+    std::uint64_t left = 0;
+    {
+      std::lock_guard lock(sinkMutex_);
+      if (!sink_) return;
+      sink_->Drain();
+      const std::uint64_t played = sink_->PlayedFrames();
+      if (played >= framesWritten_) return;
+      left = framesWritten_ - played;
+      if (played != lastPlayed) {
+        lastPlayed = played;
+        lastProgress = std::chrono::steady_clock::now();
+      }
+    }
+    std::unique_lock lock(abortMutex_);
+    if (abort_) return;
+    if (writerPaused_) {
+      abortCv_.wait(lock, [this] { return abort_.load() || !writerPaused_; });
+      lastProgress = std::chrono::steady_clock::now();
+      continue;
+    }
+    if (std::chrono::steady_clock::now() - lastProgress > kStallTime) return;
+    const auto ms = static_cast<long>(std::clamp<std::uint64_t>(left * 1000 / format_.rate + 1, 1, 20));
+    abortCv_.wait_for(lock, std::chrono::milliseconds(ms), [this] { return abort_.load() || writerPaused_; });
+  }
 }
 
 HRESULT CAudioRenderer::GetTime(REFERENCE_TIME* time) {
@@ -141,13 +178,15 @@ HRESULT CAudioRenderer::Pause() {
 }
 
 HRESULT CAudioRenderer::Run(REFERENCE_TIME start) {
-  const HRESULT hr = CBaseRenderer::Run(start);
+  if (CurrentState() == State_Stopped) Pause();
+  // The output runs first: an end of stream held while paused is reported by the base's Run
+  // once the output has played out.
   {
     std::lock_guard lock(sinkMutex_);
     if (sink_) sink_->SetPaused(false);
   }
   SetWriterPaused(false);
-  return hr;
+  return CBaseRenderer::Run(start);
 }
 
 HRESULT CAudioRenderer::DoRenderSample(IMediaSample* sample) {
@@ -177,7 +216,8 @@ HRESULT CAudioRenderer::DoRenderSample(IMediaSample* sample) {
       for (std::size_t c = 0; c < channels; ++c, out += outBytes)
         std::memcpy(out, data + f * stride + c * inBytes + (inBytes - outBytes), outBytes);
   }
-  const DWORD words = VolumeWordsFor(volume_, balance_);
+  // The process's wave-output level and balance apply to every sound the program plays.
+  const DWORD words = platform::audio::CombineVolumes(VolumeWordsFor(volume_, balance_), platform::audio::GetProcessVolume());
   if (words != platform::audio::kFullVolume)
     platform::audio::ApplyVolume(scratch_.data(), frames, format_, words);
   {
@@ -210,6 +250,7 @@ bool CAudioRenderer::Write(const BYTE* data, std::size_t frames) {
       room = sink_->WritableFrames();
       if (room >= least) {
         const std::size_t n = sink_->Write(data, std::min(room, frames));
+        framesWritten_ += n;
         data += n * frameBytes;
         frames -= n;
         if (n > 0) continue;

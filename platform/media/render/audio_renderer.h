@@ -7,6 +7,8 @@
 // has room (the output's own pace keeps it in time); the first block, and one after a gap,
 // waits on the clock until shortly before its time. The writer sleeps until the output has
 // room for this block and the next, so a wake-up usually writes two blocks.
+// The end of the stream is reported once the output has played everything written, so a
+// stop that follows the report cuts nothing off, however late the output runs.
 #pragma once
 
 #include <atomic>
@@ -39,6 +41,7 @@ class CAudioRenderer final : public CBaseRenderer, public IBasicAudio, public IR
   void OnStartStreaming() override;
   void OnStopStreaming() override;
   void OnFlush() override;
+  void OnEndOfStream() override;
   HRESULT Pause() override;
   HRESULT Run(REFERENCE_TIME start) override;
 
@@ -58,6 +61,9 @@ class CAudioRenderer final : public CBaseRenderer, public IBasicAudio, public IR
   // Sleeps until the output is likely to have room for `wanted` frames (it has `room`), or
   // until an abort, a pause or a run.
   void WaitForRoom(std::size_t wanted, std::size_t room);
+  // Waits until the output has played every frame written; a flush or stop ends the wait,
+  // a pause holds it, and an output that stops playing for two seconds gives it up.
+  void PlayOut();
   void Abort();  // wakes a writer waiting for room
   void SetWriterPaused(bool paused);
   // Moves the clock a little towards the position the output has really played.
@@ -66,6 +72,7 @@ class CAudioRenderer final : public CBaseRenderer, public IBasicAudio, public IR
   std::mutex sinkMutex_;
   std::unique_ptr<platform::audio::IPcmSink> sink_;
   platform::audio::PcmFormat format_;
+  std::uint64_t framesWritten_ = 0;  // under sinkMutex_: since the output opened or dropped
   std::atomic<bool> abort_{false};
   std::mutex abortMutex_;
   std::condition_variable abortCv_;

@@ -6,10 +6,16 @@
 #include <QMouseEvent>
 #include <QWidget>
 
+#include <atomic>
+#include <cmath>
 #include <cstdlib>
+#include <cstring>
+#include <thread>
 #include <string>
 
 #include "platform/audio/pcm_capture.h"
+#include "platform/audio/sink_clock.h"
+#include "platform/audio/volume.h"
 #include "platform/base/messages.h"
 #include "platform/media/base/base_filter.h"
 #include "platform/media/ffmpeg/standard_filters.h"
@@ -123,23 +129,74 @@ TEST(FilterGraphFiles, MetadataOfContainerIsAnswered) {
   EXPECT_EQ(title, "测试标题 Clip");
 }
 
-TEST(FilterGraphFiles, WaveFilePlaysToCompletionIntoTheSink) {
+// Plays a fixture to its end through the null output and returns what the output played.
+platform::audio::CapturedStream PlayToEnd(const char* file, DWORD timeoutMs = 5000) {
   platform::audio::StartPcmCapture();
   {
     Graph g;
-    ASSERT_EQ(g.builder->RenderFile(Fixture("stereo16.wav").c_str(), nullptr), S_OK);
-    ASSERT_EQ(g.control->Run(), S_OK);
+    EXPECT_EQ(g.builder->RenderFile(Fixture(file).c_str(), nullptr), S_OK);
+    EXPECT_EQ(g.control->Run(), S_OK);
     LONG code = 0;
-    ASSERT_EQ(g.events->WaitForCompletion(5000, &code), S_OK);
+    EXPECT_EQ(g.events->WaitForCompletion(timeoutMs, &code), S_OK);
     EXPECT_EQ(code, EC_COMPLETE);
   }
   auto streams = platform::audio::StopPcmCapture();
-  ASSERT_FALSE(streams.empty());
-  const auto& s = streams.back();
+  return streams.empty() ? platform::audio::CapturedStream{} : streams.back();
+}
+
+std::size_t FramesOf(const platform::audio::CapturedStream& s) {
+  return s.format.FrameBytes() == 0 ? 0 : s.pcm.size() / s.format.FrameBytes();
+}
+
+// Root mean square of one channel of 16-bit PCM.
+double ChannelRms(const platform::audio::CapturedStream& s, unsigned channel) {
+  const std::size_t frames = FramesOf(s);
+  double sum = 0;
+  for (std::size_t f = 0; f < frames; ++f) {
+    std::int16_t v = 0;
+    std::memcpy(&v, s.pcm.data() + (f * s.format.channels + channel) * 2, 2);
+    sum += double(v) * v;
+  }
+  return frames == 0 ? 0.0 : std::sqrt(sum / frames);
+}
+
+TEST(FilterGraphFiles, WaveFilePlaysToCompletionIntoTheSink) {
+  const auto s = PlayToEnd("stereo16.wav");
   EXPECT_EQ(s.format.rate, 22050u);
   EXPECT_EQ(s.format.channels, 2u);
-  // One second of sound reached the output (allow the decoder's rounding).
-  EXPECT_NEAR(static_cast<double>(s.pcm.size()) / s.format.FrameBytes(), 22050.0, 600.0);
+  EXPECT_EQ(FramesOf(s), 22050u) << "every frame of the one-second file is heard";
+}
+
+// An output that falls behind the graph's clock (a loaded machine) still plays the whole
+// file before the end is reported and the graph stops.
+TEST(FilterGraphFiles, ALateOutputLosesNothingAtTheEnd) {
+  auto clock = std::make_shared<platform::audio::VirtualSinkClock>(platform::audio::VirtualSinkClock::Mode::Manual);
+  platform::audio::SetSinkClock(clock);
+  std::atomic<bool> done{false};
+  std::thread halfSpeed([&] {
+    while (!done) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      clock->Advance(5);
+    }
+  });
+  const auto s = PlayToEnd("stereo16.wav", 10000);
+  done = true;
+  halfSpeed.join();
+  platform::audio::SetSinkClock(nullptr);
+  EXPECT_EQ(FramesOf(s), 22050u);
+}
+
+// The process's wave-output level and balance (the programs' volume controls) apply to
+// what the graph plays, on top of the renderer's own volume.
+TEST(FilterGraphFiles, ProcessVolumeAndBalanceApplyToTheGraphsSound) {
+  const auto full = PlayToEnd("stereo16.wav");
+  platform::audio::SetProcessVolume(0x00004000);  // left a quarter, right silent
+  const auto quiet = PlayToEnd("stereo16.wav");
+  platform::audio::SetProcessVolume(platform::audio::kFullVolume);
+  ASSERT_GT(ChannelRms(full, 0), 1000.0);
+  ASSERT_GT(ChannelRms(full, 1), 1000.0);
+  EXPECT_NEAR(ChannelRms(quiet, 0) / ChannelRms(full, 0), 0.25, 0.01);
+  EXPECT_EQ(ChannelRms(quiet, 1), 0.0);
 }
 
 TEST(FilterGraphFiles, SeekWhilePausedShowsThePictureAtTheTarget) {

@@ -196,6 +196,19 @@ TEST_F(AudioPlayerDialogTest, ItemsThatDoNotStartAreSkippedQuietlyWhenTheListMov
   EXPECT_EQ(dialog_->Settings().loopMode, 0);
 }
 
+// A playback error while an item plays moves the list on to the next item about a second
+// later (the case a failed start must not trigger: MainWindowRealEngine).
+TEST_F(AudioPlayerDialogTest, APlaybackErrorDuringPlayMovesOnAfterASecond) {
+  Open({"file:///m/a.mp3", "file:///m/b.mp3"});
+  dialog_->OnSkinFunction("PLAY_FUNCTION");
+  ASSERT_EQ(Opened(), std::vector<std::string>{"file:/m/a.mp3"});
+  ASSERT_TRUE(engine_->RaiseEvent(kEventCategoryError, kEventPlaybackError));
+  test_support::PumpEvents(std::chrono::milliseconds(300));
+  EXPECT_EQ(Opened().size(), 1u) << "not at once";
+  EXPECT_TRUE(test_support::WaitUntilPumped([&] { return Opened().size() == 2; }, std::chrono::seconds(3)));
+  EXPECT_EQ(Opened().back(), "file:/m/b.mp3");
+}
+
 // The about box shows the program's picture across its top, not an empty white field.
 TEST_F(AudioPlayerDialogTest, TheAboutBoxShowsItsPicture) {
   Open({});

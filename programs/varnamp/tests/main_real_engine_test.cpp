@@ -8,6 +8,7 @@
 #include "programs/varnamp/tests/memory_playlist.h"
 #include "programs/varnamp/ui/AudioPlayerDialog.h"
 #include "tests/support/event_pump.h"
+#include "tests/support/message_box_answers.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/test_paths.h"
 #include "toolkit/ui/error_dialog.h"
@@ -28,36 +29,77 @@ class RecordingDialog : public CAudioPlayerDialog {
   std::vector<int> played;
 };
 
-TEST(MainWindowRealEngine, AListOfThreeFilesPlaysThroughAndStops) {
-  platform::ui::EnsureApplication();
-  test_support::TempFolder folder;
-  test_support::ScopedEnv autostart("XDG_CONFIG_HOME", (folder / "xdg").string());
-  test_support::ScopedEnv audio("MORVANE_AUDIO", "null");
-  ASSERT_TRUE(audioskin::WriteAudioSkin("default", folder / "skins" / "audio" / "default"));
-  std::ofstream(folder / "audio.ini") << "[MAIN_SETUP]\nDefaultSkin=default\nLoopMode=FALSE\nPlayMode=FALSE\n";
-  CPlayerBaseDialog::SetEngineFactory(nullptr);  // the library's engine
-  toolkit::SetErrorDialogRunner([](const toolkit::ErrorDialogRequest&) { return IDOK; });
-
-  RecordingDialog dialog(CAudioSettings(folder / "audio.ini", folder.Path()));
-  auto list = std::make_unique<varnamp_test::MemoryPlaylist>();
-  for (const char* name : {"mp3player/short.mp3", "mp3player/mpeg2.mp3", "mp3player/short.mp3"})
-    list->defaultList.push_back({MakeMediaUrl(test_support::FixturePath(name).string()), name, 1});
-  dialog.SetPlaylist(std::move(list));
-  ASSERT_TRUE(dialog.Create(nullptr));
-  ASSERT_EQ(dialog.Playlist()->GetCount(), 3);
-  ASSERT_TRUE(dialog.PlayCurrentItem(true));
-  const auto stopped = [&] {
+class MainWindowRealEngine : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    platform::ui::EnsureApplication();
+    ASSERT_TRUE(audioskin::WriteAudioSkin("default", folder_ / "skins" / "audio" / "default"));
+    std::ofstream(folder_ / "audio.ini") << "[MAIN_SETUP]\nDefaultSkin=default\nLoopMode=FALSE\nPlayMode=FALSE\n";
+    CPlayerBaseDialog::SetEngineFactory(nullptr);  // the library's engine
+    toolkit::SetErrorDialogRunner([](const toolkit::ErrorDialogRequest&) { return IDOK; });
+  }
+  void TearDown() override {
+    if (dialog_) dialog_->DestroyWindow();
+    dialog_.reset();
+    toolkit::SetErrorDialogRunner(nullptr);
+  }
+  // Opens the window on a list of (path, title) items.
+  void Open(const std::vector<std::pair<std::string, std::string>>& items) {
+    dialog_ = std::make_unique<RecordingDialog>(CAudioSettings(folder_ / "audio.ini", folder_.Path()));
+    auto list = std::make_unique<varnamp_test::MemoryPlaylist>();
+    for (const auto& [path, title] : items) list->defaultList.push_back({MakeMediaUrl(path), title, 1});
+    dialog_->SetPlaylist(std::move(list));
+    ASSERT_TRUE(dialog_->Create(nullptr));
+  }
+  int State() {
     int state = 0;
-    dialog.Engine()->GetState(&state);
-    return dialog.played.size() == 3 && state != kStatePlaying;
-  };
+    dialog_->Engine()->GetState(&state);
+    return state;
+  }
+
+  test_support::TempFolder folder_;
+  test_support::ScopedEnv autostart_{"XDG_CONFIG_HOME", (folder_ / "xdg").string()};
+  test_support::ScopedEnv audio_{"MORVANE_AUDIO", "null"};
+  std::unique_ptr<RecordingDialog> dialog_;
+};
+
+TEST_F(MainWindowRealEngine, AListOfThreeFilesPlaysThroughAndStops) {
+  std::vector<std::pair<std::string, std::string>> items;
+  for (const char* name : {"mp3player/short.mp3", "mp3player/mpeg2.mp3", "mp3player/short.mp3"})
+    items.emplace_back(test_support::FixturePath(name).string(), name);
+  Open(items);
+  ASSERT_EQ(dialog_->Playlist()->GetCount(), 3);
+  ASSERT_TRUE(dialog_->PlayCurrentItem(true));
+  const auto stopped = [&] { return dialog_->played.size() == 3 && State() != kStatePlaying; };
   EXPECT_TRUE(test_support::WaitUntilPumped(stopped, std::chrono::seconds(30)));
-  EXPECT_EQ(dialog.played, (std::vector<int>{0, 1, 2}));
-  EXPECT_EQ(dialog.GetScrollText("SONGTITLE_INFO", ""), " 当前曲目信息 : 3. mp3player/short.mp3 [01] ");
+  EXPECT_EQ(dialog_->played, (std::vector<int>{0, 1, 2}));
+  EXPECT_EQ(dialog_->GetScrollText("SONGTITLE_INFO", ""), " 当前曲目信息 : 3. mp3player/short.mp3 [01] ");
   test_support::PumpEvents(std::chrono::milliseconds(1500));  // no fourth item: the list ended
-  EXPECT_EQ(dialog.played.size(), 3u);
-  dialog.DestroyWindow();
-  toolkit::SetErrorDialogRunner(nullptr);
+  EXPECT_EQ(dialog_->played.size(), 3u);
+}
+
+// Every CD drive is in the main menu, also one without a disc when the program starts (a
+// disc put in later is played from there).
+TEST_F(MainWindowRealEngine, CdDrivesWithoutADiscAreListedToo) {
+  std::filesystem::create_directories(folder_ / "disc");
+  std::ofstream(folder_ / "drives.ini") << "[Drives]\nE=\nF=" << (folder_ / "disc").string() << "\n";
+  test_support::ScopedEnv drives("MORVANE_DRIVES", (folder_ / "drives.ini").string());
+  Open({});
+  EXPECT_EQ(dialog_->CdDrives(), (std::vector<std::string>{"E:\\", "F:\\"}));
+}
+
+// A missing file the user asks for is reported once, and nothing starts: neither at once
+// nor a second later, when a playback error would move the list on.
+TEST_F(MainWindowRealEngine, AMissingFileThatFailsToOpenStartsNothing) {
+  test_support::MessageBoxAnswers boxes({IDOK});
+  Open({{(folder_ / "gone.mp3").string(), "gone"},
+        {test_support::FixturePath("mp3player/short.mp3").string(), "short"}});
+  EXPECT_FALSE(dialog_->PlayCurrentItem(true));
+  test_support::PumpEvents(std::chrono::milliseconds(1800));
+  EXPECT_EQ(boxes.Asked().size(), 1u);
+  EXPECT_TRUE(dialog_->played.empty());
+  EXPECT_NE(State(), kStatePlaying);
+  EXPECT_EQ(dialog_->Playlist()->GetCurrentIndex(), 0);
 }
 
 }  // namespace

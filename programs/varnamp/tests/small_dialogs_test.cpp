@@ -4,6 +4,8 @@
 #include <QLineEdit>
 
 #include "programs/varnamp/ui/AddUrlDialog.h"
+#include "programs/varnamp/ui/AudioFolderDialog.h"
+#include "programs/varnamp/ui/AudioStrings.h"
 #include "programs/varnamp/ui/ItemInfoDialog.h"
 #include "tests/support/event_pump.h"
 
@@ -23,6 +25,13 @@ void TypeInto(CDialog& dialog, int id, const std::string& text) {
   QWidget* widget = dialog.GetDlgItem(static_cast<UINT>(id))->Widget();
   if (auto* combo = qobject_cast<QComboBox*>(widget)) combo->setEditText(QString::fromStdString(text));
   if (auto* edit = qobject_cast<QLineEdit*>(widget)) edit->setText(QString::fromStdString(text));
+}
+
+TEST_F(SmallDialogsTest, AddFolderDialogTitleAndCheckBoxTexts) {
+  RegisterAudioStrings();
+  CAudioFolderDialog dialog(nullptr, kStringAddFolderTitle);
+  EXPECT_EQ(dialog.Title(), "选择要添加媒体文件的所在路径");
+  EXPECT_EQ(AudioText(kStringAddSubFolders), "搜索包括子目录");
 }
 
 TEST_F(SmallDialogsTest, AddUrlKeepsStreamAddressesAndRefusesEmptyText) {

@@ -273,7 +273,12 @@ bool CAudioPlayerDialog::PlayCurrentItem(bool restart, bool report) {
       break;
     default: break;
   }
-  if (!played && attempted && report) ShowReportedMessage(AudioPlayerText(kStringPlayFailed));
+  if (!played && attempted) {
+    // Nothing is left open: a source that failed to start would report the failure as a
+    // playback error later, and that error moves the list on to the next item.
+    engine->Close(0);
+    if (report) ShowReportedMessage(AudioPlayerText(kStringPlayFailed));
+  }
   if (played) {
     SetScrollText(kTitle, FileTitleLine(index, item->title, item->seconds));
     engine->SetSpectrumCallback(0, 20, 50, 1, 19, 18, &CSkinDialog::SpectrumCallback, static_cast<CSkinDialog*>(this));
