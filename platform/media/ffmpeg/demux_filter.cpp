@@ -267,6 +267,7 @@ HRESULT CFFmpegDemux::OpenContainer(IAsyncReader* reader) {
   }
   duration_ = format_->duration != AV_NOPTS_VALUE ? format_->duration * 10 : 0;
   durationKnown_ = duration_ > 0 && format_->duration_estimation_method != AVFMT_DURATION_FROM_BITRATE;
+  if (format_->duration_estimation_method == AVFMT_DURATION_FROM_BITRATE) MeasureDuration();
   int videos = 0, audios = 0;
   for (unsigned i = 0; i < format_->nb_streams; ++i) {
     AVStream* st = format_->streams[i];
@@ -443,6 +444,43 @@ void CFFmpegDemux::ReadLoop() {
   if (!quit_)
     for (PacketQueue* q : queues)
       if (q) q->SetEnded();
+}
+
+// A duration estimated from the declared bit rate is often far off (a raw MPEG video stream
+// declares the largest rate its header can hold): the packets' time stamps are read instead,
+// to the end of the file when it is small enough, else the time read so far is scaled to the
+// file's size.
+void CFFmpegDemux::MeasureDuration() {
+  constexpr int64_t kMeasureBytes = 8 << 20;
+  const int64_t size = avio_size(format_->pb);
+  AVPacket* packet = av_packet_alloc();
+  if (size <= 0 || !packet) {
+    av_packet_free(&packet);
+    return;
+  }
+  REFERENCE_TIME first = -1, last = -1;
+  bool ended = false;
+  while (avio_tell(format_->pb) < kMeasureBytes) {
+    const int err = av_read_frame(format_, packet);
+    if (err < 0) {
+      ended = err == AVERROR_EOF || avio_feof(format_->pb);
+      break;
+    }
+    const int64_t ts = packet->pts != AV_NOPTS_VALUE ? packet->pts : packet->dts;
+    if (ts != AV_NOPTS_VALUE) {
+      const AVRational tb = format_->streams[packet->stream_index]->time_base;
+      const REFERENCE_TIME at = ToReferenceTime(ts, tb);
+      first = first < 0 ? at : std::min(first, at);
+      last = std::max(last, at + ToReferenceTime(std::max<int64_t>(packet->duration, 0), tb));
+    }
+    av_packet_unref(packet);
+  }
+  const int64_t read = avio_tell(format_->pb);
+  av_packet_free(&packet);
+  av_seek_frame(format_, -1, 0, AVSEEK_FLAG_BYTE);
+  if (first < 0 || last <= first || read <= 0) return;
+  duration_ = ended ? last - first : static_cast<REFERENCE_TIME>(static_cast<double>(last - first) * size / read);
+  durationKnown_ = ended;
 }
 
 bool CFFmpegDemux::PastStop(const AVPacket* packet) const {

@@ -87,6 +87,18 @@ TEST(DShowPlayerInput, AFarFutureTimeStampDoesNotHoldBackTheEnd) {
   EXPECT_LT(SecondsSince(start), ms / 1000.0 + 1.0);
 }
 
+// A raw MPEG-1 video stream declares the largest bit rate in its header: its duration is
+// measured from its pictures, not estimated from that rate.
+TEST(DShowPlayerInput, RawMpegVideoHasItsRealDuration) {
+  Player p;
+  ASSERT_EQ(p->Open(("file:" + Robust("video.m1v")).c_str()), 0);
+  int ms = 0;
+  ASSERT_EQ(p->GetDuration(&ms), 0);
+  EXPECT_NEAR(ms, 4000, 100);
+  ASSERT_EQ(p->Play(0), 0);
+  EXPECT_EQ(p.WaitForEnd(8000), kEventEndOfMedia);
+}
+
 long MaxResidentKiB() {
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
