@@ -267,7 +267,7 @@ HRESULT CFFmpegDemux::OpenContainer(IAsyncReader* reader) {
   }
   duration_ = format_->duration != AV_NOPTS_VALUE ? format_->duration * 10 : 0;
   durationKnown_ = duration_ > 0 && format_->duration_estimation_method != AVFMT_DURATION_FROM_BITRATE;
-  if (format_->duration_estimation_method == AVFMT_DURATION_FROM_BITRATE) MeasureDuration();
+  if (format_->duration_estimation_method != AVFMT_DURATION_FROM_STREAM) MeasureDuration();
   int videos = 0, audios = 0;
   for (unsigned i = 0; i < format_->nb_streams; ++i) {
     AVStream* st = format_->streams[i];
@@ -447,18 +447,20 @@ void CFFmpegDemux::ReadLoop() {
 }
 
 // A duration estimated from the declared bit rate is often far off (a raw MPEG video stream
-// declares the largest rate its header can hold): the packets' time stamps are read instead,
-// to the end of the file when it is small enough, else the time read so far is scaled to the
-// file's size.
+// declares the largest rate its header can hold), and one taken from the first and last time
+// stamps is as far off when one of them is damaged: the packets' time stamps are read instead,
+// to the end of the file when it is small enough, and the duration is the span of the largest
+// run of time stamps without a gap of more than kStampGap (a damaged stamp stands apart). A
+// larger file with a bit rate estimate has the time read so far scaled to its size.
 void CFFmpegDemux::MeasureDuration() {
   constexpr int64_t kMeasureBytes = 8 << 20;
+  constexpr REFERENCE_TIME kStampGap = 10 * kUnitsPerSecond;
+  const bool fromBitRate = format_->duration_estimation_method == AVFMT_DURATION_FROM_BITRATE;
   const int64_t size = avio_size(format_->pb);
+  if (size <= 0 || (!fromBitRate && size > kMeasureBytes)) return;
   AVPacket* packet = av_packet_alloc();
-  if (size <= 0 || !packet) {
-    av_packet_free(&packet);
-    return;
-  }
-  REFERENCE_TIME first = -1, last = -1;
+  if (!packet) return;
+  std::vector<std::pair<REFERENCE_TIME, REFERENCE_TIME>> stamps;  // start, end
   bool ended = false;
   while (avio_tell(format_->pb) < kMeasureBytes) {
     const int err = av_read_frame(format_, packet);
@@ -470,16 +472,29 @@ void CFFmpegDemux::MeasureDuration() {
     if (ts != AV_NOPTS_VALUE) {
       const AVRational tb = format_->streams[packet->stream_index]->time_base;
       const REFERENCE_TIME at = ToReferenceTime(ts, tb);
-      first = first < 0 ? at : std::min(first, at);
-      last = std::max(last, at + ToReferenceTime(std::max<int64_t>(packet->duration, 0), tb));
+      stamps.emplace_back(at, at + ToReferenceTime(std::max<int64_t>(packet->duration, 0), tb));
     }
     av_packet_unref(packet);
   }
   const int64_t read = avio_tell(format_->pb);
   av_packet_free(&packet);
   av_seek_frame(format_, -1, 0, AVSEEK_FLAG_BYTE);
-  if (first < 0 || last <= first || read <= 0) return;
-  duration_ = ended ? last - first : static_cast<REFERENCE_TIME>(static_cast<double>(last - first) * size / read);
+  if (stamps.empty() || read <= 0 || (!ended && !fromBitRate)) return;
+  std::sort(stamps.begin(), stamps.end());
+  std::size_t bestCount = 0;
+  REFERENCE_TIME bestSpan = 0;
+  for (std::size_t begin = 0; begin < stamps.size();) {
+    std::size_t end = begin + 1;
+    REFERENCE_TIME last = stamps[begin].second;
+    while (end < stamps.size() && stamps[end].first - stamps[end - 1].first <= kStampGap) last = std::max(last, stamps[end++].second);
+    if (end - begin > bestCount) {
+      bestCount = end - begin;
+      bestSpan = last - stamps[begin].first;
+    }
+    begin = end;
+  }
+  if (bestSpan <= 0) return;
+  duration_ = ended ? bestSpan : static_cast<REFERENCE_TIME>(static_cast<double>(bestSpan) * size / read);
   durationKnown_ = ended;
 }
 
