@@ -378,10 +378,11 @@ void CRealPlayer::ReportLoop() {
     LONG_PTR param1 = 0, param2 = 0;
     while (events_->GetEvent(&code, &param1, &param2, 0) == S_OK) {
       events_->FreeEventParams(code, param1, param2);
-      if (code == EC_COMPLETE)
+      if (code == EC_ERRORABORT) ReportError(kErrorPlayback, ErrorText(kErrorPlayback));
+      // After an abort (a file cut short, a stream that failed) the graph reports no
+      // completion: the presentation ends there.
+      if (code == EC_COMPLETE || code == EC_ERRORABORT)
         ForEachAdviseSink([](IRealAdviseSink* sink) { sink->OnPresentationClosed(); });
-      else if (code == EC_ERRORABORT)
-        ReportError(kErrorPlayback, ErrorText(kErrorPlayback));
     }
     lock.lock();
   }

@@ -170,7 +170,8 @@ std::unique_ptr<CueImageReader> CueImageReader::Open(const fs::path& cue) {
   };
   for (const CueFile& file : sheet->files) {
     Source source{ResolveFile(cue.parent_path(), file.name), -1};
-    source.fd = ::open(source.path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Without blocking: opening a FIFO waits for a writer; it is refused below.
+    source.fd = ::open(source.path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     struct stat st{};
     if (source.fd < 0 || ::fstat(source.fd, &st) != 0 || !S_ISREG(st.st_mode)) {
       if (source.fd >= 0) ::close(source.fd);

@@ -136,6 +136,7 @@ class Parser {
     const auto frames = Frames(words[2]);
     if (!number || !frames) return false;
     if (*number == 0) {
+      if (hasIndex1_) return false;  // the pregap's start after the track's start
       track_->index0 = *frames;
     } else if (*number == 1) {
       if (track_->index0 && *frames < *track_->index0) return false;

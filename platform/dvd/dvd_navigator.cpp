@@ -9,6 +9,8 @@
 #include <cstdio>
 #include <utility>
 
+#include "platform/dvd/dvd_disc_check.h"
+
 namespace platform::dvd {
 namespace {
 
@@ -35,6 +37,11 @@ constexpr int kInfiniteStill = 0xff;
 
 std::unique_ptr<DvdNavigator> DvdNavigator::Open(const std::string& path, std::string* error) {
   static const dvdnav_logger_cb logger{&LogToDiagnostics};
+  // The libraries trust the disc's tables; a damaged disc is refused before they read it.
+  if (std::string fault = CheckDvdDisc(path); !fault.empty()) {
+    if (error) *error = "The disc is damaged: " + fault;
+    return nullptr;
+  }
   dvdnav_t* nav = nullptr;
   if (dvdnav_open2(&nav, nullptr, &logger, path.c_str()) != DVDNAV_STATUS_OK || !nav) {
     if (error) *error = "The disc could not be read as DVD-Video: " + path;

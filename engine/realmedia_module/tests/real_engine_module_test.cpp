@@ -181,6 +181,24 @@ TEST_F(RealEngineModuleTest, EachGeneratedFilePlaysToItsEnd) {
   }
 }
 
+// Clips with video cut short end (EndOfMedia or an error) instead of waiting for the rest.
+constexpr int kEnds[] = {kEventEndOfMedia, kEventPlaybackError};
+TEST_F(RealEngineModuleTest, ClipsCutShortEnd) {
+  for (const char* name : {"cut-rv10.rm", "cut-rv20.rm"}) {
+    SCOPED_TRACE(name);
+    seen_.clear();
+    ASSERT_EQ(source_->Open(Address(name).c_str()), 0);
+    ASSERT_EQ(source_->Play(0), 0);
+    EXPECT_TRUE(WaitUntilPumped(
+        [&] {
+          for (int code : Drain()) seen_.push_back(code);
+          return std::find_first_of(seen_.begin(), seen_.end(), std::begin(kEnds), std::end(kEnds)) != seen_.end();
+        },
+        6000ms)) << testing::PrintToString(seen_) << " at " << Position();
+    EXPECT_EQ(source_->Close(0), 0);
+  }
+}
+
 TEST_F(RealEngineModuleTest, AFileItCannotPlayIsRefusedAndTheModuleUnloaded) {
   for (const char* name : {"noise.rm", "missing.rm", "words.rt"}) {
     SCOPED_TRACE(name);

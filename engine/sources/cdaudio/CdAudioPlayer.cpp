@@ -25,7 +25,7 @@ void CCdAudioPlayer::SetState(int state) {
 }
 
 int CCdAudioPlayer::Open(const char* address) {
-  if (address == nullptr || std::strlen(address) <= 5 || std::strncmp(address, kDiskPrefix, 5) != 0)
+  if (address == nullptr || std::strlen(address) <= 5 || strncasecmp(address, kDiskPrefix, 5) != 0)
     return kPlayerBadArgument;
   return OpenDisk(address + 5);
 }
@@ -211,7 +211,8 @@ int CCdAudioPlayer::Previous(int q) {
 
 int CCdAudioPlayer::Next(int q) {
   if (!HasMedia()) return kPlayerNotNow;
-  if (currentTrack_ >= device_->TrackCount()) return kPlayerNotNow;
+  // A trailing data track is no next track: the last audio track answers as the last track.
+  if (!device_->IsAudioTrack(currentTrack_ + 1)) return kPlayerNotNow;
   if (q) return kPlayerOk;
   return PlayTrack(0, currentTrack_ + 1);
 }
@@ -227,7 +228,7 @@ int CCdAudioPlayer::PlayChapter(int q, int, int n) { return PlayTrack(q, n); }
 
 int CCdAudioPlayer::PlayTrack(int q, int n) {
   if (!HasMedia()) return kPlayerNotNow;
-  if (n < 1 || n > device_->TrackCount()) return kPlayerFailed;
+  if (n < 1 || n > device_->TrackCount() || !device_->IsAudioTrack(n)) return kPlayerFailed;  // data never plays
   if (q) return kPlayerOk;
   pausedPositionMs_ = -1;
   currentTrack_ = n;
@@ -317,7 +318,7 @@ int CCdaFilePlayer::Open(const char* address) {
   if (address == nullptr) return kPlayerBadArgument;
   const std::size_t length = std::strlen(address);
   if (length < 6) return kPlayerBadArgument;
-  if (std::strncmp(address, "file:", 5) != 0) return kPlayerNotNow;
+  if (strncasecmp(address, "file:", 5) != 0) return kPlayerNotNow;
   if (length < 4 || strcasecmp(address + length - 4, ".cda") != 0) return kPlayerNotNow;
   if (length < 5 + 6) return kPlayerBadArgument;  // no two digits before ".cda"
   const char tens = address[length - 6], ones = address[length - 5];

@@ -8,6 +8,19 @@
 #include "platform/base/log.h"
 #include "platform/base/profile.h"
 
+namespace {
+// The folder of the library (libVPlayer.so) or program this code is linked into.
+std::optional<std::filesystem::path> FolderOfThisCode() {
+  Dl_info info{};
+  if (dladdr(reinterpret_cast<const void*>(&RealEngineFolder), &info) == 0 || !info.dli_fname || !*info.dli_fname)
+    return std::nullopt;
+  std::error_code error;
+  const auto file = std::filesystem::weakly_canonical(info.dli_fname, error);
+  if (error) return std::nullopt;
+  return file.parent_path();
+}
+}  // namespace
+
 std::optional<std::filesystem::path> RealEngineFolder() {
   if (const char* env = std::getenv("MORVANE_REALMEDIA_ENGINE_DIR"); env != nullptr)
     return *env ? std::optional<std::filesystem::path>(env) : std::nullopt;
@@ -16,7 +29,8 @@ std::optional<std::filesystem::path> RealEngineFolder() {
     if (const auto folder = platform::ReadProfileString(settings / "engines.ini", "RealMedia", "Folder"))
       return folder->empty() ? std::nullopt : std::optional<std::filesystem::path>(*folder);
   }
-  return std::nullopt;
+  // No setting at all (a client outside the program folder): the module installed beside us.
+  return FolderOfThisCode();
 }
 
 bool CRealEngineLibrary::Load(const std::filesystem::path& file) {

@@ -12,7 +12,8 @@ inline constexpr const char kRealEngineLibraryName[] = "libvprealengine.so";
 
 // The module's folder: $MORVANE_REALMEDIA_ENGINE_DIR when set, else the key "Folder" of
 // section [RealMedia] in engines.ini in the settings folder, else in the program folder (where
-// the build registers the module it installs); none when none is set, or when it is empty.
+// the build registers the module it installs); none when the setting is empty. Without any
+// setting, the folder of the library (libVPlayer.so) this code is part of.
 std::optional<std::filesystem::path> RealEngineFolder();
 
 class CRealEngineLibrary {

@@ -1,5 +1,7 @@
 #include "engine/sources/vcd/VcdPlayer.h"
 
+#include <strings.h>
+
 #include <cstring>
 
 #include "engine/sources/vcd/VcdFileSource.h"
@@ -25,7 +27,7 @@ ComPtr<IPin> FirstOutputPin(IBaseFilter* filter) {
 }  // namespace
 
 int CVcdPlayer::Open(const char* address) {
-  if (!address || std::strlen(address) <= 7 || std::strncmp(address, "disk:", 5) != 0) return kPlayerBadArgument;
+  if (!address || std::strlen(address) <= 7 || strncasecmp(address, "disk:", 5) != 0) return kPlayerBadArgument;
   Close(0);
   const std::string root(address + 5, 3);
   std::vector<std::string> names;

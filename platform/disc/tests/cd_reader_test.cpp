@@ -1,7 +1,12 @@
 #include "platform/disc/cd_reader.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <chrono>
+#include <future>
 #include <vector>
 
 #include "platform/disc/tests/disc_test_env.h"
@@ -79,8 +84,16 @@ TEST(CdReader, MissingOrBrokenImagesDoNotOpen) {
                      "TRACK 02 AUDIO\nINDEX 01 00:01:00\n");  // track 2 after the file's end
   write("bad.wav", "RIFF\x10\0\0\0WAVEjunk");
   write("wave.cue", "FILE \"bad.wav\" WAVE\nTRACK 01 AUDIO\nINDEX 01 00:00:00\n");
-  for (const char* cue : {"gone.cue", "short.cue", "wave.cue", "absent.cue"})
-    EXPECT_FALSE(OpenCdReader(folder / cue)) << cue;
+  // A FIFO named as the image's file: opening it would wait for a writer.
+  ASSERT_EQ(::mkfifo((folder / "fifo.bin").c_str(), 0600), 0);
+  write("fifo.cue", "FILE \"fifo.bin\" BINARY\nTRACK 01 AUDIO\nINDEX 01 00:00:00\n");
+  for (const char* cue : {"gone.cue", "short.cue", "wave.cue", "absent.cue", "fifo.cue"}) {
+    auto opened = std::async(std::launch::async, [&] { return OpenCdReader(folder / cue) == nullptr; });
+    const bool finished = opened.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+    if (!finished) ::close(::open((folder / "fifo.bin").c_str(), O_WRONLY | O_NONBLOCK));  // release it
+    EXPECT_TRUE(finished) << cue << " blocked";
+    EXPECT_TRUE(opened.get()) << cue;
+  }
 }
 
 }  // namespace

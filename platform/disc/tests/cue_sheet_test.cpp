@@ -59,6 +59,7 @@ TEST(CueSheet, RefusesSheetsThatCannotBeRead) {
       "FILE a.bin BINARY\nTRACK 01 AUDIO\nINDEX 01 00:05:00\n"
       "TRACK 02 AUDIO\nINDEX 01 00:01:00\n",                               // going back
       "FILE a.bin BINARY\nTRACK 01 AUDIO\nINDEX 00 00:02:00\nINDEX 01 00:01:00\n",
+      "FILE a.bin BINARY\nTRACK 01 AUDIO\nINDEX 01 00:01:00\nINDEX 00 00:02:00\n",  // INDEX 00 after 01
       "FILE a.bin BINARY\nTRACK 01 AUDIO\nINDEX 01 00:60:00\n",            // 60 seconds
       "FILE a.bin BINARY\nTRACK 01 AUDIO\nINDEX 01 00:00:75\n",            // 75 frames
       "FILE a.bin BINARY\nTRACK 01 AUDIO\nINDEX 01 -1:00:00\n",

@@ -328,6 +328,7 @@ HRESULT CFFmpegDemux::OpenAddress(const std::string& address) {
 HRESULT CFFmpegDemux::CreateOutputPins() {
   duration_ = format_->duration != AV_NOPTS_VALUE ? format_->duration * 10 : 0;
   durationKnown_ = duration_ > 0 && format_->duration_estimation_method != AVFMT_DURATION_FROM_BITRATE;
+  if (format_->duration_estimation_method != AVFMT_DURATION_FROM_STREAM) MeasureDuration();
   int videos = 0, audios = 0;
   for (unsigned i = 0; i < format_->nb_streams; ++i) {
     AVStream* st = format_->streams[i];
@@ -508,6 +509,58 @@ void CFFmpegDemux::ReadLoop() {
   if (!quit_)
     for (PacketQueue* q : queues)
       if (q) q->SetEnded();
+}
+
+// A duration estimated from the declared bit rate is often far off (a raw MPEG video stream
+// declares the largest rate its header can hold), and one taken from the first and last time
+// stamps is as far off when one of them is damaged: the packets' time stamps are read instead,
+// to the end of the file when it is small enough, and the duration is the span of the largest
+// run of time stamps without a gap of more than kStampGap (a damaged stamp stands apart). A
+// larger file with a bit rate estimate has the time read so far scaled to its size.
+void CFFmpegDemux::MeasureDuration() {
+  constexpr int64_t kMeasureBytes = 8 << 20;
+  constexpr REFERENCE_TIME kStampGap = 10 * kUnitsPerSecond;
+  const bool fromBitRate = format_->duration_estimation_method == AVFMT_DURATION_FROM_BITRATE;
+  const int64_t size = avio_size(format_->pb);
+  if (size <= 0 || (!fromBitRate && size > kMeasureBytes)) return;
+  AVPacket* packet = av_packet_alloc();
+  if (!packet) return;
+  std::vector<std::pair<REFERENCE_TIME, REFERENCE_TIME>> stamps;  // start, end
+  bool ended = false;
+  while (avio_tell(format_->pb) < kMeasureBytes) {
+    const int err = av_read_frame(format_, packet);
+    if (err < 0) {
+      ended = err == AVERROR_EOF || avio_feof(format_->pb);
+      break;
+    }
+    const int64_t ts = packet->pts != AV_NOPTS_VALUE ? packet->pts : packet->dts;
+    if (ts != AV_NOPTS_VALUE) {
+      const AVRational tb = format_->streams[packet->stream_index]->time_base;
+      const REFERENCE_TIME at = ToReferenceTime(ts, tb);
+      stamps.emplace_back(at, at + ToReferenceTime(std::max<int64_t>(packet->duration, 0), tb));
+    }
+    av_packet_unref(packet);
+  }
+  const int64_t read = avio_tell(format_->pb);
+  av_packet_free(&packet);
+  av_seek_frame(format_, -1, 0, AVSEEK_FLAG_BYTE);
+  if (stamps.empty() || read <= 0 || (!ended && !fromBitRate)) return;
+  std::sort(stamps.begin(), stamps.end());
+  std::size_t bestCount = 0;
+  REFERENCE_TIME bestSpan = 0;
+  for (std::size_t begin = 0; begin < stamps.size();) {
+    std::size_t end = begin + 1;
+    REFERENCE_TIME last = stamps[begin].second;
+    while (end < stamps.size() && stamps[end].first - stamps[end - 1].first <= kStampGap) last = std::max(last, stamps[end++].second);
+    if (end - begin > bestCount) {
+      bestCount = end - begin;
+      bestSpan = last - stamps[begin].first;
+    }
+    begin = end;
+  }
+  if (bestSpan <= 0) return;
+  duration_ = ended ? bestSpan : static_cast<REFERENCE_TIME>(static_cast<double>(bestSpan) * size / read);
+  durationKnown_ = ended;
 }
 
 bool CFFmpegDemux::PastStop(const AVPacket* packet) const {

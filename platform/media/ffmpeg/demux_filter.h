@@ -138,6 +138,7 @@ class CFFmpegDemux final : public CBaseFilter, public IAMMediaContent, public IF
   void ReadLoop();
   std::string Metadata(std::initializer_list<const char*> keys);
   bool PastStop(const AVPacket* packet) const;
+  void MeasureDuration();
 
   std::unique_ptr<CDemuxInputPin> input_;
   std::vector<std::unique_ptr<CDemuxOutputPin>> outputs_;

@@ -6,6 +6,8 @@
 #include <array>
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
+#include <optional>
 #include <string>
 
 #include "../no_source_expectations.h"
@@ -231,4 +233,38 @@ TEST_F(VPlayerAbi, NoSourceAnswersThroughTheSlotTable) {
   fresh->slots->Release(fresh);
   EXPECT_EQ(fresh->slots->Release(fresh), 0u);
 }
+// Sets an environment variable (or removes it, given null) for one scope.
+class EnvFor {
+ public:
+  EnvFor(const char* name, const char* value) : name_(name) {
+    if (const char* old = std::getenv(name)) old_ = old;
+    value ? ::setenv(name, value, 1) : ::unsetenv(name);
+  }
+  ~EnvFor() { old_ ? ::setenv(name_, old_->c_str(), 1) : ::unsetenv(name_); }
+  EnvFor(const EnvFor&) = delete;
+  EnvFor& operator=(const EnvFor&) = delete;
+
+ private:
+  const char* name_;
+  std::optional<std::string> old_;
+};
+
+// A client outside the program folder, with fresh settings (no engines.ini anywhere), still
+// finds the RealMedia module installed beside libVPlayer.so.
+TEST_F(VPlayerAbi, RealMediaModuleBesideTheLibraryWithoutAnySetting) {
+  const std::filesystem::path elsewhere = settings_.folder() / "client";
+  std::filesystem::create_directories(elsewhere);
+  const char* fixtures = std::getenv("MORVANE_FIXTURES");
+  ASSERT_NE(fixtures, nullptr);
+  const std::string clip = "file:" + (std::filesystem::path(fixtures) / "realmedia" / "rv10.rm").string();
+  EnvFor programs("MORVANE_PROGRAM_DIR", elsewhere.c_str());
+  EnvFor moduleFolder("MORVANE_REALMEDIA_ENGINE_DIR", nullptr);
+  Object* engine = nullptr;
+  ASSERT_EQ(create_(&engine), 0);
+  const Slots& s = *engine->slots;
+  EXPECT_EQ(s.Open(engine, clip.c_str()), 0);
+  EXPECT_EQ(s.Close(engine, 0), 0);
+  s.Release(engine);
+}
+
 }  // namespace

@@ -253,11 +253,20 @@ TEST_F(CdAudioPlayers, CdaAddresses) {
       {"file:E:\\Track03.cda", kPlayerFailed},  // the data track
       {"file:Q:\\Track01.cda", kPlayerFailed},  // no such drive
       {"file:E:\\TRACK02.CDA", kPlayerOk},
+      {"FILE:E:\\Track02.cda", kPlayerOk},  // the prefix in any case
   };
   for (const auto& c : cases) {
     PlayerPtr player = NewPlayer(true);
     EXPECT_EQ(player->Open(c.address), c.result) << c.address;
     EXPECT_EQ(State(player.get()), c.result == kPlayerOk ? kStateStopped : kStateNoMedia) << c.address;
+  }
+}
+
+TEST_F(CdAudioPlayers, DiskPrefixInAnyCase) {
+  Insert("three.cue");
+  for (const char* address : {"DISK:E:\\", "Disk:E:\\"}) {
+    PlayerPtr player = NewPlayer();
+    EXPECT_EQ(player->Open(address), 0) << address;
   }
 }
 
@@ -284,6 +293,11 @@ TEST_F(CdAudioPlayers, DataTracksAreNeverPlayed) {
   EXPECT_EQ(count, 3);
   EXPECT_EQ(player->PlayChapter(0, 0, 3), kPlayerFailed);
   ASSERT_EQ(player->PlayChapter(0, 0, 2), 0);
+  // Next from the last audio track answers as at the last track; the data never becomes current.
+  EXPECT_EQ(player->Next(1), kPlayerNotNow);
+  EXPECT_EQ(player->Next(0), kPlayerNotNow);
+  EXPECT_EQ(player->PlayChapter(0, 0, 3), kPlayerFailed);
+  EXPECT_EQ(Current(player.get()), 2);
   ASSERT_EQ(player->SetPosition(0, 1500), 0);
   Poll(player.get(), 900ms);
   EXPECT_GT(Count(kEventEndOfMedia), 0);

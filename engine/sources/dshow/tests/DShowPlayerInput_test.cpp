@@ -87,6 +87,25 @@ TEST(DShowPlayerInput, AFarFutureTimeStampDoesNotHoldBackTheEnd) {
   EXPECT_LT(SecondsSince(start), ms / 1000.0 + 1.0);
 }
 
+// 4 s files whose duration FFmpeg estimates wrongly: a raw MPEG-1 video stream (from the
+// largest bit rate its header declares: 13 ms) and a transport stream whose first video time
+// stamp is 91 s late (from first to last stamp: 91 s). Both have their real duration and end
+// when their packets end.
+TEST(DShowPlayerInput, EstimatedDurationsAreMeasured) {
+  for (const char* file : {"video.m1v", "first-stamp-late.ts"}) {
+    SCOPED_TRACE(file);
+    Player p;
+    ASSERT_EQ(p->Open(("file:" + Robust(file)).c_str()), 0);
+    int ms = 0;
+    ASSERT_EQ(p->GetDuration(&ms), 0);
+    EXPECT_NEAR(ms, 4000, 150);
+    const auto start = Clock::now();
+    ASSERT_EQ(p->Play(0), 0);
+    EXPECT_EQ(p.WaitForEnd(15000), kEventEndOfMedia);
+    EXPECT_LT(SecondsSince(start), 6.0);
+  }
+}
+
 long MaxResidentKiB() {
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);

@@ -457,4 +457,15 @@ TEST_F(DvdPlayerTest, ScrambledTitleIsAnErrorNotGarbage) {
   EXPECT_NE(player_->LastErrorText().find("scrambled"), std::string::npos) << player_->LastErrorText();
 }
 
+// Discs the disc libraries would crash on (a cut VIDEO_TS.IFO, a title cell that breaks the
+// navigator's rules) are refused at Open; the process goes on.
+TEST_F(DvdPlayerTest, DamagedInformationFilesAreRefusedAtOpen) {
+  for (const char* disc : {"../dvd-damaged/ifo-truncated", "../dvd-damaged/cell-mismatch.iso"}) {
+    Insert(disc);
+    EXPECT_EQ(player_->Open("disk:E:\\"), kPlayerFailed) << disc;
+    EXPECT_EQ(State(), kStateNoMedia) << disc;
+  }
+  OpenDisc("../dvd-damaged/good");
+}
+
 }  // namespace

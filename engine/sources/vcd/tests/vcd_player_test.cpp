@@ -98,6 +98,7 @@ TEST_F(VcdPlayerTest, TrackListAndStepsAtBothEnds) {
   PlayerPtr player(SelectSourcePlayer("disk:E:\\"));
   ASSERT_TRUE(player);
   EXPECT_EQ(player->Open("disk:E:"), kPlayerBadArgument);
+  ASSERT_EQ(player->Open("DISK:E:\\"), 0) << "the prefix in any case";
   ASSERT_EQ(player->Open("disk:E:\\"), 0);
   int count = 0, current = -1;
   ASSERT_EQ(player->GetChapterInfo(0, &count, &current), 0);
