@@ -37,6 +37,13 @@ class TestDialog : public CAudioPlayerDialog {
   int powerOffs = 0;
 };
 
+// Whether the window's timer runs (it is started again as it was).
+bool TimerRuns(CWnd& window, UINT id, UINT periodMs) {
+  if (!window.KillTimer(id)) return false;
+  window.SetTimer(id, periodMs);
+  return true;
+}
+
 class AudioPlayerDialogTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -315,6 +322,34 @@ TEST_F(AudioPlayerDialogTest, TheScheduledShutdownFiresOnceEvenWhenATickIsLate) 
   dialog_->OnTimer(CAudioPlayerDialog::kTimerId);
   test_support::PumpEvents();
   EXPECT_EQ(dialog_->powerOffs, 2);
+}
+
+TEST_F(AudioPlayerDialogTest, TheSecondTimerRunsOnlyWhileAnItemIsOpenOrTheScheduleIsOn) {
+  const auto ticking = [this] {
+    return TimerRuns(*dialog_, CAudioPlayerDialog::kTimerId, CAudioPlayerDialog::kTimerMs);
+  };
+  Open({"file:///m/a.mp3"});
+  EXPECT_FALSE(ticking()) << "nothing open: nothing wakes the window";
+  engine_->values().state = kStatePlaying;
+  engine_->values().durationMs = 200000;
+  engine_->values().positionMs = 65000;
+  engine_->RaiseEvent(kEventCategoryNotify, kEventMediaChanged);
+  ASSERT_TRUE(test_support::WaitUntilPumped([&] { return ticking(); }));
+  dialog_->OnTimer(CAudioPlayerDialog::kTimerId);
+  EXPECT_EQ(dialog_->Package().FindTimer("TR_PLAYTIME")->GetText(), "01:05") << "the time display still follows";
+  EXPECT_EQ(dialog_->GetProgressPos("PROGRESS_POS"), 32);
+  engine_->values().state = kStateNoMedia;
+  engine_->RaiseEvent(kEventCategoryNotify, kEventMediaChanged);
+  EXPECT_TRUE(test_support::WaitUntilPumped([&] { return !ticking(); }));
+  dialog_->DestroyWindow();
+  dialog_.reset();
+  engine_->Release();
+  engine_ = nullptr;
+
+  // The scheduled close or shutdown needs the tick while nothing plays.
+  Open({}, "[MAIN_SETUP]\nDefaultSkin=default\nenablemode=TRUE\nworkmode=1\nworktime=" +
+               std::to_string(now_ + 5) + "\n");
+  EXPECT_TRUE(ticking());
 }
 
 TEST_F(AudioPlayerDialogTest, HandOverWithoutANulIsReadWithinItsSize) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include <QPainter>
+#include <QWidget>
 
 namespace varnamp {
 namespace {
@@ -35,7 +36,12 @@ void RenderSpectrum(QImage& target, const QImage& background, const CSpectrumSta
 
 void CSpectrumDisplay::SetData(std::uint8_t kind, std::uint8_t barCount, std::uint8_t maximum,
                                const std::uint8_t* bars) {
+  const std::vector<std::uint8_t> levels = state_.Levels(), peaks = state_.Peaks();
   state_.SetData(kind, barCount, maximum, bars);
+  if (state_.Levels() == levels && state_.Peaks() == peaks) return;  // the picture stands
+  // Nobody sees a hidden or minimised window; the next row after it shows again is drawn.
+  const QWidget* widget = Widget();
+  if (widget == nullptr || !widget->isVisible() || widget->window()->isMinimized()) return;
   Invalidate();
 }
 
