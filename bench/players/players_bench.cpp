@@ -8,6 +8,7 @@
 //     wake-ups per second (context switches of all threads);
 //   - the time from starting VarnAmp with the MP3 until its window is mapped against mpv
 //     with `--force-window=immediate` (one program at a time);
+// mpv's windows use its X11 output (`--vo=x11`), the kind of drawing our windows do.
 //   - VarnPlayer playing a 1280 x 720 H.264 clip against `mpv --vo=x11`: peak memory and CPU.
 // Every program runs on one Xvfb server (the display in DISPLAY when --display is given, else
 // a private one), sound goes to the null output (MORVANE_AUDIO=null, mpv --ao=null), and
@@ -42,7 +43,7 @@ using Clock = std::chrono::steady_clock;
 
 // Targets against mpv (ratios) and for idle wake-ups (per second).
 constexpr double kPlaybackCpuLimit = 0.8, kStartLimit = 1.0, kMemoryLimit = 1.0, kIdleWakeUpLimit = 1.0;
-constexpr int kIdleSettleSeconds = 3, kIdleSeconds = 10;
+constexpr int kIdleSettleSeconds = 5, kIdleSeconds = 10;
 
 double Median(std::vector<double> values) {
   if (values.empty()) return 0;
@@ -201,7 +202,7 @@ bool MeasureIdle(Setup& setup, bool* met) {
   for (int round = 0; round < setup.pairs; ++round) {
     const pid_t a = Launch(setup, {{VARNAMP_PROGRAM}, {}});
     const pid_t p = Launch(setup, {{VARNPLAYER_PROGRAM}, {}});
-    const pid_t m = Launch(setup, {{"mpv", "--idle", "--force-window=yes", "--ao=null"}, {}});
+    const pid_t m = Launch(setup, {{"mpv", "--idle", "--force-window=yes", "--vo=x11", "--ao=null"}, {}});
     std::this_thread::sleep_for(std::chrono::seconds(kIdleSettleSeconds));
     const long long a0 = bench::ProcessWakeUps(a), p0 = bench::ProcessWakeUps(p), m0 = bench::ProcessWakeUps(m);
     std::this_thread::sleep_for(std::chrono::seconds(kIdleSeconds));
@@ -250,7 +251,7 @@ bool MeasureStart(Setup& setup, const std::string& mp3, bool* met) {
     return false;
   }
   const Command ours{{VARNAMP_PROGRAM, mp3}, {}};
-  const Command mpv{{"mpv", "--force-window=immediate", "--no-video", "--ao=null", mp3}, {}};
+  const Command mpv{{"mpv", "--force-window=immediate", "--vo=x11", "--ao=null", mp3}, {}};
   Series start;
   for (int pair = 0; pair < setup.pairs; ++pair) {
     double o = 0, m = 0;

@@ -329,18 +329,21 @@ TEST_F(AudioPlayerDialogTest, TheSecondTimerRunsOnlyWhileAnItemIsOpenOrTheSchedu
     return TimerRuns(*dialog_, CAudioPlayerDialog::kTimerId, CAudioPlayerDialog::kTimerMs);
   };
   Open({"file:///m/a.mp3"});
-  EXPECT_FALSE(ticking()) << "nothing open: nothing wakes the window";
-  engine_->values().state = kStatePlaying;
+  // As the engine with nothing open (the fake's Close would move it to "stopped").
+  engine_->OnCall("Close", [](const FakeVMPlayer::Call&) { return kPlayerNotNow; });
+  const auto mediaChanged = [&](int state) {
+    engine_->values().state = state;
+    engine_->RaiseEvent(kEventCategoryNotify, kEventMediaChanged);
+    return test_support::WaitUntilPumped([&] { return ticking() == (state != kStateNoMedia); });
+  };
+  EXPECT_TRUE(mediaChanged(kStateNoMedia)) << "nothing open: nothing wakes the window";
   engine_->values().durationMs = 200000;
   engine_->values().positionMs = 65000;
-  engine_->RaiseEvent(kEventCategoryNotify, kEventMediaChanged);
-  ASSERT_TRUE(test_support::WaitUntilPumped([&] { return ticking(); }));
+  ASSERT_TRUE(mediaChanged(kStatePlaying));
   dialog_->OnTimer(CAudioPlayerDialog::kTimerId);
   EXPECT_EQ(dialog_->Package().FindTimer("TR_PLAYTIME")->GetText(), "01:05") << "the time display still follows";
   EXPECT_EQ(dialog_->GetProgressPos("PROGRESS_POS"), 32);
-  engine_->values().state = kStateNoMedia;
-  engine_->RaiseEvent(kEventCategoryNotify, kEventMediaChanged);
-  EXPECT_TRUE(test_support::WaitUntilPumped([&] { return !ticking(); }));
+  EXPECT_TRUE(mediaChanged(kStateNoMedia));
   dialog_->DestroyWindow();
   dialog_.reset();
   engine_->Release();

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include <QImage>
+
 #include "platform/ui/window.h"
 #include "programs/varnamp/core/Spectrum.h"
 
@@ -29,6 +31,7 @@ class CSpectrumDisplay : public CWnd {
  private:
   CBitmap background_;
   CSpectrumState state_;
+  QImage canvas_;  // the off-screen picture, kept between paints
 };
 
 }  // namespace varnamp
