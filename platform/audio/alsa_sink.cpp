@@ -43,7 +43,7 @@ class AlsaSink final : public IPcmSink {
   }
 
   void Wait(int timeoutMs) override {
-    std::this_thread::sleep_for(std::chrono::milliseconds(std::clamp(timeoutMs, 0, 20)));
+    std::this_thread::sleep_for(std::chrono::milliseconds(std::clamp(timeoutMs, 0, 100)));
   }
 
   std::uint64_t PlayedFrames() override {

@@ -10,8 +10,11 @@
 namespace platform::audio {
 namespace {
 constexpr std::size_t kChunkFrames = 2048;
-// Longest sleep of the device thread while sound is queued; the sinks hold about 100 ms.
-constexpr int kMaxPollMs = 20;
+// The sinks hold about 100 ms. While sound waits to be written, the device thread sleeps until
+// the sink is down to kLowWaterMs and refills it then: a few wake-ups a second, each writing
+// much, with half the sink left for a late wake-up. Never longer than kMaxPollMs.
+constexpr int kMaxPollMs = 100;
+constexpr std::uint64_t kLowWaterMs = 50;
 
 void UpdateFlags(WAVEHDR* header, DWORD set, DWORD clear) {
   std::atomic_ref<DWORD> flags(header->dwFlags);
@@ -149,13 +152,20 @@ void WaveOutDevice::CollectHeardLocked(std::vector<WAVEHDR*>& done) {
 }
 
 int WaveOutDevice::PollMsLocked() {
-  // Until the oldest buffer in flight has been heard (it is reported done then), and no longer
-  // than kMaxPollMs so that the sink is fed well before it runs dry.
-  if (inFlight_.empty() || format_.rate == 0) return kMaxPollMs;
+  // Until the oldest buffer in flight has been heard (it is reported done then), or, while
+  // more sound waits, until the sink is down to its low-water mark.
+  if (format_.rate == 0) return kMaxPollMs;
   const std::uint64_t played = sink_->PlayedFrames();
-  const std::uint64_t end = inFlight_.front().endFrame;
-  const std::uint64_t left = end > played ? end - played : 0;
-  const std::uint64_t ms = (left * 1000 + format_.rate - 1) / format_.rate;
+  const auto msOf = [this](std::uint64_t frames) { return (frames * 1000 + format_.rate - 1) / format_.rate; };
+  std::uint64_t ms = kMaxPollMs;
+  if (!inFlight_.empty()) {
+    const std::uint64_t end = inFlight_.front().endFrame;
+    ms = std::min(ms, msOf(end > played ? end - played : 0));
+  }
+  if (!queue_.empty()) {
+    const std::uint64_t queuedMs = msOf(written_ > played ? written_ - played : 0);
+    ms = std::min(ms, queuedMs > kLowWaterMs ? queuedMs - kLowWaterMs : 0);
+  }
   return static_cast<int>(std::clamp<std::uint64_t>(ms, 1, kMaxPollMs));
 }
 

@@ -117,7 +117,9 @@ toolkit::BarGeometry GeometryOf(const CWnd& wnd, bool horizontal, bool hasThumb,
 
 void CSkinProgressBar::SetPos(int value) {
   if (dragging_) return;
-  value_ = toolkit::StoredFromPos(mode_, value);
+  const int stored = toolkit::StoredFromPos(mode_, value);
+  if (stored == value_) return;  // nothing to repaint
+  value_ = stored;
   Invalidate();
 }
 

@@ -21,6 +21,7 @@ std::vector<int> TimeDisplayCells(std::string_view text) {
 }  // namespace toolkit
 
 void CTimeDisplay::SetText(const std::string& text) {
+  if (text == text_) return;  // nothing to repaint
   text_ = text;
   RedrawWindow();
 }

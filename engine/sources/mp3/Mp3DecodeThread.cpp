@@ -323,6 +323,7 @@ void RunMp3DecodeThread(std::shared_ptr<Mp3ThreadContext> context) {
   context->block.PublishStatus(Mp3Status{});
   context->block.SetReply(kMp3Stop);
   context->running.store(false, std::memory_order_release);
+  context->block.ReportProgress();
 }
 
 }  // namespace vplayer

@@ -33,6 +33,10 @@ bool HasPlayableExtension(std::string_view path) {
 }
 
 bool TimeLeft(DWORD start) { return timeGetTime() - start < CMp3Player::kWaitMs; }
+DWORD MsLeft(DWORD start) {
+  const DWORD passed = timeGetTime() - start;
+  return passed < CMp3Player::kWaitMs ? CMp3Player::kWaitMs - passed : 0;
+}
 
 // A tag text as UTF-8 without its outer blanks, cut to whole characters.
 void CopyTagText(char* out, std::size_t outSize, const char* tagField, std::size_t fieldBytes) {
@@ -66,9 +70,10 @@ int CMp3Player::ThreadState() const {
 
 bool CMp3Player::PostWithin(DWORD start, int command, int argument, const Mp3EqualizerRecord* equalizer) {
   do {
+    const std::uint64_t seen = context_ ? context_->block.Progress() : 0;
     if (!ThreadExists()) return false;
     if (context_->block.PostCommand(command, argument, equalizer)) return true;
-    std::this_thread::yield();
+    context_->block.WaitForProgress(seen, MsLeft(start));  // until the thread takes the last command
   } while (TimeLeft(start));
   return false;
 }
@@ -138,6 +143,7 @@ int CMp3Player::Play(int q) {
   if (ThreadExists() && PostWithin(start, kMp3Play, 0)) {
     Mp3ThreadBlock& block = context_->block;
     while (TimeLeft(start)) {
+      const std::uint64_t seen = block.Progress();
       if (block.TakeReply(Mp3ThreadBlock::kErrorReply) != 0) break;
       const bool ended = !ThreadExists();
       // Started, even when a very short file has already ended again.
@@ -147,7 +153,7 @@ int CMp3Player::Play(int q) {
         return kPlayerOk;
       }
       if (ended) break;
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      block.WaitForProgress(seen, MsLeft(start));
     }
   }
   playbackFailed_ = true;
@@ -175,12 +181,14 @@ int CMp3Player::Close(int q) {
       context_->Abandon();
       return kPlayerFailed;
     }
-    while (ThreadExists()) {
+    while (true) {
+      const std::uint64_t seen = context_->block.Progress();
+      if (!ThreadExists()) break;
       if (!TimeLeft(start)) {
         context_->Abandon();
         return kPlayerFailed;
       }
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      context_->block.WaitForProgress(seen, MsLeft(start));
     }
   }
   JoinFinishedThread();
@@ -223,12 +231,13 @@ int CMp3Player::GetDuration(int* ms) {
   }
   const DWORD start = timeGetTime();
   while (ThreadExists() && TimeLeft(start)) {
+    const std::uint64_t seen = context_->block.Progress();
     const int duration = context_->block.ReadStatus().durationMs;
     if (duration != 0) {
       cachedDurationMs_ = *ms = duration;
       return kPlayerOk;
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    context_->block.WaitForProgress(seen, MsLeft(start));
   }
   return kPlayerFailed;
 }

@@ -50,10 +50,31 @@ void Mp3ThreadBlock::SetStatusPosition(int32_t positionMs) {
 
 void Mp3ThreadBlock::PublishStatus(const Mp3Status& status, int32_t playingAheadMs) {
   const auto now = std::chrono::steady_clock::now();
-  std::lock_guard lock(statusMutex_);
-  status_ = status;
-  playingAheadMs_ = std::max<int32_t>(0, playingAheadMs);
-  publishedAt_ = now;
+  {
+    std::lock_guard lock(statusMutex_);
+    status_ = status;
+    playingAheadMs_ = std::max<int32_t>(0, playingAheadMs);
+    publishedAt_ = now;
+  }
+  ReportProgress();
+}
+
+std::uint64_t Mp3ThreadBlock::Progress() const {
+  std::lock_guard lock(progressMutex_);
+  return progress_;
+}
+
+void Mp3ThreadBlock::WaitForProgress(std::uint64_t seen, DWORD timeoutMs) const {
+  std::unique_lock lock(progressMutex_);
+  progressMoved_.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] { return progress_ != seen; });
+}
+
+void Mp3ThreadBlock::ReportProgress() {
+  {
+    std::lock_guard lock(progressMutex_);
+    ++progress_;
+  }
+  progressMoved_.notify_all();
 }
 
 void Mp3ThreadBlock::SetStatusState(int32_t state) {

@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <mutex>
 
@@ -73,6 +74,11 @@ class Mp3ThreadBlock {
   void SetStatusPosition(int32_t positionMs);
   // Wakes the decoder thread without a command (the abandon flag was set).
   void Wake() { wake_.Set(); }
+  // A count that moves on whenever the thread reports progress (a command taken, a reply, a
+  // status, its end). The client reads it before it looks at what it waits for, then sleeps
+  // in WaitForProgress until the count moved past what it read or the time-out passed.
+  std::uint64_t Progress() const;
+  void WaitForProgress(std::uint64_t seen, DWORD timeoutMs) const;
 
   // Decoder-thread side.
   bool PeekCommand(Mp3CommandSlot* slot) const;
@@ -81,9 +87,20 @@ class Mp3ThreadBlock {
   void WaitForCommand(DWORD timeoutMs);
   // The event the wave output sets when a buffer is done.
   CEvent* WakeEvent() { return &wake_; }
-  void ClearCommand() { command_.store(kMp3NoCommand, std::memory_order_release); }
-  void SetReply(int value) { lastReply_.store(value, std::memory_order_release); }
-  void SetErrorReply(int value) { errorReply_.store(value, std::memory_order_release); }
+  void ClearCommand() {
+    command_.store(kMp3NoCommand, std::memory_order_release);
+    ReportProgress();
+  }
+  void SetReply(int value) {
+    lastReply_.store(value, std::memory_order_release);
+    ReportProgress();
+  }
+  void SetErrorReply(int value) {
+    errorReply_.store(value, std::memory_order_release);
+    ReportProgress();
+  }
+  // Wakes a client waiting in WaitForProgress (also when the thread ends).
+  void ReportProgress();
   // `playingAheadMs`: sound queued and playing beyond the status's position (0 when paused).
   void PublishStatus(const Mp3Status& status, int32_t playingAheadMs = 0);
   void SetStatusState(int32_t state);
@@ -99,6 +116,9 @@ class Mp3ThreadBlock {
   Mp3Status status_;
   int32_t playingAheadMs_ = 0;
   std::chrono::steady_clock::time_point publishedAt_;
+  mutable std::mutex progressMutex_;
+  mutable std::condition_variable progressMoved_;
+  std::uint64_t progress_ = 0;
 };
 
 }  // namespace vplayer

@@ -37,6 +37,13 @@ class TestDialog : public CAudioPlayerDialog {
   int powerOffs = 0;
 };
 
+// Whether the window's timer runs (it is started again as it was).
+bool TimerRuns(CWnd& window, UINT id, UINT periodMs) {
+  if (!window.KillTimer(id)) return false;
+  window.SetTimer(id, periodMs);
+  return true;
+}
+
 class AudioPlayerDialogTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -328,6 +335,37 @@ TEST_F(AudioPlayerDialogTest, TheScheduledShutdownFiresOnceEvenWhenATickIsLate) 
   dialog_->OnTimer(CAudioPlayerDialog::kTimerId);
   test_support::PumpEvents();
   EXPECT_EQ(dialog_->powerOffs, 2);
+}
+
+TEST_F(AudioPlayerDialogTest, TheSecondTimerRunsOnlyWhileAnItemIsOpenOrTheScheduleIsOn) {
+  const auto ticking = [this] {
+    return TimerRuns(*dialog_, CAudioPlayerDialog::kTimerId, CAudioPlayerDialog::kTimerMs);
+  };
+  Open({"file:///m/a.mp3"});
+  // As the engine with nothing open (the fake's Close would move it to "stopped").
+  engine_->OnCall("Close", [](const FakeVMPlayer::Call&) { return kPlayerNotNow; });
+  const auto mediaChanged = [&](int state) {
+    engine_->values().state = state;
+    engine_->RaiseEvent(kEventCategoryNotify, kEventMediaChanged);
+    return test_support::WaitUntilPumped([&] { return ticking() == (state != kStateNoMedia); });
+  };
+  EXPECT_TRUE(mediaChanged(kStateNoMedia)) << "nothing open: nothing wakes the window";
+  engine_->values().durationMs = 200000;
+  engine_->values().positionMs = 65000;
+  ASSERT_TRUE(mediaChanged(kStatePlaying));
+  dialog_->OnTimer(CAudioPlayerDialog::kTimerId);
+  EXPECT_EQ(dialog_->Package().FindTimer("TR_PLAYTIME")->GetText(), "01:05") << "the time display still follows";
+  EXPECT_EQ(dialog_->GetProgressPos("PROGRESS_POS"), 32);
+  EXPECT_TRUE(mediaChanged(kStateNoMedia));
+  dialog_->DestroyWindow();
+  dialog_.reset();
+  engine_->Release();
+  engine_ = nullptr;
+
+  // The scheduled close or shutdown needs the tick while nothing plays.
+  Open({}, "[MAIN_SETUP]\nDefaultSkin=default\nenablemode=TRUE\nworkmode=1\nworktime=" +
+               std::to_string(now_ + 5) + "\n");
+  EXPECT_TRUE(ticking());
 }
 
 TEST_F(AudioPlayerDialogTest, HandOverWithoutANulIsReadWithinItsSize) {

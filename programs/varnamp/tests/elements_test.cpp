@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <QEvent>
 #include <QImage>
+#include <QWidget>
 
 #include "programs/varnamp/ui/ScrollTextButton.h"
 #include "programs/varnamp/ui/SpectrumDisplay.h"
 #include "platform/ui/window_extras.h"
+#include "tests/support/event_pump.h"
 
 namespace {
 using namespace varnamp;
@@ -66,6 +69,91 @@ TEST(ScrollTextButtonTest, WideTextScrollsByCharactersNarrowTextStands) {
   EXPECT_EQ(text.Offset(), 2);
   EXPECT_EQ(platform::ui::FontForFace("宋体", 12).pixelSize(), 12);
   parent.DestroyWindow();
+}
+
+// Whether the scroll timer runs (it is started again as it was).
+bool TimerRuns(CScrollTextButton& text) {
+  if (!text.KillTimer(CScrollTextButton::kScrollTimer)) return false;
+  text.SetTimer(CScrollTextButton::kScrollTimer, CScrollTextButton::kScrollPeriodMs);
+  return true;
+}
+
+TEST(ScrollTextButtonTest, ItsTimerRunsOnlyWhileTheTextScrolls) {
+  platform::ui::EnsureApplication();
+  CWnd parent;
+  parent.CreateWnd(nullptr, RECT{0, 0, 200, 40}, 0);
+  CScrollTextButton text;
+  text.CreateWnd(&parent, RECT{0, 0, 60, 12}, 0);
+  text.SetTextFont(platform::ui::FontForFace("宋体", 12));
+  EXPECT_FALSE(TimerRuns(text));
+  text.SetText("短");
+  EXPECT_FALSE(TimerRuns(text));
+  text.SetText("中文歌曲 Chinese and Latin title");
+  EXPECT_TRUE(TimerRuns(text));
+  text.SetText("一个更长的中文歌曲名字 with more words");
+  EXPECT_TRUE(TimerRuns(text));
+  text.SetText("短");
+  EXPECT_FALSE(TimerRuns(text));
+  parent.DestroyWindow();
+}
+
+// Counts the paint events a widget receives.
+class PaintCounter : public QObject {
+ public:
+  explicit PaintCounter(QWidget* widget) { widget->installEventFilter(this); }
+  int count = 0;
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Paint) ++count;
+    return false;
+  }
+};
+
+TEST(SpectrumDisplayTest, RepaintsOnlyWhenTheBarsMoveAndTheWindowIsSeen) {
+  platform::ui::EnsureApplication();
+  CWnd window;
+  window.CreateWnd(nullptr, RECT{0, 0, 200, 40}, 0);
+  CSpectrumDisplay display;
+  display.CreateWnd(&window, RECT{0, 0, 190, 30}, 0);
+  window.ShowWindow(SW_SHOW);
+  test_support::PumpEvents();
+  PaintCounter paints(display.Widget());
+  std::vector<std::uint8_t> bars(19, 0);
+  const auto feed = [&](std::uint8_t level) {
+    bars[0] = level;
+    display.SetData(1, 19, 18, bars.data());
+    test_support::PumpEvents();
+  };
+
+  feed(10);
+  EXPECT_EQ(paints.count, 1) << "a new row is drawn";
+  EXPECT_EQ(display.State().Levels()[0], 10);
+  // The peak of 11 stands for many blocks: the same levels give the same picture.
+  feed(10);
+  EXPECT_EQ(paints.count, 1) << "an unchanged row repaints nothing";
+
+  window.Widget()->showMinimized();
+  test_support::PumpEvents();
+  paints.count = 0;
+  feed(4);
+  feed(16);
+  EXPECT_EQ(paints.count, 0) << "minimised";
+  EXPECT_EQ(display.State().Levels()[0], 16) << "the rows are still taken";
+
+  window.Widget()->showNormal();
+  window.ShowWindow(SW_HIDE);
+  test_support::PumpEvents();
+  paints.count = 0;
+  feed(2);
+  EXPECT_EQ(paints.count, 0) << "hidden";
+
+  window.ShowWindow(SW_SHOW);
+  test_support::PumpEvents();
+  paints.count = 0;
+  feed(12);
+  EXPECT_EQ(paints.count, 1) << "shown again, rows are drawn again";
+  window.DestroyWindow();
 }
 
 }  // namespace

@@ -101,8 +101,7 @@ BOOL CAudioPlayerDialog::OnInitDialog() {
 
   OnMediaChanged();
   UpdateControlStates();
-  SetTimer(kTimerId, kTimerMs);
-  lastTick_ = clock_();
+  UpdateTickTimer();
   SetTimeText(kPlayTime, "00:00");
   SetIndicator(kPlayState, 0);
   if (const int level = GetWaveLevel(); level != -1) SetProgressPos(kSound, level * 100 / 65535);
@@ -383,6 +382,22 @@ void CAudioPlayerDialog::OnMediaChanged() {
   if (length == 0) SetProgressPos(kProgress, 0);
   SetTimeText(kPlayTime, MinutesSecondsText(length / 1000));
   engine->SetPlayMode(kDiscPlayStop);  // a CD track stops at its end; the window moves on
+  UpdateTickTimer();
+}
+
+void CAudioPlayerDialog::UpdateTickTimer() {
+  if (!initialised_) return;
+  int state = kStateNoMedia;
+  if (Engine() != nullptr) Engine()->GetState(&state);
+  const bool wanted = state != kStateNoMedia || settings_.scheduleEnabled != 0;
+  if (wanted == tickTimerRunning_) return;
+  tickTimerRunning_ = wanted;
+  if (wanted) {
+    SetTimer(kTimerId, kTimerMs);
+    lastTick_ = clock_();
+  } else {
+    KillTimer(kTimerId);
+  }
 }
 
 void CAudioPlayerDialog::UpdateControlStates() {
@@ -393,6 +408,7 @@ void CAudioPlayerDialog::UpdateControlStates() {
 }
 
 void CAudioPlayerDialog::OnPlayStateChanged(int rateCode) {
+  UpdateTickTimer();
   if (rateCode == kRateNormal) {
     SetIndicator(kPlayState, 1);
   } else if (rateCode == kRatePaused) {
@@ -560,7 +576,10 @@ BOOL CAudioPlayerDialog::OnAudioCommand(UINT id) {
     case kRandomSkinCommand: ChangeSkin(false); return TRUE;
     case 1225: ChangeSkin(true); return TRUE;
     case 1226: settings_.LoadSkinFlags(); return TRUE;
-    case 1228: settings_.LoadScheduleSettings(); return TRUE;
+    case 1228:
+      settings_.LoadScheduleSettings();
+      UpdateTickTimer();
+      return TRUE;
     case 1224:
     case 1229:
       settings_.LoadGeneralSettings();

@@ -115,6 +115,9 @@ class CAudioPlayerDialog : public CSkinDialog {
   void SetShuffleButton();
   void ShowMainWindowToggle();
   void OnScheduleTick();
+  // Runs timer 1000 while it has work (an item open, or the schedule on) and stops it
+  // otherwise, so an idle window does not wake.
+  void UpdateTickTimer();
   void ChangeSkin(bool keepCurrent);
   void EnableButtonBy(const std::string& name, int result);
   std::string ProgramFile(const std::string& name) const;
@@ -125,6 +128,7 @@ class CAudioPlayerDialog : public CSkinDialog {
   std::unique_ptr<platform::ui::InstanceListener> listener_;
   std::function<std::time_t()> clock_;
   std::time_t lastTick_ = 0;
+  bool tickTimerRunning_ = false;
   std::string processCommandLine_;
   StartupChoice request_;
   bool initialised_ = false;

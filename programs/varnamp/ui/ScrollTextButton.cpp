@@ -7,16 +7,18 @@
 
 namespace varnamp {
 
-void CScrollTextButton::PreSubclassWindow() { SetTimer(kScrollTimer, kScrollPeriodMs); }
-
 void CScrollTextButton::SetText(const std::string& text) {
   text_ = text;
   characters_ = CountCharacters(text_);
   RECT client;
   GetClientRect(&client);
   const int width = QFontMetrics(font_).horizontalAdvance(QString::fromStdString(text_));
+  const bool wasScrolling = scrolling_;
   scrolling_ = width > client.right - client.left;
   offset_ = 0;
+  // The timer runs only while the text scrolls: a text that fits wakes nothing.
+  if (scrolling_ && !wasScrolling) SetTimer(kScrollTimer, kScrollPeriodMs);
+  if (!scrolling_ && wasScrolling) KillTimer(kScrollTimer);
   Invalidate();
 }
 

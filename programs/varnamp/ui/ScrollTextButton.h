@@ -1,5 +1,5 @@
 // A line of text over a piece of the skin that scrolls left by one whole character every
-// 500 ms when it is wider than the control, as a closed loop.
+// 500 ms when it is wider than the control, as a closed loop. Its timer runs only then.
 #pragma once
 
 #include <string>
@@ -26,7 +26,6 @@ class CScrollTextButton : public CWnd {
   void Step();
 
  protected:
-  void PreSubclassWindow() override;
   BOOL OnEraseBkgnd(CDC&) override { return TRUE; }
   void OnPaint(CDC& dc) override;
   void OnTimer(UINT id) override;

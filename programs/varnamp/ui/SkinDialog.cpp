@@ -4,6 +4,8 @@
 #include <filesystem>
 #include <algorithm>
 
+#include <QWidget>
+
 #include "platform/ui/memory_dc.h"
 #include "platform/ui/window_extras.h"
 #include "programs/varnamp/core/WindowSnap.h"
@@ -120,6 +122,8 @@ void CSkinDialog::LoadAudioParts() {
   for (const skin::SkinFrequencyLine& line : ini.frequencies) {
     auto spectrum = std::make_unique<CSkinFrequencyObject>();
     spectrum->CreateWnd(this, line.rect, 0);
+    // It paints every pixel: a new row repaints only the element, not the window under it.
+    if (spectrum->Widget() != nullptr) spectrum->Widget()->setAttribute(Qt::WA_OpaquePaintEvent);
     spectrum->Setup(line.rect, main);
     spectrum->SetIdentity(line.name, static_cast<int>(frequencies_.size()));
     frequencies_.push_back(std::move(spectrum));

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include <QImage>
+
 #include "platform/ui/window.h"
 #include "programs/varnamp/core/Spectrum.h"
 
@@ -18,7 +20,7 @@ class CSpectrumDisplay : public CWnd {
   CSpectrumDisplay() { ownerPaints_ = true; }
 
   void SetBackground(CBitmap background) { background_ = std::move(background); }
-  // Stores one block and repaints.
+  // Stores one block and repaints when the bars or peaks moved and the window is on screen.
   void SetData(std::uint8_t kind, std::uint8_t barCount, std::uint8_t maximum, const std::uint8_t* bars);
   const CSpectrumState& State() const { return state_; }
 
@@ -29,6 +31,7 @@ class CSpectrumDisplay : public CWnd {
  private:
   CBitmap background_;
   CSpectrumState state_;
+  QImage canvas_;  // the off-screen picture, kept between paints
 };
 
 }  // namespace varnamp

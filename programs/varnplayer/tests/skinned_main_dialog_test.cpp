@@ -335,6 +335,30 @@ TEST_F(SkinnedMainDialog, SeekBarPreviewsWhileDraggingAndSeeksAtRelease) {
   EXPECT_EQ(d.GetProgressPos("PROGRESS_POS"), 80);
 }
 
+// Whether the display timer runs (it is started again as it was).
+bool TimerRuns(CWnd& window) {
+  if (!window.KillTimer(CVideoPlayerDialog::kTimerId)) return false;
+  window.SetTimer(CVideoPlayerDialog::kTimerId, CVideoPlayerDialog::kTimerMs);
+  return true;
+}
+
+TEST_F(SkinnedMainDialog, TheDisplayTimerRunsOnlyWhileAMediumIsOpen) {
+  TestDialog& d = Start();
+  // As the engine with nothing open (the fake's Close would move it to "stopped").
+  engine->OnCall("Close", [](const FakeVMPlayer::Call&) { return kPlayerNotNow; });
+  const auto mediaChanged = [&](int state) {
+    engine->values().state = state;
+    engine->RaiseEvent(kEventCategoryNotify, kEventMediaChanged);
+    varnplayer_test::PumpUntil([&] { return TimerRuns(d) == (state != kStateNoMedia); });
+  };
+  mediaChanged(kStateNoMedia);
+  EXPECT_FALSE(TimerRuns(d)) << "nothing open: nothing wakes the window";
+  mediaChanged(kStatePlaying);
+  EXPECT_TRUE(TimerRuns(d)) << "the position display follows an open medium";
+  mediaChanged(kStateNoMedia);
+  EXPECT_FALSE(TimerRuns(d));
+}
+
 TEST_F(SkinnedMainDialog, KnobPositionsFollowTheEnginesAnswers) {
   TestDialog& d = Start();
   engine->OnCall("SetRate", [](const FakeVMPlayer::Call& call) {

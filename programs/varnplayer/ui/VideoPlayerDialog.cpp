@@ -83,7 +83,6 @@ BOOL CVideoPlayerDialog::OnInitDialog() {
   OnMediaChanged();
   UpdateControlStates();
   SetKnobDefault(kSpeed, 4, true);
-  SetTimer(kTimerId, kTimerMs);
   Host().loopMode = varnplayer::kLoopNone;
   SetIndicator("PLAYLOOP_INFO", 0);
   SetIndicator("RESSTATUE_INFO", 0);
@@ -93,6 +92,7 @@ BOOL CVideoPlayerDialog::OnInitDialog() {
   SetIndicator("LRSND_INFO", 0);
   VideoWindow().SetScreenSaverAllowed(settings_.allowScreenSaver != 0);
   inhibitor_ = std::make_unique<platform::ui::ScreenSaverInhibitor>("VarnPlayer");
+  UpdateTickTimer();
   if (const int volume = varnplayer::GetWaveVolume(); volume != -1) SetProgressPos(kVolume, volume * 100 / 65535);
   SetTimeText(kPlayTime, "00:00:00");
   SetTimeText(kChapter, "00");
@@ -366,6 +366,7 @@ void CVideoPlayerDialog::OnMediaChanged() {
   // (a fresh skin's button starts enabled: without a playing medium it is disabled again)
   EnableButton("KINESCOPE_FUN", state == kStatePlaying || state == kStatePaused);
   UpdateScreenSaver();
+  UpdateTickTimer();
 }
 
 void CVideoPlayerDialog::UpdateControlStates() {
@@ -394,6 +395,29 @@ void CVideoPlayerDialog::OnPlayStateChanged(int rateCode) {
     ShowOsd(paused ? varnplayer::kStringPause : varnplayer::kStringStop);
   }
   UpdateScreenSaver();
+  UpdateTickTimer();
+}
+
+void CVideoPlayerDialog::UpdateTickTimer() {
+  if (!inhibitor_ || Engine() == nullptr) return;  // before OnInitDialog's end
+  int state = kStateNoMedia;
+  Engine()->GetState(&state);
+  const bool wanted = state != kStateNoMedia;
+  if (wanted == tickTimerRunning_) return;
+  tickTimerRunning_ = wanted;
+  if (wanted) SetTimer(kTimerId, kTimerMs);
+  else KillTimer(kTimerId);
+}
+
+void CVideoPlayerDialog::RefreshMuteIndicator() {
+  const bool muted = IsSpeakerMuted();
+  SetIndicator("MUTESTATE_INFO", muted ? 0 : 1);
+  SetButtonState("MUTESND_FUNCTION", muted ? 1 : 0);
+}
+
+void CVideoPlayerDialog::OnActivate(UINT state, CWnd* other, BOOL minimized) {
+  CSkinDialog::OnActivate(state, other, minimized);
+  if (state != WA_INACTIVE && !tickTimerRunning_) RefreshMuteIndicator();
 }
 
 void CVideoPlayerDialog::UpdateScreenSaver() {
@@ -420,9 +444,7 @@ void CVideoPlayerDialog::OnTimer(UINT id) {
     if (engine->GetPosition(&now) != kPlayerOk) now = 0;
     SetTimeText(kPlayTime, FormatSeconds(static_cast<DWORD>(std::max(now, 0))));
   }
-  const bool muted = IsSpeakerMuted();
-  SetIndicator("MUTESTATE_INFO", muted ? 0 : 1);
-  SetButtonState("MUTESND_FUNCTION", muted ? 1 : 0);
+  RefreshMuteIndicator();
   UpdateScreenSaver();
 }
 

@@ -58,6 +58,10 @@ class CVideoPlayerDialog : public CSkinDialog {
   void ShowItemMenu(POINT screen);
   void LaunchConverter();
   void ApplyLoopMode();
+  // Runs timer 1000 while a medium is open and stops it otherwise, so an idle window does
+  // not wake; the mute indicator, which the timer follows, is then read at activation.
+  void UpdateTickTimer();
+  void RefreshMuteIndicator();
 
  protected:
   void OnMediaChanged() override;
@@ -71,6 +75,7 @@ class CVideoPlayerDialog : public CSkinDialog {
   void OnBeforeSkinLoad() override;
   void OnAfterSkinLoad() override;
   void OnTimer(UINT id) override;
+  void OnActivate(UINT state, CWnd* other, BOOL minimized) override;
   void OnLButtonDblClk(UINT flags, POINT point) override;
   // The files the user picks in the open dialog (empty: cancelled); `tooMany` when the
   // selection did not fit.
@@ -96,6 +101,7 @@ class CVideoPlayerDialog : public CSkinDialog {
 
   std::unique_ptr<platform::ui::InstanceListener> listener_;  // a second start finds us by caption
   std::unique_ptr<platform::ui::ScreenSaverInhibitor> inhibitor_;
+  bool tickTimerRunning_ = false;
   std::unique_ptr<CPlayerCommands> commands_;
   std::string processCommandLine_;
   std::string startupSource_;

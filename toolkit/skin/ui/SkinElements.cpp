@@ -128,6 +128,7 @@ void CSkinTimerObject::Setup(const RECT& rect, const CBitmap& main, CBitmap digi
 }
 
 void CSkinImageListObject::SetFrame(int index) {
+  if (index == frame_) return;  // nothing to repaint
   frame_ = index;
   RedrawWindow();
 }
