@@ -344,10 +344,15 @@ void CVideoWindow::EnterFullScreen() {
 void CVideoWindow::LeaveFullScreen() {
   if (fullScreen_) {
     fullScreen_ = false;
+    // The menu bar first: the picture is placed below it, and the proportions rule measures
+    // the window around the picture (with the bar still hidden the picture kept the bar's
+    // rows and the window came back one bar short).
+    menuBar_->Show(true);
+    adjustingSize_ = true;
     Widget()->showNormal();
     Widget()->setGeometry(savedGeometry_);
     PlacePicture();
-    menuBar_->Show(true);
+    adjustingSize_ = false;
     KillTimer(kCursorTimer);
     idleTicks_ = 0;
     timerRunning_ = false;
