@@ -14,7 +14,8 @@ desk_double_click "$video" 320 200
 desk_until 5 desk_lacks_state "$video" _NET_WM_STATE_FULLSCREEN || desk_fail "a double click did not leave full screen"
 desk_double_click "$main" 380 95  # the skin's background
 options=$(desk_wait_window "$player" "^属性设置$" 5) || desk_fail "a double click on the main window opened no options"
-desk_key "$options" Escape
+read -r _ _ _ height <<<"$(desk_geometry "$options")"
+desk_click "$options" 73 $((height - 19))  # "关闭"
 desk_until 3 desk_ended_window "$options" || desk_fail "the options stayed open"
 desk_click "$main" 101 93  # STOP_FUNCTION
 desk_double_click "$video" 160 120
