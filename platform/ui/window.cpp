@@ -541,7 +541,15 @@ void CWnd::NotifyParent(WORD code) {
     parent->SendMessage(WM_COMMAND, MAKELONG(static_cast<WORD>(id_), code), reinterpret_cast<LPARAM>(hwnd_));
 }
 
+// Re-entrant: a handler that runs a nested loop (a pop-up menu) sees more events of this
+// window meanwhile; their Default() must not decide what becomes of the outer event (a
+// context menu passed on to the parent window opened a second menu).
 bool CWnd::Dispatch(QEvent* event) {
+  struct Restore {
+    bool& flag;
+    const bool outer;
+    ~Restore() { flag = outer; }
+  } restore{passToWidget_, passToWidget_};
   passToWidget_ = false;
   if (bool handled = false; DispatchTopLevel(event, handled)) return handled;
   switch (event->type()) {

@@ -4,6 +4,8 @@
 #include <thread>
 
 #include <QApplication>
+#include <QContextMenuEvent>
+#include <QMouseEvent>
 #include <QDialogButtonBox>
 #include <QElapsedTimer>
 #include <QLineEdit>
@@ -203,6 +205,29 @@ TEST_F(WindowTest, DestroyedWindowGetsNoTimerNorQueuedPost) {
   ASSERT_TRUE(wnd.PostMessage(WM_USER + 2, 0, 0));
   PumpUntil([&] { return !wnd.seen.empty(); });
   EXPECT_EQ(wnd.seen, std::vector<UINT>{WM_USER + 2});
+}
+
+// A handler that runs a nested loop sees more events of its window meanwhile; one of them
+// passed on to the widget must not pass the outer context menu on to the parent as well.
+TEST_F(WindowTest, ContextMenuHandledDuringNestedInputStaysWithItsWindow) {
+  class MenuWindow : public CWnd {
+   public:
+    void OnContextMenu(CWnd*, POINT) override {
+      ++menus;
+      QMouseEvent press(QEvent::MouseButtonPress, QPointF(5, 5), QPointF(5, 5), Qt::RightButton, Qt::RightButton,
+                        Qt::NoModifier);
+      QApplication::sendEvent(Widget(), &press);  // not handled here: passed to the widget
+    }
+    int menus = 0;
+  };
+  MenuWindow parent;
+  MenuWindow child;
+  ASSERT_TRUE(parent.CreateWnd(nullptr, RECT{0, 0, 100, 100}, 0, false));
+  ASSERT_TRUE(child.CreateWnd(&parent, RECT{0, 0, 50, 50}, 0, true));
+  QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(5, 5), QPoint(5, 5));
+  QApplication::sendEvent(child.Widget(), &event);
+  EXPECT_EQ(child.menus, 1);
+  EXPECT_EQ(parent.menus, 0);
 }
 
 TEST_F(WindowTest, EmptyRegionIsKeptAndReported) {
