@@ -17,8 +17,11 @@ start() {
     if [ $tries -gt 100 ]; then echo "Xvfb did not start on $display" >&2; exit 1; fi
     sleep 0.1
   done
-  # No session bus: Qt's tray icon then uses the X tray protocol the tray host speaks.
-  DISPLAY=$display env -u DBUS_SESSION_BUS_ADDRESS openbox --sm-disable >"$STATE/openbox.log" 2>&1 &
+  # No session bus: Qt's tray icon then uses the X tray protocol the tray host speaks. The
+  # package's own configuration, never the user's: the scenarios count on its key bindings
+  # (Alt+F4 closes) and on click-to-focus.
+  DISPLAY=$display env -u DBUS_SESSION_BUS_ADDRESS openbox --sm-disable --config-file /etc/xdg/openbox/rc.xml \
+    >"$STATE/openbox.log" 2>&1 &
   echo $! >>"$STATE/pids"
   tries=0
   until DISPLAY=$display xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; do
@@ -29,11 +32,13 @@ start() {
   DISPLAY=$display trayer --edge bottom --align right --widthtype pixel --width 160 --height 28 \
     --SetDockType true --transparent false >"$STATE/trayer.log" 2>&1 &
   echo $! >>"$STATE/pids"
+  # The panel shows once trayer holds the tray selection (its first window is a hidden leader).
   tries=0
-  until DISPLAY=$display xprop -root 2>/dev/null | grep -q '_NET_SUPPORTED'; do
-    tries=$((tries + 1)); [ $tries -gt 50 ] && break; sleep 0.1
+  until [ -n "$(DISPLAY=$display xdotool search --onlyvisible --class trayer 2>/dev/null)" ]; do
+    tries=$((tries + 1))
+    if [ $tries -gt 100 ]; then echo "trayer did not start" >&2; exit 1; fi
+    sleep 0.1
   done
-  sleep 0.5
   echo "export DISPLAY=$display"
   echo "unset DBUS_SESSION_BUS_ADDRESS WAYLAND_DISPLAY"
 }

@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QEventLoop>
 #include <QKeyEvent>
 #include <QPalette>
 #include <QPlainTextEdit>
@@ -157,7 +158,7 @@ int CDialog::DoModal() {
   OnInitDialog();
   if (!ending_) {
     if (ModalHook()) QTimer::singleShot(0, dialog, [this] { if (running_ && ModalHook()) ModalHook()(*this); });
-    dialog->exec();
+    RunModalLoop(*dialog);
   }
   running_ = false;
   if (parent_) --parent_->modalDepth_;
@@ -165,6 +166,19 @@ int CDialog::DoModal() {
   plainControls_.clear();
   DestroyWindow();
   return result;
+}
+
+// Our own loop rather than QDialog::exec: that one also ends when the window is hidden (a
+// main dialog minimised to the tray) or re-created by a change of its window flags. Only
+// EndDialog ends this one, or the window going away.
+void CDialog::RunModalLoop(QDialog& dialog) {
+  dialog.show();
+  QEventLoop loop;
+  modalLoop_ = &loop;
+  const QMetaObject::Connection gone = QObject::connect(&dialog, &QObject::destroyed, &loop, &QEventLoop::quit);
+  if (!ending_) loop.exec(QEventLoop::DialogExec);
+  QObject::disconnect(gone);
+  modalLoop_ = nullptr;
 }
 
 bool CDialog::Create(CWnd* parent) {
@@ -181,6 +195,7 @@ void CDialog::EndDialog(int result) {
     if (running_) dialog->done(result);
     else dialog->hide();
   }
+  if (modalLoop_) modalLoop_->exit(result);
 }
 
 bool CDialog::UpdateData(bool saveAndValidate) {

@@ -15,6 +15,7 @@
 #include "platform/ui/window.h"
 
 class CDialog;
+class QEventLoop;
 namespace platform::ui {
 class MenuBar;
 }
@@ -90,6 +91,7 @@ class CDialog : public CWnd {
  private:
   bool Build(QWidget* parentWidget, bool modal);
   bool FilterDialogEvent(QWidget* target, QEvent* event);
+  void RunModalLoop(QDialog& dialog);
 
   DialogTemplate template_;
   std::map<int, CWnd*> bound_;
@@ -98,6 +100,7 @@ class CDialog : public CWnd {
   std::unique_ptr<platform::ui::MenuBar> menuBar_;
   bool running_ = false;
   bool ending_ = false;
+  QEventLoop* modalLoop_ = nullptr;
   bool blocksOtherWindows_ = true;
   friend class DialogKeyFilter;
 };

@@ -6,6 +6,8 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPointer>
+#include <QPointingDevice>
 #include <QWidget>
 
 namespace platform::ui {
@@ -46,6 +48,18 @@ Qt::KeyboardModifiers ModifiersOf(WPARAM flags) {
 }
 
 LPARAM PackPoint(int x, int y) { return static_cast<LPARAM>(MAKELONG(static_cast<WORD>(x), static_cast<WORD>(y))); }
+// Mouse messages posted to a window come from a pointing device of their own: made on the
+// desktop's mouse, they changed its press record, and the desktop's next real click could
+// then never make a double click (the engine's picture posts every press to its owner).
+const QPointingDevice* PostedInputDevice() {
+  static QPointer<QPointingDevice> device;  // goes with the application object
+  if (!device)
+    device = new QPointingDevice(QStringLiteral("posted window messages"), 0x4d6f72, QInputDevice::DeviceType::Mouse,
+                                 QPointingDevice::PointerType::Generic, QInputDevice::Capability::Position, 1, 3,
+                                 QString(), QPointingDeviceUniqueId(), qApp);
+  return device;
+}
+
 }  // namespace
 
 UINT VirtualKeyFromQt(int qtKey) {
@@ -121,7 +135,7 @@ bool DeliverInputMessage(QWidget* widget, UINT message, WPARAM wParam, LPARAM lP
     Qt::MouseButtons held = ButtonsOf(wParam);
     if (type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick) held |= button;
     if (type == QEvent::MouseButtonRelease) held &= ~Qt::MouseButtons(button);
-    QMouseEvent event(type, local, global, button, held, ModifiersOf(wParam));
+    QMouseEvent event(type, local, global, button, held, ModifiersOf(wParam), PostedInputDevice());
     QApplication::sendEvent(widget, &event);
     return true;
   }

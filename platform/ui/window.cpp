@@ -201,6 +201,13 @@ void CWnd::Unregister() {
     it->second.target->Forget();
     Targets().erase(it);
   }
+  // A window that is gone gets no more timer ticks nor the messages still queued for it
+  // (nothing can be posted to it any more: its target is forgotten above).
+  if (bridge_) {
+    for (const auto& [id, qtId] : timers_) bridge_->killTimer(qtId);
+    QCoreApplication::removePostedEvents(bridge_.get());
+  }
+  timers_.clear();
 }
 
 bool CWnd::CreateWnd(CWnd* parent, const RECT& rect, UINT id, bool visible) {
@@ -375,9 +382,12 @@ void CWnd::SetFrameless(bool frameless) {
 
 void CWnd::SetTopMost(bool topMost) {
   if (!widget_) return;
-  const bool visible = widget_->isVisible();
-  widget_->setWindowFlag(Qt::WindowStaysOnTopHint, topMost);
-  if (visible) widget_->show();
+  // Told to the window as it is (on X11 the desktop's "above" state): QWidget::setWindowFlag
+  // would hide and re-create a shown window, which gets a new id and place.
+  Qt::WindowFlags flags = widget_->windowFlags();
+  flags.setFlag(Qt::WindowStaysOnTopHint, topMost);
+  widget_->overrideWindowFlags(flags);
+  if (QWindow* window = widget_->windowHandle()) window->setFlags(flags);
 }
 
 bool CWnd::IsTopMost() const { return widget_ && widget_->windowFlags().testFlag(Qt::WindowStaysOnTopHint); }
@@ -531,7 +541,15 @@ void CWnd::NotifyParent(WORD code) {
     parent->SendMessage(WM_COMMAND, MAKELONG(static_cast<WORD>(id_), code), reinterpret_cast<LPARAM>(hwnd_));
 }
 
+// Re-entrant: a handler that runs a nested loop (a pop-up menu) sees more events of this
+// window meanwhile; their Default() must not decide what becomes of the outer event (a
+// context menu passed on to the parent window opened a second menu).
 bool CWnd::Dispatch(QEvent* event) {
+  struct Restore {
+    bool& flag;
+    const bool outer;
+    ~Restore() { flag = outer; }
+  } restore{passToWidget_, passToWidget_};
   passToWidget_ = false;
   if (bool handled = false; DispatchTopLevel(event, handled)) return handled;
   switch (event->type()) {

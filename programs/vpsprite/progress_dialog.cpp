@@ -132,7 +132,6 @@ LRESULT CProgressDialog::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) 
 
 void CProgressDialog::DestroyWindow() {
   job_.Stop();
-  KillTimer(kProgressTimer);
   prepared_.Discard();  // nothing left when the conversion was committed
   CDialog::DestroyWindow();
 }
@@ -165,11 +164,6 @@ LRESULT CShutdownCountdownDialog::WindowProc(UINT message, WPARAM wParam, LPARAM
     return 0;
   }
   return CDialog::WindowProc(message, wParam, lParam);
-}
-
-void CShutdownCountdownDialog::DestroyWindow() {
-  KillTimer(kCountdownTimer);
-  CDialog::DestroyWindow();
 }
 
 bool ShutdownComputer() {

@@ -47,7 +47,6 @@ class CShutdownCountdownDialog : public CDialog {
   BOOL OnInitDialog() override;
   void OnOK() override {}
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
-  void DestroyWindow() override;
 
  private:
   ShutdownCountdown countdown_;

@@ -2,24 +2,42 @@
 # manager and a tray host, driven by X input (XTest through xdotool), checked by what the
 # X server says (EWMH properties, geometry) and by the files the programs write.
 # A scenario sources this file, calls desk_begin, and ends with desk_pass.
+#
+# Every wait is bounded by the clock, not by a count of tries: each try starts programs
+# (xdotool, xprop), which on a busy machine take far longer than the pause between tries.
 set -uo pipefail
 
 DESK_PIDS=()
+DESK_LOGS=()
 DESK_NAME=$(basename "${BASH_SOURCE[1]:-$0}" .sh)
 
-desk_log() { echo "[$DESK_NAME] $*" >&2; }
+# Milliseconds on the wall clock (no program started).
+desk_now_ms() { local t=${EPOCHREALTIME/[.,]/}; echo $((t / 1000)); }
+
+desk_log() {
+  local ms=$(($(desk_now_ms) - ${DESK_T0:-$(desk_now_ms)}))
+  printf '[%s %d.%ds] %s\n' "$DESK_NAME" $((ms / 1000)) $((ms % 1000 / 100)) "$*" >&2
+}
 
 desk_fail() {
   desk_log "FAIL: $*"
   desk_shot failure
+  local log
+  for log in "${DESK_LOGS[@]}"; do
+    [ -s "$log" ] || continue
+    echo "--- last lines of $(basename "$log")" >&2
+    grep -v '^ALSA lib' "$log" | tail -n 15 >&2
+  done
   exit 1
 }
 
+# Ends what the scenario started: SIGTERM, a short grace, then SIGKILL.
 desk_cleanup() {
   local pid
   for pid in "${DESK_PIDS[@]}"; do kill "$pid" 2>/dev/null; done
-  sleep 0.2
-  for pid in "${DESK_PIDS[@]}"; do kill -9 "$pid" 2>/dev/null; done
+  for pid in "${DESK_PIDS[@]}"; do
+    desk_wait_exit "$pid" 2 || { kill -9 "$pid" 2>/dev/null; wait "$pid" 2>/dev/null; }
+  done
   [ -n "${DESK_HOME:-}" ] && rm -rf "$DESK_HOME"
 }
 
@@ -27,6 +45,7 @@ desk_cleanup() {
 desk_begin() {
   [ -n "${DISPLAY:-}" ] || { echo "desktop scenarios need DISPLAY (scripts/desktop-session.sh)" >&2; exit 1; }
   command -v xdotool >/dev/null || { echo "xdotool is missing" >&2; exit 1; }
+  DESK_T0=$(desk_now_ms)
   DESK_HOME=$(mktemp -d)
   export HOME=$DESK_HOME
   export MORVANE_CONFIG_DIR=$DESK_HOME/config
@@ -51,46 +70,93 @@ desk_program() {
   esac
 }
 
-# desk_start NAME ARGS...: starts a program; its pid is in DESK_PID.
+# desk_start NAME ARGS...: starts a program; its pid is in DESK_PID. Its output goes to a
+# log that a failing scenario prints.
 desk_start() {
   local name=$1; shift
-  "$(desk_program "$name")" "$@" >"$DESK_HOME/$name.$$.$RANDOM.log" 2>&1 &
+  local log="$DESK_HOME/$name.${#DESK_PIDS[@]}.log"
+  "$(desk_program "$name")" "$@" >"$log" 2>&1 &
   DESK_PID=$!
   DESK_PIDS+=("$DESK_PID")
+  DESK_LOGS+=("$log")
   desk_log "started $name (pid $DESK_PID)"
 }
 
 desk_alive() { kill -0 "$1" 2>/dev/null; }
 desk_expect_alive() { desk_alive "$1" || desk_fail "${2:-process $1 ended}"; }
 
-# desk_wait_exit PID [SECONDS]: waits for a process to end; its exit code is in DESK_EXIT.
-desk_wait_exit() {
-  local pid=$1 limit=${2:-10} i=0
-  while desk_alive "$pid"; do
-    i=$((i + 1)); [ $i -gt $((limit * 10)) ] && return 1
+# desk_until SECONDS COMMAND...: retries COMMAND every 0.1 s until it succeeds; false when
+# SECONDS (decimals allowed) have passed.
+desk_until() {
+  local limit_ms deadline
+  limit_ms=$(awk -v s="$1" 'BEGIN { printf "%d", s * 1000 }'); shift
+  deadline=$(($(desk_now_ms) + limit_ms))
+  until "$@"; do
+    [ "$(desk_now_ms)" -ge "$deadline" ] && return 1
     sleep 0.1
   done
-  wait "$pid" 2>/dev/null; DESK_EXIT=$?
+}
+
+desk_ended() { ! desk_alive "$1"; }
+
+# desk_wait_exit PID [SECONDS]: waits for a process to end; its exit code is in DESK_EXIT.
+desk_wait_exit() {
+  desk_until "${2:-10}" desk_ended "$1" || return 1
+  wait "$1" 2>/dev/null; DESK_EXIT=$?
   return 0
 }
 
-# desk_wait_window PID [NAME_REGEX] [SECONDS]: prints the first visible window of PID whose
-# title matches.
-desk_wait_window() {
-  local pid=$1 name=${2:-.} limit=${3:-15} i=0 wid
-  while [ $i -lt $((limit * 10)) ]; do
-    wid=$(xdotool search --onlyvisible --pid "$pid" --name "$name" 2>/dev/null | head -n 1)
-    [ -n "$wid" ] && { echo "$wid"; return 0; }
-    desk_alive "$pid" || return 1
-    i=$((i + 1)); sleep 0.1
-  done
-  return 1
+# desk_title WID: the window's title (_NET_WM_NAME, UTF-8). xdotool's own name search reads
+# the legacy WM_NAME, which Qt writes as compound text for Chinese titles, and matched
+# "^MorvaneLumora III$" against "MorvaneLumora III - 视频窗口".
+desk_title() {
+  LC_ALL=C.UTF-8 xprop -id "$1" -notype _NET_WM_NAME 2>/dev/null | sed -n 's/^_NET_WM_NAME = "\(.*\)"$/\1/p'
 }
 
 # desk_windows PID: every visible window of PID, one a line.
 desk_windows() { xdotool search --onlyvisible --pid "$1" 2>/dev/null; }
 
-desk_title() { xdotool getwindowname "$1" 2>/dev/null; }
+# desk_find_window PID [NAME_REGEX]: the first visible window of PID whose title matches.
+desk_find_window() {
+  local wid
+  for wid in $(desk_windows "$1"); do
+    desk_title "$wid" | grep -Eq -- "${2:-.}" && { echo "$wid"; return 0; }
+  done
+  return 1
+}
+
+# desk_wait_window PID [NAME_REGEX] [SECONDS]: prints the first visible window of PID whose
+# title matches, once there is one.
+desk_wait_window() {
+  local pid=$1 name=${2:-.} deadline=$(($(desk_now_ms) + ${3:-15} * 1000))
+  until desk_find_window "$pid" "$name"; do
+    desk_alive "$pid" || return 1
+    [ "$(desk_now_ms)" -ge "$deadline" ] && return 1
+    sleep 0.1
+  done
+}
+
+# desk_wait_menu PID [SECONDS]: prints a pop-up menu of PID once one shows: a window of its
+# own on the screen (a child of the root window) that the window manager does not manage
+# (override-redirect). Qt's menus here say neither popup nor menu in their window type.
+desk_is_menu() {
+  xwininfo -id "$1" 2>/dev/null | grep -q 'Override Redirect State: yes' &&
+    xwininfo -tree -id "$1" 2>/dev/null | grep -q '^ *Parent window id: .*(the root window)'
+}
+desk_find_menu() {
+  local wid
+  for wid in $(desk_windows "$1"); do
+    desk_is_menu "$wid" && { echo "$wid"; return 0; }
+  done
+  return 1
+}
+desk_wait_menu() {
+  local pid=$1 deadline=$(($(desk_now_ms) + ${2:-5} * 1000))
+  until desk_find_menu "$pid"; do
+    [ "$(desk_now_ms)" -ge "$deadline" ] && return 1
+    sleep 0.1
+  done
+}
 
 # desk_geometry WID: "X Y W H" of the window as the X server has it.
 desk_geometry() {
@@ -99,22 +165,34 @@ desk_geometry() {
   echo "$X $Y $WIDTH $HEIGHT"
 }
 
+# desk_has_size WID "X Y W H": true when the window's width and height are those given.
+desk_has_size() {
+  local now
+  now=$(desk_geometry "$1")
+  [ "${now#* * }" = "${2#* * }" ]
+}
+
 # desk_wm_state WID: the window's _NET_WM_STATE atoms, blank-separated.
 desk_wm_state() {
   xprop -id "$1" _NET_WM_STATE 2>/dev/null | sed -n 's/.*= //p' | tr -d ','
 }
-desk_has_state() { desk_wm_state "$1" | tr ' ' '\n' | grep -qx "$2"; }
+desk_has_state() { [[ " $(desk_wm_state "$1") " == *" $2 "* ]]; }
+desk_lacks_state() { ! desk_has_state "$@"; }
 
-# desk_mapped WID: true while the window is viewable.
+# desk_mapped WID: true while the window is viewable; desk_ended_window: once it is not.
 desk_mapped() { xwininfo -id "$1" 2>/dev/null | grep -q 'Map State: IsViewable'; }
+desk_ended_window() { ! desk_mapped "$1"; }
 
 desk_is_active() { [ "$(xdotool getactivewindow 2>/dev/null)" = "$1" ]; }
 
 # desk_activate WID: asks the window manager to activate the window (raise and focus).
+# (windowactivate --sync can wait forever: a window the manager will not activate, such as
+# the owner of a modal dialog, never reports.)
 desk_activate() {
+  desk_is_active "$1" && return 0
   xdotool windowactivate "$1" 2>/dev/null
   desk_until 2 desk_is_active "$1" || xdotool windowfocus "$1" 2>/dev/null
-  sleep 0.2
+  sleep 0.1
 }
 
 # desk_key WID KEY...: keys to a window made active first (xdotool key names: alt+F4, Escape).
@@ -146,19 +224,32 @@ desk_shot() {
   import -window root "$DESK_SHOTS/$DESK_NAME-$1.png" 2>/dev/null || true
 }
 
-# desk_until SECONDS COMMAND...: retries COMMAND every 0.1 s until it succeeds.
-desk_until() {
-  local limit=$1 i=0; shift
-  until "$@"; do
-    i=$((i + 1)); [ $i -gt $((limit * 10)) ] && return 1
-    sleep 0.1
+# desk_tray_icons: the windows docked in the tray host (every window inside its panel; an
+# icon sits in a socket window of the panel, not among the panel's direct children, and
+# trayer's first window is a hidden leader, not the panel).
+desk_tray_icons() {
+  local panel
+  for panel in $(xdotool search --onlyvisible --class trayer 2>/dev/null); do
+    xwininfo -tree -id "$panel" 2>/dev/null | awk '$1 ~ /^0x/ {print $1}'
   done
 }
 
-# desk_tray_icons: the windows docked in the tray host.
-desk_tray_icons() {
-  local tray
-  tray=$(xdotool search --class trayer 2>/dev/null | head -n 1)
-  [ -n "$tray" ] || return 1
-  xwininfo -children -id "$tray" 2>/dev/null | awk '/^ +0x/ {print $1}'
+desk_window_pid() { xprop -id "$1" _NET_WM_PID 2>/dev/null | sed -n 's/.*= //p'; }
+
+desk_tray_icon_of() {
+  local wid
+  for wid in $(desk_tray_icons); do
+    [ "$(desk_window_pid "$wid")" = "$1" ] && { echo "$wid"; return 0; }
+  done
+  return 1
+}
+
+# desk_tray_icon PID [SECONDS]: prints the tray icon of PID once it is docked.
+desk_tray_icon() {
+  local pid=$1 deadline=$(($(desk_now_ms) + ${2:-10} * 1000))
+  until desk_tray_icon_of "$pid"; do
+    desk_alive "$pid" || return 1
+    [ "$(desk_now_ms)" -ge "$deadline" ] && return 1
+    sleep 0.1
+  done
 }

@@ -7,22 +7,15 @@ printf '[Drives]\n' >"$MORVANE_CONFIG_DIR/drives.ini"
 export MORVANE_DRIVES=$MORVANE_CONFIG_DIR/drives.ini
 desk_start discsprite
 server=$DESK_PID
-desk_until 10 desk_tray_icons >/dev/null || desk_fail "no tray host"
-icon=""
-for i in $(seq 50); do
-  for w in $(desk_tray_icons); do
-    [ "$(xprop -id "$w" _NET_WM_PID 2>/dev/null | sed -n 's/.*= //p')" = "$server" ] && icon=$w
-  done
-  [ -n "$icon" ] && break
-  sleep 0.2
-done
-[ -n "$icon" ] || desk_fail "no tray icon"
+icon=$(desk_tray_icon "$server") || desk_fail "no tray icon"
 desk_shot tray
 desk_click "$icon" 8 8 3
-menu=$(desk_wait_window "$server" . 5) || desk_fail "a right click opened no menu"
+menu=$(desk_wait_menu "$server") || desk_fail "a right click opened no menu"
 desk_shot menu
-xdotool key Escape
-desk_expect_alive "$server"
-kill -TERM "$server"
-desk_wait_exit "$server" 10 || desk_fail "the server ignored SIGTERM"
+xdotool key Down Down Return
+question=$(desk_wait_window "$server" "^光盘伺服器$" 5) || desk_fail "no question before ending"
+desk_shot question
+desk_key "$question" Return
+desk_wait_exit "$server" 10 || desk_fail "the server did not end through its menu"
+[ "$DESK_EXIT" = 0 ] || desk_fail "exit code $DESK_EXIT"
 desk_pass

@@ -4,11 +4,14 @@
 #include <thread>
 
 #include <QApplication>
+#include <QContextMenuEvent>
+#include <QMouseEvent>
 #include <QDialogButtonBox>
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -184,6 +187,49 @@ TEST_F(WindowTest, TimerDeliversOurId) {
   EXPECT_FALSE(wnd.KillTimer(77));
 }
 
+// A destroyed window gets neither its timers' ticks nor the messages posted before it went,
+// though the object that handled them lives on.
+TEST_F(WindowTest, DestroyedWindowGetsNoTimerNorQueuedPost) {
+  Recorder wnd;
+  wnd.CreateWnd(nullptr, RECT{0, 0, 10, 10}, 0, false);
+  ASSERT_EQ(wnd.SetTimer(5, 1), 5u);
+  ASSERT_TRUE(wnd.PostMessage(WM_USER + 1, 0, 0));
+  wnd.DestroyWindow();
+  QElapsedTimer clock;
+  clock.start();
+  while (clock.elapsed() < 100) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+  EXPECT_TRUE(wnd.timerIds.empty());
+  EXPECT_TRUE(wnd.seen.empty());
+  // Made again, the object's window works as a new one.
+  wnd.CreateWnd(nullptr, RECT{0, 0, 10, 10}, 0, false);
+  ASSERT_TRUE(wnd.PostMessage(WM_USER + 2, 0, 0));
+  PumpUntil([&] { return !wnd.seen.empty(); });
+  EXPECT_EQ(wnd.seen, std::vector<UINT>{WM_USER + 2});
+}
+
+// A handler that runs a nested loop sees more events of its window meanwhile; one of them
+// passed on to the widget must not pass the outer context menu on to the parent as well.
+TEST_F(WindowTest, ContextMenuHandledDuringNestedInputStaysWithItsWindow) {
+  class MenuWindow : public CWnd {
+   public:
+    void OnContextMenu(CWnd*, POINT) override {
+      ++menus;
+      QMouseEvent press(QEvent::MouseButtonPress, QPointF(5, 5), QPointF(5, 5), Qt::RightButton, Qt::RightButton,
+                        Qt::NoModifier);
+      QApplication::sendEvent(Widget(), &press);  // not handled here: passed to the widget
+    }
+    int menus = 0;
+  };
+  MenuWindow parent;
+  MenuWindow child;
+  ASSERT_TRUE(parent.CreateWnd(nullptr, RECT{0, 0, 100, 100}, 0, false));
+  ASSERT_TRUE(child.CreateWnd(&parent, RECT{0, 0, 50, 50}, 0, true));
+  QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(5, 5), QPoint(5, 5));
+  QApplication::sendEvent(child.Widget(), &event);
+  EXPECT_EQ(child.menus, 1);
+  EXPECT_EQ(parent.menus, 0);
+}
+
 TEST_F(WindowTest, EmptyRegionIsKeptAndReported) {
   CWnd wnd;
   wnd.CreateWnd(nullptr, RECT{0, 0, 20, 20}, 0, false);
@@ -285,6 +331,27 @@ TEST_F(WindowTest, CloseGoesThroughTheDialogsOnClose) {
   CDialog::SetModalHook(nullptr);
   EXPECT_EQ(dlg.closes, 2);
   EXPECT_EQ(running, std::vector<bool>{true});
+}
+
+// Only EndDialog ends a modal loop: not hiding the window (a main window sent to the tray),
+// not making it topmost (which must keep the window itself).
+TEST_F(WindowTest, ModalLoopOutlivesHidingAndTopmost) {
+  NumberDialog dlg;
+  WId before = 0;
+  WId after = 0;
+  CDialog::SetModalHook([&](CDialog& d) {
+    before = d.Widget()->winId();
+    d.ShowWindow(SW_HIDE);
+    QCoreApplication::processEvents();
+    d.ShowWindow(SW_SHOW);
+    d.SetTopMost(true);
+    QCoreApplication::processEvents();
+    after = d.Widget()->winId();
+    QTimer::singleShot(50, d.Widget(), [&d] { d.EndDialog(IDOK); });
+  });
+  EXPECT_EQ(dlg.DoModal(), IDOK);
+  CDialog::SetModalHook(nullptr);
+  EXPECT_EQ(after, before);
 }
 
 TEST_F(WindowTest, DataExchangeValidatesAndKeepsDialogOpen) {

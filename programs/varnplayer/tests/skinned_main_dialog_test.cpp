@@ -187,8 +187,13 @@ TEST_F(SkinnedMainDialog, DraggingOnAControlDoesNotMoveTheWindow) {
   stop.PostMessage(WM_LBUTTONUP, 0, MAKELONG(60, 40));
   varnplayer_test::Pump(80);
   EXPECT_EQ(d.Widget()->pos(), before);
-  // the background (the LCD glass, no element there) starts a move of the window
+  // the background (the LCD glass, no element there) starts a move of the window once the
+  // pointer moves with the button down; the press alone leaves the pointer free for a double
+  // click
   d.PostMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELONG(190, 48));
+  varnplayer_test::Pump(80);
+  EXPECT_FALSE(d.IsDraggingWindow());
+  d.PostMessage(WM_MOUSEMOVE, MK_LBUTTON, MAKELONG(210, 52));
   varnplayer_test::Pump(80);
   EXPECT_TRUE(d.IsDraggingWindow());
   d.PostMessage(WM_LBUTTONUP, 0, MAKELONG(190, 48));

@@ -1,8 +1,9 @@
 #include "programs/varnplayer/ui/SkinDialog.h"
 
+#include <cstdlib>
 #include <filesystem>
 
-#include <QGuiApplication>
+#include <QApplication>
 #include <QCursor>
 #include <QWidget>
 
@@ -213,17 +214,25 @@ void CSkinDialog::OnPaint(CDC& dc) {
 
 void CSkinDialog::OnLButtonDown(UINT flags, POINT point) {
   (void)flags;
-  (void)point;
-  // The desktop moves the window; where it cannot (no window manager), we move it ourselves.
-  if (StartWindowDrag()) return;
-  dragging_ = true;
-  SetCapture();
+  // The move starts once the pointer moves with the button down: the desktop's move takes
+  // the pointer, and begun at the press it swallowed the second click of a double click.
+  pressed_ = true;
+  pressPoint_ = point;
   const QPoint at = QCursor::pos();
   lastCursor_ = POINT{at.x(), at.y()};
 }
 
 void CSkinDialog::OnMouseMove(UINT flags, POINT point) {
-  (void)flags;
+  if (pressed_ && (flags & MK_LBUTTON) != 0) {
+    if (std::abs(point.x - pressPoint_.x) + std::abs(point.y - pressPoint_.y) >= QApplication::startDragDistance()) {
+      pressed_ = false;
+      // The desktop moves the window; where it cannot (no window manager), we move it ourselves.
+      if (!StartWindowDrag()) {
+        dragging_ = true;
+        SetCapture();
+      }
+    }
+  }
   if (dragging_) {
     const QPoint at = QCursor::pos();
     RECT window;
@@ -238,6 +247,7 @@ void CSkinDialog::OnMouseMove(UINT flags, POINT point) {
 void CSkinDialog::OnLButtonUp(UINT flags, POINT point) {
   (void)flags;
   (void)point;
+  pressed_ = false;
   dragging_ = false;
   if (GetCapture() == this) ReleaseCapture();
 }

@@ -72,6 +72,8 @@ class CSkinDialog : public CPlayerBaseDialog, public skin::ISkinHost {
   skin::CSkinPackage skin_;
   std::string skinFile_;
   int contextMenuId_ = 0;
+  bool pressed_ = false;  // the left button went down on the window itself
   bool dragging_ = false;
+  POINT pressPoint_{};  // client coordinates
   POINT lastCursor_{};
 };

@@ -344,10 +344,15 @@ void CVideoWindow::EnterFullScreen() {
 void CVideoWindow::LeaveFullScreen() {
   if (fullScreen_) {
     fullScreen_ = false;
+    // The menu bar first: the picture is placed below it, and the proportions rule measures
+    // the window around the picture (with the bar still hidden the picture kept the bar's
+    // rows and the window came back one bar short).
+    menuBar_->Show(true);
+    adjustingSize_ = true;
     Widget()->showNormal();
     Widget()->setGeometry(savedGeometry_);
     PlacePicture();
-    menuBar_->Show(true);
+    adjustingSize_ = false;
     KillTimer(kCursorTimer);
     idleTicks_ = 0;
     timerRunning_ = false;
@@ -376,6 +381,11 @@ void CVideoWindow::SetFullScreen(int enter) {
 }
 
 void CVideoWindow::OnTimer(UINT id) {
+  if (id == kRaiseOwnerTimer) {
+    KillTimer(kRaiseOwnerTimer);
+    RaiseOwner();
+    return;
+  }
   if (id != kCursorTimer || !fullScreen_ || popupOpen_ || !cursorVisible_) return;
   if (idleTicks_++ <= 4) return;
   if (!PointerOverPicture()) return;
@@ -401,16 +411,21 @@ void CVideoWindow::PictureMouseMove(POINT point) {
 
 void CVideoWindow::PictureLButtonDown(POINT point) {
   engine_->ActivateAtPosition(point.x, point.y);
-  if (raiseOwnerOnClick_ && !clickActivated_) {
-    if (CWnd* owner = CWnd::FromHandle(owner_)) {
-      owner->BringWindowToTop();
-      owner->SetForegroundWindow();
-    }
-  }
+  // The owner comes up once the time of a double click has passed: raised at once it took
+  // the focus between the two clicks, and the desktop then made no double click of them.
+  if (raiseOwnerOnClick_ && !clickActivated_) SetTimer(kRaiseOwnerTimer, QApplication::doubleClickInterval());
   clickActivated_ = false;
 }
 
+void CVideoWindow::RaiseOwner() {
+  if (CWnd* owner = CWnd::FromHandle(owner_)) {
+    owner->BringWindowToTop();
+    owner->SetForegroundWindow();
+  }
+}
+
 void CVideoWindow::PictureLButtonDblClk() {
+  KillTimer(kRaiseOwnerTimer);
   clickActivated_ = false;
   SetFullScreen(0);
   const int state = EngineState();

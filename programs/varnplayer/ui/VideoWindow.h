@@ -20,6 +20,7 @@
 class CVideoWindow : public CWnd {
  public:
   static constexpr UINT kCursorTimer = 1;
+  static constexpr UINT kRaiseOwnerTimer = 2;
   // The control items' ids in the menu bar and in the context menu.
   struct ControlItems {
     UINT fullScreen, restore, time, naturalSize, keepAspect;
@@ -83,6 +84,7 @@ class CVideoWindow : public CWnd {
   // Input on the picture (client coordinates of the picture).
   void PictureMouseMove(POINT point);
   void PictureLButtonDown(POINT point);
+  void RaiseOwner();
   void PictureLButtonDblClk();
   void PictureResized(int cx, int cy);
   void SeekByWheel(short delta);
