@@ -5,7 +5,6 @@
 #include "converter/app/progress_text.h"
 #include "platform/base/clock.h"
 #include "platform/base/window_messages.h"
-#include "platform/ui/desktop_services.h"
 #include "platform/ui/program_resources.h"
 #include "platform/ui/resources.h"
 #include "platform/ui/services.h"
@@ -170,11 +169,6 @@ LRESULT CShutdownCountdownDialog::WindowProc(UINT message, WPARAM wParam, LPARAM
 void CShutdownCountdownDialog::DestroyWindow() {
   KillTimer(kCountdownTimer);
   CDialog::DestroyWindow();
-}
-
-bool ShutdownComputer() {
-  auto& desktop = platform::ui::Desktop();
-  return desktop.powerOff && desktop.powerOff();
 }
 
 }  // namespace vpsprite

@@ -54,7 +54,4 @@ class CShutdownCountdownDialog : public CDialog {
   CProgressCtrl bar_;
 };
 
-// Asks the login manager to power off; false when it refused.
-bool ShutdownComputer();
-
 }  // namespace vpsprite

@@ -346,13 +346,23 @@ TEST_F(Converter, TheCountdownEndsOnThe31stTickOrOnCancel) {
   EXPECT_EQ(IDCANCEL, cancelled.DoModal());
 }
 
-TEST_F(Converter, AShutdownGoesThroughThePowerServiceAndARefusalKeepsTheProgram) {
-  for (bool accepted : {false, true}) {
-    SCOPED_TRACE(accepted);
+// The shutdown goes through the power-off gate: a test's run is dry (nothing reaches the login
+// manager, the program ends as after a power-off); for a user it asks the login manager, and a
+// refusal keeps the program with a box.
+TEST_F(Converter, AShutdownGoesThroughThePowerOffGateAndARefusalKeepsTheProgram) {
+  struct Case { const char* power; bool accepted; int wantRequests; bool ends; };
+  const Case cases[] = {{"dry", true, 0, true}, {"real", false, 1, false}, {"real", true, 1, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.power) + (c.accepted ? " accepted" : " refused"));
+    test_support::ScopedEnv power("MORVANE_POWER", c.power);
+    test_support::ScopedEnv ci("CI", std::nullopt);  // the login manager's answers are fakes here
     fs::remove_all(out_);
     fs::create_directories(out_);
-    int powerOffs = 0;
-    platform::ui::Desktop().powerOff = [&] { ++powerOffs; return accepted; };
+    int requests = 0;
+    std::vector<std::string> reports;
+    platform::ui::Desktop().canPowerOff = [] { return platform::ui::PowerOffAnswer::kYes; };
+    platform::ui::Desktop().powerOff = [&] { ++requests; return c.accepted; };
+    platform::ui::Desktop().report = [&](const std::string& text) { reports.push_back(text); };
     test_support::MessageBoxAnswers answers({IDOK});
     bool stillRunning = false;
     const int code = Run("file:" + Clip().string(), [&](CConverterMainDialog& d) {
@@ -368,13 +378,14 @@ TEST_F(Converter, AShutdownGoesThroughThePowerServiceAndARefusalKeepsTheProgram)
         });
       });
       d.OnStart();
-      stillRunning = !accepted && d.IsModalRunning();
-      if (!accepted) d.EndDialog(IDCANCEL);
+      stillRunning = !c.ends && d.IsModalRunning();
+      if (!c.ends) d.EndDialog(IDCANCEL);
     });
-    EXPECT_EQ(1, powerOffs);
-    EXPECT_EQ(!accepted, stillRunning);
-    EXPECT_EQ(accepted ? IDOK : IDCANCEL, code);
-    EXPECT_EQ(accepted ? 0u : 1u, answers.Asked().size());
+    EXPECT_EQ(c.wantRequests, requests);
+    EXPECT_EQ(c.wantRequests == 0 ? 1u : 0u, reports.size());
+    EXPECT_EQ(!c.ends, stillRunning);
+    EXPECT_EQ(c.ends ? IDOK : IDCANCEL, code);
+    EXPECT_EQ(c.ends ? 0u : 1u, answers.Asked().size());
   }
 }
 
