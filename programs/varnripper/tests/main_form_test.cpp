@@ -115,6 +115,35 @@ TEST_F(MainForm, SettingsAreSavedIntoAnExistingFile) {
   EXPECT_NE(text.find("BitrateIndex=11"), std::string::npos);
 }
 
+// Ended (logout, SIGTERM) while the start-up box about missing drives is open: the settings
+// were not read yet, so the user's file keeps what it holds.
+TEST_F(MainForm, EndedBeforeTheSettingsWereReadLeavesTheSettingsFile) {
+  const fs::path noDrives = sandbox_.Root() / "no-drives.ini";
+  std::ofstream(noDrives) << "[Drives]\n";
+  test_support::ScopedEnv drives("MORVANE_DRIVES", noDrives.string());
+  fs::create_directories(sandbox_.SettingsFolder());
+  const std::string userSettings = "[CDRipper]\nOutputDir=" + sandbox_.Root().string() +
+                                   "/\nOutputType=1\n[MP3]\nChannel=3\nBitrateIndex=11\n";
+  std::ofstream(Paths().settingsFile) << userSettings;
+  TfrmMain form(Paths());
+  int boxes = 0;
+  auto& services = platform::ui::Services();
+  const auto previous = services.messageBox;
+  services.messageBox = [&](HWND, const std::string& text, const std::string&, UINT) {
+    ++boxes;
+    if (text.find("未发现任何光盘驱动器") != std::string::npos) form.SendMessage(WM_ENDSESSION, TRUE, 0);
+    return IDOK;
+  };
+  Run(form, [](TfrmMain& f) { f.OnCancel(); });
+  services.messageBox = previous;
+  EXPECT_EQ(boxes, 1);
+  std::ifstream in(Paths().settingsFile);
+  const std::string after(std::istreambuf_iterator<char>(in), {});
+  EXPECT_NE(after.find("Channel=3"), std::string::npos) << after;
+  EXPECT_NE(after.find("OutputType=1"), std::string::npos) << after;
+  EXPECT_NE(after.find("BitrateIndex=11"), std::string::npos) << after;
+}
+
 // Clicks the check box of a row of the track list.
 void ClickCheckBox(CListCtrl& list, int row, Qt::KeyboardModifiers modifiers) {
   auto* view = list.Widget()->findChild<QTreeView*>();
