@@ -534,5 +534,44 @@ TEST(SliderDrag, TheThumbIsAChildWindowThatDragsTheValue) {
   EXPECT_EQ(thumb->x(), slider.Model().PositionOfValue(30));
 }
 
+// A slow drag: many one-pixel moves, each reported relative to the thumb where it stood when
+// the pointer moved (the window system reports a batch of moves before the thumb follows).
+// The thumb ends at the pointer less the grab offset, whatever the thumb did meanwhile.
+TEST(SliderDrag, ASlowDragOfManySmallMovesKeepsTheThumbUnderThePointer) {
+  platform::ui::EnsureApplication();
+  QImage ruler(20, 8, QImage::Format_RGB32);
+  ruler.fill(QColor(0, 0, 0));
+  QImage thumbImage(22, 20, QImage::Format_ARGB32);
+  thumbImage.fill(QColor(255, 0, 0));
+  CWnd parent;
+  ASSERT_TRUE(parent.CreateWnd(nullptr, RECT{0, 0, 400, 60}, 1, false));
+  TSlider slider;
+  AttachSlider(slider, parent, 320, 40);
+  slider.SetImage(0, thumbImage);
+  slider.SetImage(1, ruler);
+  slider.Model().Options() = {false, false, true};  // smooth: the thumb follows every pixel
+  slider.SetValue(0);
+  QWidget* thumb = slider.Thumb().Widget();
+  ASSERT_NE(thumb, nullptr);
+  const int startX = thumb->x();
+  const QPoint grab(5, 5);
+  QMouseEvent press(QEvent::MouseButtonPress, grab, thumb->mapToGlobal(QPointF(grab)), Qt::LeftButton, Qt::LeftButton,
+                    Qt::NoModifier);
+  QApplication::sendEvent(thumb, &press);
+  for (int batch = 0; batch < 15; ++batch) {
+    const QPointF thumbOnScreen = thumb->mapToGlobal(QPointF(0, 0));
+    for (int i = 1; i <= 10; ++i) {
+      const QPointF onScreen = slider.Widget()->mapToGlobal(QPointF(startX + grab.x() + batch * 10 + i, grab.y()));
+      QMouseEvent move(QEvent::MouseMove, onScreen - thumbOnScreen, onScreen, Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+      QApplication::sendEvent(thumb, &move);
+    }
+  }
+  EXPECT_EQ(thumb->x(), startX + 150);  // the pointer moved 150 pixels
+  QMouseEvent release(QEvent::MouseButtonRelease, grab, thumb->mapToGlobal(QPointF(grab)), Qt::LeftButton, Qt::NoButton,
+                      Qt::NoModifier);
+  QApplication::sendEvent(thumb, &release);
+  EXPECT_FALSE(slider.CurrentlySeeking());
+}
+
 }  // namespace
 }  // namespace varnripper
