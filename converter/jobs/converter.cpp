@@ -113,22 +113,62 @@ void CConverter::InsertPcmStage(ComPtr<IPin>* pin, const WAVEFORMATEX& wanted) {
   if (!ApplyFormat(out.Get(), bytes)) ReportFormatFailure("设置 PCM 格式失败");
 }
 
+namespace {
+// Where the stream that reaches `output` leaves the source: the place of the pin among the
+// pins of the first filter upstream with more than one output (the demultiplexer; its sound
+// pins come in stream order, the default stream first). 0 when no filter upstream splits.
+int SourcePinPlace(ComPtr<IPin> output) {
+  for (int depth = 0; output && depth < 16; ++depth) {
+    ComPtr<IBaseFilter> filter = FilterOfPin(output.Get());
+    if (!filter) return 0;
+    const auto pins = PinsOf(filter.Get());
+    int outputs = 0;
+    for (const auto& pin : pins) outputs += DirectionOf(pin.Get()) == PINDIR_OUTPUT ? 1 : 0;
+    if (outputs > 1) {
+      for (std::size_t i = 0; i < pins.size(); ++i)
+        if (pins[i].Get() == output.Get()) return static_cast<int>(i);
+      return 0;
+    }
+    ComPtr<IPin> upstream;
+    for (const auto& pin : pins)
+      if (DirectionOf(pin.Get()) == PINDIR_INPUT && SUCCEEDED(pin->ConnectedTo(upstream.Put()))) break;
+    output = upstream;
+  }
+  return 0;
+}
+}  // namespace
+
 void CConverter::RemoveRenderers() {
-  ComPtr<IEnumFilters> walk;
-  if (FAILED(graph_->EnumFilters(walk.Put()))) return;
-  ComPtr<IBaseFilter> filter;
-  ULONG fetched = 0;
-  while (walk->Next(1, filter.Put(), &fetched) == S_OK && fetched == 1) {
+  // The renderers, each with the decoder pin that fed it; the first video stream and the
+  // first (default) sound stream of the source are kept, whatever order the graph lists them in.
+  struct Renderer {
+    ComPtr<IBaseFilter> filter;
+    ComPtr<IPin> fed;
+    bool video;
+  };
+  std::vector<Renderer> renderers;
+  for (auto& filter : FiltersOf(graph_.Get())) {
     const bool video = static_cast<bool>(filter.As<IUnknown>(IID_IVideoWindow));
     const bool audio = !video && static_cast<bool>(filter.As<IUnknown>(IID_IBasicAudio));
     if (!video && !audio) continue;
-    ComPtr<IPin>& kept = video ? videoPin_ : audioPin_;
-    if (!kept && (audio || KeepsVideo())) {
-      if (ComPtr<IPin> in = FirstPin(filter.Get(), PINDIR_INPUT)) in->ConnectedTo(kept.Put());
-    }
-    graph_->RemoveFilter(filter.Get());
-    walk->Reset();
+    Renderer r{filter, {}, video};
+    if (ComPtr<IPin> in = FirstPin(filter.Get(), PINDIR_INPUT)) in->ConnectedTo(r.fed.Put());
+    renderers.push_back(std::move(r));
   }
+  const auto keep = [&](bool video, ComPtr<IPin>& kept) {
+    int best = -1;
+    for (const Renderer& r : renderers) {
+      if (r.video != video || !r.fed) continue;
+      const int place = SourcePinPlace(r.fed);
+      if (best < 0 || place < best) {
+        best = place;
+        kept = r.fed;
+      }
+    }
+  };
+  keep(false, audioPin_);
+  if (KeepsVideo()) keep(true, videoPin_);
+  for (const Renderer& r : renderers) graph_->RemoveFilter(r.filter.Get());
 }
 
 void CConverter::ReleaseGraph() {

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <memory>
 
 #include "converter/tests/job_runner.h"
 #include "platform/base/tests/temp_folder.h"
@@ -178,6 +179,68 @@ TEST(Mp3Job, WritesMpegFramesThatDecode) {
   EXPECT_NEAR(3.0 * 44100 / 1152, frames, 2.5);
   EXPECT_EQ("mp3", Probe(target, "a:0").at("codec_name"));
 }
+
+// The pitch of the first sound stream of a file as a player decodes it (zero crossings).
+double TonePitch(const std::string& file) {
+  const std::string command = "ffmpeg -v error -nostdin -i '" + file + "' -map a:0 -ac 1 -ar 44100 -f s16le -";
+  FILE* pipe = popen(command.c_str(), "r");
+  if (!pipe) return -1;
+  short sample = 0, last = 0;
+  long crossings = 0, samples = 0;
+  while (std::fread(&sample, sizeof sample, 1, pipe) == 1) {
+    if (samples > 0 && (last < 0) != (sample < 0)) ++crossings;
+    last = sample;
+    ++samples;
+  }
+  pclose(pipe);
+  return samples > 0 ? crossings / 2.0 / (static_cast<double>(samples) / 44100) : -1;
+}
+
+struct DefaultStreamCase {
+  const char* name;
+  const char* source;
+  int kind;  // 0 WAVE, 1 MP3, 2 AVI
+};
+
+std::ostream& operator<<(std::ostream& os, const DefaultStreamCase& c) { return os << c.name; }
+
+class DefaultSoundStream : public ::testing::TestWithParam<DefaultStreamCase> {};
+
+// Of two sound streams the one marked as the default is converted, the first where none is
+// marked; both sources have it at 440 Hz and the other at 880 Hz.
+TEST_P(DefaultSoundStream, IsTheOneConverted) {
+  const DefaultStreamCase c = GetParam();
+  TempFolder folder;
+  const char* extensions[] = {"wav", "mp3", "avi"};
+  const std::string target = (folder.path() / (std::string("out.") + extensions[c.kind])).string();
+  const std::vector<BYTE> format = Mp3Format(44100, 2, 16000);
+  Mp3JobParams mp3{reinterpret_cast<const WAVEFORMATEX*>(format.data())};
+  AviJobParams avi{nullptr, nullptr, 10000};
+  std::unique_ptr<CConverter> job;
+  if (c.kind == 0) job = std::make_unique<CWavConverter>();
+  if (c.kind == 1) {
+    job = std::make_unique<CMp3Converter>();
+    job->SetParams(&mp3, sizeof mp3);
+  }
+  if (c.kind == 2) {
+    job = std::make_unique<CAviConverter>();
+    job->SetParams(&avi, sizeof avi);
+  }
+  job->SetSource(Fixture(c.source).c_str());
+  job->SetTarget(target.c_str());
+  ASSERT_EQ(1, CountEvents(RunJob(*job), Notify, ConversionComplete));
+  EXPECT_NEAR(440.0, TonePitch(target), 100.0);  // 880 Hz is far outside
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sources, DefaultSoundStream,
+    ::testing::Values(DefaultStreamCase{"NoneMarkedToWave", "two_audio.avi", 0},
+                      DefaultStreamCase{"NoneMarkedToMp3", "two_audio.avi", 1},
+                      DefaultStreamCase{"NoneMarkedToAvi", "two_audio.avi", 2},
+                      DefaultStreamCase{"SecondMarkedToWave", "two_audio_default_second.mkv", 0},
+                      DefaultStreamCase{"SecondMarkedToMp3", "two_audio_default_second.mkv", 1},
+                      DefaultStreamCase{"SecondMarkedToAvi", "two_audio_default_second.mkv", 2}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Mp3Job, WithoutAnEncoderFailsInsteadOfWritingPcm) {
   TempFolder folder;
