@@ -5,6 +5,7 @@
 
 #include "converter/jobs/graph_helpers.h"
 #include "engine/graph/RemoveUnconnectedFilters.h"
+#include "platform/base/log.h"
 #include "platform/media/base/base_filter.h"
 #include "platform/media/ffmpeg/standard_filters.h"
 
@@ -51,6 +52,11 @@ bool CConverter::SetEndTime(DWORD ms) {
 }
 
 void CConverter::Post(int category, int code) { queue_.Post(category, code, 0, false); }
+
+int CConverter::Failure(int code, const char* cause) const {
+  MORVANE_LOG(convert, Error, "\"%s\" -> \"%s\": %s", source_.c_str(), target_.c_str(), cause);
+  return code;
+}
 
 void CConverter::ReportFormatFailure(const char* text) {
   if (reportFormatFailure_)
@@ -185,12 +191,14 @@ void CConverter::Start(void*, void*) {
   if (started_) return;
   graph_ = platform::media::CreateFilterGraph();
   if (!graph_) {
-    Post(Error, GraphNotCreated);
+    Post(Error, Failure(GraphNotCreated, "no filter graph"));
     return;
   }
-  if (FAILED(graph_->RenderFile(source_.c_str(), nullptr))) {
+  if (const HRESULT hr = graph_->RenderFile(source_.c_str(), nullptr); FAILED(hr)) {
     ReleaseGraph();
-    Post(Error, SourceNotRendered);
+    char cause[64];
+    std::snprintf(cause, sizeof cause, "cannot open the source (0x%08X)", static_cast<unsigned>(hr));
+    Post(Error, Failure(SourceNotRendered, cause));
     return;
   }
   control_ = graph_.As<IMediaControl>(IID_IMediaControl);
@@ -209,7 +217,7 @@ void CConverter::Start(void*, void*) {
   if (startMs_ || endMs_) SetGraphPositions(graph_.Get(), startMs_, endMs_);
   FILTER_STATE state = State_Stopped;
   if (!control_ || FAILED(control_->Run()) || FAILED(control_->GetState(5000, &state)) || state != State_Running)
-    Post(Error, GraphNotRunning);
+    Post(Error, Failure(GraphNotRunning, "the graph does not run"));
   started_ = true;
 }
 
@@ -227,8 +235,11 @@ bool CConverter::GetEvent(int* category, int* code, std::intptr_t* param) {
     while (SUCCEEDED(events_->GetEvent(&ec, &p1, &p2, 0))) {
       if (ec == EC_COMPLETE)
         Post(Notify, ConversionComplete);
-      else if (ec == EC_ERRORABORT)
-        Post(Error, ConversionAborted);
+      else if (ec == EC_ERRORABORT) {
+        char cause[80];
+        std::snprintf(cause, sizeof cause, "a filter stopped the stream (0x%08X)", static_cast<unsigned>(p1));
+        Post(Error, Failure(ConversionAborted, cause));
+      }
       events_->FreeEventParams(ec, p1, p2);
     }
   }

@@ -2,12 +2,14 @@
 #include <gtest/gtest.h>
 #include <mpg123.h>
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <iterator>
 #include <memory>
 
 #include "converter/tests/job_runner.h"
+#include "platform/base/log.h"
 #include "platform/base/tests/temp_folder.h"
 #include "platform/media/codecs/audio_codecs.h"
 
@@ -259,14 +261,18 @@ struct FailureCase {
   const char* source;
   int kind;  // 0 WAVE, 1 MP3
   int code;
+  const char* cause;  // what the log says under MORVANE_DEBUG=convert
 };
 
 class FailingJob : public ::testing::TestWithParam<FailureCase> {};
 
-// One error event and no completion; the job stays not started.
+// One error event and no completion; the job stays not started. The cause is logged.
 TEST_P(FailingJob, ReportsOneErrorAndNoCompletion) {
   TempFolder folder;
   const FailureCase c = GetParam();
+  std::vector<std::string> lines;
+  platform::log::Configure("convert");
+  platform::log::SetSink([&](std::string_view line) { lines.emplace_back(line); });
   const std::vector<BYTE> format = Mp3Format(44100, 2, 16000);
   Mp3JobParams params{reinterpret_cast<const WAVEFORMATEX*>(format.data())};
   std::unique_ptr<CConverter> job;
@@ -279,16 +285,23 @@ TEST_P(FailingJob, ReportsOneErrorAndNoCompletion) {
   job->SetSource(Fixture(c.source).c_str());
   job->SetTarget((folder.path() / "out").c_str());
   const auto events = RunJob(*job, std::chrono::seconds(10));
+  platform::log::SetSink({});
+  platform::log::Reload();
   ASSERT_EQ(1u, events.size());
   EXPECT_EQ(Error, events[0].category);
   EXPECT_EQ(c.code, events[0].code);
+  const bool logged = std::any_of(lines.begin(), lines.end(), [&](const std::string& line) {
+    return line.find("morvane[convert]") != std::string::npos && line.find(c.source) != std::string::npos &&
+           line.find(c.cause) != std::string::npos;
+  });
+  EXPECT_TRUE(logged) << (lines.empty() ? std::string("(nothing logged)") : lines.front());
 }
 
 INSTANTIATE_TEST_SUITE_P(Sources, FailingJob,
-                         ::testing::Values(FailureCase{"noise.bin", 0, SourceNotRendered},
-                                           FailureCase{"video_only.avi", 0, SourceNotRendered},
-                                           FailureCase{"video_only.avi", 1, SourceNotRendered},
-                                           FailureCase{"missing.wav", 1, SourceNotRendered}));
+                         ::testing::Values(FailureCase{"noise.bin", 0, SourceNotRendered, "cannot open the source"},
+                                           FailureCase{"video_only.avi", 0, SourceNotRendered, "no sound stream"},
+                                           FailureCase{"video_only.avi", 1, SourceNotRendered, "no sound stream"},
+                                           FailureCase{"missing.wav", 1, SourceNotRendered, "cannot open the source"}));
 
 // A file cut short converts what it holds and ends with one event, never a hang.
 TEST(TruncatedSource, EndsWithOneEventAndAConsistentFile) {
