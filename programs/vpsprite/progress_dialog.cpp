@@ -1,6 +1,7 @@
 #include "programs/vpsprite/progress_dialog.h"
 
 #include <QLabel>
+#include <QWindow>
 
 #include "converter/app/progress_text.h"
 #include "platform/base/clock.h"
@@ -65,6 +66,11 @@ BOOL CProgressDialog::OnInitDialog() {
   job_.Start();
   PostMessage(WM_CONVERTER_NOTIFY);  // events the start itself posted
   return TRUE;
+}
+
+void CProgressDialog::OnLButtonDown(UINT, POINT) {
+  if (QWidget* dialog = Widget())
+    if (QWindow* window = dialog->windowHandle()) window->startSystemMove();
 }
 
 void CProgressDialog::ShowProgress() {

@@ -27,6 +27,10 @@ class CProgressDialog : public CDialog {
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
   void DestroyWindow() override;
 
+ protected:
+  // The dialog has no caption: a press anywhere on it moves it.
+  void OnLButtonDown(UINT flags, POINT point) override;
+
  private:
   void ShowProgress();
   void DrainEvents();

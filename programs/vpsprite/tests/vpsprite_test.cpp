@@ -9,6 +9,7 @@
 #include <QComboBox>
 #include <QImage>
 #include <QListWidget>
+#include <QProgressBar>
 #include <QSlider>
 #include <QTabBar>
 #include <QTest>
@@ -315,6 +316,12 @@ TEST_F(Converter, CancelKeepsTheOldTargetAndLeavesNothingElse) {
     OnNextModal([&](CDialog& progress) {
       progress.OnCancel();  // Cancel: the conversion goes on
       EXPECT_TRUE(progress.IsModalRunning());
+      // No caption (a press anywhere moves it), and the bar draws no number of its own: the
+      // percentage is the label beside it.
+      EXPECT_TRUE(progress.Widget()->windowFlags() & Qt::FramelessWindowHint);
+      auto* bar = qobject_cast<QProgressBar*>(progress.GetDlgItem(IDC_PROGRESS)->Widget());
+      ASSERT_NE(bar, nullptr);
+      EXPECT_FALSE(bar->isTextVisible());
       Shoot(progress.Widget(), "progress");
       progress.OnCancel();  // OK: it ends
     });
