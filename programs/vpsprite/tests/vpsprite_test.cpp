@@ -450,6 +450,22 @@ TEST_F(Converter, TheSingleFilePreviewShowsThePictureAtTheChosenPlace) {
     page.SeekTo(1000);
     page.SendMessage(WM_COMMAND, ID_PAGE_SET_START);
     EXPECT_EQ(1000u, page.GetStartTime());
+    page.SeekTo(2000);
+    page.SendMessage(WM_COMMAND, ID_PAGE_SET_END);
+    // The slider shows the selection: the channel is highlighted from the start point (a
+    // third of the 3 s) to the end point (two thirds), and not before or after it.
+    CWnd* seek = page.GetDlgItem(IDC_SEEK);
+    const QImage slider = seek->Widget()->grab().toImage();
+    const QColor highlight = platform::ui::ToQColor(GetSysColor(COLOR_HIGHLIGHT));
+    const auto highlighted = [&](double share) {
+      const int x = static_cast<int>(slider.width() * share);
+      for (int y = 0; y < slider.height(); ++y)
+        if (slider.pixelColor(x, y) == highlight) return true;
+      return false;
+    };
+    EXPECT_FALSE(highlighted(0.2));
+    EXPECT_TRUE(highlighted(0.5));
+    EXPECT_FALSE(highlighted(0.8));
     d.EndDialog(IDCANCEL);
   });
 }
