@@ -238,19 +238,32 @@ std::vector<double> ClickOnsets(const std::string& file) {
   return out;
 }
 
-class SyncJob : public ::testing::TestWithParam<DWORD> {};
+struct SyncCase {
+  const char* name;
+  const char* source;
+  DWORD startMs;  // 1500 is no key frame of the source
+  DWORD fourcc;
+  WORD tag;       // 0: the decoder's sound
+};
+
+std::ostream& operator<<(std::ostream& os, const SyncCase& c) { return os << c.name; }
+
+class SyncJob : public ::testing::TestWithParam<SyncCase> {};
 
 // Every white picture starts within one frame of its click, from the start and from a point.
 TEST_P(SyncJob, SoundStaysWithThePicture) {
+  const SyncCase c = GetParam();
   TempFolder folder;
   const std::string target = (folder.path() / "sync.avi").string();
-  VideoCompressorSelection video{kDiv4, nullptr, 0};
-  AviJobParams params{&video, nullptr, 10000};
+  const std::vector<BYTE> audio = c.tag ? AudioFormat(c.tag, 44100, 2, 0) : std::vector<BYTE>();
+  ASSERT_EQ(c.tag != 0, !audio.empty());
+  VideoCompressorSelection video{c.fourcc, nullptr, 0};
+  AviJobParams params{&video, audio.empty() ? nullptr : reinterpret_cast<const WAVEFORMATEX*>(audio.data()), 10000};
   CAviConverter job;
   job.SetParams(&params, sizeof params);
-  job.SetSource(Fixture("sync.avi").c_str());
+  job.SetSource(Fixture(c.source).c_str());
   job.SetTarget(target.c_str());
-  job.SetStartTime(GetParam());
+  job.SetStartTime(c.startMs);
   const auto events = RunJob(job);
   ASSERT_FALSE(events.empty());
   ASSERT_EQ(ConversionComplete, events.back().code);
@@ -259,11 +272,17 @@ TEST_P(SyncJob, SoundStaysWithThePicture) {
   ASSERT_EQ(white.size(), clicks.size());
   for (std::size_t i = 0; i < white.size(); ++i) EXPECT_NEAR(white[i], clicks[i], 0.041) << i;
   // The first flash after the start point is at the next whole second.
-  const double start = GetParam() / 1000.0;
+  const double start = c.startMs / 1000.0;
   const double first = std::ceil(start) - start;
   EXPECT_NEAR(first, white.front(), 0.041);
 }
 
-INSTANTIATE_TEST_SUITE_P(StartPoints, SyncJob, ::testing::Values(0u, 1500u));
+INSTANTIATE_TEST_SUITE_P(StartPoints, SyncJob,
+                         ::testing::Values(SyncCase{"Whole", "sync.avi", 0, kDiv4, 0},
+                                           SyncCase{"FromAPoint", "sync.avi", 1500, kDiv4, 0},
+                                           SyncCase{"MjpgImaAdpcmWhole", "sync.avi", 0, kMjpg, WAVE_FORMAT_IMA_ADPCM},
+                                           SyncCase{"MjpgImaAdpcmFromAPoint", "sync.avi", 1500, kMjpg, WAVE_FORMAT_IMA_ADPCM},
+                                           SyncCase{"MpegPsWhole", "sync.vob", 0, kMjpg, WAVE_FORMAT_IMA_ADPCM}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
