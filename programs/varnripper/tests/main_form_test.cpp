@@ -12,6 +12,7 @@
 
 #include "platform/base/device_broadcast.h"
 #include "platform/ui/art_catalog.h"
+#include "platform/ui/controls.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/program_resources.h"
 #include "platform/ui/resources.h"
@@ -405,6 +406,9 @@ TEST_F(MainForm, PagesShowTheirOwnControls) {
       EXPECT_EQ(f.GetDlgItem(IDC_TAG_GROUP)->IsWindowVisible(), page == 1);
       EXPECT_EQ(f.GetDlgItem(IDC_MP3_GROUP)->IsWindowVisible(), page == 2);
     }
+    // The converter page's browse buttons explain themselves.
+    EXPECT_EQ(CToolTipCtrl::GetText(*f.GetDlgItem(IDC_SOURCE_FILE)), "浏览文件");
+    EXPECT_EQ(CToolTipCtrl::GetText(*f.GetDlgItem(IDC_DEST_FOLDER)), "浏览文件夹");
   });
 }
 
