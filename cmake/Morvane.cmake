@@ -59,8 +59,9 @@ function(morvane_add_gtest)
   set_target_properties(${T_NAME} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${MORVANE_TEST_BIN_DIR}
     BUILD_RPATH "${MORVANE_PROGRAM_DIR}")
   # The test program sets these itself (test discovery cannot carry a list of variables).
+  # MORVANE_POWER=dry: no test ever powers the machine off.
   set(env MORVANE_FIXTURES=${MORVANE_FIXTURE_DIR} MORVANE_PROGRAM_DIR=${MORVANE_PROGRAM_DIR}
-      MORVANE_AUDIO=null QT_QPA_PLATFORM=offscreen ${T_ENV})
+      MORVANE_AUDIO=null MORVANE_POWER=dry QT_QPA_PLATFORM=offscreen ${T_ENV})
   set(entries)
   foreach(entry IN LISTS env)
     string(APPEND entries "\"${entry}\",")

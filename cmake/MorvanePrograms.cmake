@@ -44,6 +44,6 @@ function(morvane_add_program target)
     add_test(NAME ${target}_screenshots
       COMMAND ${target} --screenshots ${CMAKE_BINARY_DIR}/screenshots/${target})
     set_tests_properties(${target}_screenshots PROPERTIES LABELS ui TIMEOUT 60
-      ENVIRONMENT "QT_QPA_PLATFORM=offscreen;MORVANE_AUDIO=null;MORVANE_AUDIO_CLOCK=virtual;MORVANE_MESSAGEBOX_ANSWER=1")
+      ENVIRONMENT "QT_QPA_PLATFORM=offscreen;MORVANE_AUDIO=null;MORVANE_POWER=dry;MORVANE_AUDIO_CLOCK=virtual;MORVANE_MESSAGEBOX_ANSWER=1")
   endif()
 endfunction()

@@ -8,15 +8,16 @@
 
 int CAviConverter::BuildOutput() {
   ComPtr<IBaseFilter> mux = AddFilter(CreateWriterFilter(CLSID_AviDest), "Avi Mux");
-  if (!mux) return GraphNotCreated;
+  if (!mux) return Failure(GraphNotCreated, "no AVI multiplexer");
   mux->QueryInterface(IID_IMediaSeeking, muxSeeking_.PutVoid());
   ComPtr<IBaseFilter> writer = AddFilter(CreateWriterFilter(CLSID_FileWriter), "File Writer");
-  if (!writer) return GraphNotCreated;
-  if (!SetFileName(writer.Get())) return GraphNotRunning;
+  if (!writer) return Failure(GraphNotCreated, "no file writer");
+  if (!SetFileName(writer.Get())) return Failure(GraphNotRunning, "cannot create the target");
   // The multiplexer's output goes to the file writer.
   ComPtr<IPin> muxOut = FirstPin(mux.Get(), PINDIR_OUTPUT), writerIn = FirstPin(writer.Get(), PINDIR_INPUT);
-  if (!muxOut || !writerIn || FAILED(graph_->ConnectDirect(muxOut.Get(), writerIn.Get(), nullptr))) return GraphNotCreated;
-  if (!audioPin_ && !videoPin_) return SourceNotRendered;
+  if (!muxOut || !writerIn || FAILED(graph_->ConnectDirect(muxOut.Get(), writerIn.Get(), nullptr)))
+    return Failure(GraphNotCreated, "the multiplexer does not reach the file writer");
+  if (!audioPin_ && !videoPin_) return Failure(SourceNotRendered, "the source has neither picture nor sound");
 
   AviJobParams params;
   if (Params().size() >= sizeof params) std::memcpy(&params, Params().data(), sizeof params);
@@ -59,7 +60,7 @@ int CAviConverter::BuildOutput() {
     AddFilter(CreateTimerReviseFilter, "VP TimerRevise Filter");
     rendered = SUCCEEDED(graph_->Render(pin.Get())) && rendered;
   }
-  return rendered ? 0 : SourceNotRendered;
+  return rendered ? 0 : Failure(SourceNotRendered, "a stream of the source does not reach the multiplexer");
 }
 
 bool CAviConverter::ReadProgress(LONGLONG* current, LONGLONG* total) {

@@ -5,6 +5,7 @@
 
 #include "converter/jobs/graph_helpers.h"
 #include "engine/graph/RemoveUnconnectedFilters.h"
+#include "platform/base/log.h"
 #include "platform/media/base/base_filter.h"
 #include "platform/media/ffmpeg/standard_filters.h"
 
@@ -51,6 +52,11 @@ bool CConverter::SetEndTime(DWORD ms) {
 }
 
 void CConverter::Post(int category, int code) { queue_.Post(category, code, 0, false); }
+
+int CConverter::Failure(int code, const char* cause) const {
+  MORVANE_LOG(convert, Error, "\"%s\" -> \"%s\": %s", source_.c_str(), target_.c_str(), cause);
+  return code;
+}
 
 void CConverter::ReportFormatFailure(const char* text) {
   if (reportFormatFailure_)
@@ -113,22 +119,62 @@ void CConverter::InsertPcmStage(ComPtr<IPin>* pin, const WAVEFORMATEX& wanted) {
   if (!ApplyFormat(out.Get(), bytes)) ReportFormatFailure("设置 PCM 格式失败");
 }
 
+namespace {
+// Where the stream that reaches `output` leaves the source: the place of the pin among the
+// pins of the first filter upstream with more than one output (the demultiplexer; its sound
+// pins come in stream order, the default stream first). 0 when no filter upstream splits.
+int SourcePinPlace(ComPtr<IPin> output) {
+  for (int depth = 0; output && depth < 16; ++depth) {
+    ComPtr<IBaseFilter> filter = FilterOfPin(output.Get());
+    if (!filter) return 0;
+    const auto pins = PinsOf(filter.Get());
+    int outputs = 0;
+    for (const auto& pin : pins) outputs += DirectionOf(pin.Get()) == PINDIR_OUTPUT ? 1 : 0;
+    if (outputs > 1) {
+      for (std::size_t i = 0; i < pins.size(); ++i)
+        if (pins[i].Get() == output.Get()) return static_cast<int>(i);
+      return 0;
+    }
+    ComPtr<IPin> upstream;
+    for (const auto& pin : pins)
+      if (DirectionOf(pin.Get()) == PINDIR_INPUT && SUCCEEDED(pin->ConnectedTo(upstream.Put()))) break;
+    output = upstream;
+  }
+  return 0;
+}
+}  // namespace
+
 void CConverter::RemoveRenderers() {
-  ComPtr<IEnumFilters> walk;
-  if (FAILED(graph_->EnumFilters(walk.Put()))) return;
-  ComPtr<IBaseFilter> filter;
-  ULONG fetched = 0;
-  while (walk->Next(1, filter.Put(), &fetched) == S_OK && fetched == 1) {
+  // The renderers, each with the decoder pin that fed it; the first video stream and the
+  // first (default) sound stream of the source are kept, whatever order the graph lists them in.
+  struct Renderer {
+    ComPtr<IBaseFilter> filter;
+    ComPtr<IPin> fed;
+    bool video;
+  };
+  std::vector<Renderer> renderers;
+  for (auto& filter : FiltersOf(graph_.Get())) {
     const bool video = static_cast<bool>(filter.As<IUnknown>(IID_IVideoWindow));
     const bool audio = !video && static_cast<bool>(filter.As<IUnknown>(IID_IBasicAudio));
     if (!video && !audio) continue;
-    ComPtr<IPin>& kept = video ? videoPin_ : audioPin_;
-    if (!kept && (audio || KeepsVideo())) {
-      if (ComPtr<IPin> in = FirstPin(filter.Get(), PINDIR_INPUT)) in->ConnectedTo(kept.Put());
-    }
-    graph_->RemoveFilter(filter.Get());
-    walk->Reset();
+    Renderer r{filter, {}, video};
+    if (ComPtr<IPin> in = FirstPin(filter.Get(), PINDIR_INPUT)) in->ConnectedTo(r.fed.Put());
+    renderers.push_back(std::move(r));
   }
+  const auto keep = [&](bool video, ComPtr<IPin>& kept) {
+    int best = -1;
+    for (const Renderer& r : renderers) {
+      if (r.video != video || !r.fed) continue;
+      const int place = SourcePinPlace(r.fed);
+      if (best < 0 || place < best) {
+        best = place;
+        kept = r.fed;
+      }
+    }
+  };
+  keep(false, audioPin_);
+  if (KeepsVideo()) keep(true, videoPin_);
+  for (const Renderer& r : renderers) graph_->RemoveFilter(r.filter.Get());
 }
 
 void CConverter::ReleaseGraph() {
@@ -145,12 +191,14 @@ void CConverter::Start(void*, void*) {
   if (started_) return;
   graph_ = platform::media::CreateFilterGraph();
   if (!graph_) {
-    Post(Error, GraphNotCreated);
+    Post(Error, Failure(GraphNotCreated, "no filter graph"));
     return;
   }
-  if (FAILED(graph_->RenderFile(source_.c_str(), nullptr))) {
+  if (const HRESULT hr = graph_->RenderFile(source_.c_str(), nullptr); FAILED(hr)) {
     ReleaseGraph();
-    Post(Error, SourceNotRendered);
+    char cause[64];
+    std::snprintf(cause, sizeof cause, "cannot open the source (0x%08X)", static_cast<unsigned>(hr));
+    Post(Error, Failure(SourceNotRendered, cause));
     return;
   }
   control_ = graph_.As<IMediaControl>(IID_IMediaControl);
@@ -169,7 +217,7 @@ void CConverter::Start(void*, void*) {
   if (startMs_ || endMs_) SetGraphPositions(graph_.Get(), startMs_, endMs_);
   FILTER_STATE state = State_Stopped;
   if (!control_ || FAILED(control_->Run()) || FAILED(control_->GetState(5000, &state)) || state != State_Running)
-    Post(Error, GraphNotRunning);
+    Post(Error, Failure(GraphNotRunning, "the graph does not run"));
   started_ = true;
 }
 
@@ -187,8 +235,11 @@ bool CConverter::GetEvent(int* category, int* code, std::intptr_t* param) {
     while (SUCCEEDED(events_->GetEvent(&ec, &p1, &p2, 0))) {
       if (ec == EC_COMPLETE)
         Post(Notify, ConversionComplete);
-      else if (ec == EC_ERRORABORT)
-        Post(Error, ConversionAborted);
+      else if (ec == EC_ERRORABORT) {
+        char cause[80];
+        std::snprintf(cause, sizeof cause, "a filter stopped the stream (0x%08X)", static_cast<unsigned>(p1));
+        Post(Error, Failure(ConversionAborted, cause));
+      }
       events_->FreeEventParams(ec, p1, p2);
     }
   }

@@ -51,6 +51,9 @@ class CConverter {
   virtual void ReleaseOutput() {}
 
   void Post(int category, int code);
+  // Logs why the job fails (module "convert", for support: the user sees only that it failed)
+  // and gives back the code of its Error event.
+  int Failure(int code, const char* cause) const;
   void ReportFormatFailure(const char* text);
   // Adds a filter made by `create` under `name`; null on failure.
   ComPtr<IBaseFilter> AddFilter(HRESULT (*create)(IBaseFilter**), const char* name);

@@ -8,18 +8,18 @@
 
 int CWavConverter::BuildOutput() {
   ComPtr<IBaseFilter> dest = AddFilter(CreateWaveDestFilter, "VP Wave Dest");
-  if (!dest) return GraphNotCreated;
+  if (!dest) return Failure(GraphNotCreated, "no WAVE writer");
   dest->QueryInterface(IID_IWriterProgress, progress_.PutVoid());
   ComPtr<IBaseFilter> writer = AddFilter(CreateWriterFilter(CLSID_FileWriter), "File Writer");
-  if (!writer) return GraphNotCreated;
-  if (!SetFileName(writer.Get())) return GraphNotRunning;
+  if (!writer) return Failure(GraphNotCreated, "no file writer");
+  if (!SetFileName(writer.Get())) return Failure(GraphNotRunning, "cannot create the target");
   // Without sound there is nothing to write.
-  if (!audioPin_) return SourceNotRendered;
+  if (!audioPin_) return Failure(SourceNotRendered, "the source has no sound stream");
   WavOptions options;
   const bool advanced = Params().size() >= sizeof options && (std::memcpy(&options, Params().data(), sizeof options), options.useAdvanced != 0);
   ComPtr<IBaseFilter> pcm;
   if (advanced) FindAudioCompressor(graph_.Get(), audioPin_.Get(), WAVE_FORMAT_PCM, pcm.Put());
-  if (FAILED(graph_->Render(audioPin_.Get()))) return SourceNotRendered;
+  if (FAILED(graph_->Render(audioPin_.Get()))) return Failure(SourceNotRendered, "the sound does not reach the writer");
   if (pcm) {
     WAVEFORMATEX f;
     f.wFormatTag = WAVE_FORMAT_PCM;

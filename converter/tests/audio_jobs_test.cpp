@@ -2,11 +2,14 @@
 #include <gtest/gtest.h>
 #include <mpg123.h>
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <memory>
 
 #include "converter/tests/job_runner.h"
+#include "platform/base/log.h"
 #include "platform/base/tests/temp_folder.h"
 #include "platform/media/codecs/audio_codecs.h"
 
@@ -179,6 +182,68 @@ TEST(Mp3Job, WritesMpegFramesThatDecode) {
   EXPECT_EQ("mp3", Probe(target, "a:0").at("codec_name"));
 }
 
+// The pitch of the first sound stream of a file as a player decodes it (zero crossings).
+double TonePitch(const std::string& file) {
+  const std::string command = "ffmpeg -v error -nostdin -i '" + file + "' -map a:0 -ac 1 -ar 44100 -f s16le -";
+  FILE* pipe = popen(command.c_str(), "r");
+  if (!pipe) return -1;
+  short sample = 0, last = 0;
+  long crossings = 0, samples = 0;
+  while (std::fread(&sample, sizeof sample, 1, pipe) == 1) {
+    if (samples > 0 && (last < 0) != (sample < 0)) ++crossings;
+    last = sample;
+    ++samples;
+  }
+  pclose(pipe);
+  return samples > 0 ? crossings / 2.0 / (static_cast<double>(samples) / 44100) : -1;
+}
+
+struct DefaultStreamCase {
+  const char* name;
+  const char* source;
+  int kind;  // 0 WAVE, 1 MP3, 2 AVI
+};
+
+std::ostream& operator<<(std::ostream& os, const DefaultStreamCase& c) { return os << c.name; }
+
+class DefaultSoundStream : public ::testing::TestWithParam<DefaultStreamCase> {};
+
+// Of two sound streams the one marked as the default is converted, the first where none is
+// marked; both sources have it at 440 Hz and the other at 880 Hz.
+TEST_P(DefaultSoundStream, IsTheOneConverted) {
+  const DefaultStreamCase c = GetParam();
+  TempFolder folder;
+  const char* extensions[] = {"wav", "mp3", "avi"};
+  const std::string target = (folder.path() / (std::string("out.") + extensions[c.kind])).string();
+  const std::vector<BYTE> format = Mp3Format(44100, 2, 16000);
+  Mp3JobParams mp3{reinterpret_cast<const WAVEFORMATEX*>(format.data())};
+  AviJobParams avi{nullptr, nullptr, 10000};
+  std::unique_ptr<CConverter> job;
+  if (c.kind == 0) job = std::make_unique<CWavConverter>();
+  if (c.kind == 1) {
+    job = std::make_unique<CMp3Converter>();
+    job->SetParams(&mp3, sizeof mp3);
+  }
+  if (c.kind == 2) {
+    job = std::make_unique<CAviConverter>();
+    job->SetParams(&avi, sizeof avi);
+  }
+  job->SetSource(Fixture(c.source).c_str());
+  job->SetTarget(target.c_str());
+  ASSERT_EQ(1, CountEvents(RunJob(*job), Notify, ConversionComplete));
+  EXPECT_NEAR(440.0, TonePitch(target), 100.0);  // 880 Hz is far outside
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sources, DefaultSoundStream,
+    ::testing::Values(DefaultStreamCase{"NoneMarkedToWave", "two_audio.avi", 0},
+                      DefaultStreamCase{"NoneMarkedToMp3", "two_audio.avi", 1},
+                      DefaultStreamCase{"NoneMarkedToAvi", "two_audio.avi", 2},
+                      DefaultStreamCase{"SecondMarkedToWave", "two_audio_default_second.mkv", 0},
+                      DefaultStreamCase{"SecondMarkedToMp3", "two_audio_default_second.mkv", 1},
+                      DefaultStreamCase{"SecondMarkedToAvi", "two_audio_default_second.mkv", 2}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST(Mp3Job, WithoutAnEncoderFailsInsteadOfWritingPcm) {
   TempFolder folder;
   const std::string target = (folder.path() / "x.mp3").string();
@@ -196,14 +261,18 @@ struct FailureCase {
   const char* source;
   int kind;  // 0 WAVE, 1 MP3
   int code;
+  const char* cause;  // what the log says under MORVANE_DEBUG=convert
 };
 
 class FailingJob : public ::testing::TestWithParam<FailureCase> {};
 
-// One error event and no completion; the job stays not started.
+// One error event and no completion; the job stays not started. The cause is logged.
 TEST_P(FailingJob, ReportsOneErrorAndNoCompletion) {
   TempFolder folder;
   const FailureCase c = GetParam();
+  std::vector<std::string> lines;
+  platform::log::Configure("convert");
+  platform::log::SetSink([&](std::string_view line) { lines.emplace_back(line); });
   const std::vector<BYTE> format = Mp3Format(44100, 2, 16000);
   Mp3JobParams params{reinterpret_cast<const WAVEFORMATEX*>(format.data())};
   std::unique_ptr<CConverter> job;
@@ -216,16 +285,23 @@ TEST_P(FailingJob, ReportsOneErrorAndNoCompletion) {
   job->SetSource(Fixture(c.source).c_str());
   job->SetTarget((folder.path() / "out").c_str());
   const auto events = RunJob(*job, std::chrono::seconds(10));
+  platform::log::SetSink({});
+  platform::log::Reload();
   ASSERT_EQ(1u, events.size());
   EXPECT_EQ(Error, events[0].category);
   EXPECT_EQ(c.code, events[0].code);
+  const bool logged = std::any_of(lines.begin(), lines.end(), [&](const std::string& line) {
+    return line.find("morvane[convert]") != std::string::npos && line.find(c.source) != std::string::npos &&
+           line.find(c.cause) != std::string::npos;
+  });
+  EXPECT_TRUE(logged) << (lines.empty() ? std::string("(nothing logged)") : lines.front());
 }
 
 INSTANTIATE_TEST_SUITE_P(Sources, FailingJob,
-                         ::testing::Values(FailureCase{"noise.bin", 0, SourceNotRendered},
-                                           FailureCase{"video_only.avi", 0, SourceNotRendered},
-                                           FailureCase{"video_only.avi", 1, SourceNotRendered},
-                                           FailureCase{"missing.wav", 1, SourceNotRendered}));
+                         ::testing::Values(FailureCase{"noise.bin", 0, SourceNotRendered, "cannot open the source"},
+                                           FailureCase{"video_only.avi", 0, SourceNotRendered, "no sound stream"},
+                                           FailureCase{"video_only.avi", 1, SourceNotRendered, "no sound stream"},
+                                           FailureCase{"missing.wav", 1, SourceNotRendered, "cannot open the source"}));
 
 // A file cut short converts what it holds and ends with one event, never a hang.
 TEST(TruncatedSource, EndsWithOneEventAndAConsistentFile) {

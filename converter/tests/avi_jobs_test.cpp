@@ -110,6 +110,62 @@ INSTANTIATE_TEST_SUITE_P(
                       AviCase{"OddUncompressed", "odd_size.avi", 0, 0, 0, 10000, "rawvideo", nullptr, "pcm_s16le", 321}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Pictures a player decodes from the file's first video stream.
+int DecodedPictures(const std::string& file) {
+  const auto counted = [&] {
+    const std::string command = "ffprobe -v error -count_frames -select_streams v:0 -show_entries stream=nb_read_frames"
+                                " -of default=nw=1:nk=1 '" + file + "' 2>/dev/null";
+    FILE* pipe = popen(command.c_str(), "r");
+    int frames = -1;
+    if (pipe && std::fscanf(pipe, "%d", &frames) != 1) frames = -1;
+    if (pipe) pclose(pipe);
+    return frames;
+  };
+  return counted();
+}
+
+struct PictureCase {
+  const char* name;
+  const char* source;
+  DWORD fourcc;
+};
+
+std::ostream& operator<<(std::ostream& os, const PictureCase& c) { return os << c.name; }
+
+class EveryPicture : public ::testing::TestWithParam<PictureCase> {};
+
+// Every picture of the source reaches the output, whatever the source stamps: MPEG-2 program
+// streams leave some pictures without a time stamp of their own, and one may be damaged.
+TEST_P(EveryPicture, ReachesTheOutput) {
+  const PictureCase c = GetParam();
+  TempFolder folder;
+  const std::string target = (folder.path() / "out.avi").string();
+  VideoCompressorSelection video{c.fourcc, nullptr, 0};
+  AviJobParams params{&video, nullptr, 10000};
+  CAviConverter job;
+  job.SetParams(&params, sizeof params);
+  job.SetSource(Fixture(c.source).c_str());
+  job.SetTarget(target.c_str());
+  const auto events = RunJob(job, std::chrono::seconds(90));
+  ASSERT_FALSE(events.empty());
+  ASSERT_EQ(ConversionComplete, events.back().code);
+  const int source = DecodedPictures(Fixture(c.source));
+  ASSERT_GT(source, 40);
+  EXPECT_EQ(source, DecodedPictures(target));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sources, EveryPicture,
+    ::testing::Values(PictureCase{"Mpeg2WithBFrames", "mpeg2_b.vob", kDiv4},
+                      PictureCase{"Mpeg2WithoutBFrames", "mpeg2_nob.vob", kDiv4},
+                      PictureCase{"Mpeg2WithoutBFramesToH264", "mpeg2_nob.vob", kH264},
+                      PictureCase{"Mpeg2FieldCoded", "mpeg2_field.vob", kDiv4},
+                      PictureCase{"Mpeg2DamagedStamp", "mpeg2_damaged.vob", kDiv4},
+                      PictureCase{"Mpeg1", "ps.mpg", kDiv4},
+                      PictureCase{"H264", "h264_aac.mkv", kDiv4},
+                      PictureCase{"Mpeg4Part2", "mpeg4_mp3.avi", kDiv4}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 // Progress follows the stream that is behind: the sound of a clip is written at once while a
 // slow compressor takes its pictures one by one, and the job is not half done until about half
 // of its time has passed.
@@ -182,19 +238,32 @@ std::vector<double> ClickOnsets(const std::string& file) {
   return out;
 }
 
-class SyncJob : public ::testing::TestWithParam<DWORD> {};
+struct SyncCase {
+  const char* name;
+  const char* source;
+  DWORD startMs;  // 1500 is no key frame of the source
+  DWORD fourcc;
+  WORD tag;       // 0: the decoder's sound
+};
+
+std::ostream& operator<<(std::ostream& os, const SyncCase& c) { return os << c.name; }
+
+class SyncJob : public ::testing::TestWithParam<SyncCase> {};
 
 // Every white picture starts within one frame of its click, from the start and from a point.
 TEST_P(SyncJob, SoundStaysWithThePicture) {
+  const SyncCase c = GetParam();
   TempFolder folder;
   const std::string target = (folder.path() / "sync.avi").string();
-  VideoCompressorSelection video{kDiv4, nullptr, 0};
-  AviJobParams params{&video, nullptr, 10000};
+  const std::vector<BYTE> audio = c.tag ? AudioFormat(c.tag, 44100, 2, 0) : std::vector<BYTE>();
+  ASSERT_EQ(c.tag != 0, !audio.empty());
+  VideoCompressorSelection video{c.fourcc, nullptr, 0};
+  AviJobParams params{&video, audio.empty() ? nullptr : reinterpret_cast<const WAVEFORMATEX*>(audio.data()), 10000};
   CAviConverter job;
   job.SetParams(&params, sizeof params);
-  job.SetSource(Fixture("sync.avi").c_str());
+  job.SetSource(Fixture(c.source).c_str());
   job.SetTarget(target.c_str());
-  job.SetStartTime(GetParam());
+  job.SetStartTime(c.startMs);
   const auto events = RunJob(job);
   ASSERT_FALSE(events.empty());
   ASSERT_EQ(ConversionComplete, events.back().code);
@@ -203,11 +272,17 @@ TEST_P(SyncJob, SoundStaysWithThePicture) {
   ASSERT_EQ(white.size(), clicks.size());
   for (std::size_t i = 0; i < white.size(); ++i) EXPECT_NEAR(white[i], clicks[i], 0.041) << i;
   // The first flash after the start point is at the next whole second.
-  const double start = GetParam() / 1000.0;
+  const double start = c.startMs / 1000.0;
   const double first = std::ceil(start) - start;
   EXPECT_NEAR(first, white.front(), 0.041);
 }
 
-INSTANTIATE_TEST_SUITE_P(StartPoints, SyncJob, ::testing::Values(0u, 1500u));
+INSTANTIATE_TEST_SUITE_P(StartPoints, SyncJob,
+                         ::testing::Values(SyncCase{"Whole", "sync.avi", 0, kDiv4, 0},
+                                           SyncCase{"FromAPoint", "sync.avi", 1500, kDiv4, 0},
+                                           SyncCase{"MjpgImaAdpcmWhole", "sync.avi", 0, kMjpg, WAVE_FORMAT_IMA_ADPCM},
+                                           SyncCase{"MjpgImaAdpcmFromAPoint", "sync.avi", 1500, kMjpg, WAVE_FORMAT_IMA_ADPCM},
+                                           SyncCase{"MpegPsWhole", "sync.vob", 0, kMjpg, WAVE_FORMAT_IMA_ADPCM}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -21,9 +21,14 @@ std::string RangeText(const CodecOptionSpec& option) {
   return "(" + std::to_string(option.minimum) + " - " + std::to_string(option.maximum) + ")";
 }
 
+std::string RangeRequest(const CodecOptionSpec& option) {
+  return std::string(option.label) + ":\n请输入 " + std::to_string(option.minimum) + " 到 " +
+         std::to_string(option.maximum) + " 之间的整数";
+}
+
 DialogTemplate MakeTemplate(const VideoCompressorSpec& spec) {
   DialogTemplate t;
-  t.caption = spec.description;
+  t.caption = std::string("视频压缩选项 - ") + spec.description;
   const int fieldX = kMargin + kLabelWidth + 4;
   const int rangeX = fieldX + kFieldWidth + 4;
   t.cx = rangeX + kRangeWidth + kMargin;
@@ -104,7 +109,7 @@ void CCompressorConfigDialog::OnOK() {
     const std::optional<long long> number = field ? ParseNumber(field->GetWindowText()) : std::nullopt;
     if (!number) {
       CDataExchange dx(this, true);
-      dx.Fail(OptionControl(i), std::string(option.label) + ": " + RangeText(option));
+      dx.Fail(OptionControl(i), RangeRequest(option));
       return;
     }
     const int value = static_cast<int>(std::clamp<long long>(*number, option.minimum, option.maximum));

@@ -164,7 +164,11 @@ std::uintptr_t CComboBox::GetItemData(int index) const {
 
 // --- progress and spin ---
 
-bool CProgressCtrl::Create(CWnd* parent, const RECT& rect, UINT id) { return Make<QProgressBar>(*this, parent, rect, id); }
+bool CProgressCtrl::Create(CWnd* parent, const RECT& rect, UINT id) {
+  if (!Make<QProgressBar>(*this, parent, rect, id)) return false;
+  Bar()->setTextVisible(false);  // only the bar: callers show their own numbers
+  return true;
+}
 QProgressBar* CProgressCtrl::Bar() const { return qobject_cast<QProgressBar*>(Widget()); }
 void CProgressCtrl::SetRange(int lower, int upper) { if (Bar()) Bar()->setRange(lower, upper); }
 int CProgressCtrl::SetPos(int pos) {

@@ -42,7 +42,7 @@ struct DesktopServices {
   std::function<bool()> powerOff;
   // The primary screen's rectangle without panels and docks.
   std::function<RECT()> workArea;
-  // What a helper reports instead of acting (power-off without MORVANE_POWER=real).
+  // What a helper reports instead of acting (a dry-run power-off).
   std::function<void(const std::string& text)> report;
 };
 

@@ -92,7 +92,12 @@ QWidget* MakeTemplateWidget(const DialogControl& c, QWidget* parent) {
       break;
     }
     case ControlKind::ListView: w = MakeListViewWidget(parent); break;
-    case ControlKind::Progress: w = new QProgressBar(parent); break;
+    case ControlKind::Progress: {
+      auto* bar = new QProgressBar(parent);
+      bar->setTextVisible(false);  // a progress bar is only the bar; dialogs show their own numbers
+      w = bar;
+      break;
+    }
     case ControlKind::Trackbar: w = new QWidget(parent); break;
     case ControlKind::Spin: w = new QSpinBox(parent); break;
     case ControlKind::GroupBox: w = new QGroupBox(text, parent); break;

@@ -88,9 +88,23 @@ DWORD CSliderCtrl::OnCustomDraw(SliderCustomDraw&) { return CDRF_DODEFAULT; }
 
 void CSliderCtrl::DrawDefault(CDC& dc, DWORD part, const RECT& rc) {
   switch (part) {
-    case TBCD_CHANNEL:
+    case TBCD_CHANNEL: {
       dc.DrawEdge(rc, EDGE_SUNKEN, BF_RECT);
+      // The selection is the channel's highlighted part, from its start to its end value.
+      if (selEnd_ <= selStart_ || max_ == min_) break;
+      RECT client;
+      GetClientRect(&client);
+      const auto centre = [&](int value) {
+        const RECT t = platform::ui::ComputeSliderGeometry(client.right, client.bottom, vertical_, min_, max_, value).thumb;
+        return vertical_ ? (t.top + t.bottom) / 2 : (t.left + t.right) / 2;
+      };
+      const int from = centre(selStart_), to = centre(selEnd_);
+      if (vertical_)
+        dc.FillSolidRect(rc.left + 2, std::min(from, to), rc.right - rc.left - 4, std::abs(to - from), GetSysColor(COLOR_HIGHLIGHT));
+      else
+        dc.FillSolidRect(std::min(from, to), rc.top + 2, std::abs(to - from), rc.bottom - rc.top - 4, GetSysColor(COLOR_HIGHLIGHT));
       break;
+    }
     case TBCD_THUMB:
       dc.FillSolidRect(rc, GetSysColor(COLOR_BTNFACE));
       dc.DrawEdge(rc, dragging_ ? EDGE_SUNKEN : EDGE_RAISED, BF_RECT);

@@ -23,6 +23,7 @@
 #include "programs/vpsprite/progress_dialog.h"
 #include "programs/vpsprite/resource_ids.h"
 #include "toolkit/ui/about_dialog.h"
+#include "toolkit/ui/power_off.h"
 
 namespace vpsprite {
 namespace {
@@ -355,7 +356,7 @@ ConversionResult CConverterMainDialog::RunOneFile(const std::string& path, std::
 void CConverterMainDialog::ShutdownWhenAsked() {
   CShutdownCountdownDialog countdown(this);
   if (countdown.DoModal() != IDOK) return;
-  if (ShutdownComputer()) {
+  if (ShutdownWindows()) {
     EndDialog(IDOK);
     return;
   }

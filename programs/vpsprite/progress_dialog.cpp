@@ -1,11 +1,11 @@
 #include "programs/vpsprite/progress_dialog.h"
 
 #include <QLabel>
+#include <QWindow>
 
 #include "converter/app/progress_text.h"
 #include "platform/base/clock.h"
 #include "platform/base/window_messages.h"
-#include "platform/ui/desktop_services.h"
 #include "platform/ui/program_resources.h"
 #include "platform/ui/resources.h"
 #include "platform/ui/services.h"
@@ -66,6 +66,11 @@ BOOL CProgressDialog::OnInitDialog() {
   job_.Start();
   PostMessage(WM_CONVERTER_NOTIFY);  // events the start itself posted
   return TRUE;
+}
+
+void CProgressDialog::OnLButtonDown(UINT, POINT) {
+  if (QWidget* dialog = Widget())
+    if (QWindow* window = dialog->windowHandle()) window->startSystemMove();
 }
 
 void CProgressDialog::ShowProgress() {
@@ -164,11 +169,6 @@ LRESULT CShutdownCountdownDialog::WindowProc(UINT message, WPARAM wParam, LPARAM
     return 0;
   }
   return CDialog::WindowProc(message, wParam, lParam);
-}
-
-bool ShutdownComputer() {
-  auto& desktop = platform::ui::Desktop();
-  return desktop.powerOff && desktop.powerOff();
 }
 
 }  // namespace vpsprite

@@ -27,6 +27,10 @@ class CProgressDialog : public CDialog {
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
   void DestroyWindow() override;
 
+ protected:
+  // The dialog has no caption: a press anywhere on it moves it.
+  void OnLButtonDown(UINT flags, POINT point) override;
+
  private:
   void ShowProgress();
   void DrainEvents();
@@ -52,8 +56,5 @@ class CShutdownCountdownDialog : public CDialog {
   ShutdownCountdown countdown_;
   CProgressCtrl bar_;
 };
-
-// Asks the login manager to power off; false when it refused.
-bool ShutdownComputer();
 
 }  // namespace vpsprite

@@ -109,6 +109,7 @@ DialogTemplate ProgressDialog() {
           {K::Text, IDC_REMAINING, "", 162, 72, 60, 10},
           {K::PushButton, IDCANCEL, "取消", 202, 90, 50, 15, CS_TABSTOP},
       },
+      .style = DS_NOCAPTION,  // moved by a press anywhere on it
   };
 }
 

@@ -6,15 +6,17 @@
 #include "platform/ui/desktop_services.h"
 
 namespace toolkit {
-bool PowerOffAllowed(const char* powerSetting, const char* ci) {
-  return powerSetting && std::strcmp(powerSetting, "real") == 0 && !ci;
+PowerMode PowerModeFrom(const char* powerSetting, const char* ci) {
+  if (ci) return PowerMode::kDry;
+  if (!powerSetting || !*powerSetting || std::strcmp(powerSetting, "real") == 0) return PowerMode::kReal;
+  return PowerMode::kDry;
 }
 
-bool PowerOff(bool allowed) {
+bool PowerOff(PowerMode mode) {
   auto& desktop = platform::ui::Desktop();
-  if (!allowed) {
-    desktop.report("power-off: would ask the login manager to power off (set MORVANE_POWER=real to do it)");
-    return false;
+  if (mode == PowerMode::kDry) {
+    desktop.report("power-off (dry run): would ask the login manager to power off the computer");
+    return true;
   }
   using platform::ui::PowerOffAnswer;
   const PowerOffAnswer answer = desktop.canPowerOff();
@@ -23,4 +25,4 @@ bool PowerOff(bool allowed) {
 }
 }  // namespace toolkit
 
-bool ShutdownWindows() { return toolkit::PowerOff(toolkit::PowerOffAllowed(std::getenv("MORVANE_POWER"), std::getenv("CI"))); }
+bool ShutdownWindows() { return toolkit::PowerOff(toolkit::PowerModeFrom(std::getenv("MORVANE_POWER"), std::getenv("CI"))); }

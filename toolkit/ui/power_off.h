@@ -1,14 +1,20 @@
-// Powering the machine off for the scheduled action. It acts only when MORVANE_POWER is
-// "real" and CI is not set; otherwise it reports what it would do and acts on nothing.
+// Powering the machine off (the audio player's scheduled action, the converter's shutdown when
+// done): the one gate every program goes through. Real for users; a dry run, which only reports
+// what it would do, when MORVANE_POWER says "dry" (every test gets it from its registration)
+// and whenever CI is set.
 #pragma once
 
 namespace toolkit {
-// The switch: values of MORVANE_POWER and CI (null when unset).
-bool PowerOffAllowed(const char* powerSetting, const char* ci);
-// Powers off through the desktop's login manager when allowed, else only reports.
-bool PowerOff(bool allowed);
+enum class PowerMode { kReal, kDry };
+// The gate: values of MORVANE_POWER and CI (null when unset). Unset, empty or "real" is real;
+// any other value is dry, and so is every value while CI is set.
+PowerMode PowerModeFrom(const char* powerSetting, const char* ci);
+// Real: asks the login manager and requests the power-off; true when it accepted. Dry: reports
+// what it would do, touches nothing and answers true (the program goes on as after a power-off).
+bool PowerOff(PowerMode mode);
 }  // namespace toolkit
 
-// True when the power-off was requested: the user may power off (the login manager answers
-// "yes" or "challenge") and it accepted the request. "no" and "na" mean the right is missing.
+// The gate with this process's environment. True when the power-off was requested (or, dry,
+// reported): the user may power off (the login manager answers "yes" or "challenge") and it
+// accepted the request. "no" and "na" mean the right is missing.
 bool ShutdownWindows();

@@ -2,7 +2,11 @@
 // the saved state block it edits.
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
+#include <QComboBox>
 #include <QImage>
+#include <QLabel>
+#include <QRegularExpression>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -199,6 +203,34 @@ TEST_F(CompressorConfigDialogTest, CompressorConfiguresThroughTheRegisteredDialo
   button = IDOK;
   EXPECT_EQ(S_OK, compressor->ShowDialog(false, nullptr));
   EXPECT_EQ(42, keyInterval());
+}
+
+// The dialog speaks the program's language: every text on it is Chinese, apart from numbers
+// and the compressor's own name in the caption.
+TEST_F(CompressorConfigDialogTest, ItsTextsAreChinese) {
+  const auto hasLatinWord = [](const QString& text) {
+    static const QRegularExpression word("[A-Za-z]{2,}");
+    return word.match(text).hasMatch();
+  };
+  for (const VideoCompressorSpec* spec : {&Spec('D', 'I', 'V', '4'), &Spec('H', '2', '6', '4')}) {
+    SCOPED_TRACE(spec->name);
+    std::vector<BYTE> state = WriteCodecState(spec->fourcc, DefaultOptionValues(*spec));
+    QString caption;
+    QStringList texts;
+    CDialog::SetModalHook([&](CDialog& d) {
+      caption = d.Widget()->windowTitle();
+      for (const QLabel* label : d.Widget()->findChildren<QLabel*>()) texts << label->text();
+      for (const QAbstractButton* button : d.Widget()->findChildren<QAbstractButton*>()) texts << button->text();
+      for (const QComboBox* list : d.Widget()->findChildren<QComboBox*>())
+        if (spec->fourcc != MakeFourCC('H', '2', '6', '4') || list->count() == 2)  // the encoder's speed names stay
+          for (int i = 0; i < list->count(); ++i) texts << list->itemText(i);
+      d.SendMessage(WM_COMMAND, MAKELONG(IDCANCEL, BN_CLICKED), 0);
+    });
+    EditCompressorState(nullptr, *spec, state);
+    EXPECT_TRUE(caption.startsWith(QStringLiteral("视频压缩选项 - "))) << caption.toStdString();
+    ASSERT_FALSE(texts.isEmpty());
+    for (const QString& text : texts) EXPECT_FALSE(hasLatinWord(QString(text).remove("kbit/s"))) << text.toStdString();
+  }
 }
 
 TEST_F(CompressorConfigDialogTest, WritesAScreenshot) {

@@ -6,9 +6,9 @@ namespace {
 
 std::vector<CodecOptionSpec> RateOptions(int dataRate, int keyInterval) {
   return {
-      {kOptionRateMode, "Rate control", 0, 1, 0, {"Quality", "Data rate"}},
-      {kOptionDataRate, "Data rate (kbit/s)", 16, 50000, dataRate},
-      {kOptionKeyInterval, "Key frame every (frames)", 0, 1000, keyInterval},
+      {kOptionRateMode, "码率控制方式", 0, 1, 0, {"画质优先", "固定码率"}},
+      {kOptionDataRate, "码率 (kbit/s)", 16, 50000, dataRate},
+      {kOptionKeyInterval, "关键帧间隔 (帧)", 0, 1000, keyInterval},
   };
 }
 
@@ -26,15 +26,15 @@ const std::vector<VideoCompressorSpec>& Table() {
     t.push_back({MakeFourCC('X', 'V', 'I', 'D'), "mpeg4", "XVID", "MPEG-4 Part 2 (XVID)", temporal, QualityScale::QScale,
                  RateOptions(1800, 250)});
     auto h264 = RateOptions(2000, 250);
-    h264.push_back({kOptionPreset, "Preset", 0, 8, 5,
+    h264.push_back({kOptionPreset, "编码速度", 0, 8, 5,
                     {"ultrafast", "superfast", "veryfast", "faster", "fast", "medium", "slow", "slower", "veryslow"}});
     t.push_back({MakeFourCC('H', '2', '6', '4'), "libx264", "H264", "H.264 (H264)", temporal, QualityScale::Crf, h264});
     t.push_back({MakeFourCC('M', 'J', 'P', 'G'), "mjpeg", "MJPG", "Motion JPEG (MJPG)", VIDCF_QUALITY, QualityScale::QScale,
                  {}});
     t.push_back({MakeFourCC('M', 'S', 'V', 'C'), "msvideo1", "MSVC", "Video 1 (MSVC)", VIDCF_TEMPORAL, QualityScale::None,
-                 {{kOptionKeyInterval, "Key frame every (frames)", 0, 1000, 15}}});
+                 {{kOptionKeyInterval, "关键帧间隔 (帧)", 0, 1000, 15}}});
     t.push_back({MakeFourCC('c', 'v', 'i', 'd'), "cinepak", "cvid", "Cinepak (cvid)", VIDCF_TEMPORAL, QualityScale::None,
-                 {{kOptionKeyInterval, "Key frame every (frames)", 0, 1000, 15}}});
+                 {{kOptionKeyInterval, "关键帧间隔 (帧)", 0, 1000, 15}}});
     t.push_back({MakeFourCC('H', 'F', 'Y', 'U'), "huffyuv", "HFYU", "Huffyuv (HFYU)", 0, QualityScale::None, {}});
     return t;
   }();

@@ -347,9 +347,15 @@ HRESULT CFFmpegDemux::CreateOutputPins() {
     outputs_.push_back(std::make_unique<CDemuxOutputPin>(
         this, static_cast<int>(i), MakeCodecType(video ? MEDIATYPE_Video : MEDIATYPE_Audio, std::move(block)), name));
   }
-  // Video pins first: the video stream leads seeking.
-  std::stable_partition(outputs_.begin(), outputs_.end(), [&](const auto& pin) {
-    return format_->streams[pin->StreamIndex()]->codecpar->codec_type == AVMEDIA_TYPE_VIDEO;
+  // Video pins first: the video stream leads seeking. Then the sound stream marked as the
+  // default, so that whoever takes the first sound pin takes it.
+  std::stable_sort(outputs_.begin(), outputs_.end(), [&](const auto& a, const auto& b) {
+    const auto rank = [&](const auto& pin) {
+      const AVStream* st = format_->streams[pin->StreamIndex()];
+      if (st->codecpar->codec_type == AVMEDIA_TYPE_VIDEO) return 0;
+      return (st->disposition & AV_DISPOSITION_DEFAULT) ? 1 : 2;
+    };
+    return rank(a) < rank(b);
   });
   if (outputs_.empty()) {
     CloseContainer();

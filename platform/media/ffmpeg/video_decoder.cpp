@@ -120,6 +120,7 @@ void CFFmpegVideoDecoder::CloseCodec() {
   avcodec_free_context(&leadInCodec_);
   onLeadInCodec_ = false;
   segmentStart_ = true;
+  lastPictureTime_.reset();
   CloseDecoder();
   av_buffer_pool_uninit(&packetPool_);
   scaler_.reset();
@@ -132,6 +133,7 @@ void CFFmpegVideoDecoder::FlushDecoder() {
   if (leadInCodec_) avcodec_flush_buffers(leadInCodec_);
   onLeadInCodec_ = false;
   segmentStart_ = true;
+  lastPictureTime_.reset();
 }
 
 bool CFFmpegVideoDecoder::OpenLeadInContext() {
@@ -233,8 +235,14 @@ HRESULT CFFmpegVideoDecoder::DrainFrames() {
 }
 
 HRESULT CFFmpegVideoDecoder::DeliverFrame(AVFrame* frame) {
-  const int64_t ts = frame->best_effort_timestamp;
+  int64_t ts = frame->best_effort_timestamp;
   const REFERENCE_TIME duration = FrameDuration();
+  // Pictures come out in showing order. One without a time, or with a time no later than the
+  // picture before it, follows that picture: streams that stamp only some pictures (the others
+  // carry their decoding time, which repeats a time already shown) and damaged stamps would
+  // otherwise give two pictures one time, and whoever takes them by time drops one.
+  if (lastPictureTime_ && (ts == AV_NOPTS_VALUE || ts <= *lastPictureTime_)) ts = *lastPictureTime_ + duration;
+  if (ts != AV_NOPTS_VALUE) lastPictureTime_ = ts;
   if (ts != AV_NOPTS_VALUE && ts + duration / 2 < 0) return S_OK;  // lead-in of an accurate seek
   if (ts != AV_NOPTS_VALUE && ts >= input_->SegmentEndStreamTime()) return S_OK;  // at or past the stop
   const CMediaType& mt = output_->CurrentMediaType();

@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "platform/media/ffmpeg/decoder_filter.h"
@@ -58,6 +59,8 @@ class CFFmpegVideoDecoder final : public CFFmpegDecoderFilter {
   AVCodecContext* leadInCodec_ = nullptr;  // several threads; opened at the first seek
   bool onLeadInCodec_ = false;
   bool segmentStart_ = true;  // no packet since the start, a flush or the end
+  // The time of the last picture that came out since the start, a flush or the end.
+  std::optional<REFERENCE_TIME> lastPictureTime_;
   std::unique_ptr<PictureScaler> scaler_;
   std::shared_ptr<CFrameSamplePool> framePool_;
   AVBufferPool* packetPool_ = nullptr;

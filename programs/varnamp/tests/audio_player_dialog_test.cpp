@@ -88,7 +88,6 @@ class AudioPlayerDialogTest : public ::testing::Test {
 
   test_support::TempFolder folder_;
   test_support::ScopedEnv autostart_{"XDG_CONFIG_HOME", (folder_ / "xdg").string()};
-  test_support::ScopedEnv power_{"MORVANE_POWER", std::nullopt};
   std::vector<std::string> cdDrives_{"E:\\"};
   std::map<std::string, int> discTypes_{{"E:\\", kDiscAudioCd}};
   FakeVMPlayer* engine_ = nullptr;

@@ -94,7 +94,7 @@ class CAudioPlayerDialog : public CSkinDialog {
   virtual int RunOptionsDialog(int firstPage, int* shownPage);
   virtual void ShowAbout();
   virtual void ShowHelp();
-  // The scheduled shutdown (the power-off service acts only when MORVANE_POWER=real).
+  // The scheduled shutdown (through the power-off gate, ShutdownWindows).
   virtual void PowerOff();
 
  private:

@@ -35,9 +35,10 @@ TRipTrackThread::TRipTrackThread(RipJob job, HWND notifyWindow) : job_(std::move
 TRipTrackThread::~TRipTrackThread() {
   Stop();
   {
-    // A thread waiting for an encoder nobody will finish any more.
+    // Nobody starts or finishes an encode any more: a thread waiting for one (or about to ask
+    // for one) ends its wait.
     std::lock_guard lock(mutex_);
-    if (!encoderAborted_) encoderAborted_ = true;
+    stopping_ = true;
   }
   wake_.notify_all();
   Join();
@@ -141,6 +142,7 @@ bool TRipTrackThread::RipOneTrack(const varnripper::RipTrack& track, const fs::p
     RemoveQuietly(temporary);
     return false;
   }
+  if (job_.afterRead) job_.afterRead();
   if (job_.outputType == TOutputType::Mp3) {
     const fs::path mp3 = folder / (name + ".mp3");
     const bool encoded = WaitForEncoder(temporary.string(), mp3.string());
@@ -213,6 +215,7 @@ bool TRipTrackThread::ReadTrack(const varnripper::RipTrack& track, const fs::pat
 bool TRipTrackThread::WaitForEncoder(const std::string& source, const std::string& destination) {
   {
     std::lock_guard lock(mutex_);
+    if (stopping_) return false;
     encode_ = {source, destination};
     encoderAborted_.reset();
     progress_.mp3Name = destination;
@@ -223,9 +226,9 @@ bool TRipTrackThread::WaitForEncoder(const std::string& source, const std::strin
   PostProgress();
   PostMessage(notify_, kRipEncodeMessage, 0, 0);
   std::unique_lock lock(mutex_);
-  wake_.wait(lock, [&] { return encoderAborted_.has_value(); });
+  wake_.wait(lock, [&] { return encoderAborted_.has_value() || stopping_; });
   progress_.encoding = false;
-  return !*encoderAborted_;
+  return encoderAborted_.has_value() && !*encoderAborted_;
 }
 
 }  // namespace varnripper

@@ -48,6 +48,8 @@ struct RipJob {
   std::vector<RipTrack> tracks;         // the checked tracks, in list order
   // Pauses CD playback of this track number when it plays; best effort, may be empty.
   std::function<void(int trackNumber)> pausePlaybackOf;
+  // Runs on the rip thread after a track was read, before its encode is asked (tests).
+  std::function<void()> afterRead;
 };
 
 // What the progress window shows.
@@ -79,7 +81,7 @@ struct EncodeRequest {
 class TRipTrackThread {
  public:
   TRipTrackThread(RipJob job, HWND notifyWindow);
-  ~TRipTrackThread();  // stops and joins
+  ~TRipTrackThread();  // stops and joins, also while the thread waits for an encoder
   TRipTrackThread(const TRipTrackThread&) = delete;
   TRipTrackThread& operator=(const TRipTrackThread&) = delete;
 
@@ -121,6 +123,7 @@ class TRipTrackThread {
   RipResult result_;
   EncodeRequest encode_;
   std::optional<bool> encoderAborted_;  // set by EncoderFinished
+  bool stopping_ = false;               // the owner is going: no encode is answered any more
   std::set<std::string> takenNames_;    // final names of this rip (the rip thread's own)
   std::thread thread_;
 };

@@ -12,6 +12,7 @@
 
 #include "platform/base/device_broadcast.h"
 #include "platform/ui/art_catalog.h"
+#include "platform/ui/controls.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/program_resources.h"
 #include "platform/ui/resources.h"
@@ -113,6 +114,35 @@ TEST_F(MainForm, SettingsAreSavedIntoAnExistingFile) {
   const std::string text(std::istreambuf_iterator<char>(in), {});
   EXPECT_NE(text.find("Channel=2"), std::string::npos);
   EXPECT_NE(text.find("BitrateIndex=11"), std::string::npos);
+}
+
+// Ended (logout, SIGTERM) while the start-up box about missing drives is open: the settings
+// were not read yet, so the user's file keeps what it holds.
+TEST_F(MainForm, EndedBeforeTheSettingsWereReadLeavesTheSettingsFile) {
+  const fs::path noDrives = sandbox_.Root() / "no-drives.ini";
+  std::ofstream(noDrives) << "[Drives]\n";
+  test_support::ScopedEnv drives("MORVANE_DRIVES", noDrives.string());
+  fs::create_directories(sandbox_.SettingsFolder());
+  const std::string userSettings = "[CDRipper]\nOutputDir=" + sandbox_.Root().string() +
+                                   "/\nOutputType=1\n[MP3]\nChannel=3\nBitrateIndex=11\n";
+  std::ofstream(Paths().settingsFile) << userSettings;
+  TfrmMain form(Paths());
+  int boxes = 0;
+  auto& services = platform::ui::Services();
+  const auto previous = services.messageBox;
+  services.messageBox = [&](HWND, const std::string& text, const std::string&, UINT) {
+    ++boxes;
+    if (text.find("未发现任何光盘驱动器") != std::string::npos) form.SendMessage(WM_ENDSESSION, TRUE, 0);
+    return IDOK;
+  };
+  Run(form, [](TfrmMain& f) { f.OnCancel(); });
+  services.messageBox = previous;
+  EXPECT_EQ(boxes, 1);
+  std::ifstream in(Paths().settingsFile);
+  const std::string after(std::istreambuf_iterator<char>(in), {});
+  EXPECT_NE(after.find("Channel=3"), std::string::npos) << after;
+  EXPECT_NE(after.find("OutputType=1"), std::string::npos) << after;
+  EXPECT_NE(after.find("BitrateIndex=11"), std::string::npos) << after;
 }
 
 // Clicks the check box of a row of the track list.
@@ -376,6 +406,9 @@ TEST_F(MainForm, PagesShowTheirOwnControls) {
       EXPECT_EQ(f.GetDlgItem(IDC_TAG_GROUP)->IsWindowVisible(), page == 1);
       EXPECT_EQ(f.GetDlgItem(IDC_MP3_GROUP)->IsWindowVisible(), page == 2);
     }
+    // The converter page's browse buttons explain themselves.
+    EXPECT_EQ(CToolTipCtrl::GetText(*f.GetDlgItem(IDC_SOURCE_FILE)), "浏览文件");
+    EXPECT_EQ(CToolTipCtrl::GetText(*f.GetDlgItem(IDC_DEST_FOLDER)), "浏览文件夹");
   });
 }
 
@@ -503,6 +536,45 @@ TEST(SliderDrag, TheThumbIsAChildWindowThatDragsTheValue) {
   EXPECT_FALSE(slider.CurrentlySeeking());
   EXPECT_EQ(stops, 1);
   EXPECT_EQ(thumb->x(), slider.Model().PositionOfValue(30));
+}
+
+// A slow drag: many one-pixel moves, each reported relative to the thumb where it stood when
+// the pointer moved (the window system reports a batch of moves before the thumb follows).
+// The thumb ends at the pointer less the grab offset, whatever the thumb did meanwhile.
+TEST(SliderDrag, ASlowDragOfManySmallMovesKeepsTheThumbUnderThePointer) {
+  platform::ui::EnsureApplication();
+  QImage ruler(20, 8, QImage::Format_RGB32);
+  ruler.fill(QColor(0, 0, 0));
+  QImage thumbImage(22, 20, QImage::Format_ARGB32);
+  thumbImage.fill(QColor(255, 0, 0));
+  CWnd parent;
+  ASSERT_TRUE(parent.CreateWnd(nullptr, RECT{0, 0, 400, 60}, 1, false));
+  TSlider slider;
+  AttachSlider(slider, parent, 320, 40);
+  slider.SetImage(0, thumbImage);
+  slider.SetImage(1, ruler);
+  slider.Model().Options() = {false, false, true};  // smooth: the thumb follows every pixel
+  slider.SetValue(0);
+  QWidget* thumb = slider.Thumb().Widget();
+  ASSERT_NE(thumb, nullptr);
+  const int startX = thumb->x();
+  const QPoint grab(5, 5);
+  QMouseEvent press(QEvent::MouseButtonPress, grab, thumb->mapToGlobal(QPointF(grab)), Qt::LeftButton, Qt::LeftButton,
+                    Qt::NoModifier);
+  QApplication::sendEvent(thumb, &press);
+  for (int batch = 0; batch < 15; ++batch) {
+    const QPointF thumbOnScreen = thumb->mapToGlobal(QPointF(0, 0));
+    for (int i = 1; i <= 10; ++i) {
+      const QPointF onScreen = slider.Widget()->mapToGlobal(QPointF(startX + grab.x() + batch * 10 + i, grab.y()));
+      QMouseEvent move(QEvent::MouseMove, onScreen - thumbOnScreen, onScreen, Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+      QApplication::sendEvent(thumb, &move);
+    }
+  }
+  EXPECT_EQ(thumb->x(), startX + 150);  // the pointer moved 150 pixels
+  QMouseEvent release(QEvent::MouseButtonRelease, grab, thumb->mapToGlobal(QPointF(grab)), Qt::LeftButton, Qt::NoButton,
+                      Qt::NoModifier);
+  QApplication::sendEvent(thumb, &release);
+  EXPECT_FALSE(slider.CurrentlySeeking());
 }
 
 }  // namespace

@@ -227,6 +227,41 @@ TEST_F(Rip, StopWhileEncodingAbortsAndRemovesBothFiles) {
   EXPECT_FALSE(fs::exists(Folder() / "曲目 2.mp3"));
 }
 
+// The owner goes (logout, SIGTERM) after a track was read and before its encode was asked:
+// the thread must not wait for an encoder that nobody starts any more, so the owner's
+// destructor returns.
+TEST_F(Rip, OwnerGoingBetweenReadAndEncodeDoesNotWaitForEver) {
+  const TrackListing listing = List('E', "tones.cue");
+  RipJob job = Job(listing, TOutputType::Mp3);
+  std::atomic<TRipTrackThread*> rip{nullptr};
+  std::atomic<bool> reachedEncode{false};
+  job.afterRead = [&] {
+    reachedEncode = true;
+    // Hold the thread here until the destructor has asked it to stop and gone on to join it.
+    while (!rip.load() || !rip.load()->StopAsked()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  };
+  auto thread = std::make_unique<TRipTrackThread>(std::move(job), window_);
+  rip = thread.get();
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (!reachedEncode && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  ASSERT_TRUE(reachedEncode);
+
+  std::atomic<bool> destroyed{false};
+  std::thread owner([&] {
+    thread.reset();
+    destroyed = true;
+  });
+  const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (!destroyed && std::chrono::steady_clock::now() < limit) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  EXPECT_TRUE(destroyed) << "the destructor waits for an encoder that never runs";
+  if (!destroyed) rip.load()->EncoderFinished(true);  // let the test end
+  owner.join();
+  EXPECT_TRUE(NoTemporaryFiles());
+  EXPECT_FALSE(fs::exists(Folder() / "曲目 1.mp3"));
+}
+
 TEST_F(Rip, UnsafeCaptionsStayInsideTheFolder) {
   TrackListing listing = List('G', "high.cue");
   listing.items[0].caption = "../../escaped";

@@ -18,6 +18,7 @@
 #include "platform/base/window_messages.h"
 #include "platform/disc/cd_reader.h"
 #include "platform/disc/drive_table.h"
+#include "platform/ui/controls.h"
 #include "platform/ui/file_dialog.h"
 #include "platform/ui/menu.h"
 #include "platform/ui/program_resources.h"
@@ -118,6 +119,10 @@ BOOL TfrmMain::OnInitDialog() {
     palette.setColor(QPalette::Disabled, role, QColor(128, 128, 128));
   DialogWidget()->setPalette(palette);
 
+  // The converter page's browse buttons.
+  for (const auto& [id, hint] : {std::pair{IDC_SOURCE_FILE, "浏览文件"}, std::pair{IDC_DEST_FOLDER, "浏览文件夹"}})
+    if (CWnd* button = GetDlgItem(static_cast<UINT>(id))) CToolTipCtrl::AddTool(*button, hint);
+
   tracks_.ModifyStyle(0, LVS_EDITLABELS | LVS_SINGLESEL);
   tracks_.SetExtendedStyle(LVS_EX_CHECKBOXES | LVS_EX_FULLROWSELECT);
   tracks_.InsertColumn(0, "曲目名称", 150);
@@ -216,6 +221,7 @@ BOOL TfrmMain::OnInitDialog() {
   ListCdDrives();
   if (!drives_.empty()) OpenCdDrive(0);
   LoadSettings(paths_.settingsFile);
+  settingsLoaded_ = true;
   ShowPage(0);
   watcher_ = std::make_unique<platform::disc::DiscWatcher>(self);
   return TRUE;
@@ -549,6 +555,9 @@ void TfrmMain::LoadSettings(const fs::path& file) {
 }
 
 void TfrmMain::SaveSettings() {
+  // Ended before the settings were read (a box of the start-up open): the form holds only its
+  // built-in values, which must not replace the user's.
+  if (!settingsLoaded_) return;
   settings_.AutoPlay = Checked(IDC_AUTO_PLAY);
   settings_.DeleteSource = Checked(IDC_DELETE_SOURCE);
   SaveRipperSettings(paths_.settingsFile, settings_);
@@ -647,7 +656,7 @@ TagFields TfrmMain::CurrentTag() const {
 }
 
 ReplaceAnswer TfrmMain::AskReplaceFileName(const std::string& target) {
-  if (AfxMessageBox(target + "已存在。是否要更换文件名？", MB_YESNO | MB_ICONQUESTION) != IDYES)
+  if (::MessageBox(GetSafeHwnd(), target + "已存在。是否要更换文件名？", "替换文件", MB_YESNO | MB_ICONQUESTION) != IDYES)
     return {ReplaceAnswer::Overwrite, ""};
   const std::string extension = fs::path(target).extension().string();
   const bool mp3 = extension == ".mp3" || extension == ".MP3";

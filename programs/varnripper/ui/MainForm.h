@@ -138,6 +138,7 @@ class TfrmMain : public CDialog {
   std::unique_ptr<ConverterSession> converter_;
   std::vector<std::string> sourceFiles_;
   bool settingsChanged_ = false;
+  bool settingsLoaded_ = false;  // settings are written only after the settings file was read
   bool loading_ = false;
 };
 

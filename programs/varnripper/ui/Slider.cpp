@@ -1,6 +1,7 @@
 #include "programs/varnripper/ui/Slider.h"
 
 #include <QBitmap>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QWidget>
 
@@ -24,6 +25,26 @@ QImage WithoutColour(const QImage& image, const QColor& colour) {
   }
   return out;
 }
+// Notes the screen position of every mouse event of a window before the window sees it.
+class PointerFollower : public QObject {
+ public:
+  PointerFollower(QObject* parent, QPointF& onScreen) : QObject(parent), onScreen_(onScreen) {}
+  bool eventFilter(QObject*, QEvent* event) override {
+    switch (event->type()) {
+      case QEvent::MouseButtonPress:
+      case QEvent::MouseButtonRelease:
+      case QEvent::MouseMove:
+        onScreen_ = static_cast<QMouseEvent*>(event)->globalPosition();
+        break;
+      default:
+        break;
+    }
+    return false;
+  }
+
+ private:
+  QPointF& onScreen_;
+};
 }  // namespace
 
 TSlider::TSlider() {
@@ -39,7 +60,7 @@ QWidget* TSlider::CreateFromTemplate(const DialogControl&, QWidget* parent) {
 
 void TSlider::PreSubclassWindow() {
   ownerPaints_ = true;  // the ruler, points and focus rectangle are ours to draw
-  thumb_.CreateWnd(this, RECT{0, 0, 1, 1}, 0, true);
+  thumb_.Create();
   Rebuild();
 }
 
@@ -223,9 +244,19 @@ void TSliderThumb::OnPaint(CDC& dc) {
   if (dc.Painter()) dc.Painter()->drawImage(QPoint(0, 0), image_);
 }
 
+void TSliderThumb::Create() {
+  CreateWnd(&slider_, RECT{0, 0, 1, 1}, 0, true);
+  if (QWidget* widget = Widget()) widget->installEventFilter(new PointerFollower(widget, pointerOnScreen_));
+}
+
+// The thumb moves under the pointer while it is dragged, so a point relative to it is no
+// steady base: the slider's own point comes from the pointer's place on the screen.
 POINT TSliderThumb::InSlider(POINT point) const {
-  const QPoint origin = Widget() ? Widget()->pos() : QPoint();
-  return POINT{point.x + origin.x(), point.y + origin.y()};
+  if (QWidget* slider = slider_.Widget()) {
+    const QPoint p = slider->mapFromGlobal(pointerOnScreen_).toPoint();
+    return POINT{p.x(), p.y()};
+  }
+  return point;
 }
 
 void TSliderThumb::OnLButtonDown(UINT, POINT point) {

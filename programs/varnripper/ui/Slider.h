@@ -6,6 +6,7 @@
 #include <functional>
 
 #include <QImage>
+#include <QPointF>
 
 #include "platform/ui/window.h"
 #include "programs/varnripper/core/SliderModel.h"
@@ -19,6 +20,9 @@ class TSlider;
 class TSliderThumb : public CWnd {
  public:
   explicit TSliderThumb(TSlider& slider) : slider_(slider) {}
+  // Makes the window (a child of the slider) and starts following the pointer's screen
+  // position of its mouse events.
+  void Create();
   // Shows `image` at the thumb's size.
   void SetImage(const QImage& image);
   const QImage& Image() const { return image_; }
@@ -36,6 +40,7 @@ class TSliderThumb : public CWnd {
   TSlider& slider_;
   QImage image_;
   bool dragging_ = false;
+  QPointF pointerOnScreen_;  // of the last mouse event
 };
 
 class TSlider : public CWnd {

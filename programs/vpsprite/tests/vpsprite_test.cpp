@@ -9,6 +9,7 @@
 #include <QComboBox>
 #include <QImage>
 #include <QListWidget>
+#include <QProgressBar>
 #include <QSlider>
 #include <QTabBar>
 #include <QTest>
@@ -315,6 +316,12 @@ TEST_F(Converter, CancelKeepsTheOldTargetAndLeavesNothingElse) {
     OnNextModal([&](CDialog& progress) {
       progress.OnCancel();  // Cancel: the conversion goes on
       EXPECT_TRUE(progress.IsModalRunning());
+      // No caption (a press anywhere moves it), and the bar draws no number of its own: the
+      // percentage is the label beside it.
+      EXPECT_TRUE(progress.Widget()->windowFlags() & Qt::FramelessWindowHint);
+      auto* bar = qobject_cast<QProgressBar*>(progress.GetDlgItem(IDC_PROGRESS)->Widget());
+      ASSERT_NE(bar, nullptr);
+      EXPECT_FALSE(bar->isTextVisible());
       Shoot(progress.Widget(), "progress");
       progress.OnCancel();  // OK: it ends
     });
@@ -346,13 +353,23 @@ TEST_F(Converter, TheCountdownEndsOnThe31stTickOrOnCancel) {
   EXPECT_EQ(IDCANCEL, cancelled.DoModal());
 }
 
-TEST_F(Converter, AShutdownGoesThroughThePowerServiceAndARefusalKeepsTheProgram) {
-  for (bool accepted : {false, true}) {
-    SCOPED_TRACE(accepted);
+// The shutdown goes through the power-off gate: a test's run is dry (nothing reaches the login
+// manager, the program ends as after a power-off); for a user it asks the login manager, and a
+// refusal keeps the program with a box.
+TEST_F(Converter, AShutdownGoesThroughThePowerOffGateAndARefusalKeepsTheProgram) {
+  struct Case { const char* power; bool accepted; int wantRequests; bool ends; };
+  const Case cases[] = {{"dry", true, 0, true}, {"real", false, 1, false}, {"real", true, 1, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.power) + (c.accepted ? " accepted" : " refused"));
+    test_support::ScopedEnv power("MORVANE_POWER", c.power);
+    test_support::ScopedEnv ci("CI", std::nullopt);  // the login manager's answers are fakes here
     fs::remove_all(out_);
     fs::create_directories(out_);
-    int powerOffs = 0;
-    platform::ui::Desktop().powerOff = [&] { ++powerOffs; return accepted; };
+    int requests = 0;
+    std::vector<std::string> reports;
+    platform::ui::Desktop().canPowerOff = [] { return platform::ui::PowerOffAnswer::kYes; };
+    platform::ui::Desktop().powerOff = [&] { ++requests; return c.accepted; };
+    platform::ui::Desktop().report = [&](const std::string& text) { reports.push_back(text); };
     test_support::MessageBoxAnswers answers({IDOK});
     bool stillRunning = false;
     const int code = Run("file:" + Clip().string(), [&](CConverterMainDialog& d) {
@@ -368,13 +385,14 @@ TEST_F(Converter, AShutdownGoesThroughThePowerServiceAndARefusalKeepsTheProgram)
         });
       });
       d.OnStart();
-      stillRunning = !accepted && d.IsModalRunning();
-      if (!accepted) d.EndDialog(IDCANCEL);
+      stillRunning = !c.ends && d.IsModalRunning();
+      if (!c.ends) d.EndDialog(IDCANCEL);
     });
-    EXPECT_EQ(1, powerOffs);
-    EXPECT_EQ(!accepted, stillRunning);
-    EXPECT_EQ(accepted ? IDOK : IDCANCEL, code);
-    EXPECT_EQ(accepted ? 0u : 1u, answers.Asked().size());
+    EXPECT_EQ(c.wantRequests, requests);
+    EXPECT_EQ(c.wantRequests == 0 ? 1u : 0u, reports.size());
+    EXPECT_EQ(!c.ends, stillRunning);
+    EXPECT_EQ(c.ends ? IDOK : IDCANCEL, code);
+    EXPECT_EQ(c.ends ? 0u : 1u, answers.Asked().size());
   }
 }
 
@@ -432,6 +450,22 @@ TEST_F(Converter, TheSingleFilePreviewShowsThePictureAtTheChosenPlace) {
     page.SeekTo(1000);
     page.SendMessage(WM_COMMAND, ID_PAGE_SET_START);
     EXPECT_EQ(1000u, page.GetStartTime());
+    page.SeekTo(2000);
+    page.SendMessage(WM_COMMAND, ID_PAGE_SET_END);
+    // The slider shows the selection: the channel is highlighted from the start point (a
+    // third of the 3 s) to the end point (two thirds), and not before or after it.
+    CWnd* seek = page.GetDlgItem(IDC_SEEK);
+    const QImage slider = seek->Widget()->grab().toImage();
+    const QColor highlight = platform::ui::ToQColor(GetSysColor(COLOR_HIGHLIGHT));
+    const auto highlighted = [&](double share) {
+      const int x = static_cast<int>(slider.width() * share);
+      for (int y = 0; y < slider.height(); ++y)
+        if (slider.pixelColor(x, y) == highlight) return true;
+      return false;
+    };
+    EXPECT_FALSE(highlighted(0.2));
+    EXPECT_TRUE(highlighted(0.5));
+    EXPECT_FALSE(highlighted(0.8));
     d.EndDialog(IDCANCEL);
   });
 }

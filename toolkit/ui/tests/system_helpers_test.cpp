@@ -1,5 +1,6 @@
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -200,14 +201,15 @@ TEST(TrayClicks, ReachTheOwnerAsPressThenRelease) {
 
 // --- power-off ---
 
-TEST(PowerOffSwitch, ActsOnlyForRealOutsideCi) {
-  struct Case { const char* power; const char* ci; bool allowed; };
+TEST(PowerOffGate, RealForUsersDryWhenAskedOrUnderCi) {
+  struct Case { const char* power; const char* ci; PowerMode mode; };
   const Case cases[] = {
-      {nullptr, nullptr, false}, {"real", nullptr, true}, {"real", "true", false}, {"real", "", false},
-      {"REAL", nullptr, false},  {"1", nullptr, false},   {"", nullptr, false},
+      {nullptr, nullptr, PowerMode::kReal}, {"real", nullptr, PowerMode::kReal}, {"", nullptr, PowerMode::kReal},
+      {"dry", nullptr, PowerMode::kDry},    {"DRY", nullptr, PowerMode::kDry},   {"1", nullptr, PowerMode::kDry},
+      {nullptr, "true", PowerMode::kDry},   {"real", "true", PowerMode::kDry},   {"real", "", PowerMode::kDry},
   };
   for (const Case& c : cases)
-    EXPECT_EQ(PowerOffAllowed(c.power, c.ci), c.allowed) << (c.power ? c.power : "(unset)") << " " << (c.ci ? c.ci : "(unset)");
+    EXPECT_EQ(PowerModeFrom(c.power, c.ci), c.mode) << (c.power ? c.power : "(unset)") << " " << (c.ci ? c.ci : "(unset)");
 }
 
 class PowerOffTest : public ::testing::Test {
@@ -225,13 +227,13 @@ class PowerOffTest : public ::testing::Test {
   std::vector<std::string> reports;
 };
 
-TEST_F(PowerOffTest, WithoutTheSwitchNothingIsCalled) {
-  ASSERT_EQ(std::getenv("MORVANE_POWER"), nullptr) << "tests never power the machine off";
-  EXPECT_FALSE(ShutdownWindows());
+TEST_F(PowerOffTest, ATestsDryRunReportsAndCallsNothing) {
+  ASSERT_STREQ(std::getenv("MORVANE_POWER"), "dry") << "the test registration makes every power-off dry";
+  EXPECT_TRUE(ShutdownWindows());
   EXPECT_EQ(asked, 0);
   EXPECT_EQ(requested, 0);
   ASSERT_EQ(reports.size(), 1u);
-  EXPECT_NE(reports[0].find("power off"), std::string::npos);
+  EXPECT_NE(reports[0].find("would ask the login manager to power off"), std::string::npos);
 }
 
 TEST_F(PowerOffTest, MissingRightOrRefusalReportsFalse) {
@@ -245,7 +247,7 @@ TEST_F(PowerOffTest, MissingRightOrRefusalReportsFalse) {
     answer = c.answer;
     accepted = c.accepted;
     requested = 0;
-    EXPECT_EQ(PowerOff(true), c.result);
+    EXPECT_EQ(PowerOff(PowerMode::kReal), c.result);
     EXPECT_EQ(requested, c.requested ? 1 : 0);
   }
   EXPECT_TRUE(reports.empty());
@@ -263,53 +265,104 @@ class FakeLogind : public QDBusVirtualObject {
     }
     if (message.member() == QLatin1String("PowerOff")) {
       powerOffArguments = message.arguments();
+      ++powerOffCalls;
       connection.send(message.createReply());
       return true;
     }
     return false;
   }
-  QString canPowerOff;
+  QString canPowerOff = QStringLiteral("yes");
   QVariantList powerOffArguments;
+  std::atomic<int> powerOffCalls{0};
+};
+
+// A private bus daemon with the fake login manager on it: nothing reaches the real one.
+class PrivateLogindBus {
+ public:
+  PrivateLogindBus() {
+    platform::ui::EnsureApplication();
+    daemon_.start("dbus-daemon", {"--session", "--nofork", "--print-address=1"});
+    if (!daemon_.waitForStarted(5000) || !daemon_.waitForReadyRead(5000)) return;
+    address_ = QString::fromUtf8(daemon_.readLine()).trimmed();
+    serviceThread_.start();
+    logind.moveToThread(&serviceThread_);
+    QDBusConnection service = QDBusConnection::connectToBus(address_, "fake-logind");
+    ready_ = service.registerService("org.freedesktop.login1") &&
+             service.registerVirtualObject("/org/freedesktop/login1", &logind);
+  }
+  ~PrivateLogindBus() {
+    QDBusConnection::connectToBus(address_, "fake-logind").unregisterObject("/org/freedesktop/login1");
+    QDBusConnection::disconnectFromBus("fake-logind");
+    serviceThread_.quit();
+    serviceThread_.wait();
+    daemon_.terminate();
+    daemon_.waitForFinished(5000);
+  }
+  bool Ready() const { return ready_; }
+  const QString& Address() const { return address_; }
+
+ private:
+  QProcess daemon_;
+  QThread serviceThread_;
+  QString address_;
+  bool ready_ = false;
+
+ public:
+  FakeLogind logind;  // goes first, while its thread's object still exists
 };
 
 TEST(LogindPower, AsksAndRequestsOverTheBus) {
-  platform::ui::EnsureApplication();
-  QProcess daemon;  // a private bus: nothing reaches the real login manager
-  daemon.start("dbus-daemon", {"--session", "--nofork", "--print-address=1"});
-  ASSERT_TRUE(daemon.waitForStarted(5000));
-  ASSERT_TRUE(daemon.waitForReadyRead(5000));
-  const QString address = QString::fromUtf8(daemon.readLine()).trimmed();
-  QThread serviceThread;
-  serviceThread.start();
-  FakeLogind logind;
-  logind.moveToThread(&serviceThread);
-  QDBusConnection service = QDBusConnection::connectToBus(address, "fake-logind");
-  ASSERT_TRUE(service.registerService("org.freedesktop.login1"));
-  ASSERT_TRUE(service.registerVirtualObject("/org/freedesktop/login1", &logind));
+  PrivateLogindBus bus;
+  ASSERT_TRUE(bus.Ready());
   {
-    const platform::ui::LogindPower power(QDBusConnection::connectToBus(address, "power-client"));
+    const platform::ui::LogindPower power(QDBusConnection::connectToBus(bus.Address(), "power-client"));
     struct Case { const char* text; PowerOffAnswer answer; };
     const Case cases[] = {{"yes", PowerOffAnswer::kYes}, {"challenge", PowerOffAnswer::kChallenge},
                           {"no", PowerOffAnswer::kNo},   {"na", PowerOffAnswer::kNotAvailable},
                           {"odd", PowerOffAnswer::kUnreachable}};
     for (const Case& c : cases) {
-      logind.canPowerOff = c.text;
+      bus.logind.canPowerOff = c.text;
       EXPECT_EQ(power.CanPowerOff(), c.answer) << c.text;
     }
     EXPECT_TRUE(power.PowerOff(true));
-    EXPECT_EQ(logind.powerOffArguments, QVariantList{true});  // with interactive authorisation
+    EXPECT_EQ(bus.logind.powerOffArguments, QVariantList{true});  // with interactive authorisation
   }
-  service.unregisterObject("/org/freedesktop/login1");
   QDBusConnection::disconnectFromBus("power-client");
-  QDBusConnection::disconnectFromBus("fake-logind");
-  serviceThread.quit();
-  serviceThread.wait();
-  daemon.terminate();
-  daemon.waitForFinished(5000);
   // No bus at all: the answer says so.
   EXPECT_EQ(platform::ui::LogindPower(QDBusConnection::connectToBus("unix:path=/nonexistent", "nobus")).CanPowerOff(),
             PowerOffAnswer::kUnreachable);
   QDBusConnection::disconnectFromBus("nobus");
+}
+
+// A program started by a test inherits the test's environment; with the private bus as its
+// system bus, the login manager there sees no PowerOff from it. The same program without the
+// test's MORVANE_POWER (and without CI) does reach it, so the bus is the one it would use.
+TEST(PowerOffGate, NoTestReachesTheLoginManager) {
+  ASSERT_STREQ(std::getenv("MORVANE_POWER"), "dry");
+  PrivateLogindBus bus;
+  ASSERT_TRUE(bus.Ready());
+  const auto runProbe = [&](bool asATest) {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("DBUS_SYSTEM_BUS_ADDRESS", bus.Address());
+    if (!asATest) {
+      env.remove("MORVANE_POWER");
+      env.remove("CI");
+    }
+    QProcess probe;
+    probe.setProcessEnvironment(env);
+    probe.start(POWER_OFF_PROBE, {});
+    EXPECT_TRUE(probe.waitForFinished(20000));
+    EXPECT_EQ(probe.exitStatus(), QProcess::NormalExit);
+    return std::make_pair(probe.exitCode(), QString::fromUtf8(probe.readAllStandardError()));
+  };
+  const auto [testCode, testReport] = runProbe(true);
+  EXPECT_EQ(testCode, 0);
+  EXPECT_TRUE(testReport.contains("dry run")) << testReport.toStdString();
+  EXPECT_EQ(bus.logind.powerOffCalls.load(), 0);
+
+  const auto [userCode, userReport] = runProbe(false);
+  EXPECT_EQ(userCode, 0) << userReport.toStdString();
+  EXPECT_EQ(bus.logind.powerOffCalls.load(), 1);
 }
 
 // --- desktop files in temporary folders ---
