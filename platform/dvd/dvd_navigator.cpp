@@ -451,10 +451,20 @@ std::optional<DvdLocation> DvdNavigator::CurrentLocation() {
 
 std::optional<DvdTimeCode> DvdNavigator::TotalTitleTime() {
   std::lock_guard lock(mutex_);
-  if (DomainLocked() != DvdDomain::Title || title_ < 1) return std::nullopt;
+  if (DomainLocked() != DvdDomain::Title) return std::nullopt;
+  return TitleTimeLocked(title_);
+}
+
+std::optional<DvdTimeCode> DvdNavigator::TitleTime(int title) {
+  std::lock_guard lock(mutex_);
+  return TitleTimeLocked(title);
+}
+
+std::optional<DvdTimeCode> DvdNavigator::TitleTimeLocked(int title) {
+  if (title < 1) return std::nullopt;
   uint64_t* times = nullptr;
   uint64_t duration = 0;
-  const uint32_t chapters = dvdnav_describe_title_chapters(nav_, title_, &times, &duration);
+  const uint32_t chapters = dvdnav_describe_title_chapters(nav_, title, &times, &duration);
   std::free(times);
   if (chapters == 0) return std::nullopt;
   return TimeCodeFromTicks(static_cast<std::int64_t>(duration), FramesPerSecondLocked());

@@ -4,6 +4,7 @@ extern "C" {
 #include <libavcodec/avcodec.h>
 }
 
+#include <algorithm>
 #include <chrono>
 #include <limits>
 #include <utility>
@@ -278,6 +279,10 @@ void CDvdNavigatorSource::StartStreaming() {
   if (streaming_ || !navigator_) return;
   quit_ = false;
   lastNow_ = 0;
+  {
+    std::lock_guard events(eventsMutex_);
+    heldTicks_ = -1;
+  }
   streaming_ = true;
   reader_ = std::thread([this] { ReadLoop(); });
 }
@@ -327,6 +332,7 @@ bool CDvdNavigatorSource::CatchUpWithJumps(std::uint64_t* seen) {
   {
     std::lock_guard lock(eventsMutex_);
     for (auto& e : events_) e.at = std::numeric_limits<std::int64_t>::min();
+    heldTicks_ = PresentedTicksLocked(StreamNow());
     marks_.clear();
   }
   {
@@ -375,13 +381,21 @@ std::vector<platform::dvd::DvdEvent> CDvdNavigatorSource::TakeDueEvents() {
 std::int64_t CDvdNavigatorSource::PresentedTitleTicks() {
   const std::int64_t now = StreamNow();
   std::lock_guard lock(eventsMutex_);
-  if (marks_.empty()) return -1;
-  const TitleMark* shown = &marks_.front();  // before the first is due: the picture to come
+  return PresentedTicksLocked(now);
+}
+
+// The unit on show and how far into it the clock is, never past its last picture.
+std::int64_t CDvdNavigatorSource::PresentedTicksLocked(std::int64_t now) const {
+  if (marks_.empty()) return heldTicks_;
+  const TitleMark* shown = nullptr;
   for (const auto& m : marks_)
     if (m.at <= now) shown = &m;
+  if (!shown) return heldTicks_ >= 0 ? heldTicks_ : marks_.front().ticks;  // the first is still to come
   if (shown->ticks < 0) return -1;
-  if (shown->at > now) return shown->ticks;
-  return shown->ticks + static_cast<std::int64_t>(static_cast<double>(now - shown->at) * rate_.load() * 9 / 1000);
+  const double rate = rate_.load();
+  if (rate <= 0) return shown->ticks;  // backwards: the unit's first picture
+  const auto into = static_cast<std::int64_t>(static_cast<double>(now - shown->at) * rate * 9 / 1000);
+  return shown->ticks + std::min(into, shown->length);
 }
 
 void CDvdNavigatorSource::DeliverFrame(CDvdOutputPin* pin, const std::uint8_t* data, int size, std::int64_t pts,
@@ -410,7 +424,7 @@ bool CDvdNavigatorSource::DeliverBackward(const std::uint8_t* block, const DvdRe
     backUnitLength_ = std::max<std::int64_t>(read.vobuEndPts - read.vobuStartPts, 0) * 1000 / 9;
     videoParser_->Reset();
     std::lock_guard lock(eventsMutex_);
-    marks_.push_back({backTime_, read.titleTicks});
+    marks_.push_back({backTime_, read.titleTicks, 0});
     while (marks_.size() > 1 && marks_[1].at <= StreamNow()) marks_.pop_front();
     return true;
   }
@@ -441,7 +455,8 @@ void CDvdNavigatorSource::DeliverPack(const std::uint8_t* block, const DvdReadRe
   if (read.vobuStartPts >= 0) {
     timeline_.BeginUnit(read.vobuStartPts, read.vobuEndPts);
     std::lock_guard lock(eventsMutex_);
-    marks_.push_back({OutputTime(timeline_.StreamTimeOf(read.vobuStartPts)), read.titleTicks});
+    const std::int64_t length = std::max<std::int64_t>(read.vobuEndPts - read.vobuStartPts, 0);
+    marks_.push_back({OutputTime(timeline_.StreamTimeOf(read.vobuStartPts)), read.titleTicks, length});
     while (marks_.size() > 1 && marks_[1].at <= StreamNow()) marks_.pop_front();
   }
   const auto split = SplitPack({block, static_cast<std::size_t>(platform::dvd::kDvdBlockSize)});

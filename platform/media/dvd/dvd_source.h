@@ -116,9 +116,11 @@ class CDvdNavigatorSource final : public CBaseFilter, public IFileSourceFilter, 
     std::int64_t at;  // stream time; due once the clock reaches it
   };
   struct TitleMark {
-    std::int64_t at;     // stream time where a unit begins
-    std::int64_t ticks;  // its place in the title
+    std::int64_t at;      // stream time where a unit begins
+    std::int64_t ticks;   // its place in the title
+    std::int64_t length;  // how long its pictures last (90 kHz); 0 for one picture held
   };
+  std::int64_t PresentedTicksLocked(std::int64_t now) const;
   // Sub-pictures: the active stream's units, each shown from `at` until the next (or `stop`).
   struct ScheduledSubpicture {
     std::int64_t at, stop;
@@ -147,6 +149,9 @@ class CDvdNavigatorSource final : public CBaseFilter, public IFileSourceFilter, 
   std::mutex eventsMutex_;
   std::deque<TimedEvent> events_;
   std::deque<TitleMark> marks_;
+  // Where the picture on show was when a jump or a new rate dropped the marks: it stays on
+  // show until the first picture read after it is due.
+  std::int64_t heldTicks_ = -1;
 
   std::string path_;
   std::unique_ptr<platform::dvd::DvdNavigator> navigator_;

@@ -1,10 +1,16 @@
 // The skinned main window over the real engine (null sound output): a clip plays to its end,
-// the time display advances and the seek bar seeks.
+// the time display advances and the seek bar seeks; a DVD without menus plays to its end.
 #include <gtest/gtest.h>
 
 #include <QWidget>
 
+#include <stdlib.h>
+
+#include <fstream>
+
+#include "platform/disc/drive_table.h"
 #include "programs/varnplayer/ui/VideoPlayerDialog.h"
+#include "toolkit/core/IniFile.h"
 #include "skin_test_support.h"
 #include "temp_folder.h"
 #include "toolkit/ui/error_dialog.h"
@@ -68,6 +74,50 @@ TEST(SkinnedRealEngine, ClipPlaysToItsEndWithTheDisplaysFollowing) {
   EXPECT_TRUE(errors.empty());
   dialog->DestroyWindow();
   toolkit::SetErrorDialogRunner(nullptr);
+}
+
+// A DVD without menus in a virtual drive, opened as the command line does: the time display,
+// the chapter, the seek bar and the resume position follow its titles, and its end closes it
+// and opens the drive's door.
+TEST(SkinnedRealEngine, DiscWithoutMenusPlaysToItsEndAndOpensTheDoor) {
+  platform::ui::EnsureApplication();
+  varnplayer_test::TempFolder folder;
+  std::ofstream(folder / "drives.ini") << "[Drives]\nE=" << test_support::FixturePath("dvd/dvd-nomenu").string() << "\n";
+  ::setenv("MORVANE_DRIVES", (folder / "drives.ini").c_str(), 1);
+  varnplayer_test::InstallSkin(folder.path(), "default", "default");
+  auto dialog = std::make_unique<SeekingDialog>(nullptr, varnplayer::CVideoSettings(folder / "video.ini", folder.path()));
+  ASSERT_TRUE(dialog->Create(nullptr));
+  dialog->ShowWindow(SW_SHOWNORMAL);
+  IVMPlayer* engine = dialog->Engine();
+  auto state = [&] {
+    int s = 0;
+    engine->GetState(&s);
+    return s;
+  };
+  auto text = [&](const char* timer) { return dialog->Skin().FindTimer(timer)->GetText(); };
+  auto resumed = [&] {
+    return CIniFile((folder / "video.ini").string()).GetHex("ASSISTANT_SETUP", "TraceToTxt", 0);
+  };
+
+  dialog->OpenSource("disk:E:\\");
+  PumpUntil([&] { return text("TR_PLAYTIME") == "00:00:01"; }, 6000);
+  ASSERT_EQ(text("TR_PLAYTIME"), "00:00:01");
+  EXPECT_EQ(state(), kStatePlaying);
+  EXPECT_EQ(dialog->GetIndicator("PLAYSTATUE_INFO", -1), 8);
+  EXPECT_GT(dialog->GetProgressPos("PROGRESS_POS"), 0);
+  EXPECT_GE(resumed(), 500u);
+  PumpUntil([&] { return text("TR_CURCHAPTER") == "02"; }, 6000);
+  EXPECT_EQ(text("TR_CURCHAPTER"), "02");
+
+  // Title 2 is the last: the disc's end closes it and ejects.
+  PumpUntil([&] { return state() == kStateNoMedia; }, 15000);
+  ASSERT_EQ(state(), kStateNoMedia) << text("TR_PLAYTIME");
+  const auto drive = platform::disc::FindDrive('E');
+  ASSERT_TRUE(drive);
+  EXPECT_TRUE(drive->doorOpen);
+  EXPECT_EQ(resumed(), 0u);
+  dialog->DestroyWindow();
+  ::unsetenv("MORVANE_DRIVES");
 }
 
 }  // namespace
