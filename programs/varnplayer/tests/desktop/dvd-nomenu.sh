@@ -26,6 +26,7 @@ desk_until 15 video_shown || desk_fail "the video window is missing"
 past() { [ "$(position)" -ge "$1" ]; }
 desk_until 10 past 1000 || desk_fail "the time stays at $(position) ms"
 first=$(position)
+desk_activate "$main"
 desk_shot playing
 desk_until 5 past $((first + 1000)) || desk_fail "the time stopped at $(position) ms"
 desk_log "running time $first ms, then $(position) ms"
@@ -38,7 +39,10 @@ desk_shot ended
 [ "$(ini_value PlayMode)" = 00000000 ] || desk_fail "the resume record stayed: PlayMode $(ini_value PlayMode)"
 desk_expect_alive "$player" "the player ended at the disc's end"
 
-desk_key "$main" alt+F4
-desk_wait_exit "$player" 10 || desk_fail "Alt+F4 did not end the player"
+# The skin's close button, at the right of its top row.
+read -r _ _ width _ < <(desk_geometry "$main")
+desk_activate "$main"
+desk_click "$main" $((width - 18)) 14
+desk_wait_exit "$player" 10 || desk_fail "the close button did not end the player"
 [ "$DESK_EXIT" = 0 ] || desk_fail "exit code $DESK_EXIT"
 desk_pass
