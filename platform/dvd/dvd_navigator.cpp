@@ -222,12 +222,13 @@ bool DvdNavigator::StillOff() {
 }
 
 // After a command that moved playback: a held still is over and the reader must know.
-void DvdNavigator::NoteJump() {
+void DvdNavigator::NoteJump(bool buttonJump) {
   started_ = true;
   if (still_) {
     // The library keeps a still it reported until it is skipped, and would report it again
-    // at once for the place jumped to.
-    dvdnav_still_skip(nav_);
+    // at once for the place jumped to. A button's jump clears it in the library itself; a
+    // skip then would pass over the next still (a menu reached by the button).
+    if (!buttonJump) dvdnav_still_skip(nav_);
     still_ = stillReleased_ = false;
     Post(DvdEventKind::StillOff);
   }
@@ -342,7 +343,7 @@ bool DvdNavigator::ActivateButton() {
     pci_t* pci = dvdnav_get_current_nav_pci(nav_);
     if (!pci || (pci->hli.hl_gi.btn_ns & 0x3f) == 0) return false;
     if (dvdnav_button_activate(nav_, pci) != DVDNAV_STATUS_OK) return false;
-    NoteJump();
+    NoteJump(true);
     return true;
   });
 }
@@ -361,7 +362,7 @@ bool DvdNavigator::ActivateAtPosition(int x, int y) {
     pci_t* pci = dvdnav_get_current_nav_pci(nav_);
     if (!pci || (pci->hli.hl_gi.btn_ns & 0x3f) == 0) return false;
     if (dvdnav_mouse_activate(nav_, pci, x, y) != DVDNAV_STATUS_OK) return false;
-    NoteJump();
+    NoteJump(true);
     return true;
   });
 }

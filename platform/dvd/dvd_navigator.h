@@ -114,7 +114,7 @@ class DvdNavigator {
   explicit DvdNavigator(dvdnav_s* nav);
   void Post(DvdEventKind kind, int param = 0);
   void NoteLocation();
-  void NoteJump();
+  void NoteJump(bool buttonJump = false);
   void UpdateHighlight();
   DvdDomain DomainLocked();
   int FramesPerSecondLocked();
