@@ -27,6 +27,8 @@ constexpr std::int64_t kLead = 800'000;  // 80 ms
 // streams) are those of where it reads.
 constexpr int kVideoQueue = 12;
 constexpr int kAudioQueue = 24;
+// A picture's own span (one frame at 25 fps): a unit starting within it belongs to it.
+constexpr std::int64_t kPictureSpan = 400'000;
 constexpr HRESULT kAccessDenied = static_cast<HRESULT>(0x80070005u);
 
 AVCodecID AudioCodecOf(int streamId) {
@@ -187,6 +189,7 @@ void CDvdNavigatorSource::AttachOverlayToWindow() {
     if (probe && probe->Widget()) {
       platform::media::AttachOverlay(probe->Widget(), overlayFeed_);
       overlayAttached_ = true;
+      probe_ = probe;
       return;
     }
   }
@@ -201,13 +204,17 @@ bool CDvdNavigatorSource::OverlayKey::operator==(const OverlayKey& o) const {
 
 std::pair<std::uint64_t, QImage> CDvdNavigatorSource::OverlayImage() {
   const std::int64_t now = StreamNow();
+  // A unit shows with the pictures it belongs to: not before the renderer shows the first of
+  // them (the clock may be there earlier, a new program chain's picture still decoding).
+  const std::int64_t shown = probe_ ? probe_->PresentedStart() : now;
+  const auto due = [&](const ScheduledSubpicture& s) { return s.at <= now && s.at <= shown + kPictureSpan; };
   std::shared_ptr<const platform::media::dvd::DecodedSubpicture> unit;
   {
     std::lock_guard lock(subpictureMutex_);
-    while (subpictures_.size() > 1 && subpictures_[1].at <= now) subpictures_.pop_front();
+    while (subpictures_.size() > 1 && due(subpictures_[1])) subpictures_.pop_front();
     if (!subpictures_.empty()) {
       const auto& first = subpictures_.front();
-      if (first.at <= now && (first.stop < 0 || now < first.stop)) unit = first.unit;
+      if (due(first) && (first.stop < 0 || now < first.stop)) unit = first.unit;
     }
   }
   if (unit && !unit->forced && !navigator_->SubpictureOn()) unit.reset();

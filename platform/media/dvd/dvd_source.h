@@ -19,6 +19,7 @@
 #include "platform/media/dvd/dvd_timeline.h"
 #include "platform/media/dvd/subpicture.h"
 #include "platform/media/render/video_overlay.h"
+#include "platform/media/render/video_renderer.h"
 
 inline constexpr CLSID CLSID_DvdNavigatorSource = MakeGuid("{8B1D6E2A-3F47-4C90-A5D8-1E6B7C2F9A34}");
 inline constexpr IID IID_IDvdNavigatorSource = MakeGuid("{5C7E9A13-2B4D-4F86-9E1A-7D3C8B6F2E05}");
@@ -136,6 +137,7 @@ class CDvdNavigatorSource final : public CBaseFilter, public IFileSourceFilter, 
   std::deque<ScheduledSubpicture> subpictures_;
   std::shared_ptr<platform::media::OverlayFeed> overlayFeed_ = std::make_shared<platform::media::OverlayFeed>();
   bool overlayAttached_ = false;
+  ComPtr<IVideoFrameProbe> probe_;  // the renderer showing the pictures (when there is one)
   // Overlay drawing (GUI thread): what the last image showed.
   struct OverlayKey {
     const void* unit = nullptr;
