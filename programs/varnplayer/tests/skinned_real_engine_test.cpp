@@ -25,6 +25,21 @@ class SeekingDialog : public CVideoPlayerDialog {
   using CVideoPlayerDialog::OnSkinProgress;
 };
 
+// The main window with the default skin, shown, its settings in `folder`.
+std::unique_ptr<SeekingDialog> ShowMainWindow(const varnplayer_test::TempFolder& folder) {
+  varnplayer_test::InstallSkin(folder.path(), "default", "default");
+  auto dialog = std::make_unique<SeekingDialog>(nullptr, varnplayer::CVideoSettings(folder / "video.ini", folder.path()));
+  if (!dialog->Create(nullptr)) return nullptr;
+  dialog->ShowWindow(SW_SHOWNORMAL);
+  return dialog;
+}
+
+int EngineState(IVMPlayer* engine) {
+  int s = 0;
+  engine->GetState(&s);
+  return s;
+}
+
 TEST(SkinnedRealEngine, ClipPlaysToItsEndWithTheDisplaysFollowing) {
   platform::ui::EnsureApplication();
   std::vector<std::string> errors;
@@ -33,16 +48,10 @@ TEST(SkinnedRealEngine, ClipPlaysToItsEndWithTheDisplaysFollowing) {
     return IDOK;
   });
   varnplayer_test::TempFolder folder;
-  varnplayer_test::InstallSkin(folder.path(), "default", "default");
-  auto dialog = std::make_unique<SeekingDialog>(nullptr, varnplayer::CVideoSettings(folder / "video.ini", folder.path()));
-  ASSERT_TRUE(dialog->Create(nullptr));
-  dialog->ShowWindow(SW_SHOWNORMAL);
+  auto dialog = ShowMainWindow(folder);
+  ASSERT_TRUE(dialog);
   IVMPlayer* engine = dialog->Engine();
-  auto state = [&] {
-    int s = 0;
-    engine->GetState(&s);
-    return s;
-  };
+  auto state = [&] { return EngineState(engine); };
   auto playTime = [&] { return dialog->Skin().FindTimer("TR_PLAYTIME")->GetText(); };
 
   varnplayer::CEngineHost& host = dialog->Host();
@@ -84,16 +93,10 @@ TEST(SkinnedRealEngine, DiscWithoutMenusPlaysToItsEndAndOpensTheDoor) {
   varnplayer_test::TempFolder folder;
   std::ofstream(folder / "drives.ini") << "[Drives]\nE=" << test_support::FixturePath("dvd/dvd-nomenu").string() << "\n";
   ::setenv("MORVANE_DRIVES", (folder / "drives.ini").c_str(), 1);
-  varnplayer_test::InstallSkin(folder.path(), "default", "default");
-  auto dialog = std::make_unique<SeekingDialog>(nullptr, varnplayer::CVideoSettings(folder / "video.ini", folder.path()));
-  ASSERT_TRUE(dialog->Create(nullptr));
-  dialog->ShowWindow(SW_SHOWNORMAL);
+  auto dialog = ShowMainWindow(folder);
+  ASSERT_TRUE(dialog);
   IVMPlayer* engine = dialog->Engine();
-  auto state = [&] {
-    int s = 0;
-    engine->GetState(&s);
-    return s;
-  };
+  auto state = [&] { return EngineState(engine); };
   auto text = [&](const char* timer) { return dialog->Skin().FindTimer(timer)->GetText(); };
   auto resumed = [&] {
     return CIniFile((folder / "video.ini").string()).GetHex("ASSISTANT_SETUP", "TraceToTxt", 0);
