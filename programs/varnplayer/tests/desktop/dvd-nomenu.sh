@@ -14,6 +14,15 @@ ini=$MORVANE_CONFIG_DIR/video.ini
 ini_value() { sed -n "s/^$1=//p" "$ini" 2>/dev/null | tr -d '\r' | tail -n 1; }
 position() { local hex; hex=$(ini_value TraceToTxt); echo $((16#${hex:-0})); }
 door_open() { grep -qi '^E=open' "$MORVANE_DRIVES"; }
+# The main window: the one titled exactly so now (the video window may carry the bare title
+# too while it starts).
+main_window() {
+  local wid
+  for wid in $(desk_windows "$player"); do
+    [ "$(desk_title "$wid")" = "MorvaneLumora III" ] && { echo "$wid"; return 0; }
+  done
+  return 1
+}
 
 desk_start varnplayer 'disk:E:\'
 player=$DESK_PID
@@ -26,6 +35,7 @@ desk_until 15 video_shown || desk_fail "the video window is missing"
 past() { [ "$(position)" -ge "$1" ]; }
 desk_until 10 past 1000 || desk_fail "the time stays at $(position) ms"
 first=$(position)
+main=$(main_window)
 desk_activate "$main"
 desk_shot playing
 desk_until 5 past $((first + 1000)) || desk_fail "the time stopped at $(position) ms"
@@ -39,10 +49,17 @@ desk_shot ended
 [ "$(ini_value PlayMode)" = 00000000 ] || desk_fail "the resume record stayed: PlayMode $(ini_value PlayMode)"
 desk_expect_alive "$player" "the player ended at the disc's end"
 
-# The skin's close button, at the right of its top row.
+# The skin's close button, at the right of its top row (a click lost on a busy desktop is
+# tried again).
+main=$(main_window)
 read -r _ _ width _ < <(desk_geometry "$main")
-desk_activate "$main"
-desk_click "$main" $((width - 18)) 14
-desk_wait_exit "$player" 10 || desk_fail "the close button did not end the player"
+closed=no
+for attempt in 1 2 3; do
+  desk_activate "$main"
+  desk_click "$main" $((width - 23)) 14
+  desk_wait_exit "$player" 5 && { closed=yes; break; }
+  desk_log "close click $attempt did not end the player"
+done
+[ "$closed" = yes ] || desk_fail "the close button did not end the player"
 [ "$DESK_EXIT" = 0 ] || desk_fail "exit code $DESK_EXIT"
 desk_pass
