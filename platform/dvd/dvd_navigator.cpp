@@ -229,12 +229,13 @@ bool DvdNavigator::StillOff() {
 }
 
 // After a command that moved playback: a held still is over and the reader must know.
-void DvdNavigator::NoteJump() {
+void DvdNavigator::NoteJump(bool buttonJump) {
   started_ = true;
   if (still_) {
     // The library keeps a still it reported until it is skipped, and would report it again
-    // at once for the place jumped to.
-    dvdnav_still_skip(nav_);
+    // at once for the place jumped to. A button's jump clears it in the library itself; a
+    // skip then would pass over the next still (a menu reached by the button).
+    if (!buttonJump) dvdnav_still_skip(nav_);
     still_ = stillReleased_ = false;
     Post(DvdEventKind::StillOff);
   }
@@ -349,7 +350,7 @@ bool DvdNavigator::ActivateButton() {
     pci_t* pci = dvdnav_get_current_nav_pci(nav_);
     if (!pci || (pci->hli.hl_gi.btn_ns & 0x3f) == 0) return false;
     if (dvdnav_button_activate(nav_, pci) != DVDNAV_STATUS_OK) return false;
-    NoteJump();
+    NoteJump(true);
     return true;
   });
 }
@@ -368,7 +369,7 @@ bool DvdNavigator::ActivateAtPosition(int x, int y) {
     pci_t* pci = dvdnav_get_current_nav_pci(nav_);
     if (!pci || (pci->hli.hl_gi.btn_ns & 0x3f) == 0) return false;
     if (dvdnav_mouse_activate(nav_, pci, x, y) != DVDNAV_STATUS_OK) return false;
-    NoteJump();
+    NoteJump(true);
     return true;
   });
 }
@@ -458,10 +459,20 @@ std::optional<DvdLocation> DvdNavigator::CurrentLocation() {
 
 std::optional<DvdTimeCode> DvdNavigator::TotalTitleTime() {
   std::lock_guard lock(mutex_);
-  if (DomainLocked() != DvdDomain::Title || title_ < 1) return std::nullopt;
+  if (DomainLocked() != DvdDomain::Title) return std::nullopt;
+  return TitleTimeLocked(title_);
+}
+
+std::optional<DvdTimeCode> DvdNavigator::TitleTime(int title) {
+  std::lock_guard lock(mutex_);
+  return TitleTimeLocked(title);
+}
+
+std::optional<DvdTimeCode> DvdNavigator::TitleTimeLocked(int title) {
+  if (title < 1) return std::nullopt;
   uint64_t* times = nullptr;
   uint64_t duration = 0;
-  const uint32_t chapters = dvdnav_describe_title_chapters(nav_, title_, &times, &duration);
+  const uint32_t chapters = dvdnav_describe_title_chapters(nav_, title, &times, &duration);
   std::free(times);
   if (chapters == 0) return std::nullopt;
   return TimeCodeFromTicks(static_cast<std::int64_t>(duration), FramesPerSecondLocked());

@@ -85,6 +85,8 @@ class DvdNavigator {
   DvdDomain Domain();
   std::optional<DvdLocation> CurrentLocation();
   std::optional<DvdTimeCode> TotalTitleTime();
+  // The length of a title (1..99) whatever is read now.
+  std::optional<DvdTimeCode> TitleTime(int title);
   int FramesPerSecond();
   // Counts and current streams (logical numbers from 0).
   int AudioStreamCount();
@@ -112,10 +114,11 @@ class DvdNavigator {
   explicit DvdNavigator(dvdnav_s* nav);
   void Post(DvdEventKind kind, int param = 0);
   void NoteLocation();
-  void NoteJump();
+  void NoteJump(bool buttonJump = false);
   void UpdateHighlight();
   DvdDomain DomainLocked();
   int FramesPerSecondLocked();
+  std::optional<DvdTimeCode> TitleTimeLocked(int title);
   bool WideLocked();
   int PhysicalOfAudio(int logical);
   int PhysicalOfSubpicture(int logical);

@@ -2,6 +2,7 @@
 
 #include <strings.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "platform/base/text_encoding.h"
@@ -169,8 +170,14 @@ int CDvdPlayer::Play(int q) {
     default: ok = SUCCEEDED(control_->Run()); break;
   }
   if (!ok) return kPlayerFailed;
-  SetState(DvdState::Playing);
+  StartedPlaying();
   return kPlayerOk;
+}
+
+// The client learns that it plays, and at which rate, as from every other source.
+void CDvdPlayer::StartedPlaying() {
+  SetState(DvdState::Playing);
+  PostEvent(kEventCategoryNotify, kEventRateChanged, rateCode_);
 }
 
 int CDvdPlayer::Pause(int q) {
@@ -210,6 +217,7 @@ int CDvdPlayer::StepFrame(int q) {
 
 int CDvdPlayer::Previous(int q) {
   if (!HasMedia()) return kPlayerNotNow;
+  CatchUp();
   if (q) return kPlayerOk;
   if (state_ != DvdState::Playing || domain_ != DvdDomain::Title || chapter_ <= 1) return kPlayerFailed;
   return navigator_->PlayChapterInTitle(title_, chapter_ - 1) ? kPlayerOk : kPlayerFailed;
@@ -217,6 +225,7 @@ int CDvdPlayer::Previous(int q) {
 
 int CDvdPlayer::Next(int q) {
   if (!HasMedia()) return kPlayerNotNow;
+  CatchUp();
   if (q) return kPlayerOk;
   // The chapter on show: the navigator reads ahead of it.
   if (state_ != DvdState::Playing || domain_ != DvdDomain::Title) return kPlayerFailed;
@@ -268,10 +277,17 @@ int CDvdPlayer::SeekForward(int q, int seconds) {
   return SeekBy(seconds);
 }
 
+// The length of the title on show (the navigator reads ahead, maybe in the next title).
+std::optional<DvdTimeCode> CDvdPlayer::ShownTitleTime() {
+  if (domain_ == DvdDomain::Title && title_ >= 1) return navigator_->TitleTime(title_);
+  return navigator_->TotalTitleTime();
+}
+
 int CDvdPlayer::GetDuration(int* ms) {
   if (!ms) return kPlayerBadArgument;
   if (!HasMedia()) return kPlayerNotNow;
-  const auto total = navigator_->TotalTitleTime();
+  CatchUp();
+  const auto total = ShownTitleTime();
   if (!total) return kPlayerFailed;
   *ms = MillisecondsOf(*total);
   return kPlayerOk;
@@ -280,9 +296,11 @@ int CDvdPlayer::GetDuration(int* ms) {
 int CDvdPlayer::GetPosition(int* ms) {
   if (!ms) return kPlayerBadArgument;
   if (!HasMedia()) return kPlayerNotNow;
+  CatchUp();
   const auto time = PresentedTime();
   if (!time) return kPlayerFailed;
   *ms = MillisecondsOf(*time);
+  if (const auto total = ShownTitleTime()) *ms = std::min(*ms, MillisecondsOf(*total));
   return kPlayerOk;
 }
 
@@ -358,12 +376,14 @@ int CDvdPlayer::SetFullScreen(int on) {
 
 int CDvdPlayer::GetState(int* state) {
   if (!state) return kPlayerBadArgument;
+  CatchUp();
   *state = MapDvdState(state_);
   return kPlayerOk;
 }
 
 int CDvdPlayer::SetRate(int q, int rateCode) {
   if (!HasMedia()) return kPlayerNotNow;
+  CatchUp();
   if (rateCode < kRateBackward8 || rateCode > kRateFast8) return kPlayerNotNow;
   if (q) return kPlayerOk;
   const double rate = RateOfCode(rateCode);
@@ -373,7 +393,12 @@ int CDvdPlayer::SetRate(int q, int rateCode) {
   }
   // Backwards only inside a title (menus have no time to go back in).
   if (rate < 0 && domain_ != DvdDomain::Title) return kPlayerFailed;
+  // From one forward rate to another, playback goes on from the picture on show: reading
+  // is up to a second ahead of it, and that much would be skipped.
+  const bool forwardChange = rate > 0 && RateOfCode(rateCode_) > 0 && rateCode != rateCode_;
+  const auto shown = forwardChange ? PresentedTime() : std::nullopt;
   if (!source_ || FAILED(source_->SetPlayRate(rate))) return kPlayerFailed;
+  if (shown) navigator_->PlayAtTime(*shown);
   rateCode_ = rateCode;
   PostEvent(kEventCategoryNotify, kEventRateChanged, rateCode);
   return kPlayerOk;
@@ -390,6 +415,7 @@ int CDvdPlayer::GetRate(int* rateCode) {
 
 int CDvdPlayer::GetTitleInfo(int* count, int* current) {
   if (!HasMedia()) return kPlayerNotNow;
+  CatchUp();
   if (current) *current = title_;
   if (count) *count = navigator_->TitleCount();
   return kPlayerOk;
@@ -397,6 +423,7 @@ int CDvdPlayer::GetTitleInfo(int* count, int* current) {
 
 int CDvdPlayer::GetChapterInfo(int title, int* count, int* current) {
   if (!HasMedia()) return kPlayerNotNow;
+  CatchUp();
   if (current) *current = chapter_;
   if (!count) return kPlayerOk;
   const auto chapters = navigator_->ChapterCount(title != 0 ? title : title_);
@@ -408,7 +435,14 @@ int CDvdPlayer::GetChapterInfo(int title, int* count, int* current) {
 int CDvdPlayer::PlayChapter(int q, int title, int chapter) {
   if (!HasMedia()) return kPlayerNotNow;
   if (q) return kPlayerOk;
-  return navigator_->PlayChapterInTitle(title != 0 ? title : title_, chapter) ? kPlayerOk : kPlayerFailed;
+  if (!navigator_->PlayChapterInTitle(title != 0 ? title : title_, chapter)) return kPlayerFailed;
+  // Also after the disc's program ended (or before the first Play): the chapter plays now.
+  const bool stopped = state_ == DvdState::Opened || state_ == DvdState::Stopped || state_ == DvdState::StoppedHeld;
+  if (stopped) {
+    if (FAILED(control_->Run())) return kPlayerFailed;
+    StartedPlaying();
+  }
+  return kPlayerOk;
 }
 
 // ---- menus and buttons ----
@@ -441,6 +475,7 @@ int CDvdPlayer::ActivateAtPosition(int x, int y) {
 }
 
 int CDvdPlayer::SelectRelativeButton(int q, int direction) {
+  CatchUp();
   if (!HasMedia() || !InButtonDomain()) return kPlayerNotNow;
   if (q) return kPlayerOk;
   if (direction < 1 || direction > 4) return kPlayerBadArgument;
@@ -448,6 +483,7 @@ int CDvdPlayer::SelectRelativeButton(int q, int direction) {
 }
 
 int CDvdPlayer::ActivateButton(int q) {
+  CatchUp();
   if (!HasMedia() || !InButtonDomain()) return kPlayerNotNow;
   if (q) return kPlayerOk;
   return navigator_->ActivateButton() ? kPlayerOk : kPlayerFailed;
@@ -455,6 +491,7 @@ int CDvdPlayer::ActivateButton(int q) {
 
 int CDvdPlayer::MenuCommand(int q, int command) {
   if (!HasMedia()) return kPlayerNotNow;
+  CatchUp();
   const DvdDomain refused = command == 1 ? DvdDomain::Title : command == 2 ? DvdDomain::VideoManagerMenu : DvdDomain::VideoTitleSetMenu;
   if (command < 1 || command > 3) return kPlayerNotNow;
   if (q) return domain_ == refused ? kPlayerNotNow : kPlayerOk;
@@ -468,7 +505,7 @@ int CDvdPlayer::MenuCommand(int q, int command) {
   // Resuming from a menu plays, also from a stop.
   if (state_ != DvdState::Playing) {
     if (FAILED(control_->Run())) return kPlayerFailed;
-    SetState(DvdState::Playing);
+    StartedPlaying();
   }
   return kPlayerOk;
 }
@@ -599,14 +636,21 @@ void CDvdPlayer::HandleNavigatorEvents() {
         break;
       }
       case DvdEventKind::Stopped:
-        // The end of the disc's program is no error.
+        // The end of the disc's program is no error; it is the end of the media.
         if (state_ == DvdState::Playing || state_ == DvdState::Paused || state_ == DvdState::FrameStepped) {
           control_->Stop();
           SetState(DvdState::Stopped);
+          PostEvent(kEventCategoryNotify, kEventEndOfMedia);
         }
         break;
     }
   }
+}
+
+// What the picture on show says (domain, title, chapter, the program's end) is known to the
+// queries too, also for a client that does not drain its events.
+void CDvdPlayer::CatchUp() {
+  if (HasMedia()) HandleNavigatorEvents();
 }
 
 void CDvdPlayer::HandleGraphEvents() {

@@ -90,11 +90,14 @@ class CDvdPlayer : public CMediaPlayerBase {
   bool PlayForwards(double rate);
   int SeekBy(int seconds);
   std::optional<platform::dvd::DvdTimeCode> PresentedTime();
+  std::optional<platform::dvd::DvdTimeCode> ShownTitleTime();
   int PlayAt(long long seconds, int frames);
   bool InButtonDomain() const;
   bool MapToPicture(int x, int y, int* px, int* py);
   int StreamLanguage(const std::string& iso, int* lcid, char* name, int nameSize);
   void HandleNavigatorEvents();
+  void CatchUp();
+  void StartedPlaying();
   void HandleGraphEvents();
   void StopForError(const std::string& why);
   bool ReconnectAudio(int streamId);

@@ -234,3 +234,29 @@ TEST(DvdTimeCode, TicksRoundTrip) {
 }
 
 }  // namespace
+
+namespace {
+// The manager menu's third button jumps to the title set's menu: its still is reached and
+// held with its button live (the still of the menu left is not carried over to it).
+TEST(DvdNavigator, TitleSetMenuFromAButtonHoldsItsStill) {
+  auto nav = OpenFixture("dvd-folder");
+  ASSERT_TRUE(nav);
+  ReadUntilKind(*nav, Kind::Still);
+  ASSERT_TRUE(nav->SelectRelativeButton(DvdButtonDirection::Lower));
+  ASSERT_EQ(nav->Highlight().button, 3);
+  ASSERT_TRUE(nav->ActivateButton());
+  EXPECT_FALSE(nav->InStill());
+  DvdReadResult last;
+  ReadUntil(*nav, [&](const DvdReadResult& r) {
+    last = r;
+    return r.kind == Kind::Still || r.kind == Kind::End;
+  });
+  ASSERT_EQ(last.kind, Kind::Still) << "the disc's program ended instead";
+  EXPECT_EQ(last.stillSeconds, 0xff);
+  EXPECT_EQ(nav->Domain(), DvdDomain::VideoTitleSetMenu);
+  const auto events = nav->TakeEvents();
+  EXPECT_TRUE(HasEvent(events, DvdEventKind::StillOn, 0));
+  EXPECT_FALSE(HasEvent(events, DvdEventKind::Stopped, 0));
+  EXPECT_EQ(nav->Highlight().button, 1);
+}
+}  // namespace

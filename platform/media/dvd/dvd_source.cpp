@@ -4,6 +4,7 @@ extern "C" {
 #include <libavcodec/avcodec.h>
 }
 
+#include <algorithm>
 #include <chrono>
 #include <limits>
 #include <utility>
@@ -26,6 +27,8 @@ constexpr std::int64_t kLead = 800'000;  // 80 ms
 // streams) are those of where it reads.
 constexpr int kVideoQueue = 12;
 constexpr int kAudioQueue = 24;
+// A picture's own span (one frame at 25 fps): a unit starting within it belongs to it.
+constexpr std::int64_t kPictureSpan = 400'000;
 constexpr HRESULT kAccessDenied = static_cast<HRESULT>(0x80070005u);
 
 AVCodecID AudioCodecOf(int streamId) {
@@ -186,6 +189,7 @@ void CDvdNavigatorSource::AttachOverlayToWindow() {
     if (probe && probe->Widget()) {
       platform::media::AttachOverlay(probe->Widget(), overlayFeed_);
       overlayAttached_ = true;
+      probe_ = probe;
       return;
     }
   }
@@ -200,13 +204,17 @@ bool CDvdNavigatorSource::OverlayKey::operator==(const OverlayKey& o) const {
 
 std::pair<std::uint64_t, QImage> CDvdNavigatorSource::OverlayImage() {
   const std::int64_t now = StreamNow();
+  // A unit shows with the pictures it belongs to: not before the renderer shows the first of
+  // them (the clock may be there earlier, a new program chain's picture still decoding).
+  const std::int64_t shown = probe_ ? probe_->PresentedStart() : now;
+  const auto due = [&](const ScheduledSubpicture& s) { return s.at <= now && s.at <= shown + kPictureSpan; };
   std::shared_ptr<const platform::media::dvd::DecodedSubpicture> unit;
   {
     std::lock_guard lock(subpictureMutex_);
-    while (subpictures_.size() > 1 && subpictures_[1].at <= now) subpictures_.pop_front();
+    while (subpictures_.size() > 1 && due(subpictures_[1])) subpictures_.pop_front();
     if (!subpictures_.empty()) {
       const auto& first = subpictures_.front();
-      if (first.at <= now && (first.stop < 0 || now < first.stop)) unit = first.unit;
+      if (due(first) && (first.stop < 0 || now < first.stop)) unit = first.unit;
     }
   }
   if (unit && !unit->forced && !navigator_->SubpictureOn()) unit.reset();
@@ -278,6 +286,10 @@ void CDvdNavigatorSource::StartStreaming() {
   if (streaming_ || !navigator_) return;
   quit_ = false;
   lastNow_ = 0;
+  {
+    std::lock_guard events(eventsMutex_);
+    heldTicks_ = -1;
+  }
   streaming_ = true;
   reader_ = std::thread([this] { ReadLoop(); });
 }
@@ -327,6 +339,7 @@ bool CDvdNavigatorSource::CatchUpWithJumps(std::uint64_t* seen) {
   {
     std::lock_guard lock(eventsMutex_);
     for (auto& e : events_) e.at = std::numeric_limits<std::int64_t>::min();
+    heldTicks_ = PresentedTicksLocked(StreamNow());
     marks_.clear();
   }
   {
@@ -375,13 +388,21 @@ std::vector<platform::dvd::DvdEvent> CDvdNavigatorSource::TakeDueEvents() {
 std::int64_t CDvdNavigatorSource::PresentedTitleTicks() {
   const std::int64_t now = StreamNow();
   std::lock_guard lock(eventsMutex_);
-  if (marks_.empty()) return -1;
-  const TitleMark* shown = &marks_.front();  // before the first is due: the picture to come
+  return PresentedTicksLocked(now);
+}
+
+// The unit on show and how far into it the clock is, never past its last picture.
+std::int64_t CDvdNavigatorSource::PresentedTicksLocked(std::int64_t now) const {
+  if (marks_.empty()) return heldTicks_;
+  const TitleMark* shown = nullptr;
   for (const auto& m : marks_)
     if (m.at <= now) shown = &m;
+  if (!shown) return heldTicks_ >= 0 ? heldTicks_ : marks_.front().ticks;  // the first is still to come
   if (shown->ticks < 0) return -1;
-  if (shown->at > now) return shown->ticks;
-  return shown->ticks + static_cast<std::int64_t>(static_cast<double>(now - shown->at) * rate_.load() * 9 / 1000);
+  const double rate = rate_.load();
+  if (rate <= 0) return shown->ticks;  // backwards: the unit's first picture
+  const auto into = static_cast<std::int64_t>(static_cast<double>(now - shown->at) * rate * 9 / 1000);
+  return shown->ticks + std::min(into, shown->length);
 }
 
 void CDvdNavigatorSource::DeliverFrame(CDvdOutputPin* pin, const std::uint8_t* data, int size, std::int64_t pts,
@@ -410,7 +431,7 @@ bool CDvdNavigatorSource::DeliverBackward(const std::uint8_t* block, const DvdRe
     backUnitLength_ = std::max<std::int64_t>(read.vobuEndPts - read.vobuStartPts, 0) * 1000 / 9;
     videoParser_->Reset();
     std::lock_guard lock(eventsMutex_);
-    marks_.push_back({backTime_, read.titleTicks});
+    marks_.push_back({backTime_, read.titleTicks, 0});
     while (marks_.size() > 1 && marks_[1].at <= StreamNow()) marks_.pop_front();
     return true;
   }
@@ -441,7 +462,8 @@ void CDvdNavigatorSource::DeliverPack(const std::uint8_t* block, const DvdReadRe
   if (read.vobuStartPts >= 0) {
     timeline_.BeginUnit(read.vobuStartPts, read.vobuEndPts);
     std::lock_guard lock(eventsMutex_);
-    marks_.push_back({OutputTime(timeline_.StreamTimeOf(read.vobuStartPts)), read.titleTicks});
+    const std::int64_t length = std::max<std::int64_t>(read.vobuEndPts - read.vobuStartPts, 0);
+    marks_.push_back({OutputTime(timeline_.StreamTimeOf(read.vobuStartPts)), read.titleTicks, length});
     while (marks_.size() > 1 && marks_[1].at <= StreamNow()) marks_.pop_front();
   }
   const auto split = SplitPack({block, static_cast<std::size_t>(platform::dvd::kDvdBlockSize)});

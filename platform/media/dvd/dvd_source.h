@@ -19,6 +19,7 @@
 #include "platform/media/dvd/dvd_timeline.h"
 #include "platform/media/dvd/subpicture.h"
 #include "platform/media/render/video_overlay.h"
+#include "platform/media/render/video_renderer.h"
 
 inline constexpr CLSID CLSID_DvdNavigatorSource = MakeGuid("{8B1D6E2A-3F47-4C90-A5D8-1E6B7C2F9A34}");
 inline constexpr IID IID_IDvdNavigatorSource = MakeGuid("{5C7E9A13-2B4D-4F86-9E1A-7D3C8B6F2E05}");
@@ -116,9 +117,11 @@ class CDvdNavigatorSource final : public CBaseFilter, public IFileSourceFilter, 
     std::int64_t at;  // stream time; due once the clock reaches it
   };
   struct TitleMark {
-    std::int64_t at;     // stream time where a unit begins
-    std::int64_t ticks;  // its place in the title
+    std::int64_t at;      // stream time where a unit begins
+    std::int64_t ticks;   // its place in the title
+    std::int64_t length;  // how long its pictures last (90 kHz); 0 for one picture held
   };
+  std::int64_t PresentedTicksLocked(std::int64_t now) const;
   // Sub-pictures: the active stream's units, each shown from `at` until the next (or `stop`).
   struct ScheduledSubpicture {
     std::int64_t at, stop;
@@ -134,6 +137,7 @@ class CDvdNavigatorSource final : public CBaseFilter, public IFileSourceFilter, 
   std::deque<ScheduledSubpicture> subpictures_;
   std::shared_ptr<platform::media::OverlayFeed> overlayFeed_ = std::make_shared<platform::media::OverlayFeed>();
   bool overlayAttached_ = false;
+  ComPtr<IVideoFrameProbe> probe_;  // the renderer showing the pictures (when there is one)
   // Overlay drawing (GUI thread): what the last image showed.
   struct OverlayKey {
     const void* unit = nullptr;
@@ -147,6 +151,9 @@ class CDvdNavigatorSource final : public CBaseFilter, public IFileSourceFilter, 
   std::mutex eventsMutex_;
   std::deque<TimedEvent> events_;
   std::deque<TitleMark> marks_;
+  // Where the picture on show was when a jump or a new rate dropped the marks: it stays on
+  // show until the first picture read after it is due.
+  std::int64_t heldTicks_ = -1;
 
   std::string path_;
   std::unique_ptr<platform::dvd::DvdNavigator> navigator_;

@@ -226,6 +226,8 @@ void CVideoRenderer::Present(IMediaSample* sample) {
   }
   // One queued hand-over at a time: pictures arriving before it runs replace each other.
   if (queue) OnGuiThread(link_, [](Link& link) { ShowNewestPicture(link); });
+  REFERENCE_TIME start = 0, stop = 0;
+  if (SUCCEEDED(sample->GetTime(&start, &stop))) presentedStart_ = start;
   {
     std::lock_guard lock(presentedMutex_);
     ++presented_;

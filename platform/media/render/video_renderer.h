@@ -47,6 +47,8 @@ struct IVideoFrameProbe : IUnknown {
   virtual bool WaitForPresented(LONG count, DWORD timeoutMs) = 0;
   virtual QImage CurrentImage() = 0;
   virtual QWidget* Widget() = 0;
+  // Stream time (100 ns) of the picture presented last, -1 before the first with a time.
+  virtual REFERENCE_TIME PresentedStart() = 0;
 
  protected:
   ~IVideoFrameProbe() = default;
@@ -95,6 +97,7 @@ class CVideoRenderer final : public CBaseRenderer,
   HRESULT CancelStep() override { return CBaseRenderer::CancelStep(); }
   // IVideoFrameProbe
   LONG PresentedCount() override { return presented_; }
+  REFERENCE_TIME PresentedStart() override { return presentedStart_; }
   bool WaitForPresented(LONG count, DWORD timeoutMs) override;
   QImage CurrentImage() override;
   QWidget* Widget() override;  // GUI thread only
@@ -114,6 +117,7 @@ class CVideoRenderer final : public CBaseRenderer,
 
   std::shared_ptr<Link> link_;
   std::atomic<LONG> presented_{0};
+  std::atomic<REFERENCE_TIME> presentedStart_{-1};
   std::mutex presentedMutex_;
   std::condition_variable presentedCv_;
 };

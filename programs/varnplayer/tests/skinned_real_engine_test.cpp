@@ -1,10 +1,16 @@
 // The skinned main window over the real engine (null sound output): a clip plays to its end,
-// the time display advances and the seek bar seeks.
+// the time display advances and the seek bar seeks; a DVD without menus plays to its end.
 #include <gtest/gtest.h>
 
 #include <QWidget>
 
+#include <stdlib.h>
+
+#include <fstream>
+
+#include "platform/disc/drive_table.h"
 #include "programs/varnplayer/ui/VideoPlayerDialog.h"
+#include "toolkit/core/IniFile.h"
 #include "skin_test_support.h"
 #include "temp_folder.h"
 #include "toolkit/ui/error_dialog.h"
@@ -19,6 +25,21 @@ class SeekingDialog : public CVideoPlayerDialog {
   using CVideoPlayerDialog::OnSkinProgress;
 };
 
+// The main window with the default skin, shown, its settings in `folder`.
+std::unique_ptr<SeekingDialog> ShowMainWindow(const varnplayer_test::TempFolder& folder) {
+  varnplayer_test::InstallSkin(folder.path(), "default", "default");
+  auto dialog = std::make_unique<SeekingDialog>(nullptr, varnplayer::CVideoSettings(folder / "video.ini", folder.path()));
+  if (!dialog->Create(nullptr)) return nullptr;
+  dialog->ShowWindow(SW_SHOWNORMAL);
+  return dialog;
+}
+
+int EngineState(IVMPlayer* engine) {
+  int s = 0;
+  engine->GetState(&s);
+  return s;
+}
+
 TEST(SkinnedRealEngine, ClipPlaysToItsEndWithTheDisplaysFollowing) {
   platform::ui::EnsureApplication();
   std::vector<std::string> errors;
@@ -27,16 +48,10 @@ TEST(SkinnedRealEngine, ClipPlaysToItsEndWithTheDisplaysFollowing) {
     return IDOK;
   });
   varnplayer_test::TempFolder folder;
-  varnplayer_test::InstallSkin(folder.path(), "default", "default");
-  auto dialog = std::make_unique<SeekingDialog>(nullptr, varnplayer::CVideoSettings(folder / "video.ini", folder.path()));
-  ASSERT_TRUE(dialog->Create(nullptr));
-  dialog->ShowWindow(SW_SHOWNORMAL);
+  auto dialog = ShowMainWindow(folder);
+  ASSERT_TRUE(dialog);
   IVMPlayer* engine = dialog->Engine();
-  auto state = [&] {
-    int s = 0;
-    engine->GetState(&s);
-    return s;
-  };
+  auto state = [&] { return EngineState(engine); };
   auto playTime = [&] { return dialog->Skin().FindTimer("TR_PLAYTIME")->GetText(); };
 
   varnplayer::CEngineHost& host = dialog->Host();
@@ -68,6 +83,50 @@ TEST(SkinnedRealEngine, ClipPlaysToItsEndWithTheDisplaysFollowing) {
   EXPECT_TRUE(errors.empty());
   dialog->DestroyWindow();
   toolkit::SetErrorDialogRunner(nullptr);
+}
+
+// A DVD without menus in a virtual drive, opened as the command line does: the time display,
+// the chapter, the seek bar and the resume position follow its titles, and its end closes it
+// and opens the drive's door.
+TEST(SkinnedRealEngine, DiscWithoutMenusPlaysToItsEndAndOpensTheDoor) {
+  platform::ui::EnsureApplication();
+  varnplayer_test::TempFolder folder;
+  std::ofstream(folder / "drives.ini") << "[Drives]\nE=" << test_support::FixturePath("dvd/dvd-nomenu").string() << "\n";
+  ::setenv("MORVANE_DRIVES", (folder / "drives.ini").c_str(), 1);
+  auto dialog = ShowMainWindow(folder);
+  ASSERT_TRUE(dialog);
+  IVMPlayer* engine = dialog->Engine();
+  auto state = [&] { return EngineState(engine); };
+  auto text = [&](const char* timer) { return dialog->Skin().FindTimer(timer)->GetText(); };
+  auto resumed = [&] {
+    return CIniFile((folder / "video.ini").string()).GetHex("ASSISTANT_SETUP", "TraceToTxt", 0);
+  };
+
+  dialog->OpenSource("disk:E:\\");
+  PumpUntil([&] { return text("TR_PLAYTIME") == "00:00:01"; }, 6000);
+  ASSERT_EQ(text("TR_PLAYTIME"), "00:00:01");
+  EXPECT_EQ(state(), kStatePlaying);
+  EXPECT_EQ(dialog->GetIndicator("PLAYSTATUE_INFO", -1), 8);
+  EXPECT_GT(dialog->GetProgressPos("PROGRESS_POS"), 0);
+  EXPECT_GE(resumed(), 500u);
+  PumpUntil([&] { return text("TR_CURCHAPTER") == "02"; }, 6000);
+  EXPECT_EQ(text("TR_CURCHAPTER"), "02");
+  // A bookmark holds the chapter and the position on show (on a loaded machine the picture
+  // may still be chapter 1's last when its events say chapter 2).
+  dialog->SendMessage(WM_COMMAND, 3031, 0);
+  const std::string record = CIniFile((folder / "video.ini").string()).GetString("BOOKMARK#1", "recordpos1", "");
+  ASSERT_EQ(record.substr(0, 2), "2,") << record;
+  EXPECT_GE(std::stoul(record.substr(2)), 1000u) << record;
+
+  // Title 2 is the last: the disc's end closes it and ejects.
+  PumpUntil([&] { return state() == kStateNoMedia; }, 15000);
+  ASSERT_EQ(state(), kStateNoMedia) << text("TR_PLAYTIME");
+  const auto drive = platform::disc::FindDrive('E');
+  ASSERT_TRUE(drive);
+  EXPECT_TRUE(drive->doorOpen);
+  EXPECT_EQ(resumed(), 0u);
+  dialog->DestroyWindow();
+  ::unsetenv("MORVANE_DRIVES");
 }
 
 }  // namespace

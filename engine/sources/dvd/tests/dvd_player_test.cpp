@@ -71,6 +71,16 @@ class DvdPlayerTest : public ::testing::Test {
     }
     return false;
   }
+  // Waits like a client that never drains its events: only its own calls tell it.
+  bool WaitUntil(const std::function<bool()>& done) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (std::chrono::steady_clock::now() < end) {
+      if (done()) return true;
+      QApplication::processEvents();
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return false;
+  }
   void Drain() {
     PumpUntil([] { return true; });
     events_.clear();
@@ -106,6 +116,25 @@ class DvdPlayerTest : public ::testing::Test {
     int ms = -1;
     player_->GetPosition(&ms);
     return ms;
+  }
+  int DurationMs() {
+    int ms = -1;
+    player_->GetDuration(&ms);
+    return ms;
+  }
+  bool InTitleSetMenu() { return player_->MenuCommand(1, 3) == kPlayerNotNow; }
+  // Samples the position every 20 ms while pumping until `done`; each sample with the
+  // title's length.
+  struct Sample {
+    int title, position, duration;
+  };
+  std::vector<Sample> samples_;
+  bool SampleUntil(const std::function<bool()>& done) {
+    return PumpUntil([&] {
+      int ms = -1;
+      if (player_->GetPosition(&ms) == kPlayerOk) samples_.push_back({Title(), ms, DurationMs()});
+      return done();
+    });
   }
 
   // The video window as shown (the picture and what is drawn over it), at 720×576.
@@ -421,7 +450,7 @@ TEST_F(DvdPlayerTest, BackwardPlayGoesBackThroughTheChapters) {
 }
 
 // Title 2 ends in an endless still without buttons: Play ends it, then the disc's program
-// ends, which stops playback without an error.
+// ends, which stops playback without an error and is the end of the media.
 TEST_F(DvdPlayerTest, PlayEndsAStillAndTheProgramEndStops) {
   OpenDisc();
   ASSERT_EQ(player_->Play(0), kPlayerOk);
@@ -434,7 +463,136 @@ TEST_F(DvdPlayerTest, PlayEndsAStillAndTheProgramEndStops) {
   events_.clear();
   ASSERT_TRUE(PumpUntil([&] { return State() == kStateStopped; }));
   EXPECT_TRUE(Saw(kEventStateChanged, kStateStopped));
+  ASSERT_TRUE(PumpUntil([&] { return Saw(kEventEndOfMedia); }));
   EXPECT_FALSE(Saw(kEventPlaybackError));
+}
+
+// A disc without menus: first play goes into title 1, whose end jumps to title 2, the last.
+// The position is the time of the picture in each title, never past its length; the end of
+// the last title stops playback and is the end of the media.
+TEST_F(DvdPlayerTest, DiscWithoutMenusHasPositionsInEveryTitleAndEnds) {
+  OpenDisc("dvd-nomenu");
+  ASSERT_EQ(player_->Play(0), kPlayerOk);
+  ASSERT_TRUE(WaitUntil([&] { return Title() == 1 && PositionMs() >= 1000; })) << PositionMs();
+  EXPECT_EQ(DurationMs(), 4000);
+  ASSERT_TRUE(SampleUntil([&] { return Chapter() == 2 && PositionMs() >= 2000; })) << PositionMs();
+  ASSERT_TRUE(SampleUntil([&] { return Title() == 2 && PositionMs() >= 500; })) << PositionMs();
+  EXPECT_EQ(DurationMs(), 2000);
+  ASSERT_TRUE(SampleUntil([&] { return Saw(kEventEndOfMedia); }));
+  EXPECT_EQ(State(), kStateStopped);
+  EXPECT_TRUE(Saw(kEventStateChanged, kStateStopped));
+  EXPECT_FALSE(Saw(kEventPlaybackError));
+  EXPECT_TRUE(Saw(kEventRateChanged, kRateNormal)) << "Play tells the rate it plays at";
+  int previous = -1, previousTitle = 0;
+  for (const Sample& s : samples_) {
+    EXPECT_LE(s.position, s.duration) << "title " << s.title;
+    if (s.title == previousTitle) {
+      EXPECT_GE(s.position, previous) << "title " << s.title;
+    }
+    previous = s.position;
+    previousTitle = s.title;
+  }
+}
+
+// A title started by a menu button has positions from its start (for a client that only
+// asks, too).
+TEST_F(DvdPlayerTest, TitleStartedFromAMenuButtonHasPositions) {
+  OpenDisc();
+  ASSERT_EQ(player_->Play(0), kPlayerOk);
+  ASSERT_TRUE(WaitUntil([&] { return InManagerMenu(); }));
+  ASSERT_EQ(player_->ActivateButton(0), kPlayerOk);
+  ASSERT_TRUE(WaitUntil([&] { return Title() == 1; }));
+  ASSERT_TRUE(WaitUntil([&] { return PositionMs() >= 1000; })) << PositionMs();
+  EXPECT_LT(PositionMs(), 3000);
+  EXPECT_EQ(Chapter(), 1);
+}
+
+// The title set's menu, entered by the manager menu's third button, is a still with a live
+// button: it keeps playing (state and buttons) however long it is shown.
+TEST_F(DvdPlayerTest, TitleSetMenuFromAButtonKeepsItsStateAndButtons) {
+  OpenDisc();
+  ASSERT_EQ(player_->Play(0), kPlayerOk);
+  ASSERT_TRUE(PumpUntil([&] { return InManagerMenu(); }));
+  ASSERT_EQ(player_->SelectRelativeButton(0, 2), kPlayerOk);
+  ASSERT_EQ(player_->ActivateButton(0), kPlayerOk);
+  ASSERT_TRUE(PumpUntil([&] { return InTitleSetMenu(); }));
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+  PumpUntil([&] { return std::chrono::steady_clock::now() > until; });
+  EXPECT_EQ(State(), kStatePlaying);
+  EXPECT_FALSE(Saw(kEventStateChanged, kStateStopped));
+  EXPECT_TRUE(InTitleSetMenu());
+  EXPECT_EQ(player_->SelectRelativeButton(1, 2), kPlayerOk);
+  ASSERT_EQ(player_->ActivateButton(0), kPlayerOk) << "its button jumps to title 1";
+  ASSERT_TRUE(PumpUntil([&] { return Title() == 1 && PositionMs() >= 500; }));
+}
+
+// Fast play and back: the position follows the picture and stays inside the title.
+TEST_F(DvdPlayerTest, PositionFollowsThePictureAcrossRates) {
+  OpenDisc();
+  ASSERT_EQ(player_->Play(0), kPlayerOk);
+  ASSERT_EQ(player_->PlayChapter(0, 1, 1), kPlayerOk);
+  ASSERT_TRUE(PumpUntil([&] { return Title() == 1 && PositionMs() >= 500; }));
+  ASSERT_EQ(player_->SetRate(0, kRateFast2), kPlayerOk);
+  ASSERT_TRUE(SampleUntil([&] { return PositionMs() >= 2500; }));
+  const int before = PositionMs();
+  ASSERT_EQ(player_->SetRate(0, kRateNormal), kPlayerOk);
+  samples_.clear();
+  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(600);
+  SampleUntil([&] { return std::chrono::steady_clock::now() > until; });
+  ASSERT_FALSE(samples_.empty());
+  // Half a second at 1× after the switch: the picture moved about that much, not seconds.
+  for (const Sample& s : samples_) EXPECT_LT(s.position, before + 1200) << "from " << before;
+  ASSERT_TRUE(SampleUntil([&] { return InManagerMenu(); }));
+  for (const Sample& s : samples_) {
+    if (s.title == 1) {
+      EXPECT_LE(s.position, 6000);
+    }
+  }
+
+  // Backward play starts where the picture is.
+  ASSERT_EQ(player_->PlayChapter(0, 1, 3), kPlayerOk);
+  ASSERT_TRUE(PumpUntil([&] { return Title() == 1 && Chapter() == 3 && PositionMs() >= 4500; }));
+  const int from = PositionMs();
+  ASSERT_EQ(player_->SetRate(0, kRateBackward1), kPlayerOk);
+  samples_.clear();
+  const auto back = std::chrono::steady_clock::now() + std::chrono::milliseconds(800);
+  SampleUntil([&] { return std::chrono::steady_clock::now() > back; });
+  for (const Sample& s : samples_) EXPECT_LE(s.position, from + 300) << "backwards from " << from;
+}
+
+// After the disc's program ended, a chapter plays at once.
+TEST_F(DvdPlayerTest, PlayChapterAfterTheEndPlaysAtOnce) {
+  OpenDisc("dvd-nomenu");
+  ASSERT_EQ(player_->Play(0), kPlayerOk);
+  ASSERT_EQ(player_->PlayChapter(0, 2, 1), kPlayerOk);
+  ASSERT_TRUE(PumpUntil([&] { return State() == kStateStopped; }));
+  events_.clear();
+  ASSERT_EQ(player_->PlayChapter(0, 1, 2), kPlayerOk);
+  EXPECT_EQ(State(), kStatePlaying);
+  EXPECT_TRUE(Saw(kEventStateChanged, kStatePlaying) || PumpUntil([&] { return Saw(kEventStateChanged, kStatePlaying); }));
+  ASSERT_TRUE(PumpUntil([&] { return Title() == 1 && Chapter() == 2 && PositionMs() >= 2500; })) << PositionMs();
+}
+
+// When title 1 ends and its program chain calls the manager menu, the menu's highlight shows
+// with the menu's picture, never over the title's last (green) picture.
+TEST_F(DvdPlayerTest, MenuHighlightWaitsForTheMenuPicture) {
+  OpenDisc();
+  ASSERT_EQ(player_->SetVideoRect(0, 0, 720, 576), kPlayerOk);
+  ASSERT_EQ(player_->Play(0), kPlayerOk);
+  ASSERT_EQ(player_->PlayChapter(0, 1, 3), kPlayerOk);
+  ASSERT_TRUE(PumpUntil([&] { return Title() == 1 && Chapter() == 3; }));
+  static const auto green = [](QRgb c) { return qGreen(c) > 120 && qRed(c) < 90 && qBlue(c) < 90; };
+  static const auto grey = [](QRgb c) { return std::abs(qRed(c) - 0x40) < 24 && std::abs(qGreen(c) - 0x40) < 24; };
+  int overTitle = 0, frames = 0;
+  const bool menu = PumpUntil([&] {
+    const QImage image = Shown();
+    if (image.isNull()) return false;
+    ++frames;
+    if (green(image.pixel(40, 40)) && Bright(image.pixel(200, 150))) ++overTitle;
+    return grey(image.pixel(40, 40)) && Bright(image.pixel(200, 150));
+  });
+  ASSERT_TRUE(menu) << frames << " frames";
+  EXPECT_EQ(overTitle, 0) << "of " << frames << " frames";
 }
 
 // A disc error stops playback: Stopped, then PlaybackError.
