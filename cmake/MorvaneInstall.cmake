@@ -41,8 +41,10 @@ function(morvane_install_program_folder)
     if(NOT type STREQUAL "EXECUTABLE")
       set(name ${CMAKE_SHARED_LIBRARY_PREFIX}${name}${CMAKE_SHARED_LIBRARY_SUFFIX})
     endif()
-    string(REGEX REPLACE "([.+])" "\\\\\\1" escaped "/${name}")
-    list(APPEND excluded REGEX "^${MORVANE_PROGRAM_DIR}/${relative}${escaped}$" EXCLUDE)
+    cmake_path(APPEND folder ${name} OUTPUT_VARIABLE file)
+    cmake_path(NORMAL_PATH file)
+    string(REGEX REPLACE "([][+.*()^$?|\\])" "\\\\\\1" escaped "${file}")
+    list(APPEND excluded REGEX "^${escaped}$" EXCLUDE)
     get_target_property(skip ${target} MORVANE_NOT_INSTALLED)
     if(NOT skip)
       install(TARGETS ${target} RUNTIME DESTINATION ${MORVANE_INSTALL_PROGRAM_DIR}/${relative}
@@ -51,8 +53,9 @@ function(morvane_install_program_folder)
   endforeach()
   # The rest of the folder: skins, help, plug-in data, the programs' settings templates.
   # engines.ini names the build tree: the installation writes its own below.
+  string(REGEX REPLACE "([][+.*()^$?|\\])" "\\\\\\1" escaped "${MORVANE_PROGRAM_DIR}/engines.ini")
   install(DIRECTORY ${MORVANE_PROGRAM_DIR}/ DESTINATION ${MORVANE_INSTALL_PROGRAM_DIR}
-    ${excluded} REGEX "^${MORVANE_PROGRAM_DIR}/engines\\.ini$" EXCLUDE)
+    ${excluded} REGEX "^${escaped}$" EXCLUDE)
   install(CODE "file(WRITE \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${MORVANE_INSTALL_PROGRAM_DIR}/engines.ini\"
     \"[RealMedia]\\nFolder=\${CMAKE_INSTALL_PREFIX}/${MORVANE_INSTALL_PROGRAM_DIR}\\n\")")
 endfunction()
