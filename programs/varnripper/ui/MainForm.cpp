@@ -551,8 +551,8 @@ void TfrmMain::LoadSettings(const fs::path& file) {
 void TfrmMain::SaveSettings() {
   settings_.AutoPlay = Checked(IDC_AUTO_PLAY);
   settings_.DeleteSource = Checked(IDC_DELETE_SOURCE);
-  SaveRipperSettings(paths_.settingsFile, settings_);
-  settingsChanged_ = false;
+  // A failed save keeps the changes pending: the accept button stays on to try again.
+  if (SaveRipperSettings(paths_.settingsFile, settings_)) settingsChanged_ = false;
   UpdateControls();
 }
 
