@@ -99,8 +99,10 @@ pass_asan() {
   export LSAN_OPTIONS="suppressions=$ROOT/tests/sanitizers/lsan.supp"
   export UBSAN_OPTIONS="print_stacktrace=1"
   fresh_report_dir "$canaries"
-  ASAN_OPTIONS="log_path=$canaries/asan" build-asan/test-bin/lsan_canary_dvd_reader_leak "$MORVANE_FIXTURES/dvd/dvd-folder" || true
-  canary_reported "$canaries" "DVDOpen2" "unclosed DVD reader" || return 1
+  # Full stacks (libdvdread has no frame pointers): the report names the canary's own line.
+  LSAN_OPTIONS="$LSAN_OPTIONS:fast_unwind_on_malloc=0" ASAN_OPTIONS="log_path=$canaries/asan:fast_unwind_on_malloc=0" \
+    build-asan/test-bin/lsan_canary_dvd_reader_leak "$MORVANE_FIXTURES/dvd/dvd-folder" || true
+  canary_reported "$canaries" "dvd_reader_leak.cpp" "unclosed DVD reader" || return 1
   # Rerun a test only when it timed out (slower timing under the sanitizers); a report in any
   # attempt fails the pass.
   fresh_report_dir "$reports"
