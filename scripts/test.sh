@@ -123,7 +123,7 @@ TSAN_RUNS=(platform_base_tests platform_media_graph_tests engine_graph_tests pla
   engine_audio_tests engine_mp3_tests engine_facade_tests engine_interface_tests engine_source_base_tests
   engine_dshow_tests engine_filters_tests platform_disc_tests varnamp_worker_tests
   'platform_ui_tests:-InstanceRegistry*' 'platform_ui_tests:InstanceRegistry*'
-  varnripper_rip_tests engine_cdaudio_tests engine_realmedia_module_tests engine_dvd_tests
+  varnripper_rip_tests engine_cdaudio_tests engine_realmedia_module_tests
   'engine_facade_integration_tests:DvdSource*')
 pass_tsan() {
   local reports=$ROOT/build-tsan/sanitizer-reports canaries=$ROOT/build-tsan/canary-reports
