@@ -10,9 +10,20 @@ if(CCACHE_PROGRAM)
   set(CMAKE_CXX_COMPILER_LAUNCHER ${MORVANE_CCACHE})
 endif()
 
-add_compile_options(-Wall -Wextra)
+add_compile_options(-Wall -Wextra -Wsuggest-override)
 if(MORVANE_WERROR)
   add_compile_options(-Werror)
+endif()
+
+if(MORVANE_FUZZ)
+  if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+    message(FATAL_ERROR "MORVANE_FUZZ needs clang (CC=clang CXX=clang++)")
+  endif()
+  # Every library a fuzz target links carries libFuzzer's coverage and the sanitizers, so the
+  # fuzzer is guided through all of the code it runs, not just the target's own file.
+  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined
+    -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=address,undefined)
 endif()
 
 if(MORVANE_SANITIZE STREQUAL "thread")
@@ -33,6 +44,8 @@ set(CMAKE_ARCHIVE_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/lib)
 # Programs find libVPlayer.so and plug-ins in their own folder or two levels up (tools/x/).
 set(CMAKE_BUILD_RPATH "\$ORIGIN;\$ORIGIN/..;\$ORIGIN/../..")
 set(CMAKE_INSTALL_RPATH "\$ORIGIN;\$ORIGIN/..;\$ORIGIN/../..")
+
+include(${CMAKE_CURRENT_LIST_DIR}/MorvaneInstall.cmake)
 
 find_package(GTest REQUIRED)
 include(GoogleTest)

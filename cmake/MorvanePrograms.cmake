@@ -7,10 +7,12 @@
 #   [LIBS <libraries...>]           platform_ui is always linked
 #   [ART <sources...>]              DrawProgramArt: drawn at build time, embedded, and
 #   [ART_LIBS <libraries...>]       registered by number when the program starts
-#   [NO_SCREENSHOT_TEST])           otherwise `<target>_screenshots` runs --screenshots
+#   [NO_SCREENSHOT_TEST]            otherwise `<target>_screenshots` runs --screenshots
 #                                   into build/screenshots/<target>
+#   [DESKTOP_ENTRY <file>])         installed as share/applications/morvanelumora-<target>.desktop,
+#                                   with a launcher in bin/ and the drawn icon 128 (needs ART)
 function(morvane_add_program target)
-  cmake_parse_arguments(P "NO_SCREENSHOT_TEST" "OUTPUT_NAME;DESTINATION" "SOURCES;LIBS;ART;ART_LIBS" ${ARGN})
+  cmake_parse_arguments(P "NO_SCREENSHOT_TEST" "OUTPUT_NAME;DESTINATION;DESKTOP_ENTRY" "SOURCES;LIBS;ART;ART_LIBS" ${ARGN})
   set(folder ${MORVANE_PROGRAM_DIR})
   if(P_DESTINATION)
     set(folder ${MORVANE_PROGRAM_DIR}/${P_DESTINATION})
@@ -40,10 +42,30 @@ function(morvane_add_program target)
     target_sources(${target} PRIVATE ${art_dir}/art_qrc.cpp)
   endif()
 
+  if(P_DESKTOP_ENTRY)
+    morvane_install_desktop_entry(${target} ${CMAKE_CURRENT_SOURCE_DIR}/${P_DESKTOP_ENTRY} ${art_dir}/icons/128.png
+      "${P_DESTINATION}")
+  endif()
+
   if(NOT P_NO_SCREENSHOT_TEST)
     add_test(NAME ${target}_screenshots
       COMMAND ${target} --screenshots ${CMAKE_BINARY_DIR}/screenshots/${target})
     set_tests_properties(${target}_screenshots PROPERTIES LABELS ui TIMEOUT 60
       ENVIRONMENT "QT_QPA_PLATFORM=offscreen;MORVANE_AUDIO=null;MORVANE_POWER=dry;MORVANE_AUDIO_CLOCK=virtual;MORVANE_MESSAGEBOX_ANSWER=1")
   endif()
+endfunction()
+
+# The program's desktop entry and icon, and bin/<program> linking to it in the program folder.
+function(morvane_install_desktop_entry target entry icon destination)
+  get_target_property(name ${target} OUTPUT_NAME)
+  if(NOT name)
+    set(name ${target})
+  endif()
+  set(program ${MORVANE_INSTALL_PROGRAM_DIR}/${destination}/${name})
+  cmake_path(NORMAL_PATH program)
+  file(RELATIVE_PATH link ${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR} ${CMAKE_INSTALL_PREFIX}/${program})
+  install(FILES ${entry} DESTINATION ${CMAKE_INSTALL_DATADIR}/applications RENAME morvanelumora-${target}.desktop)
+  install(FILES ${icon} DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/32x32/apps RENAME morvanelumora-${target}.png)
+  install(CODE "file(MAKE_DIRECTORY \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}\")
+    file(CREATE_LINK ${link} \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/${name}\" SYMBOLIC)")
 endfunction()

@@ -22,7 +22,7 @@ PACKAGES=(
   libsndfile1-dev
   # test fixtures and oracles
   ffmpeg sox lame twolame mpg123 libmpg123-dev dvdauthor vcdimager genisoimage libcdio-utils
-  xvfb xauth python3
+  xvfb xauth python3 file
   # the desktop test pass: window manager, tray host, X input and screenshots
   openbox trayer xdotool x11-utils imagemagick
   # benchmark references; the DVD player's language names beyond its own table

@@ -1,77 +1,208 @@
 #!/usr/bin/env bash
-# Installs the packages, builds everything and runs every test; then the sanitizer passes:
-# ASan/UBSan over the unit and integration tests, TSan over the threaded libraries' tests.
-# MORVANE_SANITIZER_PASSES=0 skips the sanitizer passes (a quick local run).
+# Installs the packages, builds everything and runs every test, then the other passes:
+#   plain     RelWithDebInfo with -Werror, every test but the `desktop` ones
+#   desktop   the real programs on an X server with a window manager and a tray host, driven by
+#             X input (tests labelled `desktop`, one at a time)
+#   release   the packagers' build (-O3) with -Werror, built in the background
+#   fuzz      every libFuzzer target (clang), a bounded run from its seed corpus, in the background
+#   asan      ASan/UBSan over the unit and integration tests, and its leak canary
+#   tsan      TSan over the threaded libraries' tests, and its race canary
+# Builds share one ccache. MORVANE_SANITIZER_PASSES=0 runs the plain pass only (a quick local run).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
+ROOT=$PWD
 JOBS=$(nproc)
 BUILD=${MORVANE_BUILD_DIR:-build}
+LOGS=$ROOT/build-logs
+FUZZ_SECONDS=${MORVANE_FUZZ_SECONDS:-60}
+export CCACHE_DIR=${CCACHE_DIR:-$(ccache -k cache_dir)}
+export CCACHE_MAXSIZE=${CCACHE_MAXSIZE:-30G}
 SECONDS=0
 stage() { echo "== $1 (at ${SECONDS}s)"; }
 
-stage "build"
-cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMORVANE_WERROR=ON
-cmake --build "$BUILD" -j"$JOBS"
-stage "tests"
-ctest --test-dir "$BUILD" --output-on-failure -j"$JOBS" --timeout 600 -LE desktop
-
-# The desktop pass: the real programs on an X server with a window manager and a tray host,
-# driven by X input, one scenario at a time.
-stage "desktop tests"
-export MORVANE_DESKTOP_STATE="$PWD/$BUILD/desktop-session"
-eval "$(bash scripts/desktop-session.sh start :77)"
-desktop_status=0
-ctest --test-dir "$BUILD" --output-on-failure --timeout 300 -L desktop || desktop_status=$?
-bash scripts/desktop-session.sh stop
-unset DISPLAY
-[ "$desktop_status" = 0 ] || exit "$desktop_status"
-
-if [ "${MORVANE_SANITIZER_PASSES:-1}" = 0 ]; then exit 0; fi
 # -O1 and line tables only: quicker to build, and what the sanitizers' reports need. Warnings
-# are the plain build's job: -O1 gives GCC other (false) format and bounds reports.
+# are the plain and release builds' job: -O1 gives GCC other (false) format and bounds reports.
 SANITIZED=(-G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMORVANE_WERROR=OFF -DMORVANE_BENCH=OFF
   "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -g1 -DNDEBUG" "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O1 -g1 -DNDEBUG")
-# The sanitizer builds reuse the plain build's generated media.
-export MORVANE_FIXTURES="$PWD/$BUILD/fixtures"
 
-stage "ASan/UBSan build"
-cmake -S . -B build-asan "${SANITIZED[@]}" -DMORVANE_SANITIZE=address
-cmake --build build-asan -j"$JOBS"
-stage "ASan/UBSan tests"
-# A test that fails once under the sanitizers' slower timing gets one more run.
-LSAN_OPTIONS="suppressions=$PWD/tests/sanitizers/lsan.supp" \
-ASAN_OPTIONS=detect_stack_use_after_return=0:abort_on_error=0 \
-UBSAN_OPTIONS=print_stacktrace=1 \
-  ctest --test-dir build-asan --output-on-failure -j"$JOBS" --timeout 900 -L 'unit|integration' \
-    --repeat until-pass:2
-
-# TSan: the graph, sound, engine, disc watcher, message and window tests. Qt is not built with
-# TSan: once Qt has started a child process, TSan loses the order of later cross-thread work
-# (a plain fork does not do this), so the tests that start peers run in a process of their own.
-TSAN_TESTS=(platform_base_tests platform_media_graph_tests engine_graph_tests platform_audio_tests
-  engine_audio_tests engine_mp3_tests engine_facade_tests engine_interface_tests engine_source_base_tests engine_dshow_tests engine_filters_tests
-  platform_disc_tests platform_ui_tests varnamp_worker_tests)
-stage "TSan build"
-cmake -S . -B build-tsan "${SANITIZED[@]}" -DMORVANE_SANITIZE=thread
-cmake --build build-tsan -j"$JOBS" --target "${TSAN_TESTS[@]}" vdrive
-stage "TSan tests"
-export TSAN_OPTIONS="suppressions=$PWD/tests/sanitizers/tsan.supp halt_on_error=1 second_deadlock_stack=1"
-status=0
-run_tsan() {  # test binary, gtest filter
-  echo "-- $1 $2"
-  if ! MORVANE_PROGRAM_DIR="$PWD/build-tsan/bin" timeout 900 "build-tsan/test-bin/$1" \
-      --gtest_filter="$2" --gtest_brief=1; then
-    status=1
+# Sanitizer reports go to files under $1 (also those of child processes and of a test's
+# every attempt); any file there fails the pass.
+fresh_report_dir() { rm -rf "$1" && mkdir -p "$1"; }
+no_sanitizer_reports() {  # folder, pass name
+  local reports
+  reports=$(find "$1" -type f | sort)
+  if [ -n "$reports" ]; then
+    echo "!! $2: sanitizer reports:"
+    for report in $reports; do echo "-- $report"; cat "$report"; done
+    return 1
   fi
 }
-for test in "${TSAN_TESTS[@]}"; do
-  if [ "$test" = platform_ui_tests ]; then
-    run_tsan "$test" '-InstanceRegistry*'
-    run_tsan "$test" 'InstanceRegistry*'
-  else
-    run_tsan "$test" '*'
+# A canary is a planted fault: its report must be there, or the pass cannot see our faults.
+canary_reported() {  # report folder, pattern that names the planted fault, canary name
+  if ! grep -rlq -- "$2" "$1" 2>/dev/null; then
+    echo "!! canary $3 was not reported: the suppressions hide our own faults"
+    find "$1" -type f -exec cat {} + 2>/dev/null || true
+    return 1
   fi
-done
-stage "done"
+  echo "-- canary $3 reported"
+}
+
+pass_plain_build() {
+  cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMORVANE_WERROR=ON &&
+    cmake --build "$BUILD" -j"$JOBS"
+}
+
+pass_plain_tests() {
+  ctest --test-dir "$BUILD" --output-on-failure -j"$JOBS" --timeout 600 -LE desktop
+}
+
+pass_desktop() {
+  export MORVANE_DESKTOP_STATE="$ROOT/$BUILD/desktop-session"
+  local status=0
+  (
+    eval "$(bash scripts/desktop-session.sh start :77)"
+    ctest --test-dir "$BUILD" --output-on-failure --timeout 300 -L desktop
+  ) || status=1
+  bash scripts/desktop-session.sh stop
+  return $status
+}
+
+pass_release() {
+  cmake -S . -B build-release -G Ninja -DCMAKE_BUILD_TYPE=Release -DMORVANE_WERROR=ON &&
+    cmake --build build-release -j"$JOBS"
+}
+
+pass_fuzz() {
+  CC=clang CXX=clang++ cmake -S . -B build-fuzz "${SANITIZED[@]}" -DMORVANE_FUZZ=ON || return 1
+  local targets
+  targets=$(ninja -C build-fuzz -t targets all | grep -v '^cmake_object_order' |
+    sed -n 's/^\([A-Za-z0-9_]*_fuzzer\): .*/\1/p' | sort -u)
+  [ -n "$targets" ] || { echo "!! no fuzz targets"; return 1; }
+  # shellcheck disable=SC2086
+  cmake --build build-fuzz -j"$JOBS" --target $targets || return 1
+  local work=$ROOT/build-fuzz/runs status=0 pids=() names=()
+  rm -rf "$work" && mkdir -p "$work"
+  for target in $targets; do
+    local seeds
+    seeds=$(find . -path ./build\* -prune -o -type d -path "*/fuzz/corpus/$target" -print | head -n1)
+    if [ -z "$seeds" ] || [ -z "$(ls -A "$seeds")" ]; then
+      echo "!! $target has no seed corpus (<folder>/fuzz/corpus/$target)"; status=1; continue
+    fi
+    mkdir -p "$work/$target/corpus"
+    (cd "$work/$target" && exec "$ROOT/build-fuzz/bin/$target" -max_total_time="$FUZZ_SECONDS" -timeout=30 \
+       -rss_limit_mb=2048 -print_final_stats=1 -artifact_prefix="$work/$target/" corpus "$ROOT/$seeds" \
+       >"$work/$target/log" 2>&1) &
+    pids+=($!) names+=("$target")
+  done
+  for i in "${!pids[@]}"; do
+    if wait "${pids[$i]}"; then
+      echo "-- ${names[$i]}: $(grep -m1 'INITED\|cov:' "$work/${names[$i]}/log" || true) ... $(grep 'stat::number_of_executed_units' "$work/${names[$i]}/log" || true)"
+    else
+      echo "!! ${names[$i]} failed:"; tail -n 60 "$work/${names[$i]}/log"; status=1
+    fi
+  done
+  return $status
+}
+
+pass_asan() {
+  local reports=$ROOT/build-asan/sanitizer-reports canaries=$ROOT/build-asan/canary-reports
+  cmake -S . -B build-asan "${SANITIZED[@]}" -DMORVANE_SANITIZE=address || return 1
+  cmake --build build-asan -j"$JOBS" || return 1
+  export LSAN_OPTIONS="suppressions=$ROOT/tests/sanitizers/lsan.supp"
+  export UBSAN_OPTIONS="print_stacktrace=1"
+  fresh_report_dir "$canaries"
+  # Full stacks (libdvdread has no frame pointers): the report names the canary's own line.
+  LSAN_OPTIONS="$LSAN_OPTIONS:fast_unwind_on_malloc=0" ASAN_OPTIONS="log_path=$canaries/asan:fast_unwind_on_malloc=0" \
+    build-asan/test-bin/lsan_canary_dvd_reader_leak "$MORVANE_FIXTURES/dvd/dvd-folder" || true
+  canary_reported "$canaries" "dvd_reader_leak.cpp" "unclosed DVD reader" || return 1
+  # Rerun a test only when it timed out (slower timing under the sanitizers); a report in any
+  # attempt fails the pass.
+  fresh_report_dir "$reports"
+  local status=0
+  ASAN_OPTIONS="detect_stack_use_after_return=0:abort_on_error=0:log_path=$reports/asan" \
+  UBSAN_OPTIONS="$UBSAN_OPTIONS:log_path=$reports/ubsan" \
+    ctest --test-dir build-asan --output-on-failure -j"$JOBS" --timeout 900 -L 'unit|integration' \
+      --repeat after-timeout:2 || status=1
+  no_sanitizer_reports "$reports" "ASan/UBSan" || status=1
+  return $status
+}
+
+# TSan: the threaded libraries' and programs' tests, as <test program>[:<gtest filter>]. Qt is
+# not built with TSan: once Qt has started a child process, TSan loses the order of later
+# cross-thread work (a plain fork does not do this), so the tests that start peers run in a
+# process of their own.
+TSAN_RUNS=(platform_base_tests platform_media_graph_tests engine_graph_tests platform_audio_tests
+  engine_audio_tests engine_mp3_tests engine_facade_tests engine_interface_tests engine_source_base_tests
+  engine_dshow_tests engine_filters_tests platform_disc_tests varnamp_worker_tests
+  'platform_ui_tests:-InstanceRegistry*' 'platform_ui_tests:InstanceRegistry*'
+  varnripper_rip_tests engine_cdaudio_tests engine_realmedia_module_tests
+  'engine_facade_integration_tests:DvdSource*')
+pass_tsan() {
+  local reports=$ROOT/build-tsan/sanitizer-reports canaries=$ROOT/build-tsan/canary-reports
+  local programs
+  mapfile -t programs < <(printf '%s\n' "${TSAN_RUNS[@]%%:*}" | sort -u)
+  cmake -S . -B build-tsan "${SANITIZED[@]}" -DMORVANE_SANITIZE=thread || return 1
+  cmake --build build-tsan -j"$JOBS" --target "${programs[@]}" vdrive vprealengine \
+    tsan_canary_qt_handler_race || return 1
+  local options="suppressions=$ROOT/tests/sanitizers/tsan.supp halt_on_error=1 second_deadlock_stack=1"
+  fresh_report_dir "$canaries"
+  TSAN_OPTIONS="$options log_path=$canaries/tsan" build-tsan/test-bin/tsan_canary_qt_handler_race || true
+  canary_reported "$canaries" "ReadInTimerHandler" "race in a Qt-run handler" || return 1
+  fresh_report_dir "$reports"
+  local status=0 run program filter
+  for run in "${TSAN_RUNS[@]}"; do
+    program=${run%%:*} filter='*'
+    [ "$program" = "$run" ] || filter=${run#*:}
+    echo "-- $program $filter"
+    TSAN_OPTIONS="$options log_path=$reports/tsan" MORVANE_PROGRAM_DIR="$ROOT/build-tsan/bin" \
+      timeout 900 "build-tsan/test-bin/$program" --gtest_filter="$filter" --gtest_brief=1 || status=1
+  done
+  no_sanitizer_reports "$reports" "TSan" || status=1
+  return $status
+}
+
+# Runs a pass in the background at the lowest priority (so it takes only the cores the
+# foreground passes leave idle, and never upsets their timing), its output in build-logs/.
+BACKGROUND_PIDS=() BACKGROUND_NAMES=()
+in_background() {  # name, function
+  mkdir -p "$LOGS"
+  (renice -n 19 -p "$BASHPID" >/dev/null && "$2" >"$LOGS/$1.log" 2>&1) &
+  BACKGROUND_PIDS+=($!) BACKGROUND_NAMES+=("$1")
+}
+wait_background() {
+  local status=0
+  for i in "${!BACKGROUND_PIDS[@]}"; do
+    local name=${BACKGROUND_NAMES[$i]}
+    if wait "${BACKGROUND_PIDS[$i]}"; then
+      stage "$name passed"; tail -n 40 "$LOGS/$name.log"
+    else
+      stage "$name FAILED"; tail -n 200 "$LOGS/$name.log"; status=1
+    fi
+  done
+  return $status
+}
+
+status=0
+stage "plain build"
+pass_plain_build || exit 1
+if [ "${MORVANE_SANITIZER_PASSES:-1}" != 0 ]; then
+  in_background release pass_release
+  in_background fuzz pass_fuzz
+fi
+stage "plain tests"
+pass_plain_tests || status=1
+stage "desktop tests"
+pass_desktop || status=1
+if [ "${MORVANE_SANITIZER_PASSES:-1}" = 0 ]; then exit $status; fi
+
+# The sanitizer builds reuse the plain build's generated media.
+export MORVANE_FIXTURES="$ROOT/$BUILD/fixtures"
+stage "ASan/UBSan"
+pass_asan || status=1
+stage "TSan"
+pass_tsan || status=1
+stage "waiting for the background passes"
+wait_background || status=1
+stage "done (status $status)"
 exit $status

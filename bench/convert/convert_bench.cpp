@@ -1,7 +1,9 @@
-// Conversion cost against the ffmpeg command line, side by side in one run: DIV4 + MP3 AVI,
-// MP3 and WAVE from a 60 s PAL clip. Each pair runs `rounds` times; medians of wall and CPU
-// time and their ratios are printed.
+// Conversion cost against the ffmpeg command line: DIV4 + MP3 AVI, MP3 and WAVE from a 60 s
+// PAL clip. Both sides are whole processes (this program's `--job` mode is ours), run in
+// `rounds` interleaved pairs; medians of wall and CPU time, peak memory, and the medians of
+// the paired ratios are printed.
 //   bench_convert [clip or ""] [rounds]
+//   bench_convert --job <0 AVI | 1 MP3 | 2 WAVE> <source> <target>   (one conversion, measured)
 // Without a clip, a 60 s 352x288 25 fps MPEG-1 program stream with MPEG audio is made first,
 // and the same clip as a Video CD image (vcdimager) in a virtual drive E: of a private
 // drives.ini: our jobs read "E:\MPEGAV\AVSEQ01.DAT" through the drive, the reference reads
@@ -22,6 +24,7 @@ extern "C" {
 #include <libavutil/log.h>
 }
 
+#include "bench_process.h"
 #include "converter/jobs/converter.h"
 #include "platform/base/messages.h"
 #include "platform/disc/drive_table.h"
@@ -36,12 +39,6 @@ struct Cost {
 };
 
 double Seconds(const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6; }
-
-double SelfCpu() {
-  rusage u{};
-  getrusage(RUSAGE_SELF, &u);
-  return Seconds(u.ru_utime) + Seconds(u.ru_stime);
-}
 
 Cost RunCommand(const std::vector<std::string>& args) {
   std::vector<char*> argv;
@@ -61,16 +58,14 @@ Cost RunCommand(const std::vector<std::string>& args) {
   return c;
 }
 
-Cost RunJob(CConverter& job, const std::string& source, const std::string& target) {
+bool RunJob(CConverter& job, const std::string& source, const std::string& target) {
   auto queue = std::make_shared<platform::MessageQueueTarget>();
   HWND window = platform::RegisterWindowTarget(queue);
   job.SetSource(source.c_str());
   job.SetTarget(target.c_str());
   job.SetNotifyWindow(window, 0x8001, 0);
-  const double cpu0 = SelfCpu();
-  const auto start = std::chrono::steady_clock::now();
   job.Start();
-  bool done = false;
+  bool done = false, failed = false;
   while (!done) {
     platform::Message m;
     queue->Take(&m, 100);
@@ -79,15 +74,15 @@ Cost RunJob(CConverter& job, const std::string& source, const std::string& targe
     while (job.GetEvent(&category, &code, &param))
       if (category != Warning) {
         done = true;
-        if (category == Error) std::fprintf(stderr, "job failed: %#x\n", code);
+        if (category == Error) {
+          failed = true;
+          std::fprintf(stderr, "job failed: %#x\n", code);
+        }
       }
   }
-  Cost c;
-  c.wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   job.Stop();
-  c.cpu = SelfCpu() - cpu0;
   platform::UnregisterWindowTarget(window);
-  return c;
+  return !failed;
 }
 
 // A PAL Video CD of `clip` (made again from it as a Video CD stream) in virtual drive E:.
@@ -104,10 +99,6 @@ std::string MountVideoCd(const std::string& clip, const std::filesystem::path& f
   return vcdClip;
 }
 
-double Median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v.empty() ? 0 : v[v.size() / 2];
-}
 
 std::vector<BYTE> Mp3Format() {
   for (auto& f : StandardAudioFormats(WAVE_FORMAT_MPEGLAYER3)) {
@@ -117,10 +108,33 @@ std::vector<BYTE> Mp3Format() {
   return {};
 }
 
+// One conversion as a process of its own.
+int JobMode(int kind, const std::string& source, const std::string& target) {
+  const std::vector<BYTE> mp3 = Mp3Format();
+  const auto* mp3Format = reinterpret_cast<const WAVEFORMATEX*>(mp3.data());
+  ::setenv("MORVANE_DRIVES", (std::filesystem::temp_directory_path() / "morvane-bench-convert" / "drives.ini").c_str(), 0);
+  if (kind == 0) {
+    VideoCompressorSelection div4{MakeFourCC('D', 'I', 'V', '4'), nullptr, 0};
+    AviJobParams aviParams{&div4, mp3Format, 10000};
+    CAviConverter job;
+    job.SetParams(&aviParams, sizeof aviParams);
+    return RunJob(job, source, target) ? 0 : 1;
+  }
+  if (kind == 1) {
+    Mp3JobParams mp3Params{mp3Format};
+    CMp3Converter job;
+    job.SetParams(&mp3Params, sizeof mp3Params);
+    return RunJob(job, source, target) ? 0 : 1;
+  }
+  CWavConverter job;
+  return RunJob(job, source, target) ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   av_log_set_level(AV_LOG_ERROR);
+  if (argc == 5 && std::string(argv[1]) == "--job") return JobMode(std::atoi(argv[2]), argv[3], argv[4]);
   const auto folder = std::filesystem::temp_directory_path() / "morvane-bench-convert";
   std::filesystem::create_directories(folder);
   const bool own = argc <= 1 || !*argv[1];
@@ -132,12 +146,6 @@ int main(int argc, char** argv) {
                 "testsrc2=s=352x288:r=25:d=60", "-f", "lavfi", "-i", "sine=frequency=440:sample_rate=44100:duration=60",
                 "-c:v", "mpeg1video", "-b:v", "1150k", "-c:a", "mp2", "-b:a", "224k", "-f", "mpeg", clip});
   }
-  const std::vector<BYTE> mp3 = Mp3Format();
-  const auto* mp3Format = reinterpret_cast<const WAVEFORMATEX*>(mp3.data());
-  VideoCompressorSelection div4{MakeFourCC('D', 'I', 'V', '4'), nullptr, 0};
-  AviJobParams aviParams{&div4, mp3Format, 10000};
-  Mp3JobParams mp3Params{mp3Format};
-
   struct Kind {
     const char* name;
     double limit;
@@ -170,41 +178,21 @@ int main(int argc, char** argv) {
     else
       sources.push_back({"Video CD E:", "E:\\MPEGAV\\AVSEQ01.DAT", vcdClip});
   }
-  std::printf("%-14s %10s %10s %10s %10s %8s %8s %6s\n", "conversion", "wall", "ref wall", "cpu", "ref cpu", "wall x", "cpu x",
-              "limit");
   for (const Source& source : sources) {
     std::printf("source: %s (%s)\n", source.name, source.ours.c_str());
     for (int k = 0; k < 3; ++k) {
       std::vector<std::string> command = kinds[k].reference;
       std::replace(command.begin(), command.end(), std::string("<source>"), source.reference);
-      std::vector<double> wall, refWall, cpu, refCpu;
-      for (int r = 0; r < rounds; ++r) {
-        Cost reference = RunCommand(command);
-        Cost mine;
-        if (k == 0) {
-          CAviConverter job;
-          job.SetParams(&aviParams, sizeof aviParams);
-          mine = RunJob(job, source.ours, ours + ".avi");
-        } else if (k == 1) {
-          CMp3Converter job;
-          job.SetParams(&mp3Params, sizeof mp3Params);
-          mine = RunJob(job, source.ours, ours + ".mp3");
-        } else {
-          CWavConverter job;
-          mine = RunJob(job, source.ours, ours + ".wav");
-        }
-        wall.push_back(mine.wall);
-        cpu.push_back(mine.cpu);
-        refWall.push_back(reference.wall);
-        refCpu.push_back(reference.cpu);
-      }
-      const double wx = Median(wall) / Median(refWall), cx = Median(cpu) / Median(refCpu);
       const char* ext = k == 0 ? ".avi" : k == 1 ? ".mp3" : ".wav";
-      std::printf("%-14s %9.2fs %9.2fs %9.2fs %9.2fs %7.2fx %7.2fx %5.1fx   files %.1f / %.1f MB\n", kinds[k].name,
-                  Median(wall), Median(refWall), Median(cpu), Median(refCpu), wx, cx, kinds[k].limit,
+      std::fflush(stdout);
+      const bench::PairedComparison c =
+          bench::ComparePairs({bench::SelfPath(), "--job", std::to_string(k), source.ours, ours + ext}, command, rounds);
+      if (!c.ok) return 2;
+      bench::PrintComparison(kinds[k].name, "ffmpeg", c);
+      std::printf("  limit %.1fx; files %.1f / %.1f MB\n", kinds[k].limit,
                   static_cast<double>(std::filesystem::file_size(ours + ext)) / 1e6,
                   static_cast<double>(std::filesystem::file_size(theirs + ext)) / 1e6);
-      over += wx > kinds[k].limit || cx > kinds[k].limit;
+      over += c.wallRatio > kinds[k].limit || c.cpuRatio > kinds[k].limit;
     }
   }
   return over == 0 ? 0 : 1;

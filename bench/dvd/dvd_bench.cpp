@@ -1,9 +1,12 @@
-// Plays 60 s of a DVD title through CDvdPlayer (null sound) and compares its CPU time with the
-// reference player playing the same image; then measures chapter jumps while playing: the time
-// from PlayChapter to the new chapter's first picture being due on the clock (the player's
+// Plays 60 s of a DVD title through CDvdPlayer (null sound) and with the reference player
+// on the same image, each as a whole process (this program's `--play` mode is ours), in
+// interleaved pairs: CPU time, wall time and peak memory of each side, medians, and the
+// median of the paired CPU ratios. Then measures chapter jumps while playing: the time from
+// PlayChapter to the new chapter's first picture being due on the clock (the player's
 // chapter notification is timed by the pictures).
 //
-//   bench_dvd_playback [work-folder] [seconds] [nowindow]
+//   bench_dvd_playback [work-folder] [seconds] [nowindow] [pairs=N]
+//   bench_dvd_playback --play <work-folder> <seconds> [nowindow]   (one playback, measured)
 //
 // With a window (run it under xvfb-run) the reference draws with --vo=x11, ours into a Qt
 // window; "nowindow" compares against --vo=null without any window.
@@ -23,6 +26,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench_process.h"
 #include "engine/interface/PlayerTypes.h"
 #include "engine/sources/dvd/DvdPlayer.h"
 #include "platform/disc/drive_table.h"
@@ -30,14 +34,6 @@
 extern char** environ;
 
 namespace {
-
-double Seconds(const timeval& tv) { return static_cast<double>(tv.tv_sec) + tv.tv_usec / 1e6; }
-
-double CpuOf(int who) {
-  rusage usage{};
-  getrusage(who, &usage);
-  return Seconds(usage.ru_utime) + Seconds(usage.ru_stime);
-}
 
 bool Run(std::vector<std::string> args) {
   std::vector<char*> argv;
@@ -89,61 +85,67 @@ struct Pump {
   }
 };
 
+// The disc in virtual drive X: (set up by the parent), played from the title's start to the
+// end of the program.
+int PlayMode(int seconds) {
+  ComPtr<CDvdPlayer> player(new CDvdPlayer());
+  Pump pump{player.Get()};
+  if (player->Open("disk:X:\\") != kPlayerOk) return 1;
+  player->SetVideoRect(0, 0, 768, 576);  // a window of the disc's shape (without one: no effect)
+  player->Play(0);
+  player->PlayChapter(0, 1, 1);
+  const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(seconds + 30);
+  do {
+    std::this_thread::sleep_for(std::chrono::milliseconds(40));
+    pump.Events();
+  } while (pump.state != kStateStopped && std::chrono::steady_clock::now() < limit);
+  return pump.state == kStateStopped ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   setenv("MORVANE_AUDIO", "null", 0);
+  const bool playMode = argc >= 4 && std::string(argv[1]) == "--play";
+  const int first = playMode ? 2 : 1;  // the work folder's argument
   bool window = true;
-  for (int i = 3; i < argc; ++i) window = window && std::string(argv[i]) != "nowindow";
+  int pairs = 3;
+  for (int i = first + 2; i < argc; ++i) {
+    const std::string arg = argv[i];
+    window = window && arg != "nowindow";
+    if (arg.rfind("pairs=", 0) == 0) pairs = std::max(1, std::atoi(arg.c_str() + 6));
+  }
   if (!window) setenv("QT_QPA_PLATFORM", "offscreen", 0);
   std::unique_ptr<QApplication> app = window ? std::make_unique<QApplication>(argc, argv) : nullptr;
-  const std::filesystem::path work = argc > 1 ? argv[1] : std::filesystem::temp_directory_path() / "morvane-dvd-bench";
-  const int seconds = argc > 2 ? std::atoi(argv[2]) : 60;
+  const std::filesystem::path work =
+      argc > first ? argv[first] : std::filesystem::temp_directory_path() / "morvane-dvd-bench";
+  const int seconds = argc > first + 1 ? std::atoi(argv[first + 1]) : 60;
+  const std::filesystem::path drives = work / "drives.ini";
+  setenv("MORVANE_DRIVES", drives.c_str(), 1);
+  setenv("MORVANE_CONFIG_DIR", work.c_str(), 1);
+  if (playMode) return PlayMode(seconds);
+
   std::filesystem::create_directories(work);
   const std::string iso = (work / ("title-" + std::to_string(seconds) + ".iso")).string();
   if (!std::filesystem::exists(iso) && !MakeDisc(work, seconds, iso)) {
     std::fprintf(stderr, "cannot make the disc (ffmpeg, dvdauthor, genisoimage)\n");
     return 1;
   }
-
-  // The reference player on the same image: the median of three runs.
-  std::vector<double> references;
-  for (int run = 0; run < 3; ++run) {
-    const double before = CpuOf(RUSAGE_CHILDREN);
-    // It stays at the end of the disc's program: the run ends with the title.
-    if (!Run({"mpv", "--no-config", "--really-quiet", "--ao=null", window ? "--vo=x11" : "--vo=null",
-              "--end=" + std::to_string(seconds), "dvd://", "--dvd-device=" + iso})) {
-      std::fprintf(stderr, "reference player failed\n");
-      return 1;
-    }
-    references.push_back(CpuOf(RUSAGE_CHILDREN) - before);
-  }
-  std::sort(references.begin(), references.end());
-  const double reference = references[1];
-
-  // Ours: the disc in a virtual drive, played from the title's start to the end of the program.
-  const std::filesystem::path drives = work / "drives.ini";
-  setenv("MORVANE_DRIVES", drives.c_str(), 1);
-  setenv("MORVANE_CONFIG_DIR", work.c_str(), 1);
   if (!platform::disc::InsertVirtualDisc('X', iso)) return 1;
-  double playback = 0, wall = 0;
-  {
-    ComPtr<CDvdPlayer> player(new CDvdPlayer());
-    Pump pump{player.Get()};
-    if (player->Open("disk:X:\\") != kPlayerOk) return 1;
-    player->SetVideoRect(0, 0, 768, 576);  // a window of the disc's shape (without one: no effect)
-    const double before = CpuOf(RUSAGE_SELF);
-    const auto started = std::chrono::steady_clock::now();
-    player->Play(0);
-    player->PlayChapter(0, 1, 1);
-    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(seconds + 30);
-    do {
-      std::this_thread::sleep_for(std::chrono::milliseconds(40));
-      pump.Events();
-    } while (pump.state != kStateStopped && std::chrono::steady_clock::now() < limit);
-    playback = CpuOf(RUSAGE_SELF) - before;
-    wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+
+  std::vector<std::string> ours = {bench::SelfPath(), "--play", work.string(), std::to_string(seconds)};
+  if (!window) ours.push_back("nowindow");
+  // It stays at the end of the disc's program: the run ends with the title.
+  const std::vector<std::string> theirs = {"mpv", "--no-config", "--really-quiet", "--ao=null",
+                                           window ? "--vo=x11" : "--vo=null", "--end=" + std::to_string(seconds),
+                                           "dvd://", "--dvd-device=" + iso};
+  std::printf("disc: %s (%d s title, 720x576 MPEG-2 + AC-3)%s\n", iso.c_str(), seconds, window ? ", with a window" : "");
+  const bench::PairedComparison playback = bench::ComparePairs(ours, theirs, pairs);
+  if (!playback.ok) {
+    std::fprintf(stderr, "a playback failed\n");
+    return 1;
   }
+  bench::PrintComparison("DVD playback", "mpv", playback);
 
   // Chapter jumps while playing.
   std::vector<double> jumps;
@@ -171,13 +173,9 @@ int main(int argc, char** argv) {
   }
   std::sort(jumps.begin(), jumps.end());
 
-  std::printf("disc: %s (%d s title, 720x576 MPEG-2 + AC-3)%s\n", iso.c_str(), seconds, window ? ", with a window" : "");
-  std::printf("reference player CPU: %.2f s (median of %.2f, %.2f, %.2f)\n", reference, references[0], references[1],
-              references[2]);
-  std::printf("our playback CPU:     %.2f s = %.2fx the reference (limit 1.0x, aim 0.7x), %.1f s to the end\n",
-              playback, playback / reference, wall);
+  std::printf("our playback CPU: %.2fx the reference's (limit 1.0x, aim 0.7x)\n", playback.cpuRatio);
   if (!jumps.empty())
     std::printf("chapter jump:         median %.1f ms, max %.1f ms over %zu jumps (limit 200 ms median)\n",
                 jumps[jumps.size() / 2], jumps.back(), jumps.size());
-  return playback <= reference && (jumps.empty() || jumps[jumps.size() / 2] < 200.0) ? 0 : 2;
+  return playback.cpuRatio <= 1.0 && (jumps.empty() || jumps[jumps.size() / 2] < 200.0) ? 0 : 2;
 }

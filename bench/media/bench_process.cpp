@@ -11,7 +11,9 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <thread>
 
@@ -86,6 +88,74 @@ std::vector<ProcessCost> WaitAll(const std::vector<pid_t>& pids) {
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
   return costs;
+}
+
+double Median(std::vector<double> values) {
+  if (values.empty()) return 0;
+  std::sort(values.begin(), values.end());
+  const std::size_t h = values.size() / 2;
+  return values.size() % 2 ? values[h] : (values[h - 1] + values[h]) / 2;
+}
+
+PairedComparison ComparePairs(const std::vector<std::string>& ours, const std::vector<std::string>& theirs, int pairs,
+                              const std::vector<std::string>& extraEnv) {
+  PairedComparison result;
+  std::vector<double> oursCpu, theirsCpu, oursWall, theirsWall, oursPeak, theirsPeak, ratios, wallRatios;
+  const auto timed = [&](const std::vector<std::string>& argv, double* wall) {
+    const auto start = std::chrono::steady_clock::now();
+    const ProcessCost cost = Wait(Start(argv, extraEnv));
+    *wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    return cost;
+  };
+  for (int pair = 0; pair < pairs; ++pair) {
+    ProcessCost a, b;
+    double aWall = 0, bWall = 0;
+    if (pair % 2 == 0) {
+      a = timed(ours, &aWall);
+      b = timed(theirs, &bWall);
+    } else {
+      b = timed(theirs, &bWall);
+      a = timed(ours, &aWall);
+    }
+    if (!a.ok || !b.ok || b.cpuSeconds <= 0) {
+      std::fprintf(stderr, "pair %d failed (ours %s, theirs %s)\n", pair + 1, a.ok ? "ok" : "failed", b.ok ? "ok" : "failed");
+      return result;
+    }
+    oursCpu.push_back(a.cpuSeconds);
+    theirsCpu.push_back(b.cpuSeconds);
+    oursPeak.push_back(static_cast<double>(a.peakKiB) / 1024);
+    theirsPeak.push_back(static_cast<double>(b.peakKiB) / 1024);
+    ratios.push_back(a.cpuSeconds / b.cpuSeconds);
+    oursWall.push_back(aWall);
+    theirsWall.push_back(bWall);
+    wallRatios.push_back(bWall > 0 ? aWall / bWall : 0);
+    std::printf("  pair %d (%s first): ours %.3f s CPU, %.2f s wall, %.1f MiB peak; theirs %.3f s CPU, %.2f s wall,"
+                " %.1f MiB peak\n",
+                pair + 1, pair % 2 == 0 ? "ours" : "theirs", a.cpuSeconds, aWall, oursPeak.back(), b.cpuSeconds, bWall,
+                theirsPeak.back());
+  }
+  result.ok = true;
+  result.oursCpu = Median(oursCpu);
+  result.theirsCpu = Median(theirsCpu);
+  result.oursPeakMiB = Median(oursPeak);
+  result.theirsPeakMiB = Median(theirsPeak);
+  result.cpuRatio = Median(ratios);
+  result.oursWall = Median(oursWall);
+  result.theirsWall = Median(theirsWall);
+  result.wallRatio = Median(wallRatios);
+  return result;
+}
+
+void PrintComparison(const char* what, const char* theirName, const PairedComparison& c) {
+  std::printf("%s, whole processes (medians): ours %.3f s CPU, %.2f s wall, %.1f MiB peak; %s %.3f s CPU, %.2f s wall,"
+              " %.1f MiB peak; CPU ratio %.2f, wall ratio %.2f\n",
+              what, c.oursCpu, c.oursWall, c.oursPeakMiB, theirName, c.theirsCpu, c.theirsWall, c.theirsPeakMiB,
+              c.cpuRatio, c.wallRatio);
+}
+
+std::string SelfPath() {
+  std::error_code error;
+  return std::filesystem::read_symlink("/proc/self/exe", error).string();
 }
 
 XServer::XServer() {

@@ -27,6 +27,27 @@ inline ProcessCost Run(const std::vector<std::string>& argv, const std::vector<s
   return Wait(Start(argv, extraEnv));
 }
 
+double Median(std::vector<double> values);
+
+// Whole processes compared the same way on both sides: `pairs` pairs run one after the other,
+// the order swapped every pair (so neither side always runs on a warmer machine), each run's
+// CPU time (all threads, user + system) and peak resident set; medians per side, and the
+// medians of the paired CPU and wall-time ratios (ours / theirs). Prints every run. ok is false when a run
+// failed.
+struct PairedComparison {
+  bool ok = false;
+  double oursCpu = 0, theirsCpu = 0;      // seconds, medians
+  double oursWall = 0, theirsWall = 0;    // seconds from start to end, medians
+  double oursPeakMiB = 0, theirsPeakMiB = 0;
+  double cpuRatio = 0, wallRatio = 0;     // medians of ours / theirs per pair
+};
+PairedComparison ComparePairs(const std::vector<std::string>& ours, const std::vector<std::string>& theirs, int pairs,
+                              const std::vector<std::string>& extraEnv = {});
+void PrintComparison(const char* what, const char* theirName, const PairedComparison& c);
+
+// This program's own file, to run a mode of it as "our" process.
+std::string SelfPath();
+
 // An Xvfb server on a free display, ended with the object.
 class XServer {
  public:

@@ -26,6 +26,8 @@
 
 namespace {
 
+using bench::Median;
+
 struct Clip {
   std::string name;       // "mpeg4", "h264"
   std::string label;
@@ -49,12 +51,6 @@ const std::vector<Clip>& Clips() {
 // Target ratios against the reference player.
 constexpr double kWindowCpuLimit = 0.6, kNoWindowCpuLimit = 0.75, kMemoryLimit = 0.8;
 
-double Median(std::vector<double> values) {
-  if (values.empty()) return 0;
-  std::sort(values.begin(), values.end());
-  const std::size_t n = values.size();
-  return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
 
 std::string MakeClip(const Clip& clip, const std::filesystem::path& work, int seconds) {
   const std::string path = (work / ("clip720-" + clip.name + "-" + std::to_string(seconds) + "." + clip.extension)).string();

@@ -1,13 +1,13 @@
 // Plays a 60 s, 128 kbit/s joint-stereo MP3 through the engine (null sound output, paced in
-// real time) while mpv plays the same file with its null output at the same time
-// (`mpv --no-config --no-video --ao=null`), and compares the CPU time of the two; the client
-// asks for the position once a second, as the players do. Then measures the CPU of the
-// engine's threads while it stays open between files (and the whole process's beside it).
-// Exits 1 when a target is missed: the median of the paired ratios at most 0.8, the idle
-// engine under 0.1 % of a core.
+// real time) and with mpv's null output (`mpv --no-config --no-video --ao=null`), each as a
+// whole process (this program's `--play` mode is ours), in interleaved pairs: CPU time and
+// peak memory of each side, medians. The client asks for the position once a second, as the
+// players do. Then measures the CPU of the engine's threads while it stays open between
+// files (and the whole process's beside it). Exits 1 when a target is missed: the median of
+// the paired CPU ratios at most 0.8, the idle engine under 0.1 % of a core.
 //
 //   bench_mp3_playback [work-folder] [seconds] [pairs]
-#include <spawn.h>
+//   bench_mp3_playback --play <file> <seconds>     (one playback, the measured process)
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -24,10 +24,9 @@
 #include <thread>
 #include <vector>
 
+#include "bench_process.h"
 #include "engine/interface/IVMPlayer.h"
 #include "platform/base/messages.h"
-
-extern char** environ;
 
 namespace {
 
@@ -41,24 +40,7 @@ double OwnCpu() {
   return Seconds(usage.ru_utime) + Seconds(usage.ru_stime);
 }
 
-pid_t Spawn(std::vector<std::string> args) {
-  std::vector<char*> argv;
-  for (auto& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  pid_t pid = 0;
-  if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return -1;
-  return pid;
-}
-
-// Waits for the child; its CPU seconds, or -1 when it failed.
-double WaitCpu(pid_t pid) {
-  int status = 0;
-  rusage usage{};
-  if (wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
-  return Seconds(usage.ru_utime) + Seconds(usage.ru_stime);
-}
-
-bool Run(std::vector<std::string> args) { return WaitCpu(Spawn(std::move(args))) >= 0; }
+bool Run(const std::vector<std::string>& args) { return bench::Run(args).ok; }
 
 // Nanoseconds on the processor of each thread of this process, by thread id.
 std::map<std::string, long long> ThreadCpu() {
@@ -71,11 +53,6 @@ std::map<std::string, long long> ThreadCpu() {
   return cpu;
 }
 
-double Median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  const size_t h = v.size() / 2;
-  return v.size() % 2 ? v[h] : (v[h - 1] + v[h]) / 2;
-}
 
 // Plays the file to its end as a player would; the CPU seconds it took, or -1.
 double PlayThroughEngine(IVMPlayer* player, const std::string& file, int seconds) {
@@ -98,10 +75,25 @@ double PlayThroughEngine(IVMPlayer* player, const std::string& file, int seconds
   return ended ? OwnCpu() - start : -1;
 }
 
+// One playback as a process of its own: the engine from its creation to its release.
+int PlayMode(const std::string& file, int seconds) {
+  IVMPlayer* player = nullptr;
+  if (CreateVMPlayer(&player) != 0 || player == nullptr) return 2;
+  auto target = std::make_shared<platform::MessageQueueTarget>();
+  const HWND window = platform::RegisterWindowTarget(target);
+  player->SetNotifyWindow(window, WM_USER + 5, 0);
+  const bool played = PlayThroughEngine(player, file, seconds) >= 0;
+  target->DispatchPending();
+  player->Release();
+  platform::UnregisterWindowTarget(window);
+  return played ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   setenv("MORVANE_AUDIO", "null", 0);
+  if (argc == 4 && std::string(argv[1]) == "--play") return PlayMode(argv[2], std::max(5, std::atoi(argv[3])));
   const std::filesystem::path work = argc > 1 ? argv[1] : std::filesystem::temp_directory_path() / "morvane-bench";
   const int seconds = argc > 2 ? std::max(5, std::atoi(argv[2])) : 60;
   const int pairs = argc > 3 ? std::max(3, std::atoi(argv[3])) : 3;
@@ -123,6 +115,14 @@ int main(int argc, char** argv) {
     }
   }
 
+  std::printf("MP3 playback of %d s, 128 kbit/s joint stereo: this program's --play mode against mpv\n", seconds);
+  const bench::PairedComparison play =
+      bench::ComparePairs({bench::SelfPath(), "--play", mp3, std::to_string(seconds)},
+                          {"mpv", "--no-config", "--no-video", "--ao=null", "--really-quiet", mp3}, pairs);
+  if (!play.ok) return 2;
+  bench::PrintComparison("MP3 playback", "mpv", play);
+  const double ratio = play.cpuRatio;
+
   IVMPlayer* player = nullptr;
   if (CreateVMPlayer(&player) != 0 || player == nullptr) {
     std::fprintf(stderr, "no engine\n");
@@ -131,27 +131,14 @@ int main(int argc, char** argv) {
   auto target = std::make_shared<platform::MessageQueueTarget>();
   const HWND window = platform::RegisterWindowTarget(target);
   player->SetNotifyWindow(window, WM_USER + 5, 0);
-
-  std::printf("MP3 playback of %d s, 128 kbit/s joint stereo, CPU seconds (ours and mpv at the same time)\n",
-              seconds);
-  std::vector<double> ratios;
-  for (int p = 0; p < pairs; ++p) {
-    const pid_t mpv = Spawn({"mpv", "--no-config", "--no-video", "--ao=null", "--really-quiet", mp3});
-    if (mpv < 0) {
-      std::fprintf(stderr, "cannot start mpv\n");
-      return 2;
-    }
-    const double ours = PlayThroughEngine(player, mp3, seconds);
-    const double theirs = WaitCpu(mpv);
-    target->DispatchPending();
-    if (ours < 0 || theirs <= 0) {
-      std::fprintf(stderr, "run %d failed (engine %.3f, mpv %.3f)\n", p + 1, ours, theirs);
-      return 2;
-    }
-    ratios.push_back(ours / theirs);
-    std::printf("  pair %d: engine %.3f s, mpv %.3f s, ratio %.2f\n", p + 1, ours, theirs, ours / theirs);
+  // A file played for a moment first, so the idle figure is that of an engine between files.
+  if (player->Open(("file:" + mp3).c_str()) != 0 || player->Play(0) != 0) {
+    std::fprintf(stderr, "cannot play %s\n", mp3.c_str());
+    return 2;
   }
-  const double ratio = Median(ratios);
+  std::this_thread::sleep_for(std::chrono::seconds(1));
+  player->Close(0);
+  target->DispatchPending();
 
   // Open between files: nothing plays, the disc watcher and the engine's threads wait.
   // The closed file's threads end first (a second is plenty); then the engine only waits.

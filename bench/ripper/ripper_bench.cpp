@@ -3,9 +3,10 @@
 //     settings (128 kbit/s joint stereo, the encoder's automatic low-pass), best of 3 each;
 //  2. a 10-minute cue/bin image read through the CD access library into a WAVE file in
 //     27-frame reads, as the rip thread does;
-//  3. the rip thread on that image: to WAVE against cd-paranoia (full paranoia mode) on the
-//     same image, and to MP3 against cd-paranoia's read plus the lame command line with the
-//     same settings; medians of paired runs;
+//  3. the rip thread on that image: to WAVE against cd-paranoia on the same image with its
+//     checks off (-Z, a plain read like ours; full paranoia mode shown beside it), and to MP3
+//     against that read plus the lame command line with the same settings; medians of
+//     paired runs;
 //  4. the converter's MP3 -> WAVE decode of the 10-minute MP3, against real time.
 #include <fcntl.h>
 #include <sys/wait.h>
@@ -251,11 +252,22 @@ double RunRip(const fs::path& folder, varnripper::TOutputType type) {
 }
 
 int RipBench(const fs::path& folder) {
-  std::vector<double> ours, paranoia, ourMp3, readPlusLame;
+  std::vector<double> ours, paranoia, fullParanoia, ourMp3, readPlusLame;
+  const auto cdParanoia = [&](std::vector<std::string> mode) {
+    std::vector<std::string> command{"cd-paranoia"};
+    command.insert(command.end(), mode.begin(), mode.end());
+    command.insert(command.end(), {"-d", (folder / "long.cue").string(), "1", (folder / "paranoia.wav").string()});
+    return RunCommand(command);
+  };
   for (int round = 0; round < 3; ++round) {
     const double wave = RunRip(folder, varnripper::TOutputType::Wave);
-    const double reference = RunCommand({"cd-paranoia", "-d", (folder / "long.cue").string(), "1",
-                                         (folder / "paranoia.wav").string()});
+    const double reference = cdParanoia({"-Z"});  // checks off: the same plain read as ours
+    const double full = cdParanoia({});
+    if (full < 0) {
+      std::fprintf(stderr, "cd-paranoia in full paranoia mode failed\n");
+      return 1;
+    }
+    fullParanoia.push_back(full);
     const double mp3 = RunRip(folder, varnripper::TOutputType::Mp3);
     const double lame = RunCommand({"lame", "--quiet", "-b", "128", "-m", "j", (folder / "paranoia.wav").string(),
                                     (folder / "paranoia.mp3").string()});
@@ -268,9 +280,10 @@ int RipBench(const fs::path& folder) {
     ourMp3.push_back(mp3);
     readPlusLame.push_back(reference + lame);
   }
-  std::printf("rip 10-minute image to WAVE: rip thread %.3f s, cd-paranoia %.3f s, ratio %.2f (target <= 1)\n",
-              Median(ours), Median(paranoia), Median(ours) / Median(paranoia));
-  std::printf("rip 10-minute image to MP3: rip thread %.3f s, cd-paranoia + lame %.3f s, ratio %.2f (target <= 1.1)\n",
+  std::printf("rip 10-minute image to WAVE: rip thread %.3f s, cd-paranoia -Z (plain read) %.3f s, ratio %.2f"
+              " (target <= 1); cd-paranoia in full paranoia mode %.3f s\n",
+              Median(ours), Median(paranoia), Median(ours) / Median(paranoia), Median(fullParanoia));
+  std::printf("rip 10-minute image to MP3: rip thread %.3f s, cd-paranoia -Z + lame %.3f s, ratio %.2f (target <= 1.1)\n",
               Median(ourMp3), Median(readPlusLame), Median(ourMp3) / Median(readPlusLame));
   return 0;
 }

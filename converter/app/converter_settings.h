@@ -34,4 +34,4 @@ inline constexpr std::size_t kMaxPageRecord = 64 * 1024;
 // and the pages; a missing, foreign or damaged record leaves its default.
 void LoadConverterSettings(CSettingsFile& file, ConverterSettings& settings, const OptionStates& pages);
 // Writes every record; false when the file could not be written (the old one stays).
-bool SaveConverterSettings(CSettingsFile& file, const ConverterSettings& settings, const OptionStates& pages);
+[[nodiscard]] bool SaveConverterSettings(CSettingsFile& file, const ConverterSettings& settings, const OptionStates& pages);

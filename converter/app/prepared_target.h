@@ -34,7 +34,7 @@ class PreparedTarget {
   const std::string& Target() const { return target_; }        // the final name
   const std::string& WritePath() const { return temporary_; }  // what the job writes
   // Renames the written file over the target; false (and nothing left behind) when that fails.
-  bool Commit();
+  [[nodiscard]] bool Commit();
   // Removes the temporary file and a name reserved for renaming.
   void Discard();
 

@@ -27,7 +27,7 @@ class WavFileWriter {
 
  private:
   WavFileWriter(std::FILE* file, const PcmFormat& format) : file_(file), format_(format) {}
-  bool WriteHeader();
+  [[nodiscard]] bool WriteHeader();
 
   std::FILE* file_;
   PcmFormat format_;

@@ -28,9 +28,9 @@ std::vector<std::string> ReadProfileSections(const std::filesystem::path& file);
 
 // Writes (or, with nullopt, deletes) a key. False when the file could not be written;
 // the old file is then left intact.
-bool WriteProfileString(const std::filesystem::path& file, std::string_view section,
+[[nodiscard]] bool WriteProfileString(const std::filesystem::path& file, std::string_view section,
                         std::string_view key, const std::optional<std::string_view>& value);
 
 // Deletes a whole section. False when the file could not be written.
-bool DeleteProfileSection(const std::filesystem::path& file, std::string_view section);
+[[nodiscard]] bool DeleteProfileSection(const std::filesystem::path& file, std::string_view section);
 }  // namespace platform

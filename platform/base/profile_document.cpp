@@ -1,6 +1,7 @@
 #include "platform/base/profile_document.h"
 
 #include <strings.h>
+#include <utility>
 
 namespace platform {
 namespace {
@@ -185,7 +186,10 @@ bool ProfileDocument::Set(std::string_view section, std::string_view key,
   if (header == std::string::npos) {
     if (!value) return false;
     EnsureLastLineEnded();
-    lines_.push_back({"[" + std::string(Trim(section)) + "]", newline_, std::nullopt});
+    // Appended, not "[" + name: GCC 12 at -O3 reports a false -Wrestrict for that insert.
+    std::string headerLine = "[";
+    headerLine.append(Trim(section)).append("]");
+    lines_.push_back({std::move(headerLine), newline_, std::nullopt});
     lines_.push_back({keyName + "=" + std::string(*value), newline_, std::nullopt});
     return true;
   }

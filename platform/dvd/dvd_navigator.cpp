@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <cstdio>
 #include <utility>
 
@@ -43,7 +44,10 @@ std::unique_ptr<DvdNavigator> DvdNavigator::Open(const std::string& path, std::s
     return nullptr;
   }
   dvdnav_t* nav = nullptr;
-  if (dvdnav_open2(&nav, nullptr, &logger, path.c_str()) != DVDNAV_STATUS_OK || !nav) {
+  // libdvdread keeps its reader when the path is missing: ask the file system first.
+  std::error_code missing;
+  if (!std::filesystem::exists(path, missing) ||
+      dvdnav_open2(&nav, nullptr, &logger, path.c_str()) != DVDNAV_STATUS_OK || !nav) {
     if (error) *error = "The disc could not be read as DVD-Video: " + path;
     return nullptr;
   }

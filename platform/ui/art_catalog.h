@@ -24,7 +24,7 @@ class ArtCatalog {
 };
 
 // Writes bitmaps/<id>.png, icons/<id>.png and art.qrc (prefix /morvane/art) into folder.
-bool WriteArtCatalog(const ArtCatalog& catalog, const std::filesystem::path& folder, std::string* error);
+[[nodiscard]] bool WriteArtCatalog(const ArtCatalog& catalog, const std::filesystem::path& folder, std::string* error);
 
 // Registers the embedded art of the running program as bitmap and icon resources; returns
 // how many pictures it registered.

@@ -21,6 +21,7 @@
 #include <QTimer>
 
 #include "platform/base/folders.h"
+#include "platform/base/happens_before.h"
 #include "platform/ui/art_catalog.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/input_messages.h"
@@ -74,6 +75,7 @@ class KeyPreTranslator : public QObject {
   explicit KeyPreTranslator(CWinApp* app) : app_(app) {}
 
   bool eventFilter(QObject* watched, QEvent* event) override {
+    platform::TakenOver(event);  // an application filter sees posted events before their receiver
     if (event->type() != QEvent::KeyPress || !watched->isWidgetType()) return false;
     auto* widget = static_cast<QWidget*>(watched);
     auto* key = static_cast<QKeyEvent*>(event);

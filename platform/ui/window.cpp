@@ -1,5 +1,6 @@
 #include "platform/ui/window.h"
 
+#include <memory>
 #include <unordered_map>
 
 #include <QApplication>
@@ -19,6 +20,7 @@
 #include <QWindow>
 #include <QTimerEvent>
 
+#include "platform/base/happens_before.h"
 #include "platform/base/log.h"
 #include "platform/ui/dialog_template.h"
 #include "platform/ui/input_messages.h"
@@ -86,6 +88,9 @@ LRESULT SendCall::Wait() {
 }
 
 bool WindowBridge::event(QEvent* event) {
+  if (event->type() == SendEvent::TypeId() || event->type() == MessageEvent::TypeId()) {
+    platform::TakenOver(event);  // what the poster did before posting happened before this
+  }
   if (event->type() == SendEvent::TypeId()) {
     auto* send = static_cast<SendEvent*>(event);
     const Message& m = send->message;
@@ -109,7 +114,9 @@ bool WindowBridge::event(QEvent* event) {
 bool QtMessageTarget::Post(const Message& message) {
   std::lock_guard lock(mutex_);
   if (!bridge_) return false;
-  QCoreApplication::postEvent(bridge_, new MessageEvent(message));
+  auto event = std::make_unique<MessageEvent>(message);
+  platform::HandedOver(event.get());
+  QCoreApplication::postEvent(bridge_, event.release());
   return true;
 }
 
@@ -128,7 +135,9 @@ LRESULT QtMessageTarget::Send(const Message& message) {
       call = std::make_shared<SendCall>();
       // Under the lock the bridge cannot be destroyed before the event is queued; once
       // queued, destroying the bridge drops the event, which ends the wait.
-      QCoreApplication::postEvent(bridge_, new SendEvent(message, call));
+      auto event = std::make_unique<SendEvent>(message, call);
+      platform::HandedOver(event.get());
+      QCoreApplication::postEvent(bridge_, event.release());
     }
   }
   if (sameThreadOwner) return sameThreadOwner->WindowProc(message.message, message.wParam, message.lParam);

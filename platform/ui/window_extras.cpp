@@ -5,6 +5,7 @@
 #include <QPointer>
 #include <QSet>
 
+#include "platform/base/happens_before.h"
 #include "platform/ui/win_defs.h"
 
 namespace platform::ui {
@@ -16,6 +17,7 @@ constexpr const char* kNoToolTips = "morvaneNoToolTips";
 class ToolTipGate : public QObject {
  public:
   bool eventFilter(QObject* watched, QEvent* event) override {
+    platform::TakenOver(event);  // an application filter sees posted events before their receiver
     if (event->type() != QEvent::ToolTip) return false;
     auto* widget = qobject_cast<QWidget*>(watched);
     for (QWidget* w = widget; w != nullptr; w = w->parentWidget()) {

@@ -43,7 +43,7 @@ class CDiscServerWnd : public CWnd {
  private:
   void OnTrayNotify(LPARAM mouseMessage);
   void OnEngineNotify();
-  void OnClose();
+  void OnClose() override;
   void ShowTrayIcon();
   void WriteAutoPlay() const;
   void ToggleRunAtStartup();

@@ -62,7 +62,7 @@ std::optional<WaveLayout> ReadWaveLayout(std::FILE* file, std::string* why) {
       layout.channels = Le16(format + 2);
       layout.rate = static_cast<int>(Le32(format + 4));
       layout.bits = Le16(format + 14);
-      if (Le16(format + 12) != layout.channels * layout.bits / 8)
+      if (Le16(format + 12) != static_cast<int64_t>(layout.channels) * layout.bits / 8)
         return Refuse(why, "inconsistent block alignment");
       haveFormat = true;
     } else if (std::memcmp(header, "data", 4) == 0) {

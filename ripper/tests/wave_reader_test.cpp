@@ -115,6 +115,7 @@ TEST(WaveReader, RefusesWhatTheEncoderCannotTake) {
       {"three channels", Format(1, 3, 44100, 16), true},
       {"96 kHz", Format(1, 2, 96000, 16), true},
       {"bad alignment", Format(1, 2, 44100, 16, 3), true},
+      {"65535 channels of 65535 bits (their product overflows an int)", Format(1, 65535, 44100, 65535, 1), true},
       {"no data", Format(1, 2, 44100, 16), false},
       {"extensible float", Extensible(2, 44100, 32, 3), true},
       {"extensible a-law", Extensible(1, 8000, 8, 6), true},

@@ -12,6 +12,7 @@
 #include <QStandardPaths>
 #include <QStyledItemDelegate>
 
+#include "platform/base/happens_before.h"
 #include "platform/base/process.h"
 #include "platform/ui/input_messages.h"
 #include "platform/ui/memory_dc.h"
@@ -474,7 +475,10 @@ void CBitmapComboBox::DrawListItem(CDC& dc, int index, const RECT& rect, bool se
 class TitleTipEx::InputFilter : public QObject {
  public:
   explicit InputFilter(TitleTipEx* tip) : tip_(tip) {}
-  bool eventFilter(QObject* receiver, QEvent* event) override { return tip_->FilterInput(receiver, event); }
+  bool eventFilter(QObject* receiver, QEvent* event) override {
+    platform::TakenOver(event);  // an application filter sees posted events before their receiver
+    return tip_->FilterInput(receiver, event);
+  }
 
  private:
   TitleTipEx* tip_;

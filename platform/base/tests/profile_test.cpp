@@ -9,6 +9,7 @@
 
 #include "platform/base/text_encoding.h"
 #include "temp_folder.h"
+#include "tests/support/file_size_limit.h"
 
 namespace fs = std::filesystem;
 using platform::ReadProfileSectionKeys;
@@ -205,14 +206,15 @@ TEST(Profile, WritesThroughSymbolicLinksToTheirTarget) {
 }
 
 TEST(Profile, FailedWriteReportsFalseAndKeepsTheFile) {
-  if (geteuid() == 0) GTEST_SKIP() << "root ignores folder permissions";
   TempFolder tmp;
-  const fs::path ini = tmp.path() / "ro.ini";
+  const fs::path ini = tmp.path() / "full.ini";
   WriteBytes(ini, "[S]\nK=old\n");
-  fs::permissions(tmp.path(), fs::perms::owner_read | fs::perms::owner_exec);
-  EXPECT_FALSE(WriteProfileString(ini, "S", "K", "new"));
-  fs::permissions(tmp.path(), fs::perms::owner_all);
-  EXPECT_EQ(ReadProfileString(ini, "S", "K"), "old");
+  // The new file cannot be written out whole, as on a full disk.
+  const int wrote = test_support::RunWithFileSizeLimit(
+      16, [&] { return WriteProfileString(ini, "S", "K", std::string(64, 'n')) ? 1 : 0; });
+  EXPECT_EQ(wrote, 0) << "a failed write reported as done";
+  EXPECT_EQ(ReadBytes(ini), "[S]\nK=old\n");
+  for (const auto& e : fs::directory_iterator(tmp.path())) EXPECT_EQ(e.path(), ini) << "left a temporary file";
 }
 
 TEST(Profile, UnwritablePathReportsFalseAndLeavesNothing) {

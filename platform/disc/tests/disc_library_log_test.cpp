@@ -6,11 +6,23 @@
 
 #include <fstream>
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
+
 #include "disc_test_env.h"
 #include "platform/base/tests/log_capture.h"
 #include "platform/disc/cd_reader.h"
 
 namespace {
+
+// Allocations made while it lives are not reported as leaks (ASan builds only).
+struct LeakCheckOff {
+#if defined(__SANITIZE_ADDRESS__)
+  LeakCheckOff() { __lsan_disable(); }
+  ~LeakCheckOff() { __lsan_enable(); }
+#endif
+};
 
 // A table of contents naming a file that is not there: libcdio opens it and complains.
 std::filesystem::path BrokenTocFile(const disc_test::ScopedDriveSettings& settings) {
@@ -36,7 +48,12 @@ TEST(DiscLibraryLog, LibcdioMessagesGoToTheDiscLog) {
 
 TEST(DiscLibraryLog, LibdvdreadMessagesGoToTheDiscLog) {
   LogCapture capture("disc");
-  dvd_reader_t* dvd = DVDOpen2(nullptr, platform::disc::DvdReadLogger(), "/nonexistent/morvane-dvd");
+  dvd_reader_t* dvd = nullptr;
+  {
+    // libdvdread keeps its reader when the path is missing; our code never opens one that is.
+    [[maybe_unused]] LeakCheckOff libraryKeepsItsReader;
+    dvd = DVDOpen2(nullptr, platform::disc::DvdReadLogger(), "/nonexistent/morvane-dvd");
+  }
   EXPECT_EQ(dvd, nullptr);
   if (dvd) DVDClose(dvd);
   const std::string text = capture.Text();

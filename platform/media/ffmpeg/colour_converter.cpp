@@ -8,7 +8,7 @@ extern "C" {
 #include "platform/media/ffmpeg/pixel_convert.h"
 
 namespace {
-bool Dimensions(const CMediaType& mt, int* w, int* h) {
+[[nodiscard]] bool Dimensions(const CMediaType& mt, int* w, int* h) {
   const VIDEOINFOHEADER* vih = mt.VideoInfo();
   if (!vih || vih->bmiHeader.biWidth <= 0 || vih->bmiHeader.biHeight == 0) return false;
   *w = vih->bmiHeader.biWidth;
@@ -57,11 +57,12 @@ HRESULT CColourConverter::Transform(IMediaSample* in, IMediaSample* out) {
   const CMediaType& inType = input_->CurrentMediaType();
   const VIDEOINFOHEADER* vih = inType.VideoInfo();
   int w, h;
-  Dimensions(inType, &w, &h);
+  if (!Dimensions(inType, &w, &h)) return E_FAIL;
   BYTE *src = nullptr, *dst = nullptr;
   in->GetPointer(&src);
   out->GetPointer(&dst);
   AVFrame* frame = av_frame_alloc();
+  if (!frame) return E_OUTOFMEMORY;
   frame->width = w;
   frame->height = h;
   if (inType.subtype == MEDIASUBTYPE_I420) {

@@ -1,10 +1,13 @@
 #include "platform/media/render/video_overlay.h"
 
+#include <QCoreApplication>
 #include <QEvent>
 #include <QPainter>
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
+
+#include "platform/base/happens_before.h"
 
 namespace platform::media {
 namespace {
@@ -65,9 +68,11 @@ std::pair<std::uint64_t, QImage> OverlayFeed::Take() {
 void AttachOverlay(QWidget* videoWidget, std::shared_ptr<OverlayFeed> feed) {
   if (!videoWidget) return;
   QPointer<QWidget> target(videoWidget);
+  platform::HandedOver(QCoreApplication::instance());  // the GUI thread's queue orders the call
   QMetaObject::invokeMethod(
       videoWidget,
       [target, feed] {
+        platform::TakenOver(QCoreApplication::instance());
         if (target) new OverlayWidget(target, feed);  // owned by the video widget
       },
       Qt::AutoConnection);

@@ -6,7 +6,10 @@
 #include <QThread>
 
 #include <chrono>
+#include <functional>
+#include <memory>
 
+#include "platform/base/happens_before.h"
 #include "platform/base/messages.h"
 #include "platform/media/ffmpeg/frame_sample.h"
 #include "platform/media/render/video_widget.h"
@@ -73,6 +76,42 @@ struct CVideoRenderer::Link {
 namespace {
 bool HaveGuiApplication() { return qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr; }
 
+// Queued GUI work as an event of its own: made here, run and deleted by Qt on the GUI thread
+// (no slot object whose last reference another thread may drop). It tells TSan the ordering
+// that the event queue's lock gives.
+class GuiWorkEvent final : public QEvent {
+ public:
+  explicit GuiWorkEvent(std::function<void()> work) : QEvent(TypeId()), work_(std::move(work)) {}
+  static QEvent::Type TypeId() {
+    static const int type = QEvent::registerEventType();
+    return static_cast<QEvent::Type>(type);
+  }
+  void Run() { work_(); }
+
+ private:
+  std::function<void()> work_;
+};
+
+class GuiWorkReceiver final : public QObject {
+ public:
+  bool event(QEvent* event) override {
+    if (event->type() != GuiWorkEvent::TypeId()) return QObject::event(event);
+    platform::TakenOver(event);
+    static_cast<GuiWorkEvent*>(event)->Run();
+    return true;
+  }
+};
+
+// The process's one receiver, living on the GUI thread.
+GuiWorkReceiver* GuiWork(QCoreApplication* app) {
+  static const std::unique_ptr<GuiWorkReceiver> receiver = [app] {
+    auto made = std::make_unique<GuiWorkReceiver>();
+    made->moveToThread(app->thread());
+    return made;
+  }();
+  return receiver.get();
+}
+
 // Runs `work` on the GUI thread: now when already there, else queued. The work holds the
 // link, so it never reaches a renderer that is gone.
 template <typename LinkT, typename Work>
@@ -83,7 +122,9 @@ void OnGuiThread(const std::shared_ptr<LinkT>& link, Work work) {
     work(*link);
     return;
   }
-  QMetaObject::invokeMethod(app, [link, work] { work(*link); }, Qt::QueuedConnection);
+  auto event = std::make_unique<GuiWorkEvent>([link, work] { work(*link); });
+  platform::HandedOver(event.get());
+  QCoreApplication::postEvent(GuiWork(app), event.release());
 }
 
 template <typename LinkT>

@@ -80,7 +80,7 @@ class DiscServerTest : public ::testing::Test {
   fs::path VideoIni() const { return sandbox_.SettingsFolder() / "video.ini"; }
   void SetSetting(const char* key, const char* value) const {
     fs::create_directories(sandbox_.SettingsFolder());
-    platform::WriteProfileString(VideoIni(), "MAIN_SETUP", key, value);
+    ASSERT_TRUE(platform::WriteProfileString(VideoIni(), "MAIN_SETUP", key, value));
   }
   std::optional<std::string> Setting(const char* key) const {
     return platform::ReadProfileString(VideoIni(), "MAIN_SETUP", key);
@@ -163,7 +163,7 @@ TEST_F(DiscServerTest, AutoPlaySwitchReadAtStartToggledAndWrittenAtClose) {
   };
   for (const Case& c : {Case{std::nullopt, true}, Case{"true", true}, Case{"FALSE", false}, Case{"no", false}}) {
     if (c.stored) SetSetting("DiscSpriteAutoPlay", *c.stored);
-    else platform::WriteProfileString(VideoIni(), "MAIN_SETUP", "DiscSpriteAutoPlay", std::nullopt);
+    else (void)platform::WriteProfileString(VideoIni(), "MAIN_SETUP", "DiscSpriteAutoPlay", std::nullopt);
     EXPECT_EQ(Start().IsAutoPlayOn(), c.on) << c.stored.value_or("(missing)");
     window_.reset();
   }
@@ -198,7 +198,8 @@ TEST_F(DiscServerTest, RunningVideoPlayerPlaysTheDiscOnlyWhenItsSwitchIsExactlyT
     bool started;
   };
   for (const Case& c : {Case{"TRUE", false}, Case{std::nullopt, false}, Case{"true", true}, Case{"FALSE", true}}) {
-    platform::WriteProfileString(VideoIni(), "MAIN_SETUP", "AutoPlayInsertCd", c.stored ? std::optional<std::string_view>(*c.stored) : std::nullopt);
+    (void)platform::WriteProfileString(VideoIni(), "MAIN_SETUP", "AutoPlayInsertCd",
+                                       c.stored ? std::optional<std::string_view>(*c.stored) : std::nullopt);
     const std::size_t before = stubs_.Starts("varnplayer").size();
     InsertDisc("E:\\", kDiscVideoCd);
     window_->SendMessage(WM_COMMAND, ID_RUN_VIDEO_PLAYER);

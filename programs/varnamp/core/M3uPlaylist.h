@@ -30,6 +30,6 @@ std::optional<std::vector<PlaylistEntry>> LoadM3uFile(const std::filesystem::pat
 // Refuses names whose extension does not begin with ".m3u". Writes a temporary file beside
 // the list, checks it, then renames it over the list: on any failure the old list stays and
 // the answer is false.
-bool SaveM3uFile(const std::filesystem::path& file, const std::vector<PlaylistEntry>& entries);
+[[nodiscard]] bool SaveM3uFile(const std::filesystem::path& file, const std::vector<PlaylistEntry>& entries);
 
 }  // namespace varnamp

@@ -9,7 +9,7 @@
 namespace audioskin {
 
 // False when the name is unknown or a file could not be written.
-bool WriteAudioSkin(const std::string& which, const std::filesystem::path& folder);
+[[nodiscard]] bool WriteAudioSkin(const std::string& which, const std::filesystem::path& folder);
 std::vector<std::string> AudioSkinNames();
 
 }  // namespace audioskin

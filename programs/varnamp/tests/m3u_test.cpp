@@ -2,12 +2,12 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
 
 #include <fstream>
 #include <iterator>
 
 #include "platform/base/text_encoding.h"
+#include "tests/support/file_size_limit.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
@@ -93,14 +93,15 @@ TEST(M3uTest, FailedSaveKeepsTheOldList) {
   test_support::TempFolder folder;
   const fs::path list = folder / "keep.m3u";
   ASSERT_TRUE(SaveM3uFile(list, {{"Old", "file:///m/old.mp3", 1}}));
-  ASSERT_EQ(chmod(folder.Path().c_str(), 0500), 0);  // no new files in the folder
-  if (std::ofstream(folder / "probe").good()) {
-    chmod(folder.Path().c_str(), 0700);
-    GTEST_SKIP() << "running with rights that ignore folder permissions";
-  }
-  EXPECT_FALSE(SaveM3uFile(list, {{"New", "file:///m/new.mp3", 2}}));
-  chmod(folder.Path().c_str(), 0700);
-  EXPECT_EQ(LoadM3uFile(list), (std::vector<PlaylistEntry>{{"Old", "file:///m/old.mp3", 1}}));
+  const auto old = LoadM3uFile(list);
+  // The new list cannot be written out whole, as on a full disk.
+  const std::vector<PlaylistEntry> longer(20, {"New", "file:///m/new.mp3", 2});
+  const int saved = test_support::RunWithFileSizeLimit(64, [&] { return SaveM3uFile(list, longer) ? 1 : 0; });
+  EXPECT_EQ(saved, 0) << "a failed save reported as done";
+  EXPECT_EQ(LoadM3uFile(list), old);
+  int files = 0;
+  for ([[maybe_unused]] const auto& entry : fs::directory_iterator(folder.Path())) ++files;
+  EXPECT_EQ(files, 1) << "left a temporary file";
 }
 
 TEST(M3uTest, SaveThatCannotReplaceTheTargetReportsFailureAndLeavesNoTemporary) {

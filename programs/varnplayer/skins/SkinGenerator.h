@@ -8,8 +8,8 @@
 namespace skingen {
 
 // "default" or "compact" into `folder`; false when a file could not be written.
-bool WritePlayerSkin(const std::string& which, const std::filesystem::path& folder);
+[[nodiscard]] bool WritePlayerSkin(const std::string& which, const std::filesystem::path& folder);
 // minimal/, broken/ and full/ under `folder`.
-bool WriteFixtureSkins(const std::filesystem::path& folder);
+[[nodiscard]] bool WriteFixtureSkins(const std::filesystem::path& folder);
 
 }  // namespace skingen

@@ -39,7 +39,7 @@ std::filesystem::path DefaultMusicFolder();
 bool LoadRipperSettings(const std::filesystem::path& file, RipperSettings& settings,
                         const std::filesystem::path& defaultOutputDir);
 // Writes `settings` only into an existing `file` (false: no file, or a write failed).
-bool SaveRipperSettings(const std::filesystem::path& file, const RipperSettings& settings);
+[[nodiscard]] bool SaveRipperSettings(const std::filesystem::path& file, const RipperSettings& settings);
 
 // Copies a settings file the program folder ships into the settings folder, once: an
 // existing copy is kept. Nothing happens when the program folder has none.

@@ -15,6 +15,7 @@
 #include <QUrl>
 
 #include "platform/base/device_broadcast.h"
+#include "platform/base/happens_before.h"
 #include "platform/base/window_messages.h"
 #include "platform/disc/cd_reader.h"
 #include "platform/disc/drive_table.h"
@@ -54,8 +55,14 @@ class UiThreadTarget : public platform::IMessageTarget {
   explicit UiThreadTarget(platform::MessageQueueTarget::Handler handler) : handler_(std::move(handler)) {}
   bool Post(const platform::Message& message) override {
     auto handler = handler_;
-    QMetaObject::invokeMethod(QCoreApplication::instance(), [handler, message] { handler(message); },
-                              Qt::QueuedConnection);
+    platform::HandedOver(QCoreApplication::instance());  // the UI thread's queue orders the call
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(),
+        [handler, message] {
+          platform::TakenOver(QCoreApplication::instance());
+          handler(message);
+        },
+        Qt::QueuedConnection);
     return true;
   }
   LRESULT Send(const platform::Message& message) override { return handler_(message); }
@@ -560,8 +567,8 @@ void TfrmMain::SaveSettings() {
   if (!settingsLoaded_) return;
   settings_.AutoPlay = Checked(IDC_AUTO_PLAY);
   settings_.DeleteSource = Checked(IDC_DELETE_SOURCE);
-  SaveRipperSettings(paths_.settingsFile, settings_);
-  settingsChanged_ = false;
+  // A failed save keeps the changes pending: the accept button stays on to try again.
+  if (SaveRipperSettings(paths_.settingsFile, settings_)) settingsChanged_ = false;
   UpdateControls();
 }
 
