@@ -1,0 +1,27 @@
+# Single-instance steps for the desktop scenarios (sourced after lib.sh).
+
+# desk_hold_mutex NAME: holds a program's single-instance mutex the way a first start does
+# before its window exists; the holder's pid is in DESK_MUTEX_HOLDER.
+desk_hold_mutex() {
+  local folder=$XDG_RUNTIME_DIR/morvanelumora path
+  mkdir -p -m 700 "$folder"
+  path=$folder/mutex-$(printf %s "$1" | sha1sum | cut -c1-32)
+  ( exec 9>"$path"; flock 9 && exec sleep 600 ) &
+  DESK_MUTEX_HOLDER=$!
+  DESK_PIDS+=("$DESK_MUTEX_HOLDER")
+  desk_until 5 eval "! flock -n '$path' true" || desk_fail "the mutex $1 could not be held"
+}
+
+# desk_wait_titled PID TITLE [SECONDS]: prints the first visible window of PID titled exactly
+# TITLE (xdotool's name patterns do not match every non-ASCII title).
+desk_wait_titled() {
+  local pid=$1 title=$2 limit=${3:-15} i=0 w
+  while [ $i -lt $((limit * 10)) ]; do
+    for w in $(desk_windows "$pid"); do
+      [ "$(desk_title "$w")" = "$title" ] && { echo "$w"; return 0; }
+    done
+    desk_alive "$pid" || return 1
+    i=$((i + 1)); sleep 0.1
+  done
+  return 1
+}
