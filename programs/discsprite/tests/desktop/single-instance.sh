@@ -2,7 +2,7 @@
 # DiscSprite: a second start made while the first still starts (its mutex is held, its
 # window not there yet) shows the start error and ends instead of serving a second tray icon.
 source "$DESKTOP_LIB"
-source "$(dirname "$DESKTOP_LIB")/instances.sh"
+source "$(dirname "$DESKTOP_LIB")/steps.sh"
 desk_begin
 printf '[Drives]\n' >"$MORVANE_CONFIG_DIR/drives.ini"
 export MORVANE_DRIVES=$MORVANE_CONFIG_DIR/drives.ini

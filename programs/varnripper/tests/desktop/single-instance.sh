@@ -2,7 +2,7 @@
 # VarnRipper's single instance is its mutex alone: a second start shows "VarnRipper已经运行!"
 # and ends, whether or not the running one has a window yet.
 source "$DESKTOP_LIB"
-source "$(dirname "$DESKTOP_LIB")/instances.sh"
+source "$(dirname "$DESKTOP_LIB")/steps.sh"
 desk_begin
 printf '[Drives]\nE=%s\n' "$MORVANE_FIXTURES/ripper/tones.cue" >"$MORVANE_CONFIG_DIR/drives.ini"
 export MORVANE_DRIVES=$MORVANE_CONFIG_DIR/drives.ini

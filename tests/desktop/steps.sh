@@ -1,4 +1,5 @@
-# Single-instance steps for the desktop scenarios (sourced after lib.sh).
+# Further steps of the desktop scenarios (sourced after lib.sh): single-instance mutexes, windows
+# by exact title, tray icons of a program.
 
 # desk_hold_mutex NAME: holds a program's single-instance mutex the way a first start does
 # before its window exists; the holder's pid is in DESK_MUTEX_HOLDER.
@@ -22,6 +23,20 @@ desk_wait_titled() {
     done
     desk_alive "$pid" || return 1
     i=$((i + 1)); sleep 0.1
+  done
+  return 1
+}
+
+# desk_tray_icon_of PID: the window of PID that the tray host holds (its icon).
+desk_tray_icon_of() {
+  local w parent depth
+  for w in $(xdotool search --pid "$1" 2>/dev/null); do
+    parent=$w
+    for depth in 1 2 3 4; do
+      parent=$(xwininfo -tree -id "$parent" 2>/dev/null | sed -n 's/.*Parent window id: \(0x[0-9a-fA-F]*\).*/\1/p')
+      case "$parent" in ''|0x0) break ;; esac  # the root has no parent (an id 0 would ask for a click)
+      xprop -id "$parent" WM_CLASS 2>/dev/null | grep -q '"trayer"' && { echo "$w"; return 0; }
+    done
   done
   return 1
 }
