@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <QFontMetrics>
 #include <QImage>
 
 #include "programs/varnamp/ui/ScrollTextButton.h"
+#include "programs/varnamp/ui/SkinElements.h"
 #include "programs/varnamp/ui/SpectrumDisplay.h"
 #include "platform/ui/window_extras.h"
 
@@ -65,6 +67,21 @@ TEST(ScrollTextButtonTest, WideTextScrollsByCharactersNarrowTextStands) {
   text.Step();
   EXPECT_EQ(text.Offset(), 2);
   EXPECT_EQ(platform::ui::FontForFace("宋体", 12).pixelSize(), 12);
+  parent.DestroyWindow();
+}
+
+// A title line's text keeps its descenders and underscores inside the element's height.
+TEST(ScrollTextButtonTest, TheSkinTitleFontFitsItsLine) {
+  platform::ui::EnsureApplication();
+  CWnd parent;
+  parent.CreateWnd(nullptr, RECT{0, 0, 200, 40}, 0);
+  for (const int height : {10, 12, 14, 18}) {
+    CSkinScrollInfoObject title;
+    title.CreateWnd(&parent, RECT{0, 0, 150, height}, 0);
+    title.Setup(RECT{0, 0, 150, height}, CBitmap());
+    EXPECT_LE(QFontMetrics(title.TextFont()).height(), height);
+    EXPECT_GE(title.TextFont().pixelSize(), height / 2);
+  }
   parent.DestroyWindow();
 }
 
