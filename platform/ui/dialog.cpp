@@ -12,6 +12,7 @@
 #include <QPlainTextEdit>
 #include <QTimer>
 
+#include "platform/ui/dialog_mnemonics.h"
 #include "platform/ui/menu_bar.h"
 #include "platform/ui/services.h"
 
@@ -253,7 +254,7 @@ bool CDialog::FilterDialogEvent(QWidget* target, QEvent* event) {
   if (event->type() == QEvent::KeyPress) {
     const int key = static_cast<QKeyEvent*>(event)->key();
     if (key == Qt::Key_Escape || key == Qt::Key_Return || key == Qt::Key_Enter) return OnDialogKey(key, target);
-    return false;
+    return platform::ui::PressDialogMnemonic(*this, *static_cast<QKeyEvent*>(event));
   }
   if (event->type() == QEvent::Close && Widget() && !ending_) {
     // The close box goes through OnClose (by default Cancel); the dialog closes only if that

@@ -1,5 +1,7 @@
 #include "platform/ui/dialog_template.h"
 
+#include <algorithm>
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFrame>
@@ -109,6 +111,9 @@ QWidget* MakeTemplateWidget(const DialogControl& c, QWidget* parent) {
 void PlaceTemplateWidget(QWidget* w, const DialogControl& c) {
   w->setFont(DefaultGuiFont());
   w->setGeometry(ToQRect(DialogUnitsToPixels(c.x, c.y, c.cx, c.cy)));
+  // A combo box's height in a template includes its drop-down list; the box itself is one line.
+  if (c.kind == ControlKind::ComboBox || c.kind == ControlKind::DropList)
+    w->resize(w->width(), std::min(w->height(), w->sizeHint().height()));
   if (c.style & CS_HIDDEN) w->hide();
   else w->show();
   if (c.style & CS_DISABLED) w->setEnabled(false);

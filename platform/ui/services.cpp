@@ -11,6 +11,7 @@
 #include <QFontDialog>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
 #include <QUrl>
 
 #include "platform/ui/gdi.h"
@@ -94,39 +95,42 @@ int QtMessageBox(HWND owner, const std::string& text, const std::string& caption
   }
 }
 
+// The chosen paths; none when the dialog was cancelled.
+QStringList RunFileDialog(QFileDialog& dialog) {
+  FitFileDialog(dialog);
+  return dialog.exec() == QDialog::Accepted ? dialog.selectedFiles() : QStringList();
+}
+
 UiServices QtServices() {
   UiServices s;
   s.messageBox = QtMessageBox;
   s.openFiles = [](const FileDialogRequest& r) {
     EnsureApplication();
+    QFileDialog dialog(OwnerWidget(r.owner), QString::fromStdString(r.title), QString::fromStdString(r.initialPath),
+                       QString::fromStdString(r.filter));
+    dialog.setFileMode(r.multiple ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
     std::vector<std::string> out;
-    const QString title = QString::fromStdString(r.title), start = QString::fromStdString(r.initialPath),
-                  filter = QString::fromStdString(r.filter);
-    if (r.multiple) {
-      for (const QString& f : QFileDialog::getOpenFileNames(OwnerWidget(r.owner), title, start, filter))
-        out.push_back(f.toStdString());
-    } else {
-      const QString f = QFileDialog::getOpenFileName(OwnerWidget(r.owner), title, start, filter);
-      if (!f.isEmpty()) out.push_back(f.toStdString());
-    }
+    for (const QString& f : RunFileDialog(dialog)) out.push_back(f.toStdString());
     return out;
   };
   s.saveFile = [](const FileDialogRequest& r) -> std::optional<std::string> {
     EnsureApplication();
-    const QString f = QFileDialog::getSaveFileName(OwnerWidget(r.owner), QString::fromStdString(r.title),
-                                                   QString::fromStdString(r.initialPath),
-                                                   QString::fromStdString(r.filter), nullptr,
-                                                   r.confirmOverwrite ? QFileDialog::Options()
-                                                                      : QFileDialog::DontConfirmOverwrite);
-    if (f.isEmpty()) return std::nullopt;
-    return f.toStdString();
+    QFileDialog dialog(OwnerWidget(r.owner), QString::fromStdString(r.title), QString::fromStdString(r.initialPath),
+                       QString::fromStdString(r.filter));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setOption(QFileDialog::DontConfirmOverwrite, !r.confirmOverwrite);
+    const QStringList chosen = RunFileDialog(dialog);
+    if (chosen.isEmpty() || chosen.first().isEmpty()) return std::nullopt;
+    return chosen.first().toStdString();
   };
   s.pickFolder = [](HWND owner, const std::string& title, const std::string& start) -> std::optional<std::string> {
     EnsureApplication();
-    const QString f = QFileDialog::getExistingDirectory(OwnerWidget(owner), QString::fromStdString(title),
-                                                        QString::fromStdString(start));
-    if (f.isEmpty()) return std::nullopt;
-    return f.toStdString();
+    QFileDialog dialog(OwnerWidget(owner), QString::fromStdString(title), QString::fromStdString(start));
+    dialog.setFileMode(QFileDialog::Directory);
+    dialog.setOption(QFileDialog::ShowDirsOnly, true);
+    const QStringList chosen = RunFileDialog(dialog);
+    if (chosen.isEmpty() || chosen.first().isEmpty()) return std::nullopt;
+    return chosen.first().toStdString();
   };
   s.pickColour = [](HWND owner, COLORREF initial) -> std::optional<COLORREF> {
     EnsureApplication();
@@ -155,6 +159,12 @@ UiServices& Services() {
 }
 
 void ResetServices() { Services() = QtServices(); }
+
+void FitFileDialog(QFileDialog& dialog) {
+  QSize size = dialog.sizeHint().expandedTo(QSize(800, 500));
+  if (const QScreen* screen = dialog.screen()) size = size.boundedTo(screen->availableGeometry().size());
+  dialog.resize(size);
+}
 
 }  // namespace platform::ui
 

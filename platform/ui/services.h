@@ -13,6 +13,8 @@
 
 #include "platform/ui/win_defs.h"
 
+class QFileDialog;
+
 namespace platform::ui {
 
 struct FileDialogRequest {
@@ -36,6 +38,9 @@ struct UiServices {
   // Opens a web address or mail target; false when nothing could open it.
   std::function<bool(const std::string& target)> openUrl;
 };
+
+// Makes a file dialog wide enough for the columns of its detail view (within the screen).
+void FitFileDialog(QFileDialog& dialog);
 
 // The process-wide services (Qt implementations until replaced).
 UiServices& Services();

@@ -305,6 +305,7 @@ InstanceStart CWinApp::SingleInstanceStep(const SingleInstanceRequest& request) 
   if (IsScreenshotMode()) return InstanceStart::First;
   instanceMutex_ = std::make_unique<platform::ui::NamedMutex>(request.mutexName);
   if (!instanceMutex_->AlreadyExists()) return InstanceStart::First;
+  if (request.caption.empty()) return InstanceStart::Failed;
   for (int round = 0; round <= request.searchRounds; ++round) {
     if (auto peer = platform::ui::FindInstanceWindow(request.caption)) {
       if (platform::ui::ProbeInstance(*peer, request.probeTimeoutMs)) {
@@ -316,8 +317,8 @@ InstanceStart CWinApp::SingleInstanceStep(const SingleInstanceRequest& request) 
     if (round < request.searchRounds)
       std::this_thread::sleep_for(std::chrono::milliseconds(request.searchIntervalMs));
   }
-  // Nobody answers under the caption: this start goes on as the only instance.
-  return InstanceStart::First;
+  // Nobody listens under the caption (the running instance may still be starting).
+  return request.goOnWithoutWindow ? InstanceStart::First : InstanceStart::Failed;
 }
 
 void CWinApp::HandOverCommandLine(const platform::ui::InstancePeer& peer, const std::string& commandLine, int timeoutMs) {

@@ -50,6 +50,10 @@ struct SingleInstanceRequest {
   int searchRounds = 100;  // a missing window is looked for again this many times...
   int searchIntervalMs = 100;  // ...this far apart; 0 rounds: not looked for again
   int probeTimeoutMs = 2000;
+  // What a start does when no window answers to the caption after the search: go on as the
+  // only instance (true) or give up (false: Failed). Without a caption the mutex alone
+  // decides and a second start is refused (Failed) without a search.
+  bool goOnWithoutWindow = true;
   // Called when the running instance answers the probe (hand over, raise).
   std::function<void(const platform::ui::InstancePeer& peer)> onRunning;
 };

@@ -2,6 +2,8 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QFontMetrics>
+#include <QList>
 #include <QPointer>
 #include <QSet>
 
@@ -42,6 +44,57 @@ bool IsClassicChineseFace(std::string_view face) {
   return false;
 }
 
+// Owned tool windows go with their owner when it is minimised and come back with it (window
+// managers leave transient tool windows on screen).
+class OwnedWindowsFollower : public QObject {
+ public:
+  explicit OwnedWindowsFollower(QWidget* owner) : QObject(owner), owner_(owner) {
+    setObjectName(kName);
+    owner->installEventFilter(this);
+  }
+
+  static void Watch(QWidget* owner) {
+    if (owner->findChild<QObject*>(kName, Qt::FindDirectChildrenOnly) == nullptr)
+      new OwnedWindowsFollower(owner);  // owned by the owner window
+  }
+
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched != owner_ || event->type() != QEvent::WindowStateChange) return false;
+    const bool minimized = owner_->isMinimized();
+    if (minimized && !wasMinimized_) {
+      hidden_.clear();
+      for (QWidget* owned : OwnedToolWindows()) {
+        if (!owned->isVisible()) continue;
+        hidden_.append(owned);
+        owned->hide();
+      }
+    } else if (!minimized && wasMinimized_) {
+      for (const QPointer<QWidget>& owned : hidden_) {
+        if (owned != nullptr) owned->show();
+      }
+      hidden_.clear();
+    }
+    wasMinimized_ = minimized;
+    return false;
+  }
+
+ private:
+  QList<QWidget*> OwnedToolWindows() const {
+    QList<QWidget*> owned;
+    for (QObject* child : owner_->children()) {
+      auto* widget = qobject_cast<QWidget*>(child);
+      if (widget != nullptr && widget->isWindow() && (widget->windowFlags() & Qt::WindowType_Mask) == Qt::Tool)
+        owned.append(widget);
+    }
+    return owned;
+  }
+
+  static constexpr const char* kName = "morvaneOwnedWindowsFollower";
+  QWidget* owner_;
+  QList<QPointer<QWidget>> hidden_;
+  bool wasMinimized_ = false;
+};
+
 }  // namespace
 
 void MakeOwnedToolWindow(CWnd& window, CWnd& owner) {
@@ -49,6 +102,7 @@ void MakeOwnedToolWindow(CWnd& window, CWnd& owner) {
   if (widget == nullptr || owner.Widget() == nullptr) return;
   const bool visible = widget->isVisible();
   const QPoint corner = widget->pos();
+  OwnedWindowsFollower::Watch(owner.Widget()->window());
   widget->setParent(owner.Widget()->window(), widget->windowFlags() | Qt::Tool);
   widget->setAttribute(Qt::WA_ShowWithoutActivating, true);
   widget->move(corner);
@@ -72,6 +126,12 @@ QFont FontForFace(std::string_view face, int pixelHeight) {
            << QStringLiteral("Droid Sans Fallback");
   QFont font(families);
   font.setPixelSize(pixelHeight > 0 ? pixelHeight : 12);
+  return font;
+}
+
+QFont FontForCellHeight(std::string_view face, int cellHeight) {
+  QFont font = FontForFace(face, cellHeight);
+  for (int size = font.pixelSize(); size > 1 && QFontMetrics(font).height() > cellHeight;) font.setPixelSize(--size);
   return font;
 }
 

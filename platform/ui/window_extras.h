@@ -12,7 +12,8 @@
 namespace platform::ui {
 
 // Makes a top-level window a tool window owned by `owner`: it stays above its owner, has no
-// task-bar entry, and is shown without taking the activation.
+// task-bar entry, is shown without taking the activation, and is hidden while its owner is
+// minimised.
 void MakeOwnedToolWindow(CWnd& window, CWnd& owner);
 
 // Tooltips of a window and all its children on or off (on by default).
@@ -22,6 +23,9 @@ bool ToolTipsEnabled(const CWnd& window);
 // A font of `pixelHeight` for a face name of the classic Chinese system ("宋体", "新宋体",
 // "黑体", "SimSun", ...): the installed CJK font stands in; other names are asked first.
 QFont FontForFace(std::string_view face, int pixelHeight);
+// The same face with its whole line (ascent and descent) at most `cellHeight` pixels, so that
+// descenders and underscores of a line drawn in a box that high stay inside it.
+QFont FontForCellHeight(std::string_view face, int cellHeight);
 
 }  // namespace platform::ui
 

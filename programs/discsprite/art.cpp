@@ -1,5 +1,6 @@
 // The disc server's pictures, drawn at build time: the disc icon, the tray menu's side band
 // and images, and the about picture.
+#include <QFontMetrics>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
@@ -59,11 +60,16 @@ QImage AboutPicture(int width, int height) {
   sky.setColorAt(0, QColor(20, 45, 95));
   sky.setColorAt(1, QColor(60, 130, 190));
   p.fillRect(image.rect(), sky);
-  DrawDisc(p, QRectF(width * 0.62, height * 0.18, height * 0.64, height * 0.64));
-  p.setFont(Font(height / 7, true));
+  const QRectF disc(width * 0.62, height * 0.18, height * 0.64, height * 0.64);
+  DrawDisc(p, disc);
+  // The name stays left of the disc: its font shrinks until it fits there.
+  const QString name = QStringLiteral("MorvaneLumora III");
+  const int room = static_cast<int>(disc.left()) - 14 - 8;
+  int size = height / 7;
+  while (size > 8 && QFontMetrics(Font(size, true)).horizontalAdvance(name) > room) --size;
+  p.setFont(Font(size, true));
   p.setPen(QColor(250, 250, 245));
-  p.drawText(QRect(14, height / 5, width, height / 4), Qt::AlignLeft | Qt::AlignVCenter,
-             QStringLiteral("MorvaneLumora III"));
+  p.drawText(QRect(14, height / 5, room, height / 4), Qt::AlignLeft | Qt::AlignVCenter, name);
   p.setFont(Font(height / 9, false));
   p.drawText(QRect(14, height / 2, width, height / 5), Qt::AlignLeft | Qt::AlignVCenter,
              QStringLiteral("光盘伺服器"));

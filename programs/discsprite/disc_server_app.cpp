@@ -28,7 +28,8 @@ BOOL CDiscServerApp::InitInstance() {
     SingleInstanceRequest request;
     request.mutexName = kMutexName;
     request.caption = kServerCaption;
-    request.searchRounds = 20;  // a first start may not have made its window yet
+    request.searchRounds = 0;  // no window (a first start still starting) is an error
+    request.goOnWithoutWindow = false;
     request.onRunning = [](const platform::ui::InstancePeer& peer) {
       platform::ui::PostInstanceMessage(peer, WM_COMMAND, ID_SHOW_TRAY_ICON, 0, 2000);
     };

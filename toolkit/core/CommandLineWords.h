@@ -1,4 +1,5 @@
-// Splits a command line into words: blanks separate, double quotes group.
+// Splits a command line into words: blanks separate, double quotes group. Inside a quoted
+// word, \" is a quote of the word and \\ before a quote one backslash (QuoteWords writes them).
 #pragma once
 
 #include <string>
@@ -15,6 +16,8 @@ class CCommandLineWords {
   const char* operator[](int index) const { return GetAt(index); }
 
  private:
+  std::size_t SplitQuotedWord(std::size_t pos);
+
   std::string text_;  // words are cut in place with end marks
   std::vector<std::size_t> starts_;
 };

@@ -6,14 +6,31 @@
 
 namespace fs = std::filesystem;
 
+namespace {
+void AppendQuotedWord(std::string& text, const std::string& word) {
+  text += '"';
+  std::size_t backslashes = 0;
+  for (const char c : word) {
+    if (c == '\\') {
+      ++backslashes;
+      continue;
+    }
+    // Backslashes before a quote are doubled, and the quote gets one of its own.
+    text.append(c == '"' ? 2 * backslashes + 1 : backslashes, '\\');
+    backslashes = 0;
+    text += c;
+  }
+  text.append(2 * backslashes, '\\');
+  text += '"';
+}
+}  // namespace
+
 std::string QuoteWords(const std::vector<std::string>& words) {
   std::string text;
   for (const std::string& word : words) {
     if (word.empty()) continue;
     if (!text.empty()) text += ' ';
-    text += '"';
-    text += word;
-    text += '"';
+    AppendQuotedWord(text, word);
   }
   return text;
 }

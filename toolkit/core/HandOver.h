@@ -7,7 +7,8 @@
 #include <vector>
 
 // Words joined with blanks, each in double quotes, so that the command-line word splitter
-// gives them back unchanged. Empty words are left out.
+// gives them back unchanged: a quote in a word is written \", backslashes before a quote or
+// the closing quote are doubled. Empty words are left out.
 std::string QuoteWords(const std::vector<std::string>& words);
 
 // The hand-over text of a second start: its arguments (program name excluded) with every

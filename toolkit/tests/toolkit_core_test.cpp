@@ -4,7 +4,9 @@
 
 #include "../../platform/base/tests/temp_folder.h"
 #include "toolkit/core/CommandLineWords.h"
+#include "toolkit/core/HandOver.h"
 #include "toolkit/core/IniFile.h"
+#include "toolkit/core/MenuItemCaption.h"
 #include "toolkit/core/PathHelpers.h"
 #include "toolkit/core/SkinTokens.h"
 #include "toolkit/core/TimeText.h"
@@ -33,6 +35,26 @@ TEST(CommandLineWords, Splitting) {
   EXPECT_EQ(Words("\t-appendlistonly\t/m/song.mp3"), (W{"-appendlistonly", "/m/song.mp3"}));
   EXPECT_EQ(Words("\"unclosed word"), (W{"unclosed word"}));
   EXPECT_EQ(Words("\"\" x"), (W{"", "x"}));
+  // Backslashes count only before a quote of a quoted word.
+  EXPECT_EQ(Words("\"/a \\\" b\" c"), (W{"/a \" b", "c"}));
+  EXPECT_EQ(Words("\"dir\\\\\" x"), (W{"dir\\", "x"}));
+  EXPECT_EQ(Words("a\\\"b \"c\\d\""), (W{"a\\\"b", "c\\d"}));
+}
+
+// Any file name survives being written by QuoteWords and split again.
+TEST(CommandLineWords, QuotedWordsComeBackUnchanged) {
+  const W names{"/x\" y.mpg", "/m/\"quoted\"", "\" ", "/tmp/dir\\", "a\\\"b", "\\\\\"", "plain", "two  blanks ",
+                "\"x\"y z", "C:\\a b\\x.exe", "disk:E:\\", "tab\tand\nline"};
+  EXPECT_EQ(Words(QuoteWords(names)), names);
+  for (const std::string& name : names) EXPECT_EQ(Words(QuoteWords({name})), W{name}) << name;
+}
+
+TEST(MenuItemCaption, MnemonicsAndDotsLeaveTheCaption) {
+  EXPECT_EQ(MenuItemCaption("关于MorvaneLumora III - 音频播放器(&A)..."), "关于MorvaneLumora III - 音频播放器");
+  EXPECT_EQ(MenuItemCaption("&Open..."), "Open");
+  EXPECT_EQ(MenuItemCaption("Save && Quit"), "Save & Quit");
+  EXPECT_EQ(MenuItemCaption("关于(&A)"), "关于");
+  EXPECT_EQ(MenuItemCaption("Plain"), "Plain");
 }
 
 TEST(IniFile, ValuesAndDefaults) {

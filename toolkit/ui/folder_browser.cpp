@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QTimer>
 
+#include "platform/ui/services.h"
 #include "platform/ui/string_table.h"
 
 namespace toolkit {
@@ -57,6 +58,7 @@ bool CFolderBrowseDialog::DoModal() {
   QObject::connect(&dialog, &QFileDialog::currentChanged, &dialog,
                    [this](const QString& path) { OnSelChanged(path.toStdString()); });
   OnInitialized();
+  platform::ui::FitFileDialog(dialog);
   if (Hook()) QTimer::singleShot(0, &dialog, [this] { if (dialog_ && Hook()) Hook()(*this); });
   const bool accepted = dialog.exec() == QDialog::Accepted;
   if (checkBox_) checked_ = checkBox_->isChecked();

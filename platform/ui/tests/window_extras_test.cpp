@@ -24,6 +24,26 @@ TEST(WindowExtrasTest, OwnedToolWindowStaysWithItsOwnerWithoutActivation) {
   owner.DestroyWindow();
 }
 
+TEST(WindowExtrasTest, OwnedToolWindowsGoAndComeBackWithTheMinimisedOwner) {
+  platform::ui::EnsureApplication();
+  CWnd owner, shown, hidden;
+  owner.CreateWnd(nullptr, RECT{10, 10, 110, 60}, 0);
+  shown.CreateWnd(nullptr, RECT{200, 10, 260, 60}, 0);
+  hidden.CreateWnd(nullptr, RECT{300, 10, 360, 60}, 0);
+  platform::ui::MakeOwnedToolWindow(shown, owner);
+  platform::ui::MakeOwnedToolWindow(hidden, owner);
+  hidden.ShowWindow(SW_HIDE);
+  owner.ShowWindow(SW_MINIMIZE);
+  EXPECT_FALSE(shown.IsWindowVisible());
+  owner.ShowWindow(SW_HIDE);  // to the tray
+  owner.ShowWindow(SW_SHOWNORMAL);
+  EXPECT_TRUE(shown.IsWindowVisible());
+  EXPECT_FALSE(hidden.IsWindowVisible()) << "a panel hidden before stays hidden";
+  shown.DestroyWindow();
+  hidden.DestroyWindow();
+  owner.DestroyWindow();
+}
+
 TEST(WindowExtrasTest, TooltipsSwitchedOffPerWindow) {
   platform::ui::EnsureApplication();
   CWnd window, child, other;

@@ -86,6 +86,16 @@ TEST_F(AudioCommandLine, ASecondStartsRelativeFileIsHandedOverAbsolute) {
   EXPECT_EQ(Parse(MakeHandOverText({"music/song.mp3"}, "/")), StartupChoice{});
 }
 
+// A quote followed by a blank is part of a Linux file name, at the first start (the program's
+// own words) and in a hand-over.
+TEST_F(AudioCommandLine, NamesHoldingAQuoteAndABlankSurvive) {
+  const std::string quoted = Write("music/a\" b.mp3");
+  Write("music/a");  // what the name was cut to
+  EXPECT_EQ(Parse(QuoteWords({"varnamp", quoted}), true), (StartupChoice{StartupRequest::AddAndPlay, quoted, ""}));
+  EXPECT_EQ(Parse(MakeHandOverText({"-appendlistonly", "music/a\" b.mp3"}, folder_.Path())),
+            (StartupChoice{StartupRequest::AppendOnly, quoted, ""}));
+}
+
 TEST_F(AudioCommandLine, AHandedOverBlockIsReadWithinItsSize) {
   const std::string block = "\"" + song_ + "\"";  // no NUL inside the block
   const std::string text = HandOverTextOf(block.data(), static_cast<unsigned long>(block.size()));

@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <QEvent>
+#include <QFontMetrics>
 #include <QImage>
 #include <QWidget>
 
 #include "programs/varnamp/ui/ScrollTextButton.h"
+#include "programs/varnamp/ui/SkinElements.h"
 #include "programs/varnamp/ui/SpectrumDisplay.h"
 #include "platform/ui/window_extras.h"
 #include "tests/support/event_pump.h"
@@ -154,6 +156,21 @@ TEST(SpectrumDisplayTest, RepaintsOnlyWhenTheBarsMoveAndTheWindowIsSeen) {
   feed(12);
   EXPECT_EQ(paints.count, 1) << "shown again, rows are drawn again";
   window.DestroyWindow();
+}
+
+// A title line's text keeps its descenders and underscores inside the element's height.
+TEST(ScrollTextButtonTest, TheSkinTitleFontFitsItsLine) {
+  platform::ui::EnsureApplication();
+  CWnd parent;
+  parent.CreateWnd(nullptr, RECT{0, 0, 200, 40}, 0);
+  for (const int height : {10, 12, 14, 18}) {
+    CSkinScrollInfoObject title;
+    title.CreateWnd(&parent, RECT{0, 0, 150, height}, 0);
+    title.Setup(RECT{0, 0, 150, height}, CBitmap());
+    EXPECT_LE(QFontMetrics(title.TextFont()).height(), height);
+    EXPECT_GE(title.TextFont().pixelSize(), height / 2);
+  }
+  parent.DestroyWindow();
 }
 
 }  // namespace

@@ -49,6 +49,23 @@ TEST_F(SmallDialogsTest, AddUrlKeepsStreamAddressesAndRefusesEmptyText) {
   EXPECT_EQ(dialog.Address(), "http://h/a.mp3");
 }
 
+// The address field is one line above the buttons, inside the dialog.
+TEST_F(SmallDialogsTest, AddUrlFieldLiesAboveTheButtonsInsideTheDialog) {
+  QRect field, ok, cancel, client;
+  CDialog::SetModalHook([&](CDialog& dialog) {
+    field = dialog.GetDlgItem(CAddUrlDialog::kAddressCombo)->Widget()->geometry();
+    ok = dialog.GetDlgItem(IDOK)->Widget()->geometry();
+    cancel = dialog.GetDlgItem(IDCANCEL)->Widget()->geometry();
+    client = dialog.Widget()->rect();
+    dialog.SendMessage(WM_COMMAND, IDCANCEL);
+  });
+  CAddUrlDialog dialog;
+  dialog.DoModal();
+  EXPECT_FALSE(field.intersects(ok)) << "the field runs under OK";
+  EXPECT_FALSE(field.intersects(cancel)) << "the field runs under Cancel";
+  EXPECT_TRUE(client.contains(field));
+}
+
 TEST_F(SmallDialogsTest, ItemInfoBrowseKeepsTheTypedTitle) {
   std::string lastFolder = "/nowhere";
   std::string askedStart = "?";

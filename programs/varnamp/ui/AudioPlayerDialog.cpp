@@ -24,6 +24,7 @@
 #include "programs/varnamp/ui/ListBoxPlaylist.h"
 #include "programs/varnamp/ui/OptionPages.h"
 #include "toolkit/core/HandOver.h"
+#include "toolkit/core/MenuItemCaption.h"
 #include "toolkit/core/PathHelpers.h"
 #include "toolkit/engine/EngineDuration.h"
 #include "toolkit/ui/about_dialog.h"
@@ -68,7 +69,9 @@ enum Command : UINT {
 CAudioPlayerDialog::CAudioPlayerDialog(CAudioSettings settings, CWnd* parent)
     : CSkinDialog((RegisterAudioPlayerResources(), platform::ui::LoadDialogTemplate(kDialogAudioPlayer)), parent,
                   std::move(settings)),
-      clock_([] { return std::time(nullptr); }) {}
+      clock_([] { return std::time(nullptr); }) {
+  SetBlocksOtherWindows(false);  // the tray icon takes clicks while the dialog runs
+}
 
 CAudioPlayerDialog::~CAudioPlayerDialog() = default;
 
@@ -671,7 +674,7 @@ int CAudioPlayerDialog::RunOptionsDialog(int firstPage, int* shownPage) {
 }
 
 void CAudioPlayerDialog::ShowAbout() {
-  CAboutDialog about(AudioPlayerText(kStringAboutItem), kBitmapAbout, this);
+  CAboutDialog about(MenuItemCaption(AudioPlayerText(kStringAboutItem)), kBitmapAbout, this);
   about.DoModal();
 }
 

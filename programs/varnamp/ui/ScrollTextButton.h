@@ -17,6 +17,7 @@ class CScrollTextButton : public CWnd {
 
   void SetBackground(CBitmap background) { background_ = std::move(background); }
   void SetTextFont(const QFont& font) { font_ = font; }
+  const QFont& TextFont() const { return font_; }
   void SetTextColor(COLORREF colour) { colour_ = colour; }
   void SetText(const std::string& text);
   const std::string& GetText() const { return text_; }

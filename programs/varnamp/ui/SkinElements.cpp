@@ -6,7 +6,7 @@ namespace varnamp {
 
 void CSkinScrollInfoObject::Setup(const RECT& rect, const CBitmap& mainPicture) {
   SetBackground(skin::Crop(mainPicture, rect));
-  SetTextFont(platform::ui::FontForFace("宋体", rect.bottom - rect.top));
+  SetTextFont(platform::ui::FontForCellHeight("宋体", rect.bottom - rect.top));
 }
 
 void CSkinFrequencyObject::Setup(const RECT& rect, const CBitmap& mainPicture) {

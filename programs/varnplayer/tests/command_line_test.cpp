@@ -50,7 +50,8 @@ TEST_F(CommandLine, FirstUsableWordIsTheStartupSource) {
 TEST_F(CommandLine, HandOverMakesFileWordsAbsoluteAndQuotesEveryWord) {
   const std::vector<std::string> arguments = {"clip.mpg", "with blank.mpg", "disk:E:\\", "missing.mpg", clip_, ""};
   const std::string text = MakeHandOverText(arguments, folder_ / "media");
-  EXPECT_EQ(text, "\"" + clip_ + "\" \"" + blankName_ + "\" \"disk:E:\\\" \"missing.mpg\" \"" + clip_ + "\"");
+  // A backslash before the closing quote is doubled, so that the quote still closes the word.
+  EXPECT_EQ(text, "\"" + clip_ + "\" \"" + blankName_ + "\" \"disk:E:\\\\\" \"missing.mpg\" \"" + clip_ + "\"");
 
   CCommandLineWords words(text);
   words.Split();
@@ -64,6 +65,16 @@ TEST_F(CommandLine, HandOverMakesFileWordsAbsoluteAndQuotesEveryWord) {
   EXPECT_EQ(ChooseStartupSource(MakeHandOverText({"missing.mpg", "with blank.mpg"}, folder_ / "media"), false),
             blankName_);
   std::filesystem::current_path(previous);
+}
+
+// A quote followed by a blank is part of a Linux file name: the first start and the hand-over
+// both give back the whole name, not the part before the quote.
+TEST_F(CommandLine, NamesHoldingAQuoteAndABlankSurvive) {
+  const std::string quoted = folder_.Write("media/x\" y.mpg", "x").string();
+  folder_.Write("media/x", "x");  // what the name was cut to
+  EXPECT_EQ(ChooseStartupSource(OwnCommandLine({quoted}, folder_.path()), true), quoted);
+  EXPECT_EQ(ChooseStartupSource(OwnCommandLine({"x\" y.mpg"}, folder_ / "media"), true), quoted);
+  EXPECT_EQ(ChooseStartupSource(MakeHandOverText({"missing.mpg", "x\" y.mpg"}, folder_ / "media"), false), quoted);
 }
 
 // A file named relative to the folder the program starts in is kept as an absolute path: the

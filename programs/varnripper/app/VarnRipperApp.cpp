@@ -5,6 +5,7 @@
 #include "platform/base/folders.h"
 #include "platform/ui/menu.h"
 #include "platform/ui/program_resources.h"
+#include "platform/ui/services.h"
 #include "platform/ui/win_defs.h"
 #include "programs/varnripper/app/resource_ids.h"
 #include "programs/varnripper/app/resources.h"
@@ -51,11 +52,9 @@ void CVarnRipperApp::RegisterResources() {
 
 BOOL CVarnRipperApp::InitInstance() {
   SingleInstanceRequest request;
-  request.mutexName = kMutexName;
-  request.caption = kCaption;
-  request.searchRounds = 0;
+  request.mutexName = kMutexName;  // the mutex alone decides: no window is looked for
   if (SingleInstanceStep(request) != InstanceStart::First) {
-    AfxMessageBox("VarnRipper已经运行!", MB_OK | MB_ICONERROR);
+    ::MessageBox(nullptr, "VarnRipper已经运行!", "MorvaneLumora", MB_OK | MB_ICONERROR);
     return FALSE;
   }
   // The settings live in the settings folder, first copied from the program folder.
