@@ -351,6 +351,7 @@ struct GrabCase {
   const char* file;
   int picture;  // 25 pictures a second
 };
+void PrintTo(const GrabCase& c, std::ostream* os) { *os << c.file << " at picture " << c.picture; }
 class GrabFrameAt : public ::testing::TestWithParam<GrabCase> {};
 
 TEST_P(GrabFrameAt, GivesThePictureAtTheTime) {
