@@ -1,17 +1,26 @@
 #!/usr/bin/env bash
 # A desktop for the desktop test pass: an X server (Xvfb), a window manager (openbox) and a
 # tray host (trayer).
-#   eval "$(bash scripts/desktop-session.sh start [:display])"   prints the variables to export
+#   eval "$(bash scripts/desktop-session.sh start)"   prints the variables to export
+#   (the X server takes the first free display number: a display already in use would bring
+#   another window manager and tray host into the scenarios)
 #   bash scripts/desktop-session.sh stop                          ends all three
 set -euo pipefail
 STATE=${MORVANE_DESKTOP_STATE:-${TMPDIR:-/tmp}/morvane-desktop-$(id -u)}
 
 start() {
-  local display=${1:-:77}
   mkdir -p "$STATE"
-  Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp -noreset >"$STATE/xvfb.log" 2>&1 &
+  rm -f "$STATE/display"
+  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$STATE/display" >"$STATE/xvfb.log" 2>&1 &
   echo $! >"$STATE/pids"
   local tries=0
+  until [ -s "$STATE/display" ]; do
+    tries=$((tries + 1))
+    if [ $tries -gt 100 ]; then echo "Xvfb did not start" >&2; exit 1; fi
+    sleep 0.1
+  done
+  local display=":$(head -n 1 "$STATE/display")"
+  tries=0
   until DISPLAY=$display xdpyinfo >/dev/null 2>&1; do
     tries=$((tries + 1))
     if [ $tries -gt 100 ]; then echo "Xvfb did not start on $display" >&2; exit 1; fi
@@ -52,7 +61,7 @@ stop() {
 }
 
 case "${1:-}" in
-  start) shift; start "$@" ;;
+  start) start ;;
   stop) stop ;;
-  *) echo "usage: $0 start [:display] | stop" >&2; exit 2 ;;
+  *) echo "usage: $0 start | stop" >&2; exit 2 ;;
 esac

@@ -61,7 +61,7 @@ pass_desktop() {
   export MORVANE_DESKTOP_STATE="$ROOT/$BUILD/desktop-session"
   local status=0
   (
-    eval "$(bash scripts/desktop-session.sh start :77)"
+    eval "$(bash scripts/desktop-session.sh start)"
     ctest --test-dir "$BUILD" --output-on-failure --timeout 300 -L desktop
   ) || status=1
   bash scripts/desktop-session.sh stop

@@ -240,8 +240,12 @@ HRESULT CFFmpegVideoDecoder::DeliverFrame(AVFrame* frame) {
   // Pictures come out in showing order. One without a time, or with a time no later than the
   // picture before it, follows that picture: streams that stamp only some pictures (the others
   // carry their decoding time, which repeats a time already shown) and damaged stamps would
-  // otherwise give two pictures one time, and whoever takes them by time drops one.
-  if (lastPictureTime_ && (ts == AV_NOPTS_VALUE || ts <= *lastPictureTime_)) ts = *lastPictureTime_ + duration;
+  // otherwise give two pictures one time, and whoever takes them by time drops one. A step back
+  // of a second or more is a new run of times (a disc's next program chain), kept as it is.
+  constexpr int64_t kNewRunOfTimes = 10'000'000;
+  if (lastPictureTime_ && (ts == AV_NOPTS_VALUE ||
+                           (ts <= *lastPictureTime_ && *lastPictureTime_ - ts < kNewRunOfTimes)))
+    ts = *lastPictureTime_ + duration;
   if (ts != AV_NOPTS_VALUE) lastPictureTime_ = ts;
   if (ts != AV_NOPTS_VALUE && ts + duration / 2 < 0) return S_OK;  // lead-in of an accurate seek
   if (ts != AV_NOPTS_VALUE && ts >= input_->SegmentEndStreamTime()) return S_OK;  // at or past the stop

@@ -76,7 +76,7 @@ TEST_F(VideoPlayerDialog, HandOverOpensOnlyAUsableWord) {
     asked.push_back(text);
     return IDYES;
   };
-  HandOver(*dialog, "\"disk:X:\\\"");  // something plays: asked first
+  HandOver(*dialog, "\"disk:X:\\\\\"");  // as a second start writes it; something plays: asked first
   varnplayer_test::PumpUntil([&] { return OpenCalls().size() == 2; });
   EXPECT_EQ(OpenCalls(), (Log{"Open file:" + clip, "Open disk:X:\\"}));
   EXPECT_EQ(asked.size(), 1u);
