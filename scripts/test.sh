@@ -109,7 +109,8 @@ pass_asan() {
   local reports=$ROOT/build-asan/sanitizer-reports canaries=$ROOT/build-asan/canary-reports
   cmake -S . -B build-asan "${SANITIZED[@]}" -DMORVANE_SANITIZE=address || return 1
   cmake --build build-asan -j"$JOBS" || return 1
-  export LSAN_OPTIONS="suppressions=$ROOT/tests/sanitizers/lsan.supp"
+  # print_suppressions=0: a clean run writes no report file (any file fails the pass).
+  export LSAN_OPTIONS="suppressions=$ROOT/tests/sanitizers/lsan.supp:print_suppressions=0"
   export UBSAN_OPTIONS="print_stacktrace=1"
   fresh_report_dir "$canaries"
   # Full stacks (libdvdread has no frame pointers): the report names the canary's own line.
@@ -131,10 +132,11 @@ pass_asan() {
 # TSan: the threaded libraries' and programs' tests, as <test program>[:<gtest filter>]. Qt is
 # not built with TSan: once Qt has started a child process, TSan loses the order of later
 # cross-thread work (a plain fork does not do this), so the tests that start peers run in a
-# process of their own.
+# process of their own. The network source's tests start their HTTP server through Qt and then
+# play in that same process: they run in the plain and ASan/UBSan passes only.
 TSAN_RUNS=(platform_base_tests platform_media_graph_tests engine_graph_tests platform_audio_tests
   engine_audio_tests engine_mp3_tests engine_facade_tests engine_interface_tests engine_source_base_tests
-  engine_dshow_tests engine_filters_tests platform_disc_tests varnamp_worker_tests
+  'engine_dshow_tests:-DShowPlayerNetwork*' engine_filters_tests platform_disc_tests varnamp_worker_tests
   'platform_ui_tests:-InstanceRegistry*' 'platform_ui_tests:InstanceRegistry*'
   varnripper_rip_tests engine_cdaudio_tests engine_realmedia_module_tests
   'engine_facade_integration_tests:DvdSource*')
@@ -145,7 +147,7 @@ pass_tsan() {
   cmake -S . -B build-tsan "${SANITIZED[@]}" -DMORVANE_SANITIZE=thread || return 1
   cmake --build build-tsan -j"$JOBS" --target "${programs[@]}" vdrive vprealengine \
     tsan_canary_qt_handler_race || return 1
-  local options="suppressions=$ROOT/tests/sanitizers/tsan.supp halt_on_error=1 second_deadlock_stack=1"
+  local options="suppressions=$ROOT/tests/sanitizers/tsan.supp halt_on_error=1 second_deadlock_stack=1 print_suppressions=0"
   fresh_report_dir "$canaries"
   TSAN_OPTIONS="$options log_path=$canaries/tsan" build-tsan/test-bin/tsan_canary_qt_handler_race || true
   canary_reported "$canaries" "ReadInTimerHandler" "race in a Qt-run handler" || return 1
