@@ -253,8 +253,11 @@ TEST(Profile, TwoProcessesAddingDistinctKeysKeepAll) {
   const fs::path ini = tmp.path() / "keys.ini";
   constexpr int kKeys = 300;
   auto writer = [&](char prefix) {
-    for (int i = 0; i < kKeys; ++i)
-      if (!WriteProfileString(ini, "Keys", std::string(1, prefix) + std::to_string(i), "1")) _exit(2);
+    for (int i = 0; i < kKeys; ++i) {
+      std::string key(1, prefix);
+      key += std::to_string(i);
+      if (!WriteProfileString(ini, "Keys", key, "1")) _exit(2);
+    }
     _exit(0);
   };
   pid_t a = fork();
