@@ -133,12 +133,13 @@ pass_asan() {
 # not built with TSan: once Qt has started a child process, TSan loses the order of later
 # cross-thread work (a plain fork does not do this), so the tests that start peers run in a
 # process of their own. The network source's tests start their HTTP server through Qt and then
-# play in that same process: they run in the plain and ASan/UBSan passes only.
+# play in that same process: they run in the plain and ASan/UBSan passes only. The RealMedia
+# module's tests wait 3 s for its threads to end, which TSan's pace overruns: plain and ASan only.
 TSAN_RUNS=(platform_base_tests platform_media_graph_tests engine_graph_tests platform_audio_tests
   engine_audio_tests engine_mp3_tests engine_facade_tests engine_interface_tests engine_source_base_tests
   'engine_dshow_tests:-DShowPlayerNetwork*' engine_filters_tests platform_disc_tests varnamp_worker_tests
   'platform_ui_tests:-InstanceRegistry*' 'platform_ui_tests:InstanceRegistry*'
-  varnripper_rip_tests engine_cdaudio_tests engine_realmedia_module_tests
+  varnripper_rip_tests engine_cdaudio_tests
   'engine_facade_integration_tests:DvdSource*')
 pass_tsan() {
   local reports=$ROOT/build-tsan/sanitizer-reports canaries=$ROOT/build-tsan/canary-reports

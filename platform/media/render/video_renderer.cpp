@@ -95,8 +95,8 @@ class GuiWorkEvent final : public QEvent {
 class GuiWorkReceiver final : public QObject {
  public:
   bool event(QEvent* event) override {
+    platform::TakenOver(event);  // before reading it: the streaming thread made it
     if (event->type() != GuiWorkEvent::TypeId()) return QObject::event(event);
-    platform::TakenOver(event);
     static_cast<GuiWorkEvent*>(event)->Run();
     return true;
   }
