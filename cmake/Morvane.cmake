@@ -14,10 +14,12 @@ add_compile_options(-Wall -Wextra -Wsuggest-override)
 if(MORVANE_WERROR)
   add_compile_options(-Werror)
   # GCC 12 at -O3 reports false overlaps and bounds inside libstdc++'s string and copy code
-  # (GCC bugs 105329, 105651): still shown, not errors, in that build only.
+  # and uninitialised members of aggregates (GCC bugs 105329, 105651, 105562): still shown, not
+  # errors, in that build only.
   if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13
      AND CMAKE_BUILD_TYPE STREQUAL "Release")
-    add_compile_options(-Wno-error=restrict -Wno-error=array-bounds -Wno-error=stringop-overflow)
+    add_compile_options(-Wno-error=restrict -Wno-error=array-bounds -Wno-error=stringop-overflow
+      -Wno-error=maybe-uninitialized)
   endif()
 endif()
 
