@@ -419,6 +419,17 @@ void AttachSlider(TSlider& slider, CWnd& parent, int width, int height) {
   slider.Attach(slider.CreateFromTemplate(control, parent.Widget()), 7);
   slider.Widget()->setGeometry(0, 0, width, height);
 }
+
+// A slider of the given width with a red 22x20 thumb (two states) and a black ruler.
+void AttachDragSlider(TSlider& slider, CWnd& parent, int width) {
+  QImage ruler(20, 8, QImage::Format_RGB32);
+  ruler.fill(QColor(0, 0, 0));
+  QImage thumbImage(22, 20, QImage::Format_ARGB32);
+  thumbImage.fill(QColor(255, 0, 0));
+  AttachSlider(slider, parent, width, 40);
+  slider.SetImage(0, thumbImage);
+  slider.SetImage(1, ruler);
+}
 }  // namespace
 
 TEST(SliderPaint, ThumbAndTicksAtTheValue) {
@@ -502,16 +513,10 @@ TEST(SliderValue, ProgramSetsReportAChange) {
 
 TEST(SliderDrag, TheThumbIsAChildWindowThatDragsTheValue) {
   platform::ui::EnsureApplication();
-  QImage ruler(20, 8, QImage::Format_RGB32);
-  ruler.fill(QColor(0, 0, 0));
-  QImage thumbImage(22, 20, QImage::Format_ARGB32);
-  thumbImage.fill(QColor(255, 0, 0));
   CWnd parent;
   ASSERT_TRUE(parent.CreateWnd(nullptr, RECT{0, 0, 200, 60}, 1, false));
   TSlider slider;
-  AttachSlider(slider, parent, 140, 40);
-  slider.SetImage(0, thumbImage);
-  slider.SetImage(1, ruler);
+  AttachDragSlider(slider, parent, 140);
   slider.Model().Options() = {false, false, false};  // not smooth: values snap to the increment
   slider.SetValue(0);
   QWidget* thumb = slider.Thumb().Widget();
@@ -543,16 +548,10 @@ TEST(SliderDrag, TheThumbIsAChildWindowThatDragsTheValue) {
 // The thumb ends at the pointer less the grab offset, whatever the thumb did meanwhile.
 TEST(SliderDrag, ASlowDragOfManySmallMovesKeepsTheThumbUnderThePointer) {
   platform::ui::EnsureApplication();
-  QImage ruler(20, 8, QImage::Format_RGB32);
-  ruler.fill(QColor(0, 0, 0));
-  QImage thumbImage(22, 20, QImage::Format_ARGB32);
-  thumbImage.fill(QColor(255, 0, 0));
   CWnd parent;
   ASSERT_TRUE(parent.CreateWnd(nullptr, RECT{0, 0, 400, 60}, 1, false));
   TSlider slider;
-  AttachSlider(slider, parent, 320, 40);
-  slider.SetImage(0, thumbImage);
-  slider.SetImage(1, ruler);
+  AttachDragSlider(slider, parent, 320);
   slider.Model().Options() = {false, false, true};  // smooth: the thumb follows every pixel
   slider.SetValue(0);
   QWidget* thumb = slider.Thumb().Widget();
