@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QProcess>
 
 #include <algorithm>
 #include <atomic>
@@ -21,6 +20,7 @@
 #include "platform/base/messages.h"
 #include "platform/base/text_encoding.h"
 #include "platform/media/ffmpeg/demux_filter.h"
+#include "tests/support/local_http_server.h"
 
 namespace {
 
@@ -551,52 +551,7 @@ TEST(DShowPlayer, MediaInfoOfTheOpenMediaWhileTheClientClosesIt) {
 }
 
 namespace {
-// A local HTTP server for one folder (python3's http.server) that logs each request path,
-// and a port that takes connections but never answers. The first line gives both ports.
-constexpr const char* kServerScript = R"(
-import functools, http.server, socket, sys
-class Handler(http.server.SimpleHTTPRequestHandler):
-    def log_message(self, format, *args):
-        sys.stderr.write(self.path + '\n')
-        sys.stderr.flush()
-server = http.server.ThreadingHTTPServer(('127.0.0.1', 0), functools.partial(Handler, directory=sys.argv[1]))
-silent = socket.socket()
-silent.bind(('127.0.0.1', 0))
-silent.listen(8)
-print(server.server_address[1], silent.getsockname()[1], flush=True)
-server.serve_forever()
-)";
-
-class LocalServer {
- public:
-  explicit LocalServer(const std::string& folder) {
-    process_.start("python3", {"-c", kServerScript, QString::fromStdString(folder)});
-    if (!process_.waitForStarted(5000)) return;
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!process_.canReadLine() && std::chrono::steady_clock::now() < until) process_.waitForReadyRead(100);
-    const QStringList ports = QString::fromUtf8(process_.readLine()).trimmed().split(' ');
-    if (ports.size() == 2) {
-      httpPort_ = ports[0].toInt();
-      silentPort_ = ports[1].toInt();
-    }
-  }
-  ~LocalServer() {
-    process_.kill();
-    process_.waitForFinished(5000);
-  }
-  bool Ready() const { return httpPort_ > 0 && silentPort_ > 0; }
-  std::string Url(const std::string& scheme, int port, const std::string& path) const {
-    return scheme + "://127.0.0.1:" + std::to_string(port) + path;
-  }
-  int HttpPort() const { return httpPort_; }
-  int SilentPort() const { return silentPort_; }
-  std::string RequestLog() { return process_.readAllStandardError().toStdString(); }
-
- private:
-  QProcess process_;
-  int httpPort_ = 0;
-  int silentPort_ = 0;
-};
+using test_support::LocalHttpServer;
 
 std::string Mp3Folder() {
   const char* root = std::getenv("MORVANE_FIXTURES");
@@ -606,7 +561,7 @@ std::string Mp3Folder() {
 
 // An address given as text reaches the server through FFmpeg's network protocols and plays.
 TEST(DShowPlayerNetwork, AnMp3FromAnHttpServerPlaysToTheEnd) {
-  LocalServer server(Mp3Folder());
+  LocalHttpServer server(Mp3Folder());
   ASSERT_TRUE(server.Ready());
   platform::audio::StartPcmCapture();
   {
@@ -624,7 +579,7 @@ TEST(DShowPlayerNetwork, AnMp3FromAnHttpServerPlaysToTheEnd) {
 
 // An address that never answers fails within a bounded time, as any failed open.
 TEST(DShowPlayerNetwork, AnAddressThatNeverAnswersFailsInBoundedTime) {
-  LocalServer server(Mp3Folder());
+  LocalHttpServer server(Mp3Folder());
   ASSERT_TRUE(server.Ready());
   for (const char* scheme : {"http", "https", "rtp"}) {
     const std::string address = server.Url(scheme, server.SilentPort(), std::string(scheme) == "rtp" ? "" : "/a.mp3");
