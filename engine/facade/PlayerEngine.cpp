@@ -69,15 +69,24 @@ int CPlayerEngine::Open(const char* address) {
   Close(0);
   ComPtr<IVMPlayer> source = ComPtr<IVMPlayer>::Attach(selectSource_(address));
   if (!source) return kPlayerFailed;
-  ReplaceSource(source);
-  source->SetVideoOwner(videoOwner_);
-  source->SetNotifyWindow(notifyTarget_, notifyMessage_, notifyLParam_);
-  source->SetChannelMode(0, channelMode_);
-  return source->Open(address);
+  const SourceSettings settings = Settings();
+  source->SetVideoOwner(settings.videoOwner);
+  source->SetNotifyWindow(settings.notifyTarget, settings.notifyMessage, settings.notifyLParam);
+  source->SetChannelMode(0, settings.channelMode);
+  // The source becomes current when its open has ended, failed or not: a client may open a
+  // network address on a thread of its own, and its other calls meanwhile see no medium.
+  const int result = source->Open(address);
+  ReplaceSource(std::move(source)).Reset();
+  return result;
+}
+
+CPlayerEngine::SourceSettings CPlayerEngine::Settings() const {
+  std::lock_guard lock(sourceMutex_);
+  return settings_;
 }
 
 int CPlayerEngine::Close(int q) {
-  if (!source_) return kPlayerNotNow;
+  if (!CurrentSource()) return kPlayerNotNow;
   if (q != 0) return kPlayerOk;
   ReplaceSource(nullptr).Reset();  // the source's destructor stops and unloads it
   CPlayerEventQueue& queue = EventQueue();
@@ -105,8 +114,11 @@ int CPlayerEngine::SetPosition(int q, int ms) {
 }
 
 int CPlayerEngine::SetVideoOwner(HWND owner) {
-  if (source_) source_->SetVideoOwner(owner);
-  videoOwner_ = owner;
+  {
+    std::lock_guard lock(sourceMutex_);
+    settings_.videoOwner = owner;
+  }
+  if (auto source = CurrentSource()) source->SetVideoOwner(owner);
   return kPlayerOk;
 }
 
@@ -122,7 +134,7 @@ int CPlayerEngine::GetVideoSize(int* width, int* height) {
 int CPlayerEngine::HideCursor(int hide) { return Forward(kPlayerFailed, [&](IVMPlayer* s) { return s->HideCursor(hide); }); }
 
 int CPlayerEngine::GetState(int* state) {
-  if (source_) return source_->GetState(state);
+  if (auto source = CurrentSource()) return source->GetState(state);
   if (state == nullptr) return kPlayerBadArgument;
   *state = kStateNoMedia;
   return kPlayerOk;
@@ -173,14 +185,17 @@ int CPlayerEngine::PlayChapter(int q, int title, int number) {
 int CPlayerEngine::GetDiscType(const char* drive, int* type) { return ProbeDiscType(drive, type); }
 
 int CPlayerEngine::SetChannelMode(int q, int mode) {
-  if (q == 0) channelMode_ = mode;
+  if (q == 0) {
+    std::lock_guard lock(sourceMutex_);
+    settings_.channelMode = mode;
+  }
   return Forward(kPlayerNotNow, [&](IVMPlayer* s) { return s->SetChannelMode(q, mode); });
 }
 
 int CPlayerEngine::GetChannelMode(int* mode) {
-  if (source_) return source_->GetChannelMode(mode);
+  if (auto source = CurrentSource()) return source->GetChannelMode(mode);
   if (mode == nullptr) return kPlayerBadArgument;
-  *mode = channelMode_;
+  *mode = Settings().channelMode;
   return kPlayerOk;
 }
 
@@ -216,10 +231,13 @@ int CPlayerEngine::GetEvent(int* category, int* code, std::intptr_t* param, int 
 }
 
 int CPlayerEngine::SetNotifyWindow(HWND hwnd, UINT message, LPARAM lParam) {
-  if (source_) source_->SetNotifyWindow(hwnd, message, lParam);
-  notifyTarget_ = hwnd;
-  notifyMessage_ = message;
-  notifyLParam_ = lParam;
+  {
+    std::lock_guard lock(sourceMutex_);
+    settings_.notifyTarget = hwnd;
+    settings_.notifyMessage = message;
+    settings_.notifyLParam = lParam;
+  }
+  if (auto source = CurrentSource()) source->SetNotifyWindow(hwnd, message, lParam);
   EventQueue().SetNotifyTarget(hwnd, message, lParam);
   return kPlayerOk;
 }

@@ -104,23 +104,30 @@ class CPlayerEngine : public CMediaPlayerBase {
   // the lock).
   ComPtr<IVMPlayer> ReplaceSource(ComPtr<IVMPlayer> source);
 
-  // Calls the current source, or answers `noSource` when none is open. The client's
-  // thread is the only one that replaces the source, so its own calls need no reference.
+  // What every new source is given before it opens.
+  struct SourceSettings {
+    HWND videoOwner = nullptr;
+    HWND notifyTarget = nullptr;
+    UINT notifyMessage = 0;
+    LPARAM notifyLParam = 0;
+    int channelMode = kChannelStereo;
+  };
+  SourceSettings Settings() const;
+
+  // Calls the current source, or answers `noSource` when none is open. Open may run on
+  // another thread of the client's (a network address), so each call holds a reference.
   template <typename Call>
   int Forward(int noSource, Call&& call) {
-    IVMPlayer* source = source_.Get();
-    return source != nullptr ? call(source) : noSource;
+    const ComPtr<IVMPlayer> source = CurrentSource();
+    return source ? call(source.Get()) : noSource;
   }
 
   SourceSelector selectSource_;
-  mutable std::mutex sourceMutex_;  // guards source_ against the media-information worker
+  // Guards source_ and settings_ against the media-information worker and an open that runs
+  // on another thread.
+  mutable std::mutex sourceMutex_;
   ComPtr<IVMPlayer> source_;
-
-  HWND videoOwner_ = nullptr;
-  HWND notifyTarget_ = nullptr;
-  UINT notifyMessage_ = 0;
-  LPARAM notifyLParam_ = 0;
-  int channelMode_ = kChannelStereo;
+  SourceSettings settings_;
 
   std::unique_ptr<NotifyWindow> notifyWindow_;
   std::unique_ptr<platform::disc::DiscWatcher> discWatcher_;

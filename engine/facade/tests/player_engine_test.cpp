@@ -5,6 +5,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstring>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -32,6 +33,7 @@ class FakeSource : public CMediaPlayerBase {
     std::atomic<int> destroyed{0};
     int openResult = 0;
     bool openSourceDescribesOnlyItsFile = false;
+    std::function<void()> duringOpen;  // runs inside Open
   };
   explicit FakeSource(Shared* shared) : shared_(shared) {}
   ~FakeSource() override {
@@ -42,6 +44,7 @@ class FakeSource : public CMediaPlayerBase {
   int Open(const char* address) override {
     shared_->calls.push_back(std::string("Open ") + address);
     openedAddress_ = address;
+    if (shared_->duringOpen) shared_->duringOpen();
     return shared_->openResult;
   }
   int SetVideoOwner(HWND owner) override {
@@ -277,6 +280,29 @@ TEST_F(PlayerEngineTest, OpenClosesWhatWasOpen) {
   EXPECT_EQ(engine_->Open("file:/c.mpg"), 1);  // no source for it: the old one is closed anyway
   EXPECT_EQ(shared_.destroyed, 2);
   EXPECT_EQ(engine_->Play(0), 2);
+}
+
+// A client may open (a network address) on another thread: until that open ends, its other
+// calls see no medium, neither the one closed nor the one half opened.
+TEST_F(PlayerEngineTest, ASourceOpeningOnAnotherThreadIsCurrentOnlyWhenItsOpenEnds) {
+  ASSERT_EQ(engine_->Open("file:/a.mpg"), 0);
+  std::atomic<bool> opening{false}, release{false};
+  shared_.duringOpen = [&] {
+    opening = true;
+    while (!release) std::this_thread::yield();
+  };
+  int opened = -1;
+  std::thread client([&] { opened = engine_->Open("http://127.0.0.1/b.mp3"); });
+  while (!opening) std::this_thread::yield();
+  int state = -1;
+  EXPECT_EQ(engine_->GetState(&state), 0);
+  EXPECT_EQ(state, kStateNoMedia);
+  EXPECT_EQ(engine_->Play(0), 2);
+  EXPECT_EQ(engine_->SetVideoOwner(reinterpret_cast<HWND>(0x40)), 0);
+  release = true;
+  client.join();
+  EXPECT_EQ(opened, 0);
+  EXPECT_EQ(engine_->Play(0), 0);
 }
 
 LRESULT SendDiscBroadcast(HWND window, WPARAM event, DWORD unitMask, WORD flags = DBTF_MEDIA,

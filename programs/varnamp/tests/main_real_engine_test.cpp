@@ -2,12 +2,16 @@
 // plays through, each item followed by the next, and the end of the list stops.
 #include <gtest/gtest.h>
 
+#include <QTimer>
+
+#include <chrono>
 #include <fstream>
 
 #include "programs/varnamp/skins/AudioSkinGenerator.h"
 #include "programs/varnamp/tests/memory_playlist.h"
 #include "programs/varnamp/ui/AudioPlayerDialog.h"
 #include "tests/support/event_pump.h"
+#include "tests/support/local_http_server.h"
 #include "tests/support/message_box_answers.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/test_paths.h"
@@ -15,6 +19,7 @@
 
 namespace {
 using namespace varnamp;
+using test_support::LocalHttpServer;
 
 class RecordingDialog : public CAudioPlayerDialog {
  public:
@@ -100,6 +105,36 @@ TEST_F(MainWindowRealEngine, AMissingFileThatFailsToOpenStartsNothing) {
   EXPECT_TRUE(dialog_->played.empty());
   EXPECT_NE(State(), kStatePlaying);
   EXPECT_EQ(dialog_->Playlist()->GetCurrentIndex(), 0);
+}
+
+// An address that never answers keeps the window answering while it opens (its timers run
+// all along), and then fails as any failed open: one message, nothing playing.
+TEST_F(MainWindowRealEngine, AnAddressThatNeverAnswersKeepsTheWindowAnswering) {
+  LocalHttpServer server(folder_.Path());
+  ASSERT_TRUE(server.Ready());
+  test_support::MessageBoxAnswers boxes({IDOK});
+  Open({{LocalHttpServer::Url("http", server.SilentPort(), "/a.mp3"), "silent"}});
+  int ticks = 0;
+  QTimer timer;
+  QObject::connect(&timer, &QTimer::timeout, [&] { ++ticks; });
+  timer.start(100);
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_FALSE(dialog_->PlayCurrentItem(true));
+  const auto took = std::chrono::steady_clock::now() - start;
+  EXPECT_GT(ticks, 10);
+  EXPECT_GE(ticks, took / std::chrono::milliseconds(100) / 2) << "the timer stood still during the open";
+  EXPECT_EQ(boxes.Asked().size(), 1u);
+  EXPECT_NE(State(), kStatePlaying);
+}
+
+// An MP3 from a local HTTP server plays from the list.
+TEST_F(MainWindowRealEngine, AnAddressFromTheListPlays) {
+  LocalHttpServer server(test_support::FixturePath("mp3player"));
+  ASSERT_TRUE(server.Ready());
+  Open({{LocalHttpServer::Url("http", server.HttpPort(), "/short.mp3"), "stream"}});
+  ASSERT_TRUE(dialog_->PlayCurrentItem(true));
+  EXPECT_TRUE(test_support::WaitUntilPumped([&] { return !dialog_->played.empty(); }, std::chrono::seconds(5)));
+  EXPECT_NE(server.RequestLog().find("/short.mp3"), std::string::npos);
 }
 
 }  // namespace

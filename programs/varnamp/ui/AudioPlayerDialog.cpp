@@ -27,6 +27,7 @@
 #include "toolkit/core/MenuItemCaption.h"
 #include "toolkit/core/PathHelpers.h"
 #include "toolkit/engine/EngineDuration.h"
+#include "toolkit/engine/EngineOpen.h"
 #include "toolkit/ui/about_dialog.h"
 #include "toolkit/ui/owner_draw_menu.h"
 #include "toolkit/ui/power_off.h"
@@ -291,7 +292,7 @@ bool CAudioPlayerDialog::PlayCurrentItem(bool restart, bool report) {
 
 bool CAudioPlayerDialog::OpenAndPlay(const std::string& address) {
   IVMPlayer* engine = Engine();
-  if (engine->Open(address.c_str()) != kPlayerOk) return false;
+  if (toolkit::OpenAddress(engine, address) != kPlayerOk) return false;
   if (engine->Play(0) != kPlayerOk) return false;
   if (settings_.playActionSkin != 0 && !IsIconic() && IsWindowVisible()) PostMessage(WM_COMMAND, kRandomSkinCommand, 0);
   return true;

@@ -6,6 +6,7 @@
 
 #include "engine/source_base/MediaPlayerBase.h"
 #include "programs/varnplayer/core/CdDoor.h"
+#include "toolkit/engine/EngineOpen.h"
 
 namespace varnplayer {
 
@@ -137,7 +138,7 @@ CEngineHost::ItemResult CEngineHost::PlayListItem(CFileNameList& list, int index
   const char* path = list.GetAt(index);
   if (path == nullptr) return ItemResult::OutsideList;
   const std::string address = std::string("file:") + path;
-  if (engine_->Open(address.c_str()) != 0) {
+  if (toolkit::OpenAddress(engine_, address) != 0) {
     site_.ShowOpenError();
     return ItemResult::Failed;
   }

@@ -1,0 +1,90 @@
+// Opening an address from the application's thread: a network address opens on another
+// thread while this one goes on with its timers; anything else opens where it is asked.
+#include "toolkit/engine/EngineOpen.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QTimer>
+
+#include <atomic>
+#include <thread>
+
+#include "tests/support/fake_vm_player.h"
+#include "tests/support/wait.h"
+
+namespace {
+using namespace std::chrono_literals;
+
+QCoreApplication& Application() {
+  static int argc = 1;
+  static char name[] = "toolkit_engine_tests";
+  static char* argv[] = {name, nullptr};
+  static QCoreApplication application(argc, argv);
+  return application;
+}
+
+struct EngineOpenTest : testing::Test {
+  void SetUp() override {
+    Application();
+    engine = FakeVMPlayer::Create();
+    engine->SetResult("Open", kPlayerFailed);
+  }
+  void TearDown() override { engine->Release(); }
+  // Open waits until `released` is set (or 5 s pass) and notes its thread.
+  void OpenWaitsForRelease() {
+    engine->OnCall("Open", [this](const FakeVMPlayer::Call&) {
+      openThread = std::this_thread::get_id();
+      test_support::WaitUntil([this] { return released.load(); }, 5000ms);
+      return kPlayerFailed;
+    });
+  }
+  FakeVMPlayer* engine = nullptr;
+  std::atomic<bool> released{false};
+  std::thread::id openThread;
+};
+
+// While an address that does not answer opens, the thread's timers still run (here a timer
+// is what ends the open), and the failure comes back as from a plain open.
+TEST_F(EngineOpenTest, ANetworkOpenLeavesTheThreadAnswering) {
+  for (const char* address : {"http://127.0.0.1:9/a.mp3", "https://127.0.0.1:9/", "rtp://127.0.0.1:9",
+                              "file:http://127.0.0.1:9/a.mp3"}) {
+    SCOPED_TRACE(address);
+    OpenWaitsForRelease();
+    released = false;
+    int ticks = 0;
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, [&] { released = ++ticks >= 3; });
+    timer.start(10);
+    EXPECT_EQ(toolkit::OpenAddress(engine, address), kPlayerFailed);
+    EXPECT_GE(ticks, 3);
+    EXPECT_NE(openThread, std::this_thread::get_id());
+    ASSERT_EQ(engine->CallsOf("Open").size(), 1u);
+    engine->ClearCalls();
+  }
+}
+
+// A file or a disc opens on the calling thread, with the engine's result.
+TEST_F(EngineOpenTest, AFileOrDiscOpensOnTheCallingThread) {
+  for (const char* address : {"file:/tmp/a.mp3", "disk:D:\\", "file:/tmp/http://a.mp3"}) {
+    SCOPED_TRACE(address);
+    released = true;
+    OpenWaitsForRelease();
+    EXPECT_EQ(toolkit::OpenAddress(engine, address), kPlayerFailed);
+    EXPECT_EQ(openThread, std::this_thread::get_id());
+  }
+}
+
+// An open asked for by a timer while a network open runs is refused; the first goes on.
+TEST_F(EngineOpenTest, AnOpenDuringANetworkOpenIsRefused) {
+  OpenWaitsForRelease();
+  int nested = kPlayerOk;
+  QTimer::singleShot(10, [&] {
+    nested = toolkit::OpenAddress(engine, "http://127.0.0.1:9/b.mp3");
+    released = true;
+  });
+  EXPECT_EQ(toolkit::OpenAddress(engine, "http://127.0.0.1:9/a.mp3"), kPlayerFailed);
+  EXPECT_EQ(nested, kPlayerNotNow);
+  EXPECT_EQ(engine->CallsOf("Open").size(), 1u);
+}
+}  // namespace
