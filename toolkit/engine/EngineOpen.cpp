@@ -1,6 +1,7 @@
 #include "toolkit/engine/EngineOpen.h"
 
 #include <QCoreApplication>
+#include <QEvent>
 #include <QEventLoop>
 #include <QThread>
 
@@ -31,7 +32,9 @@ int OpenAddress(IVMPlayer* engine, const std::string& address) {
   QEventLoop loop;
   std::thread worker([&] {
     result = engine->Open(address.c_str());
-    QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
+    // A plain event (the loop ends on it), so nothing of Qt's is shared with this thread
+    // after the post. The join below orders `result`.
+    QCoreApplication::postEvent(&loop, new QEvent(QEvent::Quit));
   });
   loop.exec(QEventLoop::ExcludeUserInputEvents);
   worker.join();
