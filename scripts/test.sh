@@ -137,10 +137,10 @@ pass_asan() {
 # module's tests wait 3 s for its threads to end, which TSan's pace overruns: plain and ASan only.
 TSAN_RUNS=(platform_base_tests platform_media_graph_tests engine_graph_tests platform_audio_tests
   engine_audio_tests engine_mp3_tests engine_facade_tests engine_interface_tests engine_source_base_tests
-  'engine_dshow_tests:-DShowPlayerNetwork*' engine_filters_tests platform_disc_tests varnamp_worker_tests
+  engine_dshow_tests engine_filters_tests platform_disc_tests varnamp_worker_tests
   'platform_ui_tests:-InstanceRegistry*' 'platform_ui_tests:InstanceRegistry*'
   varnripper_rip_tests engine_cdaudio_tests
-  'engine_facade_integration_tests:DvdSource*')
+  'engine_facade_integration_tests:DvdSource*' engine_realmedia_module_tests toolkit_engine_tests)
 pass_tsan() {
   local reports=$ROOT/build-tsan/sanitizer-reports canaries=$ROOT/build-tsan/canary-reports
   local programs

@@ -10,6 +10,7 @@
 
 #include <atomic>
 #include <filesystem>
+#include <thread>
 #include <vector>
 
 #include "engine/realmedia_module/ClipMetadata.h"
@@ -33,6 +34,10 @@ class OwnerWindow : public CWnd {
   }
   std::vector<UINT> received;
 };
+
+// The waits below end when what they wait for happens; their limit is only a safety net, wide
+// enough for a sanitizer's pace.
+constexpr auto kSafetyLimit = 60s;
 
 int ThreadCount() {
   return static_cast<int>(std::distance(std::filesystem::directory_iterator("/proc/self/task"),
@@ -67,6 +72,9 @@ class RealEngineModuleTest : public testing::Test {
   void SetUp() override {
     platform::ui::EnsureApplication();
     ASSERT_TRUE(owner_.CreateWnd(nullptr, RECT{0, 0, 400, 300}, 0, true));
+    // A sanitizer starts a helper thread of its own at the first thread start, and keeps it:
+    // one thread started here puts it among the threads counted before.
+    std::thread([] {}).join();
     threadsBefore_ = ThreadCount();
     source_ = ComPtr<IVMPlayer>::Attach(CreateRealPlayerSource());
     source_->SetVideoOwner(owner_.GetSafeHwnd());
@@ -121,7 +129,7 @@ TEST_F(RealEngineModuleTest, PlaysRealVideoIntoTheOwnerWindow) {
   EXPECT_EQ(height, 144);
   EXPECT_EQ(source_->SetVideoRect(20, 10, 352, 288), 0);
   ASSERT_EQ(source_->Play(0), 0);
-  ASSERT_TRUE(WaitUntilPumped([&] { return Position() > 400; }, 5000ms));
+  ASSERT_TRUE(WaitUntilPumped([&] { return Position() > 400; }, kSafetyLimit));
   EXPECT_EQ(source_->GetDuration(&length), 0);
   EXPECT_NEAR(length, 2000, 150);
   MediaInfo info{};
@@ -147,15 +155,15 @@ TEST_F(RealEngineModuleTest, PlaysRealVideoIntoTheOwnerWindow) {
   QWidget* picture = owner_.Widget()->childAt(200, 150);
   ASSERT_NE(picture, nullptr);
   QTest::mouseClick(picture, Qt::LeftButton, {}, QPoint(10, 10));
-  EXPECT_TRUE(WaitUntilPumped([&] { return owner_.received.size() >= 2; }, 2000ms));
+  EXPECT_TRUE(WaitUntilPumped([&] { return owner_.received.size() >= 2; }, kSafetyLimit));
   EXPECT_EQ(owner_.received, (std::vector<UINT>{WM_LBUTTONDOWN, WM_LBUTTONUP}));
 
   EXPECT_EQ(source_->SetPosition(0, 1500), 0);
   EXPECT_EQ(source_->Play(0), 0);
-  EXPECT_TRUE(WaitForEvent(kEventEndOfMedia, 5000ms));
+  EXPECT_TRUE(WaitForEvent(kEventEndOfMedia, kSafetyLimit));
   EXPECT_EQ(source_->Close(0), 0);
   EXPECT_FALSE(ModuleLoaded());
-  EXPECT_TRUE(WaitUntilPumped([&] { return ThreadCount() <= threadsBefore_; }, 3000ms))
+  EXPECT_TRUE(WaitUntilPumped([&] { return ThreadCount() <= threadsBefore_; }, kSafetyLimit))
       << ThreadCount() << " threads, " << threadsBefore_ << " before";
 }
 
@@ -172,7 +180,7 @@ TEST_F(RealEngineModuleTest, EachGeneratedFilePlaysToItsEnd) {
     EXPECT_EQ(source_->HasVideo(&yes), 0);
     EXPECT_EQ(yes, c.video);
     ASSERT_EQ(source_->Play(0), 0);
-    EXPECT_TRUE(WaitForEvent(kEventEndOfMedia, 6000ms));
+    EXPECT_TRUE(WaitForEvent(kEventEndOfMedia, kSafetyLimit));
     EXPECT_GT(Position(), 1500);
     MediaInfo info{};
     EXPECT_EQ(source_->GetMediaInfo(nullptr, &info), 0);
@@ -194,7 +202,7 @@ TEST_F(RealEngineModuleTest, ClipsCutShortEnd) {
           for (int code : Drain()) seen_.push_back(code);
           return std::find_first_of(seen_.begin(), seen_.end(), std::begin(kEnds), std::end(kEnds)) != seen_.end();
         },
-        6000ms)) << testing::PrintToString(seen_) << " at " << Position();
+        kSafetyLimit)) << testing::PrintToString(seen_) << " at " << Position();
     EXPECT_EQ(source_->Close(0), 0);
   }
 }
