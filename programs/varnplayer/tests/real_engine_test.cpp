@@ -3,10 +3,12 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QMenu>
+#include <QTimer>
 #include <QWidget>
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
@@ -18,6 +20,7 @@
 #include "programs/varnplayer/ui/PlayerBaseDialog.h"
 #include "programs/varnplayer/ui/Resources.h"
 #include "temp_folder.h"
+#include "tests/support/local_http_server.h"
 #include "toolkit/core/IniFile.h"
 #include "toolkit/ui/error_dialog.h"
 #include "ui_test_support.h"
@@ -139,6 +142,45 @@ TEST_F(RealEngine, ATextFileNamedMpgGivesTheErrorDialog) {
   dialog->OpenSource(Fixture("bad.mpg").string().c_str());
   EXPECT_EQ(errors, (std::vector<std::string>{"请选择要播放的媒体文件！ | 1)"}));
   EXPECT_EQ(dialog->Host().playMode, varnplayer::kPlayModeOpenedFiles);
+}
+
+// A list item at an address that never answers: the window goes on answering while it opens
+// (a timer runs all along), then the open error comes as for any file that does not open.
+TEST_F(RealEngine, AnAddressThatNeverAnswersKeepsTheWindowAnswering) {
+  test_support::LocalHttpServer server(folder.path());
+  ASSERT_TRUE(server.Ready());
+  std::vector<std::string> errors;
+  toolkit::SetErrorDialogRunner([&](const toolkit::ErrorDialogRequest& request) {
+    errors.push_back(request.message);
+    return IDOK;
+  });
+  int ticks = 0;
+  QTimer timer;
+  QObject::connect(&timer, &QTimer::timeout, [&] { ++ticks; });
+  timer.start(100);
+  varnplayer::CEngineHost& host = dialog->Host();
+  host.fileList.Add(test_support::LocalHttpServer::Url("http", server.SilentPort(), "/a.mpg"));
+  host.playMode = varnplayer::kPlayModeFileList;
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(dialog->PlayCurrentItem(1, 0), 0);
+  const auto took = std::chrono::steady_clock::now() - start;
+  EXPECT_GT(ticks, 10);
+  EXPECT_GE(ticks, took / std::chrono::milliseconds(100) / 2) << "the timer stood still during the open";
+  EXPECT_EQ(errors, (std::vector<std::string>{"请选择要播放的媒体文件！"}));
+  EXPECT_NE(State(), kStatePlaying);
+}
+
+// A clip from a local HTTP server plays from the list.
+TEST_F(RealEngine, AClipAtAnAddressPlays) {
+  test_support::LocalHttpServer server(Fixture(""));
+  ASSERT_TRUE(server.Ready());
+  varnplayer::CEngineHost& host = dialog->Host();
+  host.fileList.Add(test_support::LocalHttpServer::Url("http", server.HttpPort(), "/clip1.mpg"));
+  host.playMode = varnplayer::kPlayModeFileList;
+  ASSERT_EQ(dialog->PlayCurrentItem(1, 0), 1);
+  PumpUntil([&] { return State() == kStatePlaying; }, 5000);
+  EXPECT_EQ(State(), kStatePlaying);
+  EXPECT_NE(server.RequestLog().find("/clip1.mpg"), std::string::npos);
 }
 
 }  // namespace
