@@ -132,9 +132,8 @@ pass_asan() {
 # TSan: the threaded libraries' and programs' tests, as <test program>[:<gtest filter>]. Qt is
 # not built with TSan: once Qt has started a child process, TSan loses the order of later
 # cross-thread work (a plain fork does not do this), so the tests that start peers run in a
-# process of their own. The network source's tests start their HTTP server through Qt and then
-# play in that same process: they run in the plain and ASan/UBSan passes only. The RealMedia
-# module's tests wait 3 s for its threads to end, which TSan's pace overruns: plain and ASan only.
+# process of their own. The network source's tests run their HTTP server on threads of the test
+# process, without a child.
 TSAN_RUNS=(platform_base_tests platform_media_graph_tests engine_graph_tests platform_audio_tests
   engine_audio_tests engine_mp3_tests engine_facade_tests engine_interface_tests engine_source_base_tests
   engine_dshow_tests engine_filters_tests platform_disc_tests varnamp_worker_tests
