@@ -69,8 +69,8 @@ class CFileStream : public CAsyncStream {
   HRESULT SetPointer(LONGLONG position) override;
   HRESULT Read(BYTE* buffer, DWORD count, DWORD* read) override;
   LONGLONG Size() override { return size_; }
-  void Lock() override { lock_.Lock(); }
-  void Unlock() override { lock_.Unlock(); }
+  void Lock() override ACQUIRE(lock_) { lock_.Lock(); }
+  void Unlock() override RELEASE(lock_) { lock_.Unlock(); }
 
  private:
   std::FILE* file_ = nullptr;

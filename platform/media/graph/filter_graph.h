@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/base/mutex.h"
 #include "platform/base/sync.h"
 #include "platform/media/core/interfaces.h"
 #include "platform/media/graph/filter_registry.h"
@@ -146,16 +147,16 @@ class CFilterGraph final : public IGraphBuilder,
   bool seekPending_ = false;          // seekBase_ is to be applied at the next pause from stopped
   double rate_ = 1.0;
 
-  std::mutex eventMutex_;
+  platform::Mutex eventMutex_;
   std::condition_variable eventCv_;
-  std::deque<Event> events_;
-  std::set<IBaseFilter*> renderersToComplete_;
-  std::set<IBaseFilter*> completed_;
-  bool completeQueued_ = false;
-  bool aborted_ = false;   // EC_ERRORABORT queued since the last start or seek
-  bool finished_ = false;  // completion or abort, for WaitForCompletion
-  LONG finishCode_ = 0;
-  HWND notifyWindow_ = nullptr;
-  UINT notifyMessage_ = 0;
-  LONG_PTR notifyInstance_ = 0;
+  std::deque<Event> events_ GUARDED_BY(eventMutex_);
+  std::set<IBaseFilter*> renderersToComplete_ GUARDED_BY(eventMutex_);
+  std::set<IBaseFilter*> completed_ GUARDED_BY(eventMutex_);
+  bool completeQueued_ GUARDED_BY(eventMutex_) = false;
+  bool aborted_ GUARDED_BY(eventMutex_) = false;   // EC_ERRORABORT queued since the last start or seek
+  bool finished_ GUARDED_BY(eventMutex_) = false;  // completion or abort, for WaitForCompletion
+  LONG finishCode_ GUARDED_BY(eventMutex_) = 0;
+  HWND notifyWindow_ GUARDED_BY(eventMutex_) = nullptr;
+  UINT notifyMessage_ GUARDED_BY(eventMutex_) = 0;
+  LONG_PTR notifyInstance_ GUARDED_BY(eventMutex_) = 0;
 };
