@@ -710,6 +710,7 @@ HRESULT CFilterGraph::SetRate(double rate) {
 
 HRESULT CFilterGraph::GetRate(double* rate) {
   if (!rate) return E_POINTER;
+  CAutoLock lock(&graphLock_);
   *rate = rate_;
   return S_OK;
 }
