@@ -17,6 +17,7 @@ class CVcdFileReader : public CAsyncStream {
   void Unlock() override RELEASE(lock_) { lock_.Unlock(); }
 
  private:
+  // Guarded by lock_, which the async reader takes through Lock() around each read:
   CFileStream file_;
   LONGLONG pointer_ = 0;
   CCritSec lock_;

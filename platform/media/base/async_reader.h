@@ -73,6 +73,8 @@ class CFileStream : public CAsyncStream {
   void Unlock() override RELEASE(lock_) { lock_.Unlock(); }
 
  private:
+  // Set by Open; then guarded by lock_, which the async reader takes through Lock() around
+  // each read:
   std::FILE* file_ = nullptr;
   std::unique_ptr<platform::disc::DiscFile> disc_;
   LONGLONG discPointer_ = 0;
