@@ -11,6 +11,10 @@ if(CCACHE_PROGRAM)
 endif()
 
 add_compile_options(-Wall -Wextra -Wsuggest-override)
+if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+  # Fields marked GUARDED_BY are only touched with their lock held (platform/base/mutex.h).
+  add_compile_options(-Wthread-safety -Werror=thread-safety)
+endif()
 if(MORVANE_WERROR)
   add_compile_options(-Werror)
   # GCC 12 at -O3 reports false overlaps and bounds inside libstdc++'s string and copy code

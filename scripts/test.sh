@@ -4,7 +4,8 @@
 #   desktop   the real programs on an X server with a window manager and a tray host, driven by
 #             X input (tests labelled `desktop`, one at a time)
 #   release   the packagers' build (-O3) with -Werror, built in the background
-#   fuzz      every libFuzzer target (clang), a bounded run from its seed corpus, in the background
+#   fuzz      every libFuzzer target (clang), a bounded run from its seed corpus, in the background;
+#             the same clang build checks the lock annotations (-Wthread-safety) of the core libraries
 #   asan      ASan/UBSan over the unit and integration tests, and its leak canary
 #   tsan      TSan over the threaded libraries' tests, and its race canary
 # Builds share one ccache. MORVANE_SANITIZER_PASSES=0 runs the plain pass only (a quick local run).
@@ -73,14 +74,18 @@ pass_release() {
     cmake --build build-release -j"$JOBS"
 }
 
+LOCK_CHECKED_LIBS="platform_base platform_audio platform_disc platform_dvd platform_media platform_ui VPlayer vprealengine"
+
 pass_fuzz() {
   CC=clang CXX=clang++ cmake -S . -B build-fuzz "${SANITIZED[@]}" -DMORVANE_FUZZ=ON || return 1
   local targets
   targets=$(ninja -C build-fuzz -t targets all | grep -v '^cmake_object_order' |
     sed -n 's/^\([A-Za-z0-9_]*_fuzzer\): .*/\1/p' | sort -u)
   [ -n "$targets" ] || { echo "!! no fuzz targets"; return 1; }
+  # The libraries whose classes carry lock annotations are built here too: this clang build is
+  # where -Wthread-safety checks them (an unguarded access is an error).
   # shellcheck disable=SC2086
-  cmake --build build-fuzz -j"$JOBS" --target $targets || return 1
+  cmake --build build-fuzz -j"$JOBS" --target $targets $LOCK_CHECKED_LIBS || return 1
   local work=$ROOT/build-fuzz/runs status=0 pids=() names=()
   rm -rf "$work" && mkdir -p "$work"
   for target in $targets; do

@@ -52,10 +52,10 @@ class CAudioTapFilter final : public CTransInPlaceFilter, public IAudioTapContro
 
  private:
   CCritSec modeLock_;
-  int channelMode_ = kChannelStereo;
-  int channels_ = 0;
-  int rate_ = 0;
-  int bytesPerSample_ = 0;
+  int channelMode_ GUARDED_BY(modeLock_) = kChannelStereo;
+  int channels_ GUARDED_BY(modeLock_) = 0;
+  int rate_ GUARDED_BY(modeLock_) = 0;
+  int bytesPerSample_ GUARDED_BY(modeLock_) = 0;
   std::atomic<DWORD> streamBase_;
   CPcmTap tap_;
 };

@@ -33,7 +33,7 @@ CPlayerEventQueue::~CPlayerEventQueue() {
 
 int CPlayerEventQueue::Post(int category, int code, std::intptr_t param, bool ownsParam) {
   {
-    std::lock_guard lock(listMutex_);
+    platform::MutexLock lock(listMutex_);
     if (count_ > kLimit) return 1;
     auto* record = new (std::nothrow) Record{category, code, param, ownsParam, nullptr};
     if (record == nullptr) return 1;
@@ -44,7 +44,7 @@ int CPlayerEventQueue::Post(int category, int code, std::intptr_t param, bool ow
     tail_ = record;
     if (count_++ == 0) notEmpty_.Set();
   }
-  std::lock_guard lock(targetMutex_);
+  platform::MutexLock lock(targetMutex_);
   if (targetWindow_ != nullptr) PostMessage(targetWindow_, targetMessage_, 0, targetLParam_);
   return 0;
 }
@@ -57,7 +57,7 @@ HRESULT CPlayerEventQueue::Get(int* category, int* code, std::intptr_t* param, D
 
   Record* record;
   {
-    std::lock_guard lock(listMutex_);
+    platform::MutexLock lock(listMutex_);
     record = head_;
     if (record == nullptr) return E_ABORT;
     head_ = record->next;
@@ -75,7 +75,7 @@ HRESULT CPlayerEventQueue::Get(int* category, int* code, std::intptr_t* param, D
 
 int CPlayerEventQueue::SetNotifyTarget(HWND hwnd, UINT message, LPARAM lParam) {
   if (hwnd == nullptr) return 1;
-  std::lock_guard lock(targetMutex_);
+  platform::MutexLock lock(targetMutex_);
   targetWindow_ = hwnd;
   targetMessage_ = message;
   targetLParam_ = lParam;
@@ -83,7 +83,7 @@ int CPlayerEventQueue::SetNotifyTarget(HWND hwnd, UINT message, LPARAM lParam) {
 }
 
 void CPlayerEventQueue::Clear() {
-  std::lock_guard lock(listMutex_);
+  platform::MutexLock lock(listMutex_);
   Record* record = head_;
   while (record != nullptr) {
     Record* next = record->next;
@@ -96,6 +96,6 @@ void CPlayerEventQueue::Clear() {
 }
 
 int CPlayerEventQueue::Count() const {
-  std::lock_guard lock(listMutex_);
+  platform::MutexLock lock(listMutex_);
   return count_;
 }

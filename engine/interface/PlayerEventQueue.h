@@ -5,6 +5,7 @@
 #include <mutex>
 #include <string_view>
 
+#include "platform/base/mutex.h"
 #include "platform/base/sync.h"
 #include "platform/base/win_types.h"
 
@@ -45,18 +46,18 @@ class CPlayerEventQueue {
 
   static void FreeRecord(Record* record);
 
-  mutable std::mutex listMutex_;
-  Record* head_ = nullptr;
-  Record* tail_ = nullptr;
-  int count_ = 0;
+  mutable platform::Mutex listMutex_;
+  Record* head_ GUARDED_BY(listMutex_) = nullptr;
+  Record* tail_ GUARDED_BY(listMutex_) = nullptr;
+  int count_ GUARDED_BY(listMutex_) = 0;
   CEvent notEmpty_{true, false};
 
   // Touched only by Get (the client's thread) and the destructor.
   std::intptr_t pendingParam_ = 0;
   bool pendingOwned_ = false;
 
-  std::mutex targetMutex_;
-  HWND targetWindow_ = nullptr;
-  UINT targetMessage_ = 0;
-  LPARAM targetLParam_ = 0;
+  platform::Mutex targetMutex_;
+  HWND targetWindow_ GUARDED_BY(targetMutex_) = nullptr;
+  UINT targetMessage_ GUARDED_BY(targetMutex_) = 0;
+  LPARAM targetLParam_ GUARDED_BY(targetMutex_) = 0;
 };

@@ -62,7 +62,7 @@ ULONG CRealRegistry::Release() {
 }
 
 ULONG CRealRegistry::AddString(const std::string& name, const std::string& value) {
-  std::lock_guard lock(mutex_);
+  platform::MutexLock lock(mutex_);
   for (auto& [id, entry] : entries_)
     if (entry.name == name) {
       entry.value = value;
@@ -74,14 +74,14 @@ ULONG CRealRegistry::AddString(const std::string& name, const std::string& value
 }
 
 void CRealRegistry::SetString(ULONG id, const std::string& value) {
-  std::lock_guard lock(mutex_);
+  platform::MutexLock lock(mutex_);
   if (auto it = entries_.find(id); it != entries_.end()) it->second.value = value;
 }
 
 void CRealRegistry::Remove(ULONG id) {
   std::set<IRealPropWatchResponse*> watchers;
   {
-    std::lock_guard lock(mutex_);
+    platform::MutexLock lock(mutex_);
     const auto it = entries_.find(id);
     if (it == entries_.end()) return;
     watchers = std::move(it->second.watchers);
@@ -102,7 +102,7 @@ HRESULT CRealRegistry::GetStrById(ULONG id, IRealBuffer** value) {
   if (!value) return E_POINTER;
   std::string text;
   {
-    std::lock_guard lock(mutex_);
+    platform::MutexLock lock(mutex_);
     const auto it = entries_.find(id);
     if (it == entries_.end()) return E_FAIL;
     text = it->second.value;
@@ -115,7 +115,7 @@ HRESULT CRealRegistry::GetPropName(ULONG id, IRealBuffer** name) {
   if (!name) return E_POINTER;
   std::string text;
   {
-    std::lock_guard lock(mutex_);
+    platform::MutexLock lock(mutex_);
     const auto it = entries_.find(id);
     if (it == entries_.end()) return E_FAIL;
     text = it->second.name;
@@ -126,18 +126,18 @@ HRESULT CRealRegistry::GetPropName(ULONG id, IRealBuffer** name) {
 
 ULONG CRealRegistry::GetId(const char* name) {
   if (!name) return 0;
-  std::lock_guard lock(mutex_);
+  platform::MutexLock lock(mutex_);
   for (const auto& [id, entry] : entries_)
     if (entry.name == name) return id;
   return 0;
 }
 
 void CRealRegistry::AddWatch(ULONG id, IRealPropWatchResponse* response) {
-  std::lock_guard lock(mutex_);
+  platform::MutexLock lock(mutex_);
   if (auto it = entries_.find(id); it != entries_.end()) it->second.watchers.insert(response);
 }
 
 void CRealRegistry::ClearWatch(ULONG id, IRealPropWatchResponse* response) {
-  std::lock_guard lock(mutex_);
+  platform::MutexLock lock(mutex_);
   if (auto it = entries_.find(id); it != entries_.end()) it->second.watchers.erase(response);
 }

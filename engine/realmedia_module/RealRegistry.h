@@ -8,6 +8,7 @@
 #include <string>
 
 #include "engine/interface/RealEngineInterface.h"
+#include "platform/base/mutex.h"
 
 class CRealRegistry final : public IRealRegistry {
  public:
@@ -40,7 +41,7 @@ class CRealRegistry final : public IRealRegistry {
     std::set<IRealPropWatchResponse*> watchers;
   };
   RefCount refCount_{0};
-  std::mutex mutex_;
-  ULONG nextId_ = 1;
-  std::map<ULONG, Entry> entries_;
+  platform::Mutex mutex_;
+  ULONG nextId_ GUARDED_BY(mutex_) = 1;
+  std::map<ULONG, Entry> entries_ GUARDED_BY(mutex_);
 };

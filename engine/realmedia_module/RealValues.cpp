@@ -20,7 +20,7 @@ ULONG CRealBuffer::Release() {
 
 HRESULT CRealValueMap::Set(const char* name, IRealBuffer* value) {
   if (!name || !value) return E_INVALIDARG;
-  std::lock_guard lock(mutex_);
+  platform::MutexLock lock(mutex_);
   values_[name] = ComPtr<IRealBuffer>(value);
   return S_OK;
 }
@@ -28,7 +28,7 @@ HRESULT CRealValueMap::Set(const char* name, IRealBuffer* value) {
 HRESULT CRealValueMap::Get(const char* name, IRealBuffer** value) const {
   if (!name || !value) return E_POINTER;
   *value = nullptr;
-  std::lock_guard lock(mutex_);
+  platform::MutexLock lock(mutex_);
   const auto it = values_.find(name);
   if (it == values_.end()) return E_FAIL;
   *value = ComPtr<IRealBuffer>(it->second).Detach();

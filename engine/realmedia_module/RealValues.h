@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/interface/RealEngineInterface.h"
+#include "platform/base/mutex.h"
 
 // A text with its terminator.
 class CRealBuffer final : public IRealBuffer {
@@ -33,8 +34,8 @@ class CRealValueMap {
   HRESULT Get(const char* name, IRealBuffer** value) const;
 
  private:
-  mutable std::mutex mutex_;
-  std::map<std::string, ComPtr<IRealBuffer>> values_;
+  mutable platform::Mutex mutex_;
+  std::map<std::string, ComPtr<IRealBuffer>> values_ GUARDED_BY(mutex_);
 };
 
 // A stand-alone property set (the properties given with a request for sites).

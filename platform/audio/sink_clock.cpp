@@ -21,24 +21,24 @@ std::shared_ptr<SinkClock> g_clock;
 }  // namespace
 
 std::uint64_t VirtualSinkClock::NowMs() {
-  std::lock_guard lock(mutex_);
+  platform::MutexLock lock(mutex_);
   return now_;
 }
 
 void VirtualSinkClock::Sleep(int ms) {
   if (ms <= 0) return;
-  std::unique_lock lock(mutex_);
+  platform::MutexLock lock(mutex_);
   if (mode_ == Mode::FreeRunning) {
     now_ += static_cast<std::uint64_t>(ms);
     return;
   }
   const std::uint64_t start = now_;
-  moved_.wait_for(lock, std::chrono::milliseconds(ms), [&] { return now_ != start; });
+  lock.WaitFor(moved_, std::chrono::milliseconds(ms), [&]() REQUIRES(mutex_) { return now_ != start; });
 }
 
 void VirtualSinkClock::Advance(std::uint64_t ms) {
   {
-    std::lock_guard lock(mutex_);
+    platform::MutexLock lock(mutex_);
     now_ += ms;
   }
   moved_.notify_all();

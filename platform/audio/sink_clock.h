@@ -7,6 +7,8 @@
 #include <memory>
 #include <mutex>
 
+#include "platform/base/mutex.h"
+
 namespace platform::audio {
 
 class SinkClock {
@@ -31,9 +33,9 @@ class VirtualSinkClock final : public SinkClock {
 
  private:
   const Mode mode_;
-  std::mutex mutex_;
+  platform::Mutex mutex_;
   std::condition_variable moved_;
-  std::uint64_t now_ = 0;
+  std::uint64_t now_ GUARDED_BY(mutex_) = 0;
 };
 
 // The clock for null and wav: sinks opened from now on; null puts the real clock back. With

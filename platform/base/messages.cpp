@@ -45,7 +45,7 @@ std::shared_ptr<IMessageTarget> FindWindowTarget(HWND hwnd) {
 
 bool MessageQueueTarget::Post(const Message& message) {
   {
-    std::lock_guard lock(mutex_);
+    platform::MutexLock lock(mutex_);
     queue_.push_back(message);
   }
   cv_.notify_one();
@@ -57,11 +57,11 @@ LRESULT MessageQueueTarget::Send(const Message& message) {
 }
 
 bool MessageQueueTarget::Take(Message* out, DWORD timeoutMs) {
-  std::unique_lock lock(mutex_);
-  auto ready = [this] { return !queue_.empty(); };
+  platform::MutexLock lock(mutex_);
+  auto ready = [this]() REQUIRES(mutex_) { return !queue_.empty(); };
   if (timeoutMs == INFINITE)
-    cv_.wait(lock, ready);
-  else if (!cv_.wait_for(lock, std::chrono::milliseconds(timeoutMs), ready))
+    lock.Wait(cv_, ready);
+  else if (!lock.WaitFor(cv_, std::chrono::milliseconds(timeoutMs), ready))
     return false;
   *out = queue_.front();
   queue_.pop_front();
@@ -79,7 +79,7 @@ int MessageQueueTarget::DispatchPending() {
 }
 
 std::size_t MessageQueueTarget::Pending() const {
-  std::lock_guard lock(mutex_);
+  platform::MutexLock lock(mutex_);
   return queue_.size();
 }
 

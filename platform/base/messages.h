@@ -14,6 +14,7 @@
 #include <mutex>
 #include <condition_variable>
 
+#include "platform/base/mutex.h"
 #include "platform/base/win_types.h"
 #include "platform/base/sync.h"
 
@@ -66,9 +67,9 @@ class MessageQueueTarget : public IMessageTarget {
 
  private:
   Handler handler_;
-  mutable std::mutex mutex_;
+  mutable platform::Mutex mutex_;
   std::condition_variable cv_;
-  std::deque<Message> queue_;
+  std::deque<Message> queue_ GUARDED_BY(mutex_);
 };
 
 }  // namespace platform

@@ -4,19 +4,19 @@ namespace {
 thread_local int t_locksHeld = 0;
 
 template <typename Predicate>
-bool WaitFor(std::condition_variable& cv, std::unique_lock<std::mutex>& lock, DWORD timeoutMs,
+bool WaitFor(std::condition_variable& cv, platform::MutexLock& lock, DWORD timeoutMs,
              Predicate ready) {
   if (timeoutMs == INFINITE) {
-    cv.wait(lock, ready);
+    lock.Wait(cv, ready);
     return true;
   }
-  return cv.wait_for(lock, std::chrono::milliseconds(timeoutMs), ready);
+  return lock.WaitFor(cv, std::chrono::milliseconds(timeoutMs), ready);
 }
 }  // namespace
 
 void CEvent::Set() {
   {
-    std::lock_guard lock(mutex_);
+    platform::MutexLock lock(mutex_);
     set_ = true;
   }
   if (manualReset_)
@@ -26,25 +26,25 @@ void CEvent::Set() {
 }
 
 void CEvent::Reset() {
-  std::lock_guard lock(mutex_);
+  platform::MutexLock lock(mutex_);
   set_ = false;
 }
 
 bool CEvent::IsSet() const {
-  std::lock_guard lock(mutex_);
+  platform::MutexLock lock(mutex_);
   return set_;
 }
 
 DWORD CEvent::Wait(DWORD timeoutMs) {
-  std::unique_lock lock(mutex_);
-  if (!WaitFor(cv_, lock, timeoutMs, [this] { return set_; })) return WAIT_TIMEOUT;
+  platform::MutexLock lock(mutex_);
+  if (!WaitFor(cv_, lock, timeoutMs, [this]() REQUIRES(mutex_) { return set_; })) return WAIT_TIMEOUT;
   if (!manualReset_) set_ = false;
   return WAIT_OBJECT_0;
 }
 
 bool CSemaphore::Release(LONG count, LONG* previous) {
   {
-    std::lock_guard lock(mutex_);
+    platform::MutexLock lock(mutex_);
     if (count <= 0 || count_ > maximum_ - count) return false;
     if (previous) *previous = count_;
     count_ += count;
@@ -54,8 +54,8 @@ bool CSemaphore::Release(LONG count, LONG* previous) {
 }
 
 DWORD CSemaphore::Wait(DWORD timeoutMs) {
-  std::unique_lock lock(mutex_);
-  if (!WaitFor(cv_, lock, timeoutMs, [this] { return count_ > 0; })) return WAIT_TIMEOUT;
+  platform::MutexLock lock(mutex_);
+  if (!WaitFor(cv_, lock, timeoutMs, [this]() REQUIRES(mutex_) { return count_ > 0; })) return WAIT_TIMEOUT;
   --count_;
   return WAIT_OBJECT_0;
 }

@@ -5,6 +5,8 @@
 #include <condition_variable>
 #include <mutex>
 
+#include "platform/base/mutex.h"
+#include "platform/base/thread_annotations.h"
 #include "platform/base/win_types.h"
 
 constexpr DWORD INFINITE = 0xFFFFFFFFu;
@@ -27,9 +29,9 @@ class CEvent {
 
  private:
   const bool manualReset_;
-  mutable std::mutex mutex_;
+  mutable platform::Mutex mutex_;
   std::condition_variable cv_;
-  bool set_;
+  bool set_ GUARDED_BY(mutex_);
 };
 
 // Counting semaphore with a maximum.
@@ -44,9 +46,9 @@ class CSemaphore {
   DWORD Wait(DWORD timeoutMs = INFINITE);
 
  private:
-  std::mutex mutex_;
+  platform::Mutex mutex_;
   std::condition_variable cv_;
-  LONG count_;
+  LONG count_ GUARDED_BY(mutex_);
   const LONG maximum_;
 };
 
@@ -72,36 +74,36 @@ class CMutex {
 };
 
 // Recursive critical section.
-class CCritSec {
+class CAPABILITY("mutex") CCritSec {
  public:
   CCritSec() = default;
   CCritSec(const CCritSec&) = delete;
   CCritSec& operator=(const CCritSec&) = delete;
-  void Lock() {
+  void Lock() ACQUIRE() {
     mutex_.lock();
     platform::NoteLockTaken();
   }
-  void Unlock() {
+  void Unlock() RELEASE() {
     platform::NoteLockReleased();
     mutex_.unlock();
   }
-  bool TryLock() {
+  bool TryLock() TRY_ACQUIRE(true) {
     if (!mutex_.try_lock()) return false;
     platform::NoteLockTaken();
     return true;
   }
   // BasicLockable, for std::lock_guard / std::scoped_lock.
-  void lock() { Lock(); }
-  void unlock() { Unlock(); }
+  void lock() ACQUIRE() { Lock(); }
+  void unlock() RELEASE() { Unlock(); }
 
  private:
   std::recursive_mutex mutex_;
 };
 
-class CAutoLock {
+class SCOPED_CAPABILITY CAutoLock {
  public:
-  explicit CAutoLock(CCritSec* cs) : cs_(cs) { cs_->Lock(); }
-  ~CAutoLock() { cs_->Unlock(); }
+  explicit CAutoLock(CCritSec* cs) ACQUIRE(cs) : cs_(cs) { cs_->Lock(); }
+  ~CAutoLock() RELEASE() { cs_->Unlock(); }
   CAutoLock(const CAutoLock&) = delete;
   CAutoLock& operator=(const CAutoLock&) = delete;
 

@@ -100,7 +100,7 @@ CdAudioDevice::CdAudioDevice(std::unique_ptr<CdReader> reader) : reader_(std::mo
 
 CdAudioDevice::~CdAudioDevice() {
   {
-    std::lock_guard lock(mutex_);
+    platform::MutexLock lock(mutex_);
     quit_ = true;
   }
   wake_.notify_all();
@@ -119,7 +119,7 @@ std::int64_t CdAudioDevice::HeardFramesLocked() {
   return std::int64_t{segmentStart_} * kFramesPerSector + static_cast<std::int64_t>(frames);
 }
 
-void CdAudioDevice::StopLocked(std::unique_lock<std::mutex>&) {
+void CdAudioDevice::StopLocked() {
   if (mode_ != CdAudioMode::Stopped) stoppedFrame_ = HeardFramesLocked();
   if (output_) waveOutReset(output_->handle);
   ++generation_;
@@ -128,7 +128,7 @@ void CdAudioDevice::StopLocked(std::unique_lock<std::mutex>&) {
 }
 
 bool CdAudioDevice::Play(std::int32_t from, std::int32_t to, Owner owner) {
-  std::unique_lock lock(mutex_);
+  platform::MutexLock lock(mutex_);
   if (!IsAudioRange(Layout(), from, 1) && !(from == to && from > 0 && IsAudioRange(Layout(), from - 1, 1)))
     return false;
   if (!output_) {
@@ -136,7 +136,7 @@ bool CdAudioDevice::Play(std::int32_t from, std::int32_t to, Owner owner) {
     if (!output->Open(this)) return false;
     output_ = std::move(output);
   }
-  StopLocked(lock);
+  StopLocked();
   segmentStart_ = nextSector_ = from;
   endSector_ = std::clamp(to, from, std::max(from, AudioRunEnd(Layout(), from)));
   output_->queued.fill(false);
@@ -144,13 +144,13 @@ bool CdAudioDevice::Play(std::int32_t from, std::int32_t to, Owner owner) {
   mode_ = CdAudioMode::Playing;
   owner_ = owner;
   played_ = true;
-  lock.unlock();
+  lock.Unlock();
   wake_.notify_all();
   return true;
 }
 
 bool CdAudioDevice::Pause() {
-  std::lock_guard lock(mutex_);
+  platform::MutexLock lock(mutex_);
   if (mode_ != CdAudioMode::Playing) return false;
   waveOutPause(output_->handle);
   mode_ = CdAudioMode::Paused;
@@ -158,7 +158,7 @@ bool CdAudioDevice::Pause() {
 }
 
 bool CdAudioDevice::Resume() {
-  std::lock_guard lock(mutex_);
+  platform::MutexLock lock(mutex_);
   if (mode_ != CdAudioMode::Paused) return false;
   waveOutRestart(output_->handle);
   mode_ = CdAudioMode::Playing;
@@ -167,12 +167,12 @@ bool CdAudioDevice::Resume() {
 }
 
 void CdAudioDevice::Stop() {
-  std::unique_lock lock(mutex_);
-  StopLocked(lock);
+  platform::MutexLock lock(mutex_);
+  StopLocked();
 }
 
 void CdAudioDevice::Release(Owner owner) {
-  std::lock_guard lock(mutex_);
+  platform::MutexLock lock(mutex_);
   if (owner_ != owner) return;
   owner_ = nullptr;
   if (mode_ == CdAudioMode::Playing) {
@@ -182,12 +182,12 @@ void CdAudioDevice::Release(Owner owner) {
 }
 
 CdAudioMode CdAudioDevice::Mode() {
-  std::lock_guard lock(mutex_);
+  platform::MutexLock lock(mutex_);
   return mode_;
 }
 
 std::optional<CdPlayPosition> CdAudioDevice::Position() {
-  std::lock_guard lock(mutex_);
+  platform::MutexLock lock(mutex_);
   if (!played_) return std::nullopt;
   // While a stretch plays, what is heard stays inside it: its last frame until it stops.
   const std::int64_t frame = mode_ == CdAudioMode::Stopped
@@ -205,7 +205,7 @@ std::optional<CdPlayPosition> CdAudioDevice::Position() {
 }
 
 void CdAudioDevice::Feed() {
-  std::unique_lock lock(mutex_);
+  platform::MutexLock lock(mutex_);
   while (!quit_) {
     const bool feeding = mode_ != CdAudioMode::Stopped && nextSector_ < endSector_;
     const auto free = feeding && output_ ? output_->FreeBuffer() : std::nullopt;
@@ -216,11 +216,11 @@ void CdAudioDevice::Feed() {
       nextSector_ += count;
       WAVEHDR& header = output_->headers[*free];
       auto* data = reinterpret_cast<std::uint8_t*>(header.lpData);
-      lock.unlock();
+      lock.Unlock();
       // An unreadable stretch of a damaged disc plays as silence.
       if (!reader_->ReadAudio(from, static_cast<std::uint32_t>(count), data))
         std::memset(data, 0, std::size_t(count) * kCdFrameBytes);
-      lock.lock();
+      lock.Lock();
       if (generation != generation_ || quit_) continue;
       header.dwBufferLength = static_cast<DWORD>(count * kCdFrameBytes);
       output_->queued[*free] = waveOutWrite(output_->handle, &header, sizeof(WAVEHDR)) == MMSYSERR_NOERROR;
@@ -231,7 +231,7 @@ void CdAudioDevice::Feed() {
       mode_ = CdAudioMode::Stopped;
       continue;
     }
-    wake_.wait_for(lock, std::chrono::milliseconds(20));
+    lock.WaitFor(wake_, std::chrono::milliseconds(20));
   }
 }
 

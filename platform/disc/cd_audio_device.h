@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/base/mutex.h"
 #include "platform/disc/cd_reader.h"
 #include "platform/disc/drive_table.h"
 
@@ -60,24 +61,24 @@ class CdAudioDevice {
   explicit CdAudioDevice(std::unique_ptr<CdReader> reader);
   struct Output;
   void Feed();
-  void StopLocked(std::unique_lock<std::mutex>& lock);
-  std::int64_t HeardFramesLocked();
+  void StopLocked() REQUIRES(mutex_);
+  std::int64_t HeardFramesLocked() REQUIRES(mutex_);
   static void OnBufferDone(void* self);
 
   std::unique_ptr<CdReader> reader_;
   std::unique_ptr<Output> output_;
-  std::mutex mutex_;
+  platform::Mutex mutex_;
   std::condition_variable wake_;
   std::thread feeder_;
-  bool quit_ = false;
-  CdAudioMode mode_ = CdAudioMode::Stopped;
-  Owner owner_ = nullptr;
-  std::uint64_t generation_ = 0;       // bumped by every Play and Stop
-  std::int32_t segmentStart_ = 0;      // sector where the heard count starts
-  std::int32_t nextSector_ = 0;        // next to read
-  std::int32_t endSector_ = 0;         // one past the last to play
-  std::optional<std::int64_t> stoppedFrame_;  // absolute frame where playback stopped
-  bool played_ = false;
+  bool quit_ GUARDED_BY(mutex_) = false;
+  CdAudioMode mode_ GUARDED_BY(mutex_) = CdAudioMode::Stopped;
+  Owner owner_ GUARDED_BY(mutex_) = nullptr;
+  std::uint64_t generation_ GUARDED_BY(mutex_) = 0;       // bumped by every Play and Stop
+  std::int32_t segmentStart_ GUARDED_BY(mutex_) = 0;      // sector where the heard count starts
+  std::int32_t nextSector_ GUARDED_BY(mutex_) = 0;        // next to read
+  std::int32_t endSector_ GUARDED_BY(mutex_) = 0;         // one past the last to play
+  std::optional<std::int64_t> stoppedFrame_ GUARDED_BY(mutex_);  // absolute frame where playback stopped
+  bool played_ GUARDED_BY(mutex_) = false;
 };
 
 }  // namespace platform::disc

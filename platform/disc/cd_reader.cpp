@@ -28,19 +28,19 @@ std::filesystem::path CueBeside(const std::filesystem::path& bin) {
 bool CdReader::ReadAudio(std::int32_t start, std::uint32_t count, std::uint8_t* out) {
   if (!IsAudioRange(layout_, start, count)) return false;
   if (count == 0) return true;
-  std::lock_guard lock(mutex_);
+  platform::MutexLock lock(mutex_);
   return ReadAudioSectors(start, count, out);
 }
 
 bool CdReader::ReadData(std::int32_t lsn, std::uint8_t* out) {
   if (lsn < 0 || lsn >= layout_.leadOutSector) return false;
-  std::lock_guard lock(mutex_);
+  platform::MutexLock lock(mutex_);
   return ReadDataSector(lsn, out);
 }
 
 bool CdReader::ReadMode2(std::int32_t lsn, std::uint8_t* out) {
   if (lsn < 0 || lsn >= layout_.leadOutSector) return false;
-  std::lock_guard lock(mutex_);
+  platform::MutexLock lock(mutex_);
   return ReadMode2Sector(lsn, out);
 }
 

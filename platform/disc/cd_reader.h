@@ -8,6 +8,7 @@
 #include <memory>
 #include <mutex>
 
+#include "platform/base/mutex.h"
 #include "platform/disc/cd_layout.h"
 
 namespace platform::disc {
@@ -44,7 +45,7 @@ class CdReader {
 
  private:
   DiscLayout layout_;
-  std::mutex mutex_;  // one read at a time per reader
+  platform::Mutex mutex_;  // one read at a time per reader
 };
 
 // Opens a device node or an image (.cue, a .bin beside its .cue, .toc); null when there

@@ -73,7 +73,7 @@ QEvent::Type SendEvent::TypeId() {
 
 void SendCall::Finish(LRESULT result) {
   {
-    std::lock_guard lock(mutex_);
+    platform::MutexLock lock(mutex_);
     if (finished_) return;
     finished_ = true;
     result_ = result;
@@ -82,8 +82,8 @@ void SendCall::Finish(LRESULT result) {
 }
 
 LRESULT SendCall::Wait() {
-  std::unique_lock lock(mutex_);
-  done_.wait(lock, [this] { return finished_; });
+  platform::MutexLock lock(mutex_);
+  lock.Wait(done_, [this]() REQUIRES(mutex_) { return finished_; });
   return result_;
 }
 
@@ -112,7 +112,7 @@ bool WindowBridge::event(QEvent* event) {
 }
 
 bool QtMessageTarget::Post(const Message& message) {
-  std::lock_guard lock(mutex_);
+  platform::MutexLock lock(mutex_);
   if (!bridge_) return false;
   auto event = std::make_unique<MessageEvent>(message);
   platform::HandedOver(event.get());
@@ -124,7 +124,7 @@ LRESULT QtMessageTarget::Send(const Message& message) {
   CWnd* sameThreadOwner = nullptr;
   std::shared_ptr<SendCall> call;
   {
-    std::lock_guard lock(mutex_);
+    platform::MutexLock lock(mutex_);
     if (!bridge_ || !owner_) return 0;
     if (QThread::currentThread() == bridge_->thread()) {
       sameThreadOwner = owner_;  // only this thread destroys it
@@ -145,12 +145,12 @@ LRESULT QtMessageTarget::Send(const Message& message) {
 }
 
 void* QtMessageTarget::NativeWindow() {
-  std::lock_guard lock(mutex_);
+  platform::MutexLock lock(mutex_);
   return owner_ ? static_cast<void*>(owner_->Widget()) : nullptr;
 }
 
 void QtMessageTarget::Forget() {
-  std::lock_guard lock(mutex_);
+  platform::MutexLock lock(mutex_);
   bridge_ = nullptr;
   owner_ = nullptr;
 }
@@ -196,8 +196,7 @@ void CWnd::Register() {
   platform::ui::EnsureApplication();
   if (!bridge_) bridge_ = std::make_unique<platform::ui::WindowBridge>(this);
   if (hwnd_) return;
-  auto target = std::make_shared<platform::ui::QtMessageTarget>(bridge_.get());
-  target->owner_ = this;
+  auto target = std::make_shared<platform::ui::QtMessageTarget>(bridge_.get(), this);
   hwnd_ = platform::RegisterWindowTarget(target);
   Targets()[this] = TargetRecord{std::move(target)};
 }

@@ -9,6 +9,7 @@
 #include <QObject>
 
 #include "platform/base/messages.h"
+#include "platform/base/mutex.h"
 
 class CWnd;
 
@@ -29,10 +30,10 @@ class SendCall {
   LRESULT Wait();
 
  private:
-  std::mutex mutex_;
+  platform::Mutex mutex_;
   std::condition_variable done_;
-  bool finished_ = false;
-  LRESULT result_ = 0;
+  bool finished_ GUARDED_BY(mutex_) = false;
+  LRESULT result_ GUARDED_BY(mutex_) = 0;
 };
 
 class SendEvent : public QEvent {
@@ -61,17 +62,16 @@ class WindowBridge : public QObject {
 // a lock (it could be the one the window's thread is waiting for): then it is refused.
 class QtMessageTarget : public IMessageTarget {
  public:
-  explicit QtMessageTarget(WindowBridge* bridge) : bridge_(bridge) {}
+  QtMessageTarget(WindowBridge* bridge, CWnd* owner) : bridge_(bridge), owner_(owner) {}
   bool Post(const Message& message) override;
   LRESULT Send(const Message& message) override;
   void* NativeWindow() override;
   void Forget();
 
  private:
-  std::mutex mutex_;
-  WindowBridge* bridge_;
-  CWnd* owner_ = nullptr;
-  friend class ::CWnd;
+  platform::Mutex mutex_;
+  WindowBridge* bridge_ GUARDED_BY(mutex_);
+  CWnd* owner_ GUARDED_BY(mutex_) = nullptr;
 };
 
 }  // namespace platform::ui

@@ -49,7 +49,7 @@ void CRealClipInfo::Start(IRealPlayer* player) {
     watch->SetWatchById(ids[key]);
   }
   {
-    std::lock_guard lock(mutex_);
+    platform::MutexLock lock(mutex_);
     registry_ = registry;
     watch_ = watch;
     ids_ = ids;
@@ -61,7 +61,7 @@ void CRealClipInfo::Read() {
   ComPtr<IRealRegistry> registry;
   std::array<ULONG, kKeyCount> ids{};
   {
-    std::lock_guard lock(mutex_);
+    platform::MutexLock lock(mutex_);
     registry = registry_;
     ids = ids_;
   }
@@ -71,7 +71,7 @@ void CRealClipInfo::Read() {
     ComPtr<IRealBuffer> value;
     if (ids[key] != 0 && SUCCEEDED(registry->GetStrById(ids[key], value.Put()))) texts[key] = BufferText(value.Get());
   }
-  std::lock_guard lock(mutex_);
+  platform::MutexLock lock(mutex_);
   texts_ = std::move(texts);
 }
 
@@ -80,7 +80,7 @@ void CRealClipInfo::End() {
   ComPtr<IRealRegistry> registry;
   std::array<ULONG, kKeyCount> ids{};
   {
-    std::lock_guard lock(mutex_);
+    platform::MutexLock lock(mutex_);
     watch = std::move(watch_);
     registry = std::move(registry_);
     ids = ids_;
@@ -92,7 +92,7 @@ void CRealClipInfo::End() {
 }
 
 std::string CRealClipInfo::Text(Key key) const {
-  std::lock_guard lock(mutex_);
+  platform::MutexLock lock(mutex_);
   return texts_[key];
 }
 
@@ -102,7 +102,7 @@ HRESULT CRealClipInfo::ModifiedProp(ULONG, ULONG, ULONG) { return E_NOTIMPL; }
 HRESULT CRealClipInfo::DeletedProp(ULONG id, ULONG) {
   ComPtr<IRealPropWatch> watch;
   {
-    std::lock_guard lock(mutex_);
+    platform::MutexLock lock(mutex_);
     bool known = false;
     for (ULONG& watched : ids_)
       if (id != 0 && watched == id) {

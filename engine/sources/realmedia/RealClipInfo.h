@@ -8,6 +8,7 @@
 #include <string>
 
 #include "engine/interface/RealEngineInterface.h"
+#include "platform/base/mutex.h"
 
 class CRealClipInfo final : public IRealPropWatchResponse {
  public:
@@ -37,9 +38,9 @@ class CRealClipInfo final : public IRealPropWatchResponse {
   ~CRealClipInfo() = default;
 
   RefCount refCount_{0};
-  mutable std::mutex mutex_;
-  ComPtr<IRealRegistry> registry_;
-  ComPtr<IRealPropWatch> watch_;
-  std::array<ULONG, kKeyCount> ids_{};
-  std::array<std::string, kKeyCount> texts_;
+  mutable platform::Mutex mutex_;
+  ComPtr<IRealRegistry> registry_ GUARDED_BY(mutex_);
+  ComPtr<IRealPropWatch> watch_ GUARDED_BY(mutex_);
+  std::array<ULONG, kKeyCount> ids_ GUARDED_BY(mutex_){};
+  std::array<std::string, kKeyCount> texts_ GUARDED_BY(mutex_);
 };

@@ -13,10 +13,11 @@ class CVcdFileReader : public CAsyncStream {
   HRESULT SetPointer(LONGLONG position) override;
   HRESULT Read(BYTE* buffer, DWORD count, DWORD* read) override;
   LONGLONG Size() override { return file_.Size(); }
-  void Lock() override { lock_.Lock(); }
-  void Unlock() override { lock_.Unlock(); }
+  void Lock() override ACQUIRE(lock_) { lock_.Lock(); }
+  void Unlock() override RELEASE(lock_) { lock_.Unlock(); }
 
  private:
+  // Guarded by lock_, which the async reader takes through Lock() around each read:
   CFileStream file_;
   LONGLONG pointer_ = 0;
   CCritSec lock_;

@@ -69,10 +69,12 @@ class CFileStream : public CAsyncStream {
   HRESULT SetPointer(LONGLONG position) override;
   HRESULT Read(BYTE* buffer, DWORD count, DWORD* read) override;
   LONGLONG Size() override { return size_; }
-  void Lock() override { lock_.Lock(); }
-  void Unlock() override { lock_.Unlock(); }
+  void Lock() override ACQUIRE(lock_) { lock_.Lock(); }
+  void Unlock() override RELEASE(lock_) { lock_.Unlock(); }
 
  private:
+  // Set by Open; then guarded by lock_, which the async reader takes through Lock() around
+  // each read:
   std::FILE* file_ = nullptr;
   std::unique_ptr<platform::disc::DiscFile> disc_;
   LONGLONG discPointer_ = 0;

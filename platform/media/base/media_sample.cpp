@@ -78,7 +78,7 @@ ULONG CMemAllocator::Release() {
 
 HRESULT CMemAllocator::SetProperties(LONG count, LONG bufferSize) {
   if (count < 0 || bufferSize < 0) return E_INVALIDARG;
-  std::lock_guard lock(mutex_);
+  platform::MutexLock lock(mutex_);
   count_ = count;
   if (bufferSize != size_) free_.clear();
   size_ = bufferSize;
@@ -86,19 +86,19 @@ HRESULT CMemAllocator::SetProperties(LONG count, LONG bufferSize) {
 }
 
 LONG CMemAllocator::BufferSize() const {
-  std::lock_guard lock(mutex_);
+  platform::MutexLock lock(mutex_);
   return size_;
 }
 
 HRESULT CMemAllocator::Commit() {
-  std::lock_guard lock(mutex_);
+  platform::MutexLock lock(mutex_);
   committed_ = true;
   return S_OK;
 }
 
 HRESULT CMemAllocator::Decommit() {
   {
-    std::lock_guard lock(mutex_);
+    platform::MutexLock lock(mutex_);
     committed_ = false;
     free_.clear();
   }
@@ -109,8 +109,8 @@ HRESULT CMemAllocator::Decommit() {
 HRESULT CMemAllocator::GetBuffer(IMediaSample** sample) {
   if (!sample) return E_POINTER;
   *sample = nullptr;
-  std::unique_lock lock(mutex_);
-  cv_.wait(lock, [this] { return !committed_ || count_ == 0 || outstanding_ < count_; });
+  platform::MutexLock lock(mutex_);
+  lock.Wait(cv_, [this]() REQUIRES(mutex_) { return !committed_ || count_ == 0 || outstanding_ < count_; });
   if (!committed_) return VFW_E_NOT_COMMITTED;
   std::unique_ptr<CMediaSample> s;
   if (!free_.empty()) {
@@ -120,7 +120,7 @@ HRESULT CMemAllocator::GetBuffer(IMediaSample** sample) {
     s = std::make_unique<CMediaSample>(this, size_);
   }
   ++outstanding_;
-  lock.unlock();
+  lock.Unlock();
   AddRef();  // an outstanding sample keeps its allocator
   s->ResetProperties();
   s->AddRef();
@@ -130,7 +130,7 @@ HRESULT CMemAllocator::GetBuffer(IMediaSample** sample) {
 
 void CMemAllocator::Return(CMediaSample* sample) {
   {
-    std::lock_guard lock(mutex_);
+    platform::MutexLock lock(mutex_);
     --outstanding_;
     if (committed_ && sample->size_ == size_ && free_.size() < 8)
       free_.emplace_back(sample);

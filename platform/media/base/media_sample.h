@@ -6,6 +6,7 @@
 #include <mutex>
 #include <vector>
 
+#include "platform/base/mutex.h"
 #include "platform/media/core/interfaces.h"
 
 class CMemAllocator;
@@ -71,11 +72,11 @@ class CMemAllocator final : public IMemAllocator {
   void Return(CMediaSample* sample);
 
   RefCount refs_{0};
-  mutable std::mutex mutex_;
+  mutable platform::Mutex mutex_;
   std::condition_variable cv_;
-  std::vector<std::unique_ptr<CMediaSample>> free_;
-  LONG count_ = 0;  // 0: no limit
-  LONG size_ = 0;
-  LONG outstanding_ = 0;
-  bool committed_ = false;
+  std::vector<std::unique_ptr<CMediaSample>> free_ GUARDED_BY(mutex_);
+  LONG count_ GUARDED_BY(mutex_) = 0;  // 0: no limit
+  LONG size_ GUARDED_BY(mutex_) = 0;
+  LONG outstanding_ GUARDED_BY(mutex_) = 0;
+  bool committed_ GUARDED_BY(mutex_) = false;
 };

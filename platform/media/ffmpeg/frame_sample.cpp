@@ -107,7 +107,7 @@ std::shared_ptr<CFrameSamplePool> CFrameSamplePool::Create() {
 ComPtr<IMediaSample> CFrameSamplePool::Take(const AVFrame* frame) {
   std::unique_ptr<CFrameSample> sample;
   {
-    std::lock_guard lock(mutex_);
+    platform::MutexLock lock(mutex_);
     if (!free_.empty()) {
       sample = std::move(free_.back());
       free_.pop_back();
@@ -123,6 +123,6 @@ void CFrameSamplePool::Return(CFrameSample* sample) {
   // The sample may hold the pool's last reference: keep it until the lock is released.
   const std::shared_ptr<CFrameSamplePool> pool = sample->TakePool();
   std::unique_ptr<CFrameSample> owned(sample);
-  std::lock_guard lock(pool->mutex_);
+  platform::MutexLock lock(pool->mutex_);
   if (pool->free_.size() < 16) pool->free_.push_back(std::move(owned));
 }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/base/com.h"
+#include "platform/base/mutex.h"
 #include "platform/media/core/interfaces.h"
 #include "platform/media/core/media_types.h"
 
@@ -40,6 +41,6 @@ class CFrameSamplePool {
   CFrameSamplePool() = default;
   static void Return(class CFrameSample* sample);
   std::weak_ptr<CFrameSamplePool> self_;
-  std::mutex mutex_;
-  std::vector<std::unique_ptr<class CFrameSample>> free_;
+  platform::Mutex mutex_;
+  std::vector<std::unique_ptr<class CFrameSample>> free_ GUARDED_BY(mutex_);
 };

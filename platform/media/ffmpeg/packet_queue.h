@@ -10,6 +10,8 @@ extern "C" {
 #include <functional>
 #include <mutex>
 
+#include "platform/base/mutex.h"
+
 class PacketQueue {
  public:
   // Called (without the queue's lock) after a packet was taken, with the packets left, so a
@@ -27,9 +29,9 @@ class PacketQueue {
   bool Aborted() const;
 
  private:
-  mutable std::mutex mutex_;
+  mutable platform::Mutex mutex_;
   std::condition_variable cv_;
-  std::deque<AVPacket*> packets_;
-  bool ended_ = false;
-  bool aborted_ = false;
+  std::deque<AVPacket*> packets_ GUARDED_BY(mutex_);
+  bool ended_ GUARDED_BY(mutex_) = false;
+  bool aborted_ GUARDED_BY(mutex_) = false;
 };

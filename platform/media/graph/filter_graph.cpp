@@ -136,7 +136,7 @@ HRESULT CFilterGraph::RemoveFilter(IBaseFilter* filter) {
   keep->JoinFilterGraph(nullptr, nullptr);
   filters_.erase(it);
   {
-    std::lock_guard events(eventMutex_);
+    platform::MutexLock events(eventMutex_);
     renderersToComplete_.erase(keep.Get());
     completed_.erase(keep.Get());
   }
@@ -386,13 +386,13 @@ REFERENCE_TIME CFilterGraph::ClockNow() {
 }
 
 void CFilterGraph::ClearAbort() {
-  std::lock_guard lock(eventMutex_);
+  platform::MutexLock lock(eventMutex_);
   aborted_ = false;
 }
 
 void CFilterGraph::ResetCompletion(bool clearAbort) {
   std::vector<ComPtr<IBaseFilter>> renderers = Renderers();
-  std::lock_guard lock(eventMutex_);
+  platform::MutexLock lock(eventMutex_);
   renderersToComplete_.clear();
   for (auto& r : renderers) renderersToComplete_.insert(r.Get());
   completed_.clear();
@@ -506,7 +506,7 @@ void CFilterGraph::QueueEvent(LONG code, LONG_PTR param1, LONG_PTR param2) {
   UINT message;
   LONG_PTR instance;
   {
-    std::lock_guard lock(eventMutex_);
+    platform::MutexLock lock(eventMutex_);
     events_.push_back({code, param1, param2});
     if (code == EC_COMPLETE || code == EC_ERRORABORT || code == EC_USERABORT) {
       finished_ = true;
@@ -523,7 +523,7 @@ void CFilterGraph::QueueEvent(LONG code, LONG_PTR param1, LONG_PTR param2) {
 HRESULT CFilterGraph::Notify(LONG code, LONG_PTR param1, LONG_PTR param2) {
   if (code == EC_COMPLETE) {
     {
-      std::lock_guard lock(eventMutex_);
+      platform::MutexLock lock(eventMutex_);
       auto* renderer = reinterpret_cast<IBaseFilter*>(param2);
       if (renderer && renderersToComplete_.count(renderer)) completed_.insert(renderer);
       // After an abort the streams that end are not a completion: the client hears one of the two.
@@ -535,7 +535,7 @@ HRESULT CFilterGraph::Notify(LONG code, LONG_PTR param1, LONG_PTR param2) {
   }
   if (code == EC_ERRORABORT) {
     {
-      std::lock_guard lock(eventMutex_);
+      platform::MutexLock lock(eventMutex_);
       if (aborted_) return S_OK;  // one abort per run; the first tells the cause
       aborted_ = true;
     }
@@ -557,11 +557,11 @@ HRESULT CFilterGraph::Notify(LONG code, LONG_PTR param1, LONG_PTR param2) {
 
 HRESULT CFilterGraph::GetEvent(LONG* code, LONG_PTR* param1, LONG_PTR* param2, LONG timeoutMs) {
   if (!code || !param1 || !param2) return E_POINTER;
-  std::unique_lock lock(eventMutex_);
-  auto ready = [this] { return !events_.empty(); };
+  platform::MutexLock lock(eventMutex_);
+  auto ready = [this]() REQUIRES(eventMutex_) { return !events_.empty(); };
   if (timeoutMs < 0)
-    eventCv_.wait(lock, ready);
-  else if (!eventCv_.wait_for(lock, std::chrono::milliseconds(timeoutMs), ready))
+    lock.Wait(eventCv_, ready);
+  else if (!lock.WaitFor(eventCv_, std::chrono::milliseconds(timeoutMs), ready))
     return E_ABORT;
   const Event e = events_.front();
   events_.pop_front();
@@ -573,18 +573,18 @@ HRESULT CFilterGraph::GetEvent(LONG* code, LONG_PTR* param1, LONG_PTR* param2, L
 
 HRESULT CFilterGraph::WaitForCompletion(LONG timeoutMs, LONG* code) {
   if (!code) return E_POINTER;
-  std::unique_lock lock(eventMutex_);
-  auto ready = [this] { return finished_; };
+  platform::MutexLock lock(eventMutex_);
+  auto ready = [this]() REQUIRES(eventMutex_) { return finished_; };
   if (timeoutMs < 0)
-    eventCv_.wait(lock, ready);
-  else if (!eventCv_.wait_for(lock, std::chrono::milliseconds(timeoutMs), ready))
+    lock.Wait(eventCv_, ready);
+  else if (!lock.WaitFor(eventCv_, std::chrono::milliseconds(timeoutMs), ready))
     return E_ABORT;
   *code = finishCode_;
   return S_OK;
 }
 
 HRESULT CFilterGraph::SetNotifyWindow(OAHWND hwnd, LONG message, LONG_PTR instance) {
-  std::lock_guard lock(eventMutex_);
+  platform::MutexLock lock(eventMutex_);
   notifyWindow_ = reinterpret_cast<HWND>(hwnd);
   notifyMessage_ = static_cast<UINT>(message);
   notifyInstance_ = instance;
@@ -710,6 +710,7 @@ HRESULT CFilterGraph::SetRate(double rate) {
 
 HRESULT CFilterGraph::GetRate(double* rate) {
   if (!rate) return E_POINTER;
+  CAutoLock lock(&graphLock_);
   *rate = rate_;
   return S_OK;
 }

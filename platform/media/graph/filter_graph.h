@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/base/mutex.h"
 #include "platform/base/sync.h"
 #include "platform/media/core/interfaces.h"
 #include "platform/media/graph/filter_registry.h"
@@ -122,13 +123,13 @@ class CFilterGraph final : public IGraphBuilder,
   HRESULT RenderOutputsOf(IBaseFilter* filter, int depth);
   HRESULT TryRenderThrough(IPin* output, IBaseFilter* filter, int depth);
   HRESULT ConnectVia(IPin* output, IPin* input, int depth);
-  std::string UniqueName(const char* name);
+  std::string UniqueName(const char* name) REQUIRES(graphLock_);
 
   void QueueEvent(LONG code, LONG_PTR param1, LONG_PTR param2);
   // Starts counting renderer ends anew; `clearAbort` also forgets an abort already queued.
   void ResetCompletion(bool clearAbort = true);
   void ClearAbort();
-  REFERENCE_TIME ClockNow();
+  REFERENCE_TIME ClockNow() REQUIRES(graphLock_);
   HRESULT PauseFilters();
   HRESULT RunFilters(REFERENCE_TIME start);
   HRESULT SeekRenderers(REFERENCE_TIME target);
@@ -136,26 +137,26 @@ class CFilterGraph final : public IGraphBuilder,
   RefCount refs_{0};
   const CFilterRegistry* registry_;
   CCritSec graphLock_;
-  std::vector<Entry> filters_;  // in the order added
+  std::vector<Entry> filters_ GUARDED_BY(graphLock_);  // in the order added
 
-  FILTER_STATE state_ = State_Stopped;
-  ComPtr<IReferenceClock> clock_;
-  REFERENCE_TIME runStart_ = 0;       // reference time of stream time 0
+  FILTER_STATE state_ GUARDED_BY(graphLock_) = State_Stopped;
+  ComPtr<IReferenceClock> clock_ GUARDED_BY(graphLock_);
+  REFERENCE_TIME runStart_ GUARDED_BY(graphLock_) = 0;       // reference time of stream time 0
   std::atomic<REFERENCE_TIME> pausedStreamTime_{0};
-  REFERENCE_TIME seekBase_ = 0;       // media time of stream time 0
-  bool seekPending_ = false;          // seekBase_ is to be applied at the next pause from stopped
-  double rate_ = 1.0;
+  REFERENCE_TIME seekBase_ GUARDED_BY(graphLock_) = 0;       // media time of stream time 0
+  bool seekPending_ GUARDED_BY(graphLock_) = false;          // seekBase_ is to be applied at the next pause from stopped
+  double rate_ GUARDED_BY(graphLock_) = 1.0;
 
-  std::mutex eventMutex_;
+  platform::Mutex eventMutex_;
   std::condition_variable eventCv_;
-  std::deque<Event> events_;
-  std::set<IBaseFilter*> renderersToComplete_;
-  std::set<IBaseFilter*> completed_;
-  bool completeQueued_ = false;
-  bool aborted_ = false;   // EC_ERRORABORT queued since the last start or seek
-  bool finished_ = false;  // completion or abort, for WaitForCompletion
-  LONG finishCode_ = 0;
-  HWND notifyWindow_ = nullptr;
-  UINT notifyMessage_ = 0;
-  LONG_PTR notifyInstance_ = 0;
+  std::deque<Event> events_ GUARDED_BY(eventMutex_);
+  std::set<IBaseFilter*> renderersToComplete_ GUARDED_BY(eventMutex_);
+  std::set<IBaseFilter*> completed_ GUARDED_BY(eventMutex_);
+  bool completeQueued_ GUARDED_BY(eventMutex_) = false;
+  bool aborted_ GUARDED_BY(eventMutex_) = false;   // EC_ERRORABORT queued since the last start or seek
+  bool finished_ GUARDED_BY(eventMutex_) = false;  // completion or abort, for WaitForCompletion
+  LONG finishCode_ GUARDED_BY(eventMutex_) = 0;
+  HWND notifyWindow_ GUARDED_BY(eventMutex_) = nullptr;
+  UINT notifyMessage_ GUARDED_BY(eventMutex_) = 0;
+  LONG_PTR notifyInstance_ GUARDED_BY(eventMutex_) = 0;
 };

@@ -8,7 +8,7 @@ CFilterRegistry& CFilterRegistry::Default() {
 }
 
 void CFilterRegistry::Register(FilterRegistration registration) {
-  std::lock_guard lock(mutex_);
+  platform::MutexLock lock(mutex_);
   std::erase_if(entries_, [&](const FilterRegistration& r) { return r.clsid == registration.clsid; });
   entries_.push_back(std::move(registration));
   std::stable_sort(entries_.begin(), entries_.end(),
@@ -16,14 +16,14 @@ void CFilterRegistry::Register(FilterRegistration registration) {
 }
 
 bool CFilterRegistry::Contains(const CLSID& clsid) const {
-  std::lock_guard lock(mutex_);
+  platform::MutexLock lock(mutex_);
   return std::any_of(entries_.begin(), entries_.end(), [&](const auto& r) { return r.clsid == clsid; });
 }
 
 ComPtr<IBaseFilter> CFilterRegistry::Create(const CLSID& clsid) const {
   std::function<ComPtr<IBaseFilter>()> create;
   {
-    std::lock_guard lock(mutex_);
+    platform::MutexLock lock(mutex_);
     for (const FilterRegistration& r : entries_)
       if (r.clsid == clsid) create = r.create;
   }
@@ -31,7 +31,7 @@ ComPtr<IBaseFilter> CFilterRegistry::Create(const CLSID& clsid) const {
 }
 
 std::vector<FilterRegistration> CFilterRegistry::Transforms() const {
-  std::lock_guard lock(mutex_);
+  platform::MutexLock lock(mutex_);
   std::vector<FilterRegistration> out;
   for (const auto& r : entries_)
     if (!r.opensFile && r.merit > MERIT_DO_NOT_USE) out.push_back(r);
@@ -39,7 +39,7 @@ std::vector<FilterRegistration> CFilterRegistry::Transforms() const {
 }
 
 std::vector<FilterRegistration> CFilterRegistry::Sources() const {
-  std::lock_guard lock(mutex_);
+  platform::MutexLock lock(mutex_);
   std::vector<FilterRegistration> out;
   for (const auto& r : entries_)
     if (r.opensFile) out.push_back(r);

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/base/mutex.h"
 #include "platform/media/core/interfaces.h"
 
 struct FilterRegistration {
@@ -33,6 +34,6 @@ class CFilterRegistry {
   std::vector<FilterRegistration> Sources() const;
 
  private:
-  mutable std::mutex mutex_;
-  std::vector<FilterRegistration> entries_;
+  mutable platform::Mutex mutex_;
+  std::vector<FilterRegistration> entries_ GUARDED_BY(mutex_);
 };

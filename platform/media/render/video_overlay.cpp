@@ -55,12 +55,12 @@ class OverlayWidget final : public QWidget {
 }  // namespace
 
 void OverlayFeed::SetProvider(Provider provider) {
-  std::lock_guard lock(mutex_);
+  platform::MutexLock lock(mutex_);
   provider_ = std::move(provider);
 }
 
 std::pair<std::uint64_t, QImage> OverlayFeed::Take() {
-  std::lock_guard lock(mutex_);
+  platform::MutexLock lock(mutex_);
   if (!provider_) return {~std::uint64_t{0}, QImage()};
   return provider_();
 }

@@ -11,6 +11,8 @@
 #include <mutex>
 #include <utility>
 
+#include "platform/base/mutex.h"
+
 class QWidget;
 
 namespace platform::media {
@@ -25,8 +27,8 @@ class OverlayFeed {
   std::pair<std::uint64_t, QImage> Take();
 
  private:
-  std::mutex mutex_;
-  Provider provider_;
+  platform::Mutex mutex_;
+  Provider provider_ GUARDED_BY(mutex_);
 };
 
 // Puts an overlay fed by `feed` over `videoWidget` (from any thread; it is made on the

@@ -21,24 +21,24 @@ VideoWidget::VideoWidget(QWidget* parent, InputSink input) : QWidget(parent), in
 VideoWidget::~VideoWidget() = default;
 
 void VideoWidget::SetPicture(VideoPicture picture) {
-  std::lock_guard lock(mutex_);
+  platform::MutexLock lock(mutex_);
   picture_ = std::move(picture);
 }
 
 VideoPicture VideoWidget::Picture() const {
-  std::lock_guard lock(mutex_);
+  platform::MutexLock lock(mutex_);
   return picture_;
 }
 
 void VideoWidget::ClearInput() {
-  std::lock_guard lock(mutex_);
+  platform::MutexLock lock(mutex_);
   input_ = nullptr;
 }
 
 void VideoWidget::Forward(UINT message, WPARAM wParam, LPARAM lParam) {
   InputSink input;
   {
-    std::lock_guard lock(mutex_);
+    platform::MutexLock lock(mutex_);
     input = input_;
   }
   if (input) input(message, wParam, lParam);

@@ -8,6 +8,7 @@
 #include <functional>
 #include <mutex>
 
+#include "platform/base/mutex.h"
 #include "platform/base/win_types.h"
 #include "platform/media/ffmpeg/picture_scaler.h"
 #include "platform/media/render/video_picture.h"
@@ -37,9 +38,9 @@ class VideoWidget : public QWidget {
   bool PaintDirect(QPainter& painter, const QPaintEvent& event, const VideoPicture& picture);
   void Mouse(UINT message, QMouseEvent* event);
   void Forward(UINT message, WPARAM wParam, LPARAM lParam);
-  mutable std::mutex mutex_;
-  VideoPicture picture_;
-  InputSink input_;
+  mutable platform::Mutex mutex_;
+  VideoPicture picture_ GUARDED_BY(mutex_);
+  InputSink input_ GUARDED_BY(mutex_);
   // Painting only (GUI thread): the converted picture and the scaler, reused between paints.
   QImage canvas_;
   PictureScaler scaler_;

@@ -76,8 +76,8 @@ class FailingStream final : public CAsyncStream {
     return S_OK;
   }
   LONGLONG Size() override { return static_cast<LONGLONG>(bytes_.size()); }
-  void Lock() override { lock_.Lock(); }
-  void Unlock() override { lock_.Unlock(); }
+  void Lock() override ACQUIRE(lock_) { lock_.Lock(); }
+  void Unlock() override RELEASE(lock_) { lock_.Unlock(); }
   std::atomic<bool> armed{false};
 
  private:

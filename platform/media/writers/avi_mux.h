@@ -86,6 +86,7 @@ class CAviMux final : public CBaseFilter, public IMediaSeeking {
 
   std::vector<std::unique_ptr<CAviMuxInputPin>> inputs_;
   std::unique_ptr<CAviMuxOutputPin> output_;
+  // Guarded by mutex_ (FFmpeg's write callback runs under it, out of the analysis' sight):
   std::mutex mutex_;
   AVFormatContext* format_ = nullptr;
   AVIOContext* io_ = nullptr;

@@ -69,7 +69,7 @@ ComPtr<IBaseFilter> CFileWriter::Create() { return ComPtr<IBaseFilter>(new CFile
 CFileWriter::CFileWriter() : CBaseFilter("File Writer", CLSID_FileWriter), input_(std::make_unique<CFileWriterInputPin>(this)) {}
 
 CFileWriter::~CFileWriter() {
-  std::lock_guard lock(fileMutex_);
+  platform::MutexLock lock(fileMutex_);
   CloseLocked();
 }
 
@@ -87,7 +87,7 @@ HRESULT CFileWriter::QueryOther(REFIID iid, void** out) {
 HRESULT CFileWriter::Pause() {
   CAutoLock lock(&filterLock_);
   if (CurrentState() == State_Stopped) {
-    std::lock_guard fileLock(fileMutex_);
+    platform::MutexLock fileLock(fileMutex_);
     if (HRESULT hr = OpenLocked(); FAILED(hr)) return hr;
   }
   return CBaseFilter::Pause();
@@ -96,7 +96,7 @@ HRESULT CFileWriter::Pause() {
 HRESULT CFileWriter::SetFileName(const char* fileName, const CMediaType*) {
   if (!fileName) return E_POINTER;
   if (!*fileName) return E_INVALIDARG;
-  std::lock_guard lock(fileMutex_);
+  platform::MutexLock lock(fileMutex_);
   CloseLocked();
   name_ = fileName;
   return S_OK;
@@ -104,7 +104,7 @@ HRESULT CFileWriter::SetFileName(const char* fileName, const CMediaType*) {
 
 HRESULT CFileWriter::GetCurFile(std::string* fileName, CMediaType* mt) {
   if (!fileName) return E_POINTER;
-  std::lock_guard lock(fileMutex_);
+  platform::MutexLock lock(fileMutex_);
   *fileName = name_;
   if (mt) *mt = CMediaType();
   return S_OK;
@@ -126,7 +126,7 @@ void CFileWriter::CloseLocked() {
 
 HRESULT CFileWriter::WriteAt(LONGLONG offset, const BYTE* data, std::size_t length) {
   if (offset < 0) return E_INVALIDARG;
-  std::lock_guard lock(fileMutex_);
+  platform::MutexLock lock(fileMutex_);
   if (fd_ < 0) return name_.empty() ? S_OK : VFW_E_WRONG_STATE;
   if (HRESULT hr = WriteWhole(fd_, data, length, offset); FAILED(hr)) return hr;
   end_ = std::max<LONGLONG>(end_, offset + static_cast<LONGLONG>(length));
@@ -134,7 +134,7 @@ HRESULT CFileWriter::WriteAt(LONGLONG offset, const BYTE* data, std::size_t leng
 }
 
 HRESULT CFileWriter::Append(const BYTE* data, std::size_t length) {
-  std::lock_guard lock(fileMutex_);
+  platform::MutexLock lock(fileMutex_);
   if (fd_ < 0) return name_.empty() ? S_OK : VFW_E_WRONG_STATE;
   if (HRESULT hr = WriteWhole(fd_, data, length, end_); FAILED(hr)) return hr;
   end_ += static_cast<LONGLONG>(length);
@@ -142,7 +142,7 @@ HRESULT CFileWriter::Append(const BYTE* data, std::size_t length) {
 }
 
 HRESULT CFileWriter::SeekStream(LONGLONG move, DWORD origin, ULONGLONG* newPosition) {
-  std::lock_guard lock(fileMutex_);
+  platform::MutexLock lock(fileMutex_);
   if (fd_ < 0) return E_UNEXPECTED;
   LONGLONG base = 0;
   switch (origin) {
@@ -159,7 +159,7 @@ HRESULT CFileWriter::SeekStream(LONGLONG move, DWORD origin, ULONGLONG* newPosit
 
 HRESULT CFileWriter::WriteStream(const void* data, ULONG length, ULONG* written) {
   if (!data && length) return E_POINTER;
-  std::lock_guard lock(fileMutex_);
+  platform::MutexLock lock(fileMutex_);
   if (written) *written = 0;
   if (fd_ < 0) return E_UNEXPECTED;
   if (HRESULT hr = WriteWhole(fd_, static_cast<const BYTE*>(data), length, cursor_); FAILED(hr)) return hr;

@@ -11,6 +11,7 @@
 #include <mutex>
 #include <string>
 
+#include "platform/base/mutex.h"
 #include "platform/media/base/base_filter.h"
 #include "platform/media/core/writer_interfaces.h"
 
@@ -61,13 +62,13 @@ class CFileWriter final : public CBaseFilter, public IFileSinkFilter {
   HRESULT QueryOther(REFIID iid, void** out) override;
 
  private:
-  HRESULT OpenLocked();
-  void CloseLocked();
+  HRESULT OpenLocked() REQUIRES(fileMutex_);
+  void CloseLocked() REQUIRES(fileMutex_);
 
   std::unique_ptr<CFileWriterInputPin> input_;
-  std::mutex fileMutex_;
-  std::string name_;
-  int fd_ = -1;
-  LONGLONG end_ = 0;     // one past the last byte written
-  LONGLONG cursor_ = 0;  // the IStream position
+  platform::Mutex fileMutex_;
+  std::string name_ GUARDED_BY(fileMutex_);
+  int fd_ GUARDED_BY(fileMutex_) = -1;
+  LONGLONG end_ GUARDED_BY(fileMutex_) = 0;     // one past the last byte written
+  LONGLONG cursor_ GUARDED_BY(fileMutex_) = 0;  // the IStream position
 };
