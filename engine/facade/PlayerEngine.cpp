@@ -54,12 +54,12 @@ CPlayerEngine::~CPlayerEngine() {
 }
 
 ComPtr<IVMPlayer> CPlayerEngine::CurrentSource() const {
-  std::lock_guard lock(sourceMutex_);
+  platform::MutexLock lock(sourceMutex_);
   return source_;
 }
 
 ComPtr<IVMPlayer> CPlayerEngine::ReplaceSource(ComPtr<IVMPlayer> source) {
-  std::lock_guard lock(sourceMutex_);
+  platform::MutexLock lock(sourceMutex_);
   std::swap(source_, source);
   return source;
 }
@@ -81,7 +81,7 @@ int CPlayerEngine::Open(const char* address) {
 }
 
 CPlayerEngine::SourceSettings CPlayerEngine::Settings() const {
-  std::lock_guard lock(sourceMutex_);
+  platform::MutexLock lock(sourceMutex_);
   return settings_;
 }
 
@@ -115,7 +115,7 @@ int CPlayerEngine::SetPosition(int q, int ms) {
 
 int CPlayerEngine::SetVideoOwner(HWND owner) {
   {
-    std::lock_guard lock(sourceMutex_);
+    platform::MutexLock lock(sourceMutex_);
     settings_.videoOwner = owner;
   }
   if (auto source = CurrentSource()) source->SetVideoOwner(owner);
@@ -186,7 +186,7 @@ int CPlayerEngine::GetDiscType(const char* drive, int* type) { return ProbeDiscT
 
 int CPlayerEngine::SetChannelMode(int q, int mode) {
   if (q == 0) {
-    std::lock_guard lock(sourceMutex_);
+    platform::MutexLock lock(sourceMutex_);
     settings_.channelMode = mode;
   }
   return Forward(kPlayerNotNow, [&](IVMPlayer* s) { return s->SetChannelMode(q, mode); });
@@ -232,7 +232,7 @@ int CPlayerEngine::GetEvent(int* category, int* code, std::intptr_t* param, int 
 
 int CPlayerEngine::SetNotifyWindow(HWND hwnd, UINT message, LPARAM lParam) {
   {
-    std::lock_guard lock(sourceMutex_);
+    platform::MutexLock lock(sourceMutex_);
     settings_.notifyTarget = hwnd;
     settings_.notifyMessage = message;
     settings_.notifyLParam = lParam;

@@ -10,6 +10,7 @@
 #include "engine/source_base/MediaPlayerBase.h"
 #include "engine/facade/NotifyWindow.h"
 #include "platform/base/com.h"
+#include "platform/base/mutex.h"
 #include "platform/disc/disc_watcher.h"
 
 // Makes the source player for an address (one reference), or null.
@@ -125,9 +126,9 @@ class CPlayerEngine : public CMediaPlayerBase {
   SourceSelector selectSource_;
   // Guards source_ and settings_ against the media-information worker and an open that runs
   // on another thread.
-  mutable std::mutex sourceMutex_;
-  ComPtr<IVMPlayer> source_;
-  SourceSettings settings_;
+  mutable platform::Mutex sourceMutex_;
+  ComPtr<IVMPlayer> source_ GUARDED_BY(sourceMutex_);
+  SourceSettings settings_ GUARDED_BY(sourceMutex_);
 
   std::unique_ptr<NotifyWindow> notifyWindow_;
   std::unique_ptr<platform::disc::DiscWatcher> discWatcher_;

@@ -351,7 +351,7 @@ void CRealPlayer::SiteResized(IRealSite* site, RealSize size) {
 void CRealPlayer::StartReporting() {
   if (reporter_.joinable()) return;
   {
-    std::lock_guard lock(reportMutex_);
+    platform::MutexLock lock(reportMutex_);
     reportStop_ = false;
   }
   reporter_ = std::thread([this] { ReportLoop(); });
@@ -360,7 +360,7 @@ void CRealPlayer::StartReporting() {
 void CRealPlayer::StopReporting() {
   if (!reporter_.joinable()) return;
   {
-    std::lock_guard lock(reportMutex_);
+    platform::MutexLock lock(reportMutex_);
     reportStop_ = true;
   }
   reportWake_.notify_all();
@@ -368,9 +368,9 @@ void CRealPlayer::StopReporting() {
 }
 
 void CRealPlayer::ReportLoop() {
-  std::unique_lock lock(reportMutex_);
-  while (!reportWake_.wait_for(lock, kReportInterval, [this] { return reportStop_; })) {
-    lock.unlock();
+  platform::MutexLock lock(reportMutex_);
+  while (!lock.WaitFor(reportWake_, kReportInterval, [this]() REQUIRES(reportMutex_) { return reportStop_; })) {
+    lock.Unlock();
     const ULONG position = PositionMs();
     const ULONG length = LengthMs();
     ForEachAdviseSink([position, length](IRealAdviseSink* sink) { sink->OnPosLength(position, length); });
@@ -384,6 +384,6 @@ void CRealPlayer::ReportLoop() {
       if (code == EC_COMPLETE || code == EC_ERRORABORT)
         ForEachAdviseSink([](IRealAdviseSink* sink) { sink->OnPresentationClosed(); });
     }
-    lock.lock();
+    lock.Lock();
   }
 }

@@ -11,6 +11,7 @@
 #include "engine/interface/RealEngineInterface.h"
 #include "engine/realmedia_module/RealRegistry.h"
 #include "engine/realmedia_module/RealWindowedSite.h"
+#include "platform/base/mutex.h"
 #include "platform/media/core/interfaces.h"
 
 class CRealPlayer final : public IRealPlayer,
@@ -106,7 +107,7 @@ class CRealPlayer final : public IRealPlayer,
   static constexpr ULONG kSiteRequestId = 1;
 
   std::thread reporter_;
-  std::mutex reportMutex_;
+  platform::Mutex reportMutex_;
   std::condition_variable reportWake_;
-  bool reportStop_ = false;
+  bool reportStop_ GUARDED_BY(reportMutex_) = false;
 };

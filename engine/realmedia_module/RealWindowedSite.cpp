@@ -51,17 +51,17 @@ ULONG CRealWindowedSite::Release() {
 }
 
 void CRealWindowedSite::ForgetHost() {
-  std::lock_guard lock(mutex_);
+  platform::MutexLock lock(mutex_);
   host_ = nullptr;
 }
 
 IRealSiteHost* CRealWindowedSite::Host() const {
-  std::lock_guard lock(mutex_);
+  platform::MutexLock lock(mutex_);
   return host_;
 }
 
 RealSize CRealWindowedSite::Size() const {
-  std::lock_guard lock(mutex_);
+  platform::MutexLock lock(mutex_);
   return size_;
 }
 
@@ -77,7 +77,14 @@ HRESULT CRealWindowedSite::Create(HWND parent, ULONG style) {
   palette.setColor(QPalette::Window, Qt::black);
   widget->setPalette(palette);
   window->Attach(widget);
-  widget->setGeometry(position_.x, position_.y, size_.cx, size_.cy);
+  RealPoint position;
+  RealSize size;
+  {
+    platform::MutexLock lock(mutex_);
+    position = position_;
+    size = size_;
+  }
+  widget->setGeometry(position.x, position.y, size.cx, size.cy);
   if (style & kRealSiteStyleVisible) widget->show();
   window_ = std::move(window);
   return S_OK;
@@ -97,7 +104,7 @@ HWND CRealWindowedSite::GetWindow() { return window_ ? window_->GetSafeHwnd() : 
 HRESULT CRealWindowedSite::AttachWatcher(IRealSiteWatcher* watcher) {
   if (!watcher) return E_INVALIDARG;
   {
-    std::lock_guard lock(mutex_);
+    platform::MutexLock lock(mutex_);
     if (watcher_) return E_UNEXPECTED;
     watcher_ = ComPtr<IRealSiteWatcher>(watcher);
   }
@@ -108,7 +115,7 @@ HRESULT CRealWindowedSite::AttachWatcher(IRealSiteWatcher* watcher) {
 HRESULT CRealWindowedSite::DetachWatcher() {
   ComPtr<IRealSiteWatcher> watcher;
   {
-    std::lock_guard lock(mutex_);
+    platform::MutexLock lock(mutex_);
     watcher = std::move(watcher_);
   }
   if (!watcher) return E_UNEXPECTED;
@@ -120,7 +127,7 @@ HRESULT CRealWindowedSite::SetPosition(RealPoint position) {
   ComPtr<IRealSiteWatcher> watcher;
   RealPoint old;
   {
-    std::lock_guard lock(mutex_);
+    platform::MutexLock lock(mutex_);
     old = std::exchange(position_, position);
     watcher = watcher_;
   }
@@ -134,7 +141,7 @@ HRESULT CRealWindowedSite::SetSize(RealSize size) {
   ComPtr<IRealSiteWatcher> watcher;
   RealSize old;
   {
-    std::lock_guard lock(mutex_);
+    platform::MutexLock lock(mutex_);
     old = std::exchange(size_, size);
     watcher = watcher_;
   }

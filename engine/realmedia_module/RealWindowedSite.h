@@ -8,6 +8,7 @@
 
 #include "engine/interface/RealEngineInterface.h"
 #include "engine/realmedia_module/RealValues.h"
+#include "platform/base/mutex.h"
 
 class CRealSiteWindow;
 
@@ -56,11 +57,11 @@ class CRealWindowedSite final : public IRealWindowedSite, public IRealSite, publ
   IRealSiteHost* Host() const;
 
   RefCount refCount_{0};
-  mutable std::mutex mutex_;
-  IRealSiteHost* host_;
-  ComPtr<IRealSiteWatcher> watcher_;
-  std::unique_ptr<CRealSiteWindow> window_;
-  RealPoint position_{};
-  RealSize size_{};
+  mutable platform::Mutex mutex_;
+  IRealSiteHost* host_ GUARDED_BY(mutex_);
+  ComPtr<IRealSiteWatcher> watcher_ GUARDED_BY(mutex_);
+  std::unique_ptr<CRealSiteWindow> window_;  // the window's thread only
+  RealPoint position_ GUARDED_BY(mutex_){};
+  RealSize size_ GUARDED_BY(mutex_){};
   CRealValueMap values_;
 };

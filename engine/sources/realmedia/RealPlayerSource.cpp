@@ -24,7 +24,7 @@ void CRealPlayerSource::SetState(int state) {
 }
 
 ComPtr<CRealClientContext> CRealPlayerSource::Context() const {
-  std::lock_guard lock(contextMutex_);
+  platform::MutexLock lock(contextMutex_);
   return context_;
 }
 
@@ -34,7 +34,7 @@ void CRealPlayerSource::ReleaseAll() {
   errorSink_.Reset();
   ComPtr<CRealClientContext> context;
   {
-    std::lock_guard lock(contextMutex_);
+    platform::MutexLock lock(contextMutex_);
     context = std::move(context_);
   }
   if (context) context->Detach();
@@ -65,7 +65,7 @@ int CRealPlayerSource::Open(const char* address) {
   ComPtr<CRealClientContext> context = CRealClientContext::Create(player_.Get(), this);
   if (!context) return fail();
   {
-    std::lock_guard lock(contextMutex_);
+    platform::MutexLock lock(contextMutex_);
     context_ = context;
   }
   player_->SetClientContext(static_cast<IRealAuthenticationRequest*>(context.Get()));

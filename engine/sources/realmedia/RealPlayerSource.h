@@ -8,6 +8,7 @@
 #include "engine/source_base/MediaPlayerBase.h"
 #include "engine/sources/realmedia/RealClientContext.h"
 #include "engine/sources/realmedia/RealEngineLibrary.h"
+#include "platform/base/mutex.h"
 
 class CRealPlayerSource final : public CMediaPlayerBase, private IRealClientHost {
  public:
@@ -57,8 +58,8 @@ class CRealPlayerSource final : public CMediaPlayerBase, private IRealClientHost
   ComPtr<IRealPlayer> player_;
   ComPtr<IRealErrorSinkControl> errorSinkControl_;
   ComPtr<IRealErrorSink> errorSink_;
-  mutable std::mutex contextMutex_;  // for GetMediaInfo from other threads
-  ComPtr<CRealClientContext> context_;
+  mutable platform::Mutex contextMutex_;  // for GetMediaInfo from other threads
+  ComPtr<CRealClientContext> context_ GUARDED_BY(contextMutex_);
 
   std::atomic<int> state_{kStateNoMedia};
   std::atomic<HWND> owner_{nullptr};

@@ -15,7 +15,7 @@ TConvertThread::~TConvertThread() {
 
 void TConvertThread::Release() {
   {
-    std::lock_guard lock(mutex_);
+    platform::MutexLock lock(mutex_);
     count_ = 1;  // maximum count 1
   }
   wake_.notify_all();
@@ -23,7 +23,7 @@ void TConvertThread::Release() {
 
 void TConvertThread::Terminate() {
   {
-    std::lock_guard lock(mutex_);
+    platform::MutexLock lock(mutex_);
     terminated_ = true;
   }
   wake_.notify_all();
@@ -31,8 +31,8 @@ void TConvertThread::Terminate() {
 
 void TConvertThread::Run() {
   for (int index = 0; index < fileCount_; ++index) {
-    std::unique_lock lock(mutex_);
-    wake_.wait(lock, [&] { return terminated_ || count_ > 0; });
+    platform::MutexLock lock(mutex_);
+    lock.Wait(wake_, [&]() REQUIRES(mutex_) { return terminated_ || count_ > 0; });
     if (terminated_) return;
     count_ = 0;
     PostMessage(notify_, kConvertNextMessage, static_cast<WPARAM>(index), 0);

@@ -8,6 +8,7 @@
 #include <mutex>
 #include <thread>
 
+#include "platform/base/mutex.h"
 #include "platform/base/win_types.h"
 
 namespace varnripper {
@@ -29,10 +30,10 @@ class TConvertThread {
 
   int fileCount_;
   HWND notify_;
-  std::mutex mutex_;
+  platform::Mutex mutex_;
   std::condition_variable wake_;
-  int count_ = 1;  // the semaphore
-  bool terminated_ = false;
+  int count_ GUARDED_BY(mutex_) = 1;  // the semaphore
+  bool terminated_ GUARDED_BY(mutex_) = false;
   std::thread thread_;
 };
 
