@@ -14,10 +14,11 @@
 #include "platform/ui/dialog.h"
 #include "platform/ui/list_ctrl.h"
 #include "platform/ui/slider_ctrl.h"
-#include "programs/varnripper/core/ConverterSession.h"
 #include "programs/varnripper/core/RipSession.h"
 #include "programs/varnripper/core/RipperSettings.h"
 #include "programs/varnripper/core/TrackList.h"
+#include "programs/varnripper/ui/ConverterPage.h"
+#include "programs/varnripper/ui/FormControls.h"
 #include "programs/varnripper/ui/Slider.h"
 #include "ripper/core/GogoTea.h"
 
@@ -88,29 +89,14 @@ class TfrmMain : public CDialog {
   void ChooseBitrate();
   void ChooseDrive();
   void BrowseOutputFolder();
-  // Converter page.
-  void ChooseSourceFiles();
-  void ChooseDestFolder();
-  void SetTagTextGrey(bool grey);
-  void StartConversion();
-  TagFields CurrentTag() const;
-  ReplaceAnswer AskReplaceFileName(const std::string& target);
   // Encoder events.
   void OnEncoderProgress(int now, int all);
   void OnEncoderError(int code);
   void OnEncoderFinished(bool aborted);
 
   void UpdateControls();
-  void SetText(int id, const std::string& text);
-  // A menu item whose caption follows its button.
-  void SetMenuText(UINT id, const std::string& text);
-  void SetButtonImage(int id, int bitmapId);
-  std::string Text(int id) const;
-  void Enable(int id, bool enabled);
-  void Show(int id, bool visible);
-  bool Checked(int id) const;
-  void SetChecked(int id, bool checked);
 
+  TFormControls controls_{*this};
   MainFormPaths paths_;
   RipperSettings settings_;
   int page_ = 0;
@@ -135,11 +121,11 @@ class TfrmMain : public CDialog {
   std::unique_ptr<RipSession> rip_;
   bool ripInProgress_ = false;
   TProgressForm* progress_ = nullptr;
-  std::unique_ptr<ConverterSession> converter_;
-  std::vector<std::string> sourceFiles_;
   bool settingsChanged_ = false;
   bool settingsLoaded_ = false;  // settings are written only after the settings file was read
   bool loading_ = false;
+  // Declared after the slider and the settings it uses.
+  std::unique_ptr<TConverterPage> converterPage_;
 };
 
 }  // namespace varnripper
