@@ -90,7 +90,6 @@ TfrmMain::~TfrmMain() {
   watcher_.reset();
   converterPage_.reset();
   rip_.reset();
-  if (handle_) CloseCDHandle(handle_);
 }
 
 // ---- Start ----------------------------------------------------------------------------
@@ -119,7 +118,7 @@ BOOL TfrmMain::OnInitDialog() {
   cdProgress_.OnChange = [this] { controls_.SetText(IDC_CD_TIME, ClockText(cdProgress_.Value() / 1000)); };
   cdProgress_.OnStopTracking = [this] {
     if (playing_ && cdAudio_ && playingIndex_ >= 0) {
-      const TTrackInfo& info = listing_.items[static_cast<std::size_t>(playingIndex_)].info;
+      const TTrackInfo& info = cd_.Listing().items[static_cast<std::size_t>(playingIndex_)].info;
       cdAudio_->Pause();
       cdAudio_->Play(info.StartSector + static_cast<int>(int64_t{cdProgress_.Value()} * 75 / 1000), info.EndSector, this);
     }
@@ -163,7 +162,7 @@ BOOL TfrmMain::OnInitDialog() {
   if (encoder_) converterPage_->Attach(*encoder_, self);
 
   ListCdDrives();
-  if (!drives_.empty()) OpenCdDrive(0);
+  if (!cd_.Drives().empty()) OpenCdDrive(0);
   LoadSettings(paths_.settingsFile);
   settingsLoaded_ = true;
   ShowPage(0);
@@ -174,65 +173,40 @@ BOOL TfrmMain::OnInitDialog() {
 // ---- Drives and the track list ---------------------------------------------------------
 
 void TfrmMain::ListCdDrives() {
-  CdDriveList list{};
-  list.maxEntries = kCdListSlots;
-  GetCDList(&list);
-  drives_.assign(list.entries, list.entries + std::min<int>(list.numEntries, kCdListSlots));
-  if (drives_.empty())
+  if (cd_.ListDrives().empty())
     AfxMessageBox("对不起，在您的电脑上未发现任何光盘驱动器。或者是您的光盘驱动程序无法正常运转。", MB_OK | MB_ICONWARNING);
-  controls_.Enable(IDC_CDROM_UNITS, drives_.size() > 1);
-}
-
-char TfrmMain::DriveLetter() const {
-  // The drive's own entry names it (letters need not be contiguous).
-  if (driveIndex_ < 0 || driveIndex_ >= static_cast<int>(drives_.size())) return 0;
-  return static_cast<char>('A' + drives_[static_cast<std::size_t>(driveIndex_)].target);
+  controls_.Enable(IDC_CDROM_UNITS, cd_.Drives().size() > 1);
 }
 
 void TfrmMain::OpenCdDrive(int index) {
-  if (index < 0 || index >= static_cast<int>(drives_.size())) return;
+  if (index < 0 || index >= static_cast<int>(cd_.Drives().size())) return;
   StopCdPlayback();
-  if (handle_) CloseCDHandle(handle_);
-  const CdDriveEntry& entry = drives_[static_cast<std::size_t>(index)];
-  CdHandleRequest request{12, 1, entry.hostAdapter, entry.target, entry.lun, {}};
-  driveIndex_ = index;
-  handle_ = GetCDHandle(&request);
-  if (handle_) LoadTrackList();
+  if (cd_.OpenDrive(index)) LoadTrackList();
   else AfxMessageBox("对不起，VarnRipper无法识别您选中的光盘驱动器!", MB_OK | MB_ICONWARNING);
 }
 
 void TfrmMain::LoadTrackList() {
-  if (!handle_) return;
+  if (!cd_.Handle()) return;
   tracks_.DeleteAllItems();
   // New items are unchecked: select all checks them again.
   selectAllChecks_ = true;
   controls_.SetText(IDC_SELECT_ALL, "全部选中");
   controls_.SetMenuText(ID_EDIT_SELECT_ALL, "全部选择(&A)");
-  ModifyCDParms(handle_, kCdParmRereadToc, 1);
-  CdTableOfContents toc{};
-  const bool read = ReadTOC(handle_, &toc) == 1;
-  AudioRunEndFunction audioEnd;
-  if (read)
-    if (auto drive = platform::disc::FindDrive(DriveLetter()); drive && !drive->source.empty()) {
-      auto layout = std::make_shared<platform::disc::DiscLayout>(platform::disc::ReadDiscLayout(drive->source));
-      if (!layout->tracks.empty())
-        audioEnd = [layout](int32_t start) { return platform::disc::AudioRunEnd(*layout, start); };
-    }
-  listing_ = BuildTrackList(read ? &toc : nullptr, DriveLetter(), audioEnd);
-  for (std::size_t i = 0; i < listing_.items.size(); ++i) {
-    const TrackListItem& item = listing_.items[i];
+  const TrackListing& listing = cd_.ReadTrackList();
+  for (std::size_t i = 0; i < listing.items.size(); ++i) {
+    const TrackListItem& item = listing.items[i];
     const int row = tracks_.InsertItem(static_cast<int>(i), item.caption);
     tracks_.SetItemText(row, 1, item.lengthText);
     tracks_.SetItemText(row, 2, item.sizeText);
   }
-  tracks_.EnableWindow(listing_.enabled);
+  tracks_.EnableWindow(listing.enabled);
   UpdateSelection();
 }
 
 int TfrmMain::CheckedCount() const {
   int count = 0;
   for (int i = 0; i < tracks_.GetItemCount(); ++i) count += tracks_.GetCheck(i) ? 1 : 0;
-  return listing_.enabled ? count : 0;
+  return cd_.Listing().enabled ? count : 0;
 }
 
 void TfrmMain::UpdateSelection() {
@@ -242,7 +216,7 @@ void TfrmMain::UpdateSelection() {
 }
 
 void TfrmMain::SelectAll() {
-  if (!listing_.enabled) return;
+  if (!cd_.Listing().enabled) return;
   for (int i = 0; i < tracks_.GetItemCount(); ++i) tracks_.SetCheck(i, selectAllChecks_);
   selectAllChecks_ = !selectAllChecks_;
   controls_.SetText(IDC_SELECT_ALL, selectAllChecks_ ? "全部选中" : "取消全选");
@@ -251,13 +225,13 @@ void TfrmMain::SelectAll() {
 }
 
 void TfrmMain::InvertChecks() {
-  if (!listing_.enabled) return;
+  if (!cd_.Listing().enabled) return;
   for (int i = 0; i < tracks_.GetItemCount(); ++i) tracks_.SetCheck(i, !tracks_.GetCheck(i));
   UpdateSelection();
 }
 
 void TfrmMain::OnItemPressed(int pressed) {
-  if (!listing_.enabled || pressed < 0 || pressed >= tracks_.GetItemCount() || !tracks_.GetCheck(pressed)) return;
+  if (!cd_.Listing().enabled || pressed < 0 || pressed >= tracks_.GetItemCount() || !tracks_.GetCheck(pressed)) return;
   tracks_.SetItemState(pressed, LVIS_FOCUSED, LVIS_FOCUSED);
   if (GetKeyState(VK_SHIFT) >= 0) return;
   std::vector<bool> checked;
@@ -303,13 +277,13 @@ void TfrmMain::PlayOrStop() {
 }
 
 void TfrmMain::PlayTrack(int index) {
-  if (index < 0 || index >= static_cast<int>(listing_.items.size()) || listing_.items[static_cast<std::size_t>(index)].isData)
+  if (index < 0 || index >= static_cast<int>(cd_.Listing().items.size()) || cd_.Listing().items[static_cast<std::size_t>(index)].isData)
     return;
   StopCdPlayback();
-  const auto drive = platform::disc::FindDrive(DriveLetter());
+  const auto drive = platform::disc::FindDrive(cd_.DriveLetter());
   if (!drive) return;
   cdAudio_ = platform::disc::CdAudioDevice::OpenShared(*drive);
-  const TTrackInfo& info = listing_.items[static_cast<std::size_t>(index)].info;
+  const TTrackInfo& info = cd_.Listing().items[static_cast<std::size_t>(index)].info;
   if (!cdAudio_ || !cdAudio_->Play(info.StartSector, info.EndSector, this)) {
     cdAudio_.reset();
     return;
@@ -343,7 +317,7 @@ void TfrmMain::StopCdPlayback() {
 
 void TfrmMain::OnTimer(UINT id) {
   if (id != kPlayTimer || !cdAudio_ || playingIndex_ < 0) return;
-  const TTrackInfo& info = listing_.items[static_cast<std::size_t>(playingIndex_)].info;
+  const TTrackInfo& info = cd_.Listing().items[static_cast<std::size_t>(playingIndex_)].info;
   if (cdAudio_->Mode() == platform::disc::CdAudioMode::Stopped) {
     StopCdPlayback();
     return;
@@ -353,7 +327,7 @@ void TfrmMain::OnTimer(UINT id) {
 }
 
 void TfrmMain::Eject() {
-  const char letter = DriveLetter();
+  const char letter = cd_.DriveLetter();
   if (!letter) return;
   StopCdPlayback();
   if (!platform::disc::SetDriveDoor(letter, !doorOpen_)) return;
@@ -372,7 +346,7 @@ void TfrmMain::OnDeviceChange(WPARAM event) {
   } else if (event == DBT_DEVICEREMOVECOMPLETE) {
     StopCdPlayback();
     tracks_.DeleteAllItems();
-    listing_ = {};
+    cd_.ClearListing();
     doorOpen_ = true;
     controls_.SetText(IDC_EJECT, "关闭光盘");
     controls_.SetMenuText(ID_FILE_EJECT, "关闭光盘(&E)");
@@ -396,40 +370,18 @@ bool TfrmMain::AskRipOptions() {
 void TfrmMain::RipStart() {
   StopCdPlayback();
   if (!encoder_ || rip_) return;
-  uint64_t needed = 0;
-  RipJob job;
-  for (int i = 0; i < tracks_.GetItemCount() && i < static_cast<int>(listing_.items.size()); ++i) {
-    const TrackListItem& item = listing_.items[static_cast<std::size_t>(i)];
-    if (!tracks_.GetCheck(i) || item.isData) continue;
-    needed += static_cast<uint64_t>(std::llround(item.info.SizeMB * 1048576));
-    job.tracks.push_back({i, tracks_.GetItemText(i, 0), item.info});
-  }
-  if (job.tracks.empty()) return;
+  std::vector<ListedTrack> listed;
+  for (int i = 0; i < tracks_.GetItemCount(); ++i) listed.push_back({tracks_.GetCheck(i), tracks_.GetItemText(i, 0)});
+  std::optional<RipPlan> plan = cd_.PlanRip(listed);
+  if (!plan) return;
   if (settings_.PromptRipperOptions && !AskRipOptions()) return;
-  // A folder removed since it was chosen is made again (the rip makes its own in it anyway);
-  // its free space is then the one to check, not "no space" for a missing folder.
-  std::error_code error;
-  fs::create_directories(settings_.OutputDir, error);
-  if (!fs::is_directory(settings_.OutputDir, error)) {
-    AfxMessageBox("无法创建文件夹 " + settings_.OutputDir.string() + "。请重新选择存放音轨的目录。", MB_OK | MB_ICONWARNING);
+  if (const std::string problem = TCdPageController::PrepareOutputFolder(settings_.OutputDir, plan->neededBytes);
+      !problem.empty()) {
+    AfxMessageBox(problem, MB_OK | MB_ICONWARNING);
     return;
   }
-  const auto free = FreeBytes(settings_.OutputDir);
-  if (!free || *free <= needed) {
-    AfxMessageBox("您在" + settings_.OutputDir.string() + "上没有足够的磁盘空间供临时文件使用！请重新选择存放音轨的目录。",
-                  MB_OK | MB_ICONWARNING);
-    return;
-  }
-  job.handle = handle_;
-  job.driveRoot = std::string{DriveLetter(), ':', '\\'};
-  job.outputDir = settings_.OutputDir;
-  job.outputType = settings_.OutputType == 1 ? TOutputType::Wave : TOutputType::Mp3;
-  job.pausePlaybackOf = [letter = DriveLetter()](int trackNumber) {
-    auto drive = platform::disc::FindDrive(letter);
-    auto device = drive ? platform::disc::CdAudioDevice::OpenShared(*drive) : nullptr;
-    if (!device || device->Mode() != platform::disc::CdAudioMode::Playing) return;
-    if (auto position = device->Position(); position && position->track == trackNumber) device->Pause();
-  };
+  RipJob job = std::move(plan->job);
+  cd_.CompleteJob(job, settings_.OutputDir, settings_.OutputType == 1);
 
   rip_ = std::make_unique<RipSession>(*encoder_, settings_);
   ripInProgress_ = true;
@@ -538,12 +490,13 @@ void TfrmMain::ChooseBitrate() {
 void TfrmMain::ChooseDrive() {
   CMenu menu;
   menu.CreatePopupMenu();
-  for (std::size_t i = 0; i < drives_.size(); ++i)
-    menu.AppendMenu(MF_STRING | MFT_RADIOCHECK | (static_cast<int>(i) == driveIndex_ ? MF_CHECKED : 0),
-                    ID_DRIVE_FIRST + static_cast<unsigned>(i), drives_[i].idText);
+  const std::vector<CdDriveEntry>& drives = cd_.Drives();
+  for (std::size_t i = 0; i < drives.size(); ++i)
+    menu.AppendMenu(MF_STRING | MFT_RADIOCHECK | (static_cast<int>(i) == cd_.DriveIndex() ? MF_CHECKED : 0),
+                    ID_DRIVE_FIRST + static_cast<unsigned>(i), drives[i].idText);
   RECT rect = ControlScreenRect(IDC_CDROM_UNITS);
   const int chosen = menu.TrackPopupMenu(TPM_LEFTALIGN | TPM_RETURNCMD, rect.left, rect.bottom, this);
-  if (chosen >= static_cast<int>(ID_DRIVE_FIRST) && chosen < static_cast<int>(ID_DRIVE_FIRST + drives_.size()))
+  if (chosen >= static_cast<int>(ID_DRIVE_FIRST) && chosen < static_cast<int>(ID_DRIVE_FIRST + drives.size()))
     OpenCdDrive(chosen - static_cast<int>(ID_DRIVE_FIRST));
 }
 
@@ -589,7 +542,7 @@ void TfrmMain::ShowPage(int page) {
 void TfrmMain::UpdateControls() {
   if (!Widget()) return;
   const bool cdPage = page_ == 0;
-  const bool listHasItems = listing_.enabled && tracks_.GetItemCount() > 0;
+  const bool listHasItems = cd_.Listing().enabled && tracks_.GetItemCount() > 0;
   const bool selected = tracks_.GetNextSelected() >= 0;
   const int checked = CheckedCount();
   controls_.Enable(IDC_RIP, checked > 0);
@@ -683,11 +636,7 @@ LRESULT TfrmMain::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
   if (converterPage_->HandleMessage(posted)) return 0;
   if (message == WM_DEVICECHANGE) {
     // A change of another drive leaves this drive's list (and its edited titles) alone.
-    const auto* volume = reinterpret_cast<const DEV_BROADCAST_VOLUME*>(lParam);
-    const char letter = DriveLetter();
-    const bool ours = !volume || volume->dbcv_devicetype != DBT_DEVTYP_VOLUME ||
-                      (letter >= 'A' && letter <= 'Z' && (volume->dbcv_unitmask >> (letter - 'A') & 1));
-    if (ours) OnDeviceChange(wParam);
+    if (cd_.ConcernsDrive(reinterpret_cast<const DEV_BROADCAST_VOLUME*>(lParam))) OnDeviceChange(wParam);
     return TRUE;
   }
   if (message == WM_NOTIFY && lParam) {

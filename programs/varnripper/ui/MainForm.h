@@ -14,6 +14,7 @@
 #include "platform/ui/dialog.h"
 #include "platform/ui/list_ctrl.h"
 #include "platform/ui/slider_ctrl.h"
+#include "programs/varnripper/core/CdPageController.h"
 #include "programs/varnripper/core/RipSession.h"
 #include "programs/varnripper/core/RipperSettings.h"
 #include "programs/varnripper/core/TrackList.h"
@@ -46,7 +47,7 @@ class TfrmMain : public CDialog {
   void ShowPage(int page);
   int Page() const { return page_; }
   const RipperSettings& Settings() const { return settings_; }
-  const TrackListing& Listing() const { return listing_; }
+  const TrackListing& Listing() const { return cd_.Listing(); }
   CListCtrl& Tracks() { return tracks_; }
   // The progress form as a rip shows it (screenshots).
   TProgressForm* ProgressForm() const { return progress_; }
@@ -60,7 +61,6 @@ class TfrmMain : public CDialog {
   void ListCdDrives();
   void OpenCdDrive(int index);
   void LoadTrackList();
-  char DriveLetter() const;
   // Track list.
   void UpdateSelection();
   int CheckedCount() const;
@@ -106,10 +106,7 @@ class TfrmMain : public CDialog {
   CSliderCtrl vbr_;
   std::vector<QButtonGroup*> groups_;
   // CD.
-  std::vector<CdDriveEntry> drives_;
-  int driveIndex_ = 0;
-  CdHandle handle_ = 0;
-  TrackListing listing_;
+  TCdPageController cd_;
   std::shared_ptr<platform::disc::CdAudioDevice> cdAudio_;
   bool playing_ = false;
   bool doorOpen_ = false;
