@@ -1,24 +1,17 @@
 #include "programs/varnripper/ui/MainForm.h"
 
-#include <cmath>
-#include <cstdio>
 
 #include <QAbstractButton>
 #include <QButtonGroup>
 #include <QComboBox>
-#include <QIcon>
 #include <QPalette>
-#include <QPixmap>
 #include <QCoreApplication>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QUrl>
 
 #include "platform/base/device_broadcast.h"
 #include "platform/base/happens_before.h"
 #include "platform/base/window_messages.h"
-#include "platform/disc/cd_reader.h"
-#include "platform/disc/drive_table.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/file_dialog.h"
 #include "platform/ui/menu.h"
@@ -29,11 +22,8 @@
 #include "platform/ui/win_defs.h"
 #include "platform/ui/window_extras.h"
 #include "programs/varnripper/app/resource_ids.h"
-#include "programs/varnripper/core/RipperGlobal.h"
 #include "programs/varnripper/ui/AboutForm.h"
 #include "programs/varnripper/ui/HelpFile.h"
-#include "programs/varnripper/ui/ProgressForm.h"
-#include "programs/varnripper/ui/RipperOptionsForm.h"
 #include "toolkit/ui/drop_down_button.h"
 #include "toolkit/ui/folder_browser.h"
 
@@ -41,7 +31,6 @@ namespace varnripper {
 namespace fs = std::filesystem;
 
 namespace {
-constexpr UINT kPlayTimer = 1;
 constexpr int kListHeight = 250;
 constexpr int kListHeightPlaying = 220;
 constexpr const char* kBitrateCaptions[] = {"320 KBps  (最佳音质)", "256 KBps", "224 KBps", "192 KBps",
@@ -69,16 +58,17 @@ class UiThreadTarget : public platform::IMessageTarget {
  private:
   platform::MessageQueueTarget::Handler handler_;
 };
-
-void OpenFolder(const fs::path& folder) {
-  platform::ui::Services().openUrl(QUrl::fromLocalFile(QString::fromStdString(folder.string())).toString().toStdString());
-}
-
 }  // namespace
 
 TfrmMain::TfrmMain(MainFormPaths paths)
     : CDialog(platform::ui::LoadDialogTemplate(IDD_MAIN)),
       paths_(std::move(paths)),
+      cdPage_(std::make_unique<TCdPage>(*this, tracks_, cdProgress_, settings_,
+                                        TCdPage::Hooks{[this] { UpdateControls(); },
+                                                       [this] {
+                                                         ApplySettingsToControls();
+                                                         MarkSettingsChanged();
+                                                       }})),
       converterPage_(std::make_unique<TConverterPage>(*this, playerSlider_, settings_, [this] { UpdateControls(); })) {
   BindControl(IDC_TRACKS, tracks_);
   BindControl(IDC_CD_PROGRESS, cdProgress_);
@@ -89,7 +79,7 @@ TfrmMain::TfrmMain(MainFormPaths paths)
 TfrmMain::~TfrmMain() {
   watcher_.reset();
   converterPage_.reset();
-  rip_.reset();
+  cdPage_.reset();
 }
 
 // ---- Start ----------------------------------------------------------------------------
@@ -115,14 +105,7 @@ BOOL TfrmMain::OnInitDialog() {
     slider->SetIncrement(10);
   }
   playerSlider_.Model().SetEdgeSize(4);
-  cdProgress_.OnChange = [this] { controls_.SetText(IDC_CD_TIME, ClockText(cdProgress_.Value() / 1000)); };
-  cdProgress_.OnStopTracking = [this] {
-    if (playing_ && cdAudio_ && playingIndex_ >= 0) {
-      const TTrackInfo& info = cd_.Listing().items[static_cast<std::size_t>(playingIndex_)].info;
-      cdAudio_->Pause();
-      cdAudio_->Play(info.StartSector + static_cast<int>(int64_t{cdProgress_.Value()} * 75 / 1000), info.EndSector, this);
-    }
-  };
+  cdPage_->InitControls();
   vbr_.SetRange(0, 9);
   vbr_.SetTicFreq(1);
 
@@ -161,8 +144,7 @@ BOOL TfrmMain::OnInitDialog() {
   }
   if (encoder_) converterPage_->Attach(*encoder_, self);
 
-  ListCdDrives();
-  if (!cd_.Drives().empty()) OpenCdDrive(0);
+  cdPage_->Start(encoder_.get());
   LoadSettings(paths_.settingsFile);
   settingsLoaded_ = true;
   ShowPage(0);
@@ -170,263 +152,23 @@ BOOL TfrmMain::OnInitDialog() {
   return TRUE;
 }
 
-// ---- Drives and the track list ---------------------------------------------------------
-
-void TfrmMain::ListCdDrives() {
-  if (cd_.ListDrives().empty())
-    AfxMessageBox("对不起，在您的电脑上未发现任何光盘驱动器。或者是您的光盘驱动程序无法正常运转。", MB_OK | MB_ICONWARNING);
-  controls_.Enable(IDC_CDROM_UNITS, cd_.Drives().size() > 1);
-}
-
-void TfrmMain::OpenCdDrive(int index) {
-  if (index < 0 || index >= static_cast<int>(cd_.Drives().size())) return;
-  StopCdPlayback();
-  if (cd_.OpenDrive(index)) LoadTrackList();
-  else AfxMessageBox("对不起，VarnRipper无法识别您选中的光盘驱动器!", MB_OK | MB_ICONWARNING);
-}
-
-void TfrmMain::LoadTrackList() {
-  if (!cd_.Handle()) return;
-  tracks_.DeleteAllItems();
-  // New items are unchecked: select all checks them again.
-  selectAllChecks_ = true;
-  controls_.SetText(IDC_SELECT_ALL, "全部选中");
-  controls_.SetMenuText(ID_EDIT_SELECT_ALL, "全部选择(&A)");
-  const TrackListing& listing = cd_.ReadTrackList();
-  for (std::size_t i = 0; i < listing.items.size(); ++i) {
-    const TrackListItem& item = listing.items[i];
-    const int row = tracks_.InsertItem(static_cast<int>(i), item.caption);
-    tracks_.SetItemText(row, 1, item.lengthText);
-    tracks_.SetItemText(row, 2, item.sizeText);
-  }
-  tracks_.EnableWindow(listing.enabled);
-  UpdateSelection();
-}
-
-int TfrmMain::CheckedCount() const {
-  int count = 0;
-  for (int i = 0; i < tracks_.GetItemCount(); ++i) count += tracks_.GetCheck(i) ? 1 : 0;
-  return cd_.Listing().enabled ? count : 0;
-}
-
-void TfrmMain::UpdateSelection() {
-  const int checked = CheckedCount();
-  controls_.SetText(IDC_SELECTION_TEXT, checked == 0 ? "未选中任何曲目" : "共选中了" + std::to_string(checked) + "首曲目");
-  UpdateControls();
-}
-
-void TfrmMain::SelectAll() {
-  if (!cd_.Listing().enabled) return;
-  for (int i = 0; i < tracks_.GetItemCount(); ++i) tracks_.SetCheck(i, selectAllChecks_);
-  selectAllChecks_ = !selectAllChecks_;
-  controls_.SetText(IDC_SELECT_ALL, selectAllChecks_ ? "全部选中" : "取消全选");
-  controls_.SetMenuText(ID_EDIT_SELECT_ALL, selectAllChecks_ ? "全部选择(&A)" : "取消全选(&A)");
-  UpdateSelection();
-}
-
-void TfrmMain::InvertChecks() {
-  if (!cd_.Listing().enabled) return;
-  for (int i = 0; i < tracks_.GetItemCount(); ++i) tracks_.SetCheck(i, !tracks_.GetCheck(i));
-  UpdateSelection();
-}
-
-void TfrmMain::OnItemPressed(int pressed) {
-  if (!cd_.Listing().enabled || pressed < 0 || pressed >= tracks_.GetItemCount() || !tracks_.GetCheck(pressed)) return;
-  tracks_.SetItemState(pressed, LVIS_FOCUSED, LVIS_FOCUSED);
-  if (GetKeyState(VK_SHIFT) >= 0) return;
-  std::vector<bool> checked;
-  for (int i = 0; i < tracks_.GetItemCount(); ++i) checked.push_back(tracks_.GetCheck(i));
-  for (int i = ShiftCheckRangeStart(checked, pressed); i < pressed; ++i) tracks_.SetCheck(i, true);
-}
-
-void TfrmMain::OnListNotify(const NMHDR& header, LPARAM lParam, LRESULT* result) {
-  switch (header.code) {
-    case NM_CLICK:
-      OnItemPressed(reinterpret_cast<const NMLISTVIEW*>(lParam)->iItem);
-      UpdateSelection();
-      break;
-    case LVN_ITEMCHANGED:
-      UpdateSelection();
-      break;
-    case LVN_ITEMACTIVATE:
-    case NM_DBLCLK: {
-      const int selected = tracks_.GetNextSelected();
-      if (selected >= 0 && !playing_) PlayTrack(selected);
-      break;
-    }
-    case LVN_ENDLABELEDIT: {
-      const auto* info = reinterpret_cast<const NMLVDISPINFO*>(lParam);
-      // An empty new caption keeps the old one.
-      *result = info->pszText && *info->pszText ? TRUE : FALSE;
-      break;
-    }
-    default:
-      break;
-  }
-}
-
-// ---- Playback and the door -------------------------------------------------------------
-
-void TfrmMain::PlayOrStop() {
-  if (playing_) {
-    StopCdPlayback();
-    return;
-  }
-  const int selected = tracks_.GetNextSelected();
-  if (selected >= 0) PlayTrack(selected);
-}
-
-void TfrmMain::PlayTrack(int index) {
-  if (index < 0 || index >= static_cast<int>(cd_.Listing().items.size()) || cd_.Listing().items[static_cast<std::size_t>(index)].isData)
-    return;
-  StopCdPlayback();
-  const auto drive = platform::disc::FindDrive(cd_.DriveLetter());
-  if (!drive) return;
-  cdAudio_ = platform::disc::CdAudioDevice::OpenShared(*drive);
-  const TTrackInfo& info = cd_.Listing().items[static_cast<std::size_t>(index)].info;
-  if (!cdAudio_ || !cdAudio_->Play(info.StartSector, info.EndSector, this)) {
-    cdAudio_.reset();
-    return;
-  }
-  playing_ = true;
-  playingIndex_ = index;
-  cdProgress_.SetMaxValue(info.MciEnd - info.MciStart);
-  cdProgress_.SetIncrement(std::max(1, (info.MciEnd - info.MciStart) / 10));
-  cdProgress_.SetValue(0);
-  SetTimer(kPlayTimer, 500);
-  controls_.SetText(IDC_PLAY, "停止播放");
-  controls_.SetMenuText(ID_FILE_PLAY, "停止播放(&P)");
-  controls_.SetButtonImage(IDC_PLAY, IDB_STOP);
-  UpdateControls();
-}
-
-void TfrmMain::StopCdPlayback() {
-  if (cdAudio_) {
-    cdAudio_->Stop();
-    cdAudio_.reset();
-  }
-  if (!playing_) return;
-  playing_ = false;
-  playingIndex_ = -1;
-  KillTimer(kPlayTimer);
-  controls_.SetText(IDC_PLAY, "播放CD");
-  controls_.SetMenuText(ID_FILE_PLAY, "播放CD(&P)");
-  controls_.SetButtonImage(IDC_PLAY, IDB_PLAY);
-  UpdateControls();
-}
-
-void TfrmMain::OnTimer(UINT id) {
-  if (id != kPlayTimer || !cdAudio_ || playingIndex_ < 0) return;
-  const TTrackInfo& info = cd_.Listing().items[static_cast<std::size_t>(playingIndex_)].info;
-  if (cdAudio_->Mode() == platform::disc::CdAudioMode::Stopped) {
-    StopCdPlayback();
-    return;
-  }
-  if (auto position = cdAudio_->Position(); position && position->track == info.TrackNumber)
-    cdProgress_.SetValue(static_cast<int>(position->msInTrack));
-}
-
-void TfrmMain::Eject() {
-  const char letter = cd_.DriveLetter();
-  if (!letter) return;
-  StopCdPlayback();
-  if (!platform::disc::SetDriveDoor(letter, !doorOpen_)) return;
-  doorOpen_ = !doorOpen_;
-  controls_.SetText(IDC_EJECT, doorOpen_ ? "关闭光盘" : "弹出光盘");
-  controls_.SetMenuText(ID_FILE_EJECT, doorOpen_ ? "关闭光盘(&E)" : "弹出光盘(&E)");
-  UpdateControls();
-}
-
-void TfrmMain::OnDeviceChange(WPARAM event) {
-  if (event == DBT_DEVICEARRIVAL) {
-    doorOpen_ = false;
-    controls_.SetText(IDC_EJECT, "弹出光盘");
-    controls_.SetMenuText(ID_FILE_EJECT, "弹出光盘(&E)");
-    LoadTrackList();
-  } else if (event == DBT_DEVICEREMOVECOMPLETE) {
-    StopCdPlayback();
-    tracks_.DeleteAllItems();
-    cd_.ClearListing();
-    doorOpen_ = true;
-    controls_.SetText(IDC_EJECT, "关闭光盘");
-    controls_.SetMenuText(ID_FILE_EJECT, "关闭光盘(&E)");
-    UpdateSelection();
-  }
-}
-
-// ---- Rip ---------------------------------------------------------------------------------
-
-bool TfrmMain::AskRipOptions() {
-  TRipperOptionsForm options(this, settings_.OutputDir, settings_.OutputType);
-  if (options.DoModal() != IDYES) return false;
-  settings_.OutputDir = options.OutputDir();
-  settings_.OutputType = options.OutputType();
-  settings_.PromptRipperOptions = !options.DontAskAgain();
-  ApplySettingsToControls();
-  MarkSettingsChanged();
-  return true;
-}
-
-void TfrmMain::RipStart() {
-  StopCdPlayback();
-  if (!encoder_ || rip_) return;
-  std::vector<ListedTrack> listed;
-  for (int i = 0; i < tracks_.GetItemCount(); ++i) listed.push_back({tracks_.GetCheck(i), tracks_.GetItemText(i, 0)});
-  std::optional<RipPlan> plan = cd_.PlanRip(listed);
-  if (!plan) return;
-  if (settings_.PromptRipperOptions && !AskRipOptions()) return;
-  if (const std::string problem = TCdPageController::PrepareOutputFolder(settings_.OutputDir, plan->neededBytes);
-      !problem.empty()) {
-    AfxMessageBox(problem, MB_OK | MB_ICONWARNING);
-    return;
-  }
-  RipJob job = std::move(plan->job);
-  cd_.CompleteJob(job, settings_.OutputDir, settings_.OutputType == 1);
-
-  rip_ = std::make_unique<RipSession>(*encoder_, settings_);
-  ripInProgress_ = true;
-  TProgressForm progress(this);
-  progress_ = &progress;
-  progress.OnStopClick = [this] { StopRipAsked(); };
-  rip_->onProgress = [this](const RipProgress& p) {
-    if (progress_) progress_->Show(p);
-  };
-  rip_->onEnded = [this](const RipResult& result) { OnRipEnded(result); };
-  rip_->Start(std::move(job), GetSafeHwnd());
-  progress.DoModal();
-  progress_ = nullptr;
-}
-
-void TfrmMain::StopRipAsked() {
-  if (!rip_ || !rip_->Running()) return;
-  const bool stop = AfxMessageBox("现在停止将删除未转换完的文件。真的停止吗？", MB_YESNO | MB_ICONQUESTION) == IDYES;
-  // The rip may have ended (and its session gone) while the question was open.
-  if (stop && rip_) rip_->Stop();
-}
-
-void TfrmMain::OnRipEnded(const RipResult& result) {
-  ripInProgress_ = false;
-  if (progress_) progress_->Close();
-  for (const std::string& message : result.messages) AfxMessageBox(message, MB_OK | MB_ICONERROR);
-  if (result.outcome == RipOutcome::Done) OpenFolder(result.folder);
-  QMetaObject::invokeMethod(DialogWidget(), [this] { rip_.reset(); }, Qt::QueuedConnection);
-}
+void TfrmMain::OnTimer(UINT id) { cdPage_->OnTimer(id); }
 
 // ---- Encoder events ----------------------------------------------------------------------
 
 void TfrmMain::OnEncoderProgress(int now, int all) {
-  if (ripInProgress_ && rip_) rip_->OnEncoderProgress(now, all);
-  else if (ConverterSession* converter = converterPage_->Session()) converter->OnEncoderProgress(now, all);
+  if (cdPage_->OnEncoderProgress(now, all)) return;
+  if (ConverterSession* converter = converterPage_->Session()) converter->OnEncoderProgress(now, all);
 }
 
 void TfrmMain::OnEncoderError(int code) {
-  if (ripInProgress_) AfxMessageBox("对不起，压缩MP3文件时出现错误! 错误号为: " + std::to_string(code), MB_OK | MB_ICONERROR);
-  else if (ConverterSession* converter = converterPage_->Session()) converter->OnEncoderError(code);
+  if (cdPage_->OnEncoderError(code)) return;
+  if (ConverterSession* converter = converterPage_->Session()) converter->OnEncoderError(code);
 }
 
 void TfrmMain::OnEncoderFinished(bool aborted) {
-  if (ripInProgress_ && rip_) rip_->OnEncoderFinished(aborted);
-  else if (ConverterSession* converter = converterPage_->Session()) converter->OnEncoderFinished(aborted);
+  if (cdPage_->OnEncoderFinished(aborted)) return;
+  if (ConverterSession* converter = converterPage_->Session()) converter->OnEncoderFinished(aborted);
 }
 
 // ---- Settings ----------------------------------------------------------------------------
@@ -487,19 +229,6 @@ void TfrmMain::ChooseBitrate() {
   }
 }
 
-void TfrmMain::ChooseDrive() {
-  CMenu menu;
-  menu.CreatePopupMenu();
-  const std::vector<CdDriveEntry>& drives = cd_.Drives();
-  for (std::size_t i = 0; i < drives.size(); ++i)
-    menu.AppendMenu(MF_STRING | MFT_RADIOCHECK | (static_cast<int>(i) == cd_.DriveIndex() ? MF_CHECKED : 0),
-                    ID_DRIVE_FIRST + static_cast<unsigned>(i), drives[i].idText);
-  RECT rect = ControlScreenRect(IDC_CDROM_UNITS);
-  const int chosen = menu.TrackPopupMenu(TPM_LEFTALIGN | TPM_RETURNCMD, rect.left, rect.bottom, this);
-  if (chosen >= static_cast<int>(ID_DRIVE_FIRST) && chosen < static_cast<int>(ID_DRIVE_FIRST + drives.size()))
-    OpenCdDrive(chosen - static_cast<int>(ID_DRIVE_FIRST));
-}
-
 void TfrmMain::BrowseOutputFolder() {
   CFolderBrowseDialog browse(this, settings_.OutputDir.string(), 0);
   browse.SetTitle("选择存放音轨的目录");
@@ -542,25 +271,26 @@ void TfrmMain::ShowPage(int page) {
 void TfrmMain::UpdateControls() {
   if (!Widget()) return;
   const bool cdPage = page_ == 0;
-  const bool listHasItems = cd_.Listing().enabled && tracks_.GetItemCount() > 0;
+  const bool playing = cdPage_->Playing(), doorOpen = cdPage_->DoorOpen();
+  const bool listHasItems = cdPage_->Listing().enabled && tracks_.GetItemCount() > 0;
   const bool selected = tracks_.GetNextSelected() >= 0;
-  const int checked = CheckedCount();
+  const int checked = cdPage_->CheckedCount();
   controls_.Enable(IDC_RIP, checked > 0);
-  controls_.Enable(IDC_PLAY, selected || playing_);
-  controls_.Enable(IDC_REFRESH, !doorOpen_ && listHasItems);
-  controls_.Enable(IDC_SELECT_ALL, !doorOpen_ && listHasItems);
-  controls_.Enable(IDC_EJECT, !playing_);
+  controls_.Enable(IDC_PLAY, selected || playing);
+  controls_.Enable(IDC_REFRESH, !doorOpen && listHasItems);
+  controls_.Enable(IDC_SELECT_ALL, !doorOpen && listHasItems);
+  controls_.Enable(IDC_EJECT, !playing);
   if (CWnd* list = GetDlgItem(IDC_TRACKS)) {
-    list->Widget()->resize(list->Widget()->width(), playing_ ? kListHeightPlaying : kListHeight);
+    list->Widget()->resize(list->Widget()->width(), playing ? kListHeightPlaying : kListHeight);
   }
-  controls_.Show(IDC_CD_PROGRESS, cdPage && playing_);
-  controls_.Show(IDC_CD_TIME, cdPage && playing_);
+  controls_.Show(IDC_CD_PROGRESS, cdPage && playing);
+  controls_.Show(IDC_CD_TIME, cdPage && playing);
   if (CMenu* menu = GetMenu()) {
     menu->EnableMenuItem(ID_FILE_RIP, cdPage && checked > 0 && selected);
-    menu->EnableMenuItem(ID_FILE_PLAY, cdPage && (selected || playing_));
-    menu->EnableMenuItem(ID_FILE_EJECT, cdPage && !playing_);
-    menu->EnableMenuItem(ID_EDIT_REFRESH, cdPage && !doorOpen_ && listHasItems);
-    menu->EnableMenuItem(ID_EDIT_SELECT_ALL, cdPage && !doorOpen_ && listHasItems);
+    menu->EnableMenuItem(ID_FILE_PLAY, cdPage && (selected || playing));
+    menu->EnableMenuItem(ID_FILE_EJECT, cdPage && !playing);
+    menu->EnableMenuItem(ID_EDIT_REFRESH, cdPage && !doorOpen && listHasItems);
+    menu->EnableMenuItem(ID_EDIT_SELECT_ALL, cdPage && !doorOpen && listHasItems);
     menu->EnableMenuItem(ID_EDIT_INVERT, cdPage && listHasItems);
     menu->CheckMenuItem(ID_TOOLS_RIPPER, page_ == 0);
     menu->CheckMenuItem(ID_TOOLS_RIPPER + 1, page_ == 1);
@@ -576,13 +306,6 @@ BOOL TfrmMain::OnCommand(WPARAM wParam, LPARAM lParam) {
     case IDC_SIDE_RIPPER: case ID_TOOLS_RIPPER: ShowPage(0); return TRUE;
     case IDC_SIDE_CONVERTER: case ID_TOOLS_RIPPER + 1: ShowPage(1); return TRUE;
     case IDC_SIDE_OPTIONS: case ID_TOOLS_RIPPER + 2: ShowPage(2); return TRUE;
-    case IDC_RIP: case ID_FILE_RIP: RipStart(); return TRUE;
-    case IDC_PLAY: case ID_FILE_PLAY: PlayOrStop(); return TRUE;
-    case IDC_EJECT: case ID_FILE_EJECT: Eject(); return TRUE;
-    case IDC_REFRESH: case ID_EDIT_REFRESH: LoadTrackList(); return TRUE;
-    case IDC_SELECT_ALL: case ID_EDIT_SELECT_ALL: SelectAll(); return TRUE;
-    case ID_EDIT_INVERT: InvertChecks(); return TRUE;
-    case IDC_CDROM_UNITS: ChooseDrive(); return TRUE;
     case ID_FILE_EXIT: OnCancel(); return TRUE;
     case ID_HELP_ABOUT: {
       TfrmAbout about(this);
@@ -626,24 +349,24 @@ BOOL TfrmMain::OnCommand(WPARAM wParam, LPARAM lParam) {
       MarkSettingsChanged();
       return TRUE;
     default:
-      return converterPage_->OnCommand(id) ? TRUE : CDialog::OnCommand(wParam, lParam);
+      return cdPage_->OnCommand(id) || converterPage_->OnCommand(id) ? TRUE : CDialog::OnCommand(wParam, lParam);
   }
 }
 
 LRESULT TfrmMain::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
   const platform::Message posted{GetSafeHwnd(), message, wParam, lParam};
-  if (rip_ && rip_->HandleMessage(posted)) return 0;
+  if (cdPage_->HandleMessage(posted)) return 0;
   if (converterPage_->HandleMessage(posted)) return 0;
   if (message == WM_DEVICECHANGE) {
     // A change of another drive leaves this drive's list (and its edited titles) alone.
-    if (cd_.ConcernsDrive(reinterpret_cast<const DEV_BROADCAST_VOLUME*>(lParam))) OnDeviceChange(wParam);
+    cdPage_->OnDeviceChange(wParam, reinterpret_cast<const DEV_BROADCAST_VOLUME*>(lParam));
     return TRUE;
   }
   if (message == WM_NOTIFY && lParam) {
     const auto* header = reinterpret_cast<const NMHDR*>(lParam);
     if (header->idFrom == IDC_TRACKS) {
       LRESULT result = 0;
-      OnListNotify(*header, lParam, &result);
+      cdPage_->OnListNotify(*header, lParam, &result);
       return result;
     }
   }
@@ -664,7 +387,7 @@ void TfrmMain::OnCancel() {
     converterPage_->Session()->AbortForClose();
   }
   SaveSettings();
-  StopCdPlayback();
+  cdPage_->StopCdPlayback();
   CDialog::OnCancel();
 }
 
