@@ -83,13 +83,13 @@ void CAudioPlayerApp::Screenshots(const ScreenshotWriter& save) {
   take(dialog->EqualizerWindow(), "equalizer");
   if (CPlaylistWindow* playlist = dialog->PlaylistWindow()) {
     CListBoxEx& list = playlist->List();
-    if (list.GetCount() == 0) {  // a sample list: Chinese, overlong and unknown-length titles
-      list.InsertItem("月光下的凤尾竹 - 葫芦丝独奏", "file:///music/moonlight.mp3", 254, -1);
-      list.InsertItem("A very long title that does not fit into the list's row at all, however wide it is",
+    if (list.Items().GetCount() == 0) {  // a sample list: Chinese, overlong and unknown-length titles
+      list.Items().InsertItem("月光下的凤尾竹 - 葫芦丝独奏", "file:///music/moonlight.mp3", 254, -1);
+      list.Items().InsertItem("A very long title that does not fit into the list's row at all, however wide it is",
                       "file:///music/long.mp3", 3725, -1);
-      list.InsertItem("春江花月夜", "file:///music/spring.mp3", -1, -1);
-      list.InsertItem("http://example.com/live", "http://example.com/live", -1, -1);
-      list.SetCurrentIndex(1);
+      list.Items().InsertItem("春江花月夜", "file:///music/spring.mp3", -1, -1);
+      list.Items().InsertItem("http://example.com/live", "http://example.com/live", -1, -1);
+      list.Items().SetCurrentIndex(1);
     }
     take(playlist, "playlist");
   }

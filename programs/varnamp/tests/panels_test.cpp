@@ -157,7 +157,7 @@ void FillList(CListBoxEx& list) {
                           "Track 06"};
   int seconds = 185;
   for (const char* title : titles) {
-    list.InsertItem(title, std::string("file:///music/") + title + ".mp3", seconds, -1);
+    list.Items().InsertItem(title, std::string("file:///music/") + title + ".mp3", seconds, -1);
     seconds += 47;
   }
 }
@@ -408,15 +408,15 @@ TEST_F(PanelsTest, PlaylistKeysButtonsAndMenus) {
   CPlaylistWindow& panel = OpenPlaylist();
   CListBoxEx& list = panel.List();
   FillList(list);
-  list.SelectOnly(0, true);
+  list.Items().SelectOnly(0, true);
   panel.ShowWindow(true);
   Activate(panel);
   ASSERT_TRUE(panel.Widget()->isActiveWindow());
   panel.Widget()->setFocus();
   ASSERT_FALSE(list.HasFocus());
-  const int before = list.GetFocusIndex();
+  const int before = list.Items().GetFocusIndex();
   Key(panel, Qt::Key_Down);
-  EXPECT_EQ(list.GetFocusIndex(), before + 1) << "Down reaches the list without its focus";
+  EXPECT_EQ(list.Items().GetFocusIndex(), before + 1) << "Down reaches the list without its focus";
   Key(panel, Qt::Key_Escape);
   Key(panel, Qt::Key_X);
   test_support::PumpEvents();
@@ -441,15 +441,15 @@ TEST_F(PanelsTest, PlaylistKeysButtonsAndMenus) {
   choice = 32783;
   Click(panel, "SELBTN_FUNCTION");
   test_support::PumpEvents();
-  for (int i = 0; i < list.GetCount(); ++i) EXPECT_EQ(list.IsSelected(i), 1) << i;
+  for (int i = 0; i < list.Items().GetCount(); ++i) EXPECT_EQ(list.Items().IsSelected(i), 1) << i;
   choice = 32781;
   Click(panel, "SELBTN_FUNCTION");
   test_support::PumpEvents();
-  EXPECT_EQ(list.IsSelected(2), 0) << "inverted";
+  EXPECT_EQ(list.Items().IsSelected(2), 0) << "inverted";
   choice = 32780;
   Click(panel, "DELBTN_FUNCTION");
   test_support::PumpEvents();
-  EXPECT_EQ(list.GetCount(), 0);
+  EXPECT_EQ(list.Items().GetCount(), 0);
   EXPECT_EQ(texts, (std::vector<std::string>{"删除所选文件", "删除全部文件"}));
 
   Click(panel, "CLOSE_FUNCTION");
@@ -462,8 +462,8 @@ TEST_F(PanelsTest, PlaylistScreenshotsWithChineseAndOverlongTitles) {
   for (const std::string skin : {"default", "aurora"}) {
     CPlaylistWindow& panel = OpenPlaylist(skin);
     FillList(panel.List());
-    panel.List().SetCurrentIndex(1);
-    panel.List().SelectOnly(3, true);
+    panel.List().Items().SetCurrentIndex(1);
+    panel.List().Items().SelectOnly(3, true);
     panel.ShowWindow(true);
     test_support::PumpEvents();
     const QImage shot = panel.Widget()->grab().toImage();

@@ -16,17 +16,17 @@ class CListBoxPlaylist : public IAudioPlaylist {
   CListBoxPlaylist(CListBoxEx& list, std::function<int(bool replace)> folderDialog, std::string iniPath)
       : list_(list), folderDialog_(std::move(folderDialog)), iniPath_(std::move(iniPath)) {}
 
-  int GetCount() const override { return list_.GetCount(); }
-  int GetCurrentIndex() const override { return list_.GetCurrentIndex(); }
+  int GetCount() const override { return list_.Items().GetCount(); }
+  int GetCurrentIndex() const override { return list_.Items().GetCurrentIndex(); }
   std::optional<AudioPlaylistItem> CurrentItem() const override;
-  int NextItem() override { return list_.NextItem(nullptr); }
-  int PreviousItem() override { return list_.PreviousItem(nullptr); }
-  void SetPlayOrder(bool random) override { list_.SetPlayOrder(random ? 1 : 0); }
-  void Clear() override { list_.ClearList(); }
+  int NextItem() override { return list_.Items().NextItem(nullptr); }
+  int PreviousItem() override { return list_.Items().PreviousItem(nullptr); }
+  void SetPlayOrder(bool random) override { list_.Items().SetPlayOrder(random ? 1 : 0); }
+  void Clear() override { list_.Items().ClearList(); }
   void InsertItem(const AudioPlaylistItem& item, int position) override {
-    list_.InsertItem(item.title, item.url, item.seconds, position);
+    list_.Items().InsertItem(item.title, item.url, item.seconds, position);
   }
-  void AddPath(const std::string& path, bool clear) override { list_.AddPath(path, clear); }
+  void AddPath(const std::string& path, bool clear) override { list_.Items().AddPath(path, clear); }
   void LoadDefaultList() override;
   void SaveDefaultList() override;
   int AddFilesDialog(bool clear) override { return list_.AddFilesDialog(clear); }

@@ -76,9 +76,9 @@ void CPlaylistWindow::OnSkinFunction(const std::string& name) {
 }
 
 void CPlaylistWindow::ShowListMenu(const std::string& functionName, int subMenu) {
-  list_.StopMediaInfo();
+  list_.Items().StopMediaInfo();
   ShowButtonMenu(functionName, subMenu);
-  list_.AllowMediaInfo();
+  list_.Items().AllowMediaInfo();
 }
 
 BOOL CPlaylistWindow::OnCommand(WPARAM wParam, LPARAM lParam) {
@@ -87,15 +87,15 @@ BOOL CPlaylistWindow::OnCommand(WPARAM wParam, LPARAM lParam) {
     case 32778: AddFolderDialog(false); return TRUE;
     case 32776: {
       CAddUrlDialog dialog(this);
-      if (dialog.DoModal() == IDOK) list_.AddUrl(dialog.Address(), -1);
+      if (dialog.DoModal() == IDOK) list_.Items().AddUrl(dialog.Address(), -1);
       return TRUE;
     }
-    case 32779: list_.RemoveSelected(); return TRUE;
-    case 32780: list_.RemoveItems(-1, 1); return TRUE;
-    case 32781: list_.SetAllSelected(true, false); return TRUE;
-    case 32782: list_.SetAllSelected(false, true); return TRUE;
-    case 32783: list_.SetAllSelected(true, true); return TRUE;
-    case 32784: list_.ClearList(); return TRUE;
+    case 32779: list_.Items().RemoveSelected(); return TRUE;
+    case 32780: list_.Items().RemoveItems(-1, 1); return TRUE;
+    case 32781: list_.Items().SetAllSelected(true, false); return TRUE;
+    case 32782: list_.Items().SetAllSelected(false, true); return TRUE;
+    case 32783: list_.Items().SetAllSelected(true, true); return TRUE;
+    case 32784: list_.Items().ClearList(); return TRUE;
     case 32785: list_.LoadListDialog(); return TRUE;
     case 32786: list_.SaveListDialog(); return TRUE;
     default: return CSkinPanel::OnCommand(wParam, lParam);
@@ -106,15 +106,15 @@ int CPlaylistWindow::AddFolderDialog(bool replace) {
   const std::optional<FolderChoice> choice = ChooseFolderToAdd(this, lastFolder_);
   if (!choice) return 0;
   lastFolder_ = choice->folder;
-  if (replace) list_.ClearList();
-  list_.AddFolder(choice->folder, choice->includeSubFolders, -1);
+  if (replace) list_.Items().ClearList();
+  list_.Items().AddFolder(choice->folder, choice->includeSubFolders, -1);
   return 1;
 }
 
 void CPlaylistWindow::OnClose() { SendToOwner(WM_COMMAND, kCommandPlaylistClosed); }
 
 void CPlaylistWindow::OnMouseWheel(UINT flags, short delta, POINT screen) {
-  list_.ScrollByWheel(delta);
+  list_.Items().ScrollByWheel(delta);
   CSkinPanel::OnMouseWheel(flags, delta, screen);
 }
 

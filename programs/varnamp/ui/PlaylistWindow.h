@@ -26,8 +26,8 @@ class CPlaylistWindow : public CSkinPanel {
 
   // The folder dialog; with replace the list is cleared first. 1 on OK, else 0.
   int AddFolderDialog(bool replace);
-  bool LoadDefaultList(int lastPlayIndex) { return list_.LoadDefaultList(lastPlayIndex); }
-  bool SaveDefaultList() { return list_.SaveDefaultList(); }
+  bool LoadDefaultList(int lastPlayIndex) { return list_.Items().LoadDefaultList(lastPlayIndex); }
+  bool SaveDefaultList() { return list_.Items().SaveDefaultList(); }
 
   BOOL PreTranslateMessage(MSG* msg) override;
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;

@@ -3,6 +3,7 @@
 
 #include <QActionGroup>
 #include <QApplication>
+#include <QFileDialog>
 #include <QMouseEvent>
 #include <QMenu>
 #include <QTest>
@@ -23,6 +24,7 @@
 #include "programs/varnripper/ui/ProgressForm.h"
 #include "platform/ui/services.h"
 #include "toolkit/ui/about_dialog.h"
+#include "toolkit/ui/folder_browser.h"
 #include "tests/support/event_pump.h"
 #include "tests/support/message_box_answers.h"
 #include "tests/support/temp_folder.h"
@@ -577,4 +579,55 @@ TEST(SliderDrag, ASlowDragOfManySmallMovesKeepsTheThumbUnderThePointer) {
 }
 
 }  // namespace
+}  // namespace varnripper
+
+namespace varnripper {
+
+// The converter page asks before it replaces a file, under its own title, and a rename
+// cancelled in the save dialog skips the file and keeps the existing one.
+TEST_F(MainForm, TheReplaceQuestionIsTitledAndACancelledRenameKeepsTheFile) {
+  test_support::TempFolder folder;
+  const fs::path source = folder / "song.wav";
+  fs::copy_file(test_support::FixturePath("ripper/st44_16.wav"), source);
+  const fs::path dest = folder / "out";
+  fs::create_directories(dest);
+  std::ofstream(dest / "song.mp3") << "keep me";
+  std::vector<test_support::AskedBox> boxes;
+  std::vector<std::string> saveTitles;
+  platform::ui::Services().openFiles = [&](const platform::ui::FileDialogRequest&) {
+    return std::vector<std::string>{source.string()};
+  };
+  CFolderBrowseDialog::SetTestHook([&](CFolderBrowseDialog& browse) {
+    browse.DialogWindow()->selectFile(QString::fromStdString(dest.string()));
+    static_cast<QDialog*>(browse.DialogWindow())->done(QDialog::Accepted);
+  });
+  platform::ui::Services().messageBox = [&](HWND, const std::string& text, const std::string& caption, UINT type) {
+    boxes.push_back({text, caption, type, IDYES});
+    return IDYES;
+  };
+  platform::ui::Services().saveFile = [&](const platform::ui::FileDialogRequest& request) {
+    saveTitles.push_back(request.title);
+    return std::optional<std::string>();
+  };
+  TfrmMain form(Paths());
+  Run(form, [&](TfrmMain& f) {
+    f.ShowPage(1);
+    f.SendMessage(WM_COMMAND, MAKELONG(IDC_SOURCE_FILE, BN_CLICKED), 0);
+    f.SendMessage(WM_COMMAND, MAKELONG(IDC_CONVERT, BN_CLICKED), 0);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (saveTitles.empty() && std::chrono::steady_clock::now() < deadline)
+      test_support::PumpEvents(std::chrono::milliseconds(10));
+    test_support::PumpEvents(std::chrono::milliseconds(200));
+  });
+  platform::ui::ResetServices();
+  CFolderBrowseDialog::SetTestHook(nullptr);
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].caption, "替换文件");
+  EXPECT_EQ(boxes[0].text, (dest / "song.mp3").string() + "已存在。是否要更换文件名？");
+  EXPECT_EQ(boxes[0].type & 0xF, static_cast<UINT>(MB_YESNO));
+  EXPECT_EQ(saveTitles, std::vector<std::string>{"选择文件名"});
+  std::ifstream in(dest / "song.mp3");
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "keep me");
+}
+
 }  // namespace varnripper

@@ -1,5 +1,6 @@
-// TfrmMain: VarnRipper's window. A side bar picks one of three pages: the CD page (track
-// list, playback, ripping), the converter page and the settings page.
+// TfrmMain: VarnRipper's window. A side bar picks one of three pages: the CD page (TCdPage:
+// track list, playback, ripping), the converter page (TConverterPage) and the settings page,
+// which the form keeps with the menus and the control states.
 #pragma once
 
 #include <filesystem>
@@ -8,16 +9,16 @@
 #include <string>
 #include <vector>
 
-#include "platform/disc/cd_audio_device.h"
 #include "platform/disc/disc_watcher.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/list_ctrl.h"
 #include "platform/ui/slider_ctrl.h"
-#include "programs/varnripper/core/ConverterSession.h"
-#include "programs/varnripper/core/RipSession.h"
 #include "programs/varnripper/core/RipperSettings.h"
 #include "programs/varnripper/core/TrackList.h"
+#include "programs/varnripper/ui/CdPage.h"
+#include "programs/varnripper/ui/ConverterPage.h"
+#include "programs/varnripper/ui/FormControls.h"
 #include "programs/varnripper/ui/Slider.h"
 #include "ripper/core/GogoTea.h"
 
@@ -45,40 +46,16 @@ class TfrmMain : public CDialog {
   void ShowPage(int page);
   int Page() const { return page_; }
   const RipperSettings& Settings() const { return settings_; }
-  const TrackListing& Listing() const { return listing_; }
+  const TrackListing& Listing() const { return cdPage_->Listing(); }
   CListCtrl& Tracks() { return tracks_; }
   // The progress form as a rip shows it (screenshots).
-  TProgressForm* ProgressForm() const { return progress_; }
+  TProgressForm* ProgressForm() const { return cdPage_->ProgressForm(); }
 
  protected:
   BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
   void OnTimer(UINT id) override;
 
  private:
-  // Start and drives.
-  void ListCdDrives();
-  void OpenCdDrive(int index);
-  void LoadTrackList();
-  char DriveLetter() const;
-  // Track list.
-  void UpdateSelection();
-  int CheckedCount() const;
-  void SelectAll();
-  void InvertChecks();
-  // A press on a checked item focuses it; with Shift it also checks the range before it.
-  void OnItemPressed(int pressed);
-  void OnListNotify(const NMHDR& header, LPARAM lParam, LRESULT* result);
-  // Playback and door.
-  void PlayOrStop();
-  void PlayTrack(int index);
-  void StopCdPlayback();
-  void Eject();
-  void OnDeviceChange(WPARAM event);
-  // Rip.
-  void RipStart();
-  bool AskRipOptions();
-  void OnRipEnded(const RipResult& result);
-  void StopRipAsked();
   // Settings.
   void ApplySettingsToControls();
   void LoadSettings(const std::filesystem::path& file);
@@ -86,31 +63,15 @@ class TfrmMain : public CDialog {
   void MarkSettingsChanged();
   void ApplyRecommend();
   void ChooseBitrate();
-  void ChooseDrive();
   void BrowseOutputFolder();
-  // Converter page.
-  void ChooseSourceFiles();
-  void ChooseDestFolder();
-  void SetTagTextGrey(bool grey);
-  void StartConversion();
-  TagFields CurrentTag() const;
-  ReplaceAnswer AskReplaceFileName(const std::string& target);
   // Encoder events.
   void OnEncoderProgress(int now, int all);
   void OnEncoderError(int code);
   void OnEncoderFinished(bool aborted);
 
   void UpdateControls();
-  void SetText(int id, const std::string& text);
-  // A menu item whose caption follows its button.
-  void SetMenuText(UINT id, const std::string& text);
-  void SetButtonImage(int id, int bitmapId);
-  std::string Text(int id) const;
-  void Enable(int id, bool enabled);
-  void Show(int id, bool visible);
-  bool Checked(int id) const;
-  void SetChecked(int id, bool checked);
 
+  TFormControls controls_{*this};
   MainFormPaths paths_;
   RipperSettings settings_;
   int page_ = 0;
@@ -119,27 +80,15 @@ class TfrmMain : public CDialog {
   TSlider playerSlider_;
   CSliderCtrl vbr_;
   std::vector<QButtonGroup*> groups_;
-  // CD.
-  std::vector<CdDriveEntry> drives_;
-  int driveIndex_ = 0;
-  CdHandle handle_ = 0;
-  TrackListing listing_;
-  std::shared_ptr<platform::disc::CdAudioDevice> cdAudio_;
-  bool playing_ = false;
-  bool doorOpen_ = false;
-  int playingIndex_ = -1;
-  bool selectAllChecks_ = true;  // the button reads "全部选中"
   std::unique_ptr<platform::disc::DiscWatcher> watcher_;
   // Work.
   std::unique_ptr<ripper::TGogoTea> encoder_;
-  std::unique_ptr<RipSession> rip_;
-  bool ripInProgress_ = false;
-  TProgressForm* progress_ = nullptr;
-  std::unique_ptr<ConverterSession> converter_;
-  std::vector<std::string> sourceFiles_;
   bool settingsChanged_ = false;
   bool settingsLoaded_ = false;  // settings are written only after the settings file was read
   bool loading_ = false;
+  // Declared after the controls and the settings they use.
+  std::unique_ptr<TCdPage> cdPage_;
+  std::unique_ptr<TConverterPage> converterPage_;
 };
 
 }  // namespace varnripper
