@@ -6,13 +6,14 @@
 #include <string_view>
 
 #include "platform/base/log.h"
+#include "platform/base/mutex.h"
 
 class LogCapture {
  public:
   explicit LogCapture(std::string_view setting) {
     platform::log::Configure(setting);
     platform::log::SetSink([this](std::string_view line) {
-      std::lock_guard lock(mutex_);
+      platform::MutexLock lock(mutex_);
       text_ += line;
     });
   }
@@ -24,11 +25,11 @@ class LogCapture {
   LogCapture& operator=(const LogCapture&) = delete;
 
   std::string Text() {
-    std::lock_guard lock(mutex_);
+    platform::MutexLock lock(mutex_);
     return text_;
   }
 
  private:
-  std::mutex mutex_;
-  std::string text_;
+  platform::Mutex mutex_;
+  std::string text_ GUARDED_BY(mutex_);
 };

@@ -42,7 +42,7 @@ CMediaInfoWorker::CMediaInfoWorker(IVMPlayer* engine, std::function<void()> wake
 
 CMediaInfoWorker::~CMediaInfoWorker() {
   {
-    std::lock_guard lock(mutex_);
+    platform::MutexLock lock(mutex_);
     quit_ = true;
     jobs_.clear();
   }
@@ -53,56 +53,56 @@ CMediaInfoWorker::~CMediaInfoWorker() {
 
 void CMediaInfoWorker::Request(std::vector<MediaInfoJob> jobs) {
   {
-    std::lock_guard lock(mutex_);
+    platform::MutexLock lock(mutex_);
     for (MediaInfoJob& job : jobs) jobs_.push_back(std::move(job));
   }
   changed_.notify_all();
 }
 
 void CMediaInfoWorker::Cancel(PlaylistItemId id) {
-  std::lock_guard lock(mutex_);
+  platform::MutexLock lock(mutex_);
   jobs_.erase(std::remove_if(jobs_.begin(), jobs_.end(), [id](const MediaInfoJob& job) { return job.id == id; }),
               jobs_.end());
 }
 
 void CMediaInfoWorker::CancelAll() {
-  std::lock_guard lock(mutex_);
+  platform::MutexLock lock(mutex_);
   jobs_.clear();
 }
 
 void CMediaInfoWorker::Stop() {
-  std::lock_guard lock(mutex_);
+  platform::MutexLock lock(mutex_);
   stopped_ = true;
 }
 
 void CMediaInfoWorker::Allow() {
   {
-    std::lock_guard lock(mutex_);
+    platform::MutexLock lock(mutex_);
     stopped_ = false;
   }
   changed_.notify_all();
 }
 
 std::vector<MediaInfoResult> CMediaInfoWorker::TakeResults() {
-  std::lock_guard lock(mutex_);
+  platform::MutexLock lock(mutex_);
   return std::exchange(results_, {});
 }
 
 size_t CMediaInfoWorker::Pending() const {
-  std::lock_guard lock(mutex_);
+  platform::MutexLock lock(mutex_);
   return jobs_.size() + (busy_ ? 1 : 0);
 }
 
 void CMediaInfoWorker::Run() {
   platform::SetThreadNice(platform::CurrentThreadId(), kBelowNormalNice);
-  std::unique_lock lock(mutex_);
+  platform::MutexLock lock(mutex_);
   for (;;) {
-    changed_.wait(lock, [this] { return quit_ || (!stopped_ && !jobs_.empty()); });
+    lock.Wait(changed_, [this]() REQUIRES(mutex_) { return quit_ || (!stopped_ && !jobs_.empty()); });
     if (quit_) return;
     MediaInfoJob job = std::move(jobs_.front());
     jobs_.pop_front();
     busy_ = true;
-    lock.unlock();
+    lock.Unlock();
     MediaInfoResult result;
     if (engine_ != nullptr) {
       result = DescribeItem(*engine_, job);
@@ -111,14 +111,14 @@ void CMediaInfoWorker::Run() {
       result.indexHint = job.indexHint;
       result.path = job.path;
     }
-    lock.lock();
+    lock.Lock();
     busy_ = false;
     const bool first = results_.empty();
     results_.push_back(std::move(result));
     if (first && wake_) {
-      lock.unlock();
+      lock.Unlock();
       wake_();
-      lock.lock();
+      lock.Lock();
     }
   }
 }

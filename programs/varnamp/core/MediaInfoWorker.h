@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "engine/interface/IVMPlayer.h"
+#include "platform/base/mutex.h"
 #include "programs/varnamp/core/ListModel.h"
 
 namespace varnamp {
@@ -61,13 +62,13 @@ class CMediaInfoWorker {
 
   IVMPlayer* engine_;
   std::function<void()> wake_;
-  mutable std::mutex mutex_;
+  mutable platform::Mutex mutex_;
   std::condition_variable changed_;
-  std::deque<MediaInfoJob> jobs_;
-  std::vector<MediaInfoResult> results_;
-  bool busy_ = false;
-  bool stopped_ = false;
-  bool quit_ = false;
+  std::deque<MediaInfoJob> jobs_ GUARDED_BY(mutex_);
+  std::vector<MediaInfoResult> results_ GUARDED_BY(mutex_);
+  bool busy_ GUARDED_BY(mutex_) = false;
+  bool stopped_ GUARDED_BY(mutex_) = false;
+  bool quit_ GUARDED_BY(mutex_) = false;
   std::thread thread_;
 };
 

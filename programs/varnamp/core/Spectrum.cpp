@@ -57,7 +57,7 @@ COLORREF SpectrumRowColour(int row, int height) {
 bool CSpectrumSink::Push(std::uint8_t kind, std::uint8_t barCount, std::uint8_t maximum, const std::uint8_t* bars) {
   Block block{kind, barCount, maximum, {}};
   if (bars != nullptr) block.bars.assign(bars, bars + static_cast<std::size_t>(kind) * barCount);
-  const std::lock_guard lock(mutex_);
+  const platform::MutexLock lock(mutex_);
   const bool wasEmpty = waiting_.empty();
   if (waiting_.size() >= kMaxWaiting) waiting_.pop_front();
   waiting_.push_back(std::move(block));
@@ -65,7 +65,7 @@ bool CSpectrumSink::Push(std::uint8_t kind, std::uint8_t barCount, std::uint8_t 
 }
 
 std::vector<CSpectrumSink::Block> CSpectrumSink::Take() {
-  const std::lock_guard lock(mutex_);
+  const platform::MutexLock lock(mutex_);
   std::vector<Block> taken(std::make_move_iterator(waiting_.begin()), std::make_move_iterator(waiting_.end()));
   waiting_.clear();
   return taken;

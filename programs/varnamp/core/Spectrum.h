@@ -7,6 +7,7 @@
 #include <mutex>
 #include <vector>
 
+#include "platform/base/mutex.h"
 #include "platform/base/win_types.h"
 
 namespace varnamp {
@@ -75,8 +76,8 @@ class CSpectrumSink {
   std::vector<Block> Take();
 
  private:
-  std::mutex mutex_;
-  std::deque<Block> waiting_;
+  platform::Mutex mutex_;
+  std::deque<Block> waiting_ GUARDED_BY(mutex_);
 };
 
 }  // namespace varnamp

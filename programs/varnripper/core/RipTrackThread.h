@@ -117,6 +117,7 @@ class TRipTrackThread {
   HWND notify_;
   std::atomic<bool> stop_{false};
   std::atomic<bool> progressPosted_{false};
+  // Guarded by mutex_:
   mutable std::mutex mutex_;
   std::condition_variable wake_;
   RipProgress progress_;
@@ -124,7 +125,8 @@ class TRipTrackThread {
   EncodeRequest encode_;
   std::optional<bool> encoderAborted_;  // set by EncoderFinished
   bool stopping_ = false;               // the owner is going: no encode is answered any more
-  std::set<std::string> takenNames_;    // final names of this rip (the rip thread's own)
+  // The rip thread's own:
+  std::set<std::string> takenNames_;    // final names of this rip
   std::thread thread_;
 };
 

@@ -68,6 +68,7 @@ class TXaudioPlayer {
   HWND notify_;
   UINT base_;
   int module_ = 0;
+  // Guarded by mutex_ (the worker lets go of it around decoding and device writes):
   mutable std::mutex mutex_;
   std::condition_variable wake_;
   std::unique_ptr<PcmInput> input_;

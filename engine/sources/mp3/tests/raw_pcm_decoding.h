@@ -19,7 +19,7 @@
 namespace vplayer::testing {
 
 struct RawDecodingLog {
-  std::mutex m;
+  std::mutex m;  // guards the lists below
   std::vector<float> balances;
   int neutralMixes = 0;
   std::vector<std::array<float, 576>> lineEqualizers;
