@@ -2,8 +2,8 @@
 // produces: Layer I, Layer III mixed blocks and intensity stereo, and every block type.
 //
 // The right channel of an intensity-stereo granule always carries a non-zero line here. With
-// none at all (part2_3_length 0), libmpg123 decodes the granule differently from the standard's
-// rule (intensity coding from band 0 up), which our decoder and FFmpeg's both follow.
+// none at all (part2_3_length 0), libmpg123 decodes the granule differently from our reading
+// of the standard's rule (intensity coding from band 0 up); see docs/architecture/mpeg-decoder.md.
 #pragma once
 
 #include <cstdint>
