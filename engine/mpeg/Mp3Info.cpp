@@ -12,8 +12,6 @@
 namespace vplayer {
 namespace {
 
-constexpr int kMaxResyncAttempts = 127;
-
 class ReadOnlyFile {
  public:
   // Without blocking: a FIFO in place of the file must not hold the caller (its size then
@@ -106,7 +104,7 @@ int ReadMp3Info(const char* path, Mp3FileInfo* info) {
     if (!IsSync(b)) {
       int attempts = 0;
       while (true) {
-        if (++attempts >= kMaxResyncAttempts + 1) return 0;
+        if (++attempts >= mpeg::kMaxBytesBetweenFrames + 1) return 0;
         if (!file.SeekBy(-3) || !file.ReadAll(b, 4)) return 0;
         if (IsSync(b)) break;
       }

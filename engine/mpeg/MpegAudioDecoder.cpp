@@ -43,6 +43,22 @@ void ReadEncoderTag(const uint8_t* x, int got, XingInfo* xing) {
   xing->encoderDelay = (gap[0] << 4) | (gap[1] >> 4);
   xing->encoderPadding = ((gap[1] & 0x0F) << 8) | gap[2];
 }
+// Steps over up to maxJunk bytes to a frame header (no search past a leading 0xFF) and reads it.
+bool FindProbeHeader(CByteStream* source, bool seekable, int maxJunk, FrameHeader* h) {
+  uint8_t b[4] = {};
+  if (source->Peek(b, 4) < 4) return false;
+  if (b[0] != 0xFF) {
+    for (int steps = 1;; ++steps) {
+      if (steps > maxJunk) return false;
+      if (seekable) source->SeekBy(1); else source->Read(nullptr, 1);
+      if (source->Peek(b, 2) < 2) return false;
+      if (b[0] == 0xFF && b[1] >= 0xE0) break;
+    }
+    if (source->Peek(b, 4) < 4) return false;
+  }
+  return ParseFrameHeader(b, h);
+}
+
 }  // namespace
 
 int ProbeMpegAudio(CByteStream* source, int* layer, int* version, int* sampleRate, int* stereo, int* bitRate,
@@ -59,18 +75,10 @@ int ProbeMpegAudio(CByteStream* source, int* layer, int* version, int* sampleRat
       if (f == 0) return 0;
       break;
     }
-    if (b[0] != 0xFF) {
-      int steps = 0;
-      while (true) {
-        if (++steps > kMaxJunkBeforeHeader) return 0;
-        if (seekable) source->SeekBy(1); else source->Read(nullptr, 1);
-        if (source->Peek(b, 2) < 2) return 0;
-        if (b[0] == 0xFF && b[1] >= 0xE0) break;
-      }
-      if (source->Peek(b, 4) < 4) return 0;
-    }
+    // Junk before the first header is limited more tightly than between frames, where the
+    // file-information reader's limit holds, so that both accept the same files.
     FrameHeader h;
-    if (!ParseFrameHeader(b, &h)) return 0;
+    if (!FindProbeHeader(source, seekable, f == 0 ? kMaxJunkBeforeHeader : kMaxBytesBetweenFrames, &h)) return 0;
     *layer = h.layer;
     *version = h.version;
     *sampleRate = h.SampleRate();
@@ -85,7 +93,9 @@ int ProbeMpegAudio(CByteStream* source, int* layer, int* version, int* sampleRat
       source->Seek(frameStart + 4 + (h.protection ? 2 : 0) + h.SideInfoBytes());
       uint8_t x[kXingTagBytes] = {};
       const int got = source->Peek(x, kXingTagBytes);
-      if (got >= 16 && std::memcmp(x, "Xing", 4) == 0 && (x[7] & 1)) {
+      // "Info" is the same header in a constant-rate file; its count is as exact, where an
+      // estimate from the bytes would also count what lies between frames.
+      if (got >= 16 && (std::memcmp(x, "Xing", 4) == 0 || std::memcmp(x, "Info", 4) == 0) && (x[7] & 1)) {
         const uint32_t count = BigEndian32(x + 8);
         if (xing && FrameCountFits(count, source->Control(kCtlSize), h)) {
           xing->seen = true;

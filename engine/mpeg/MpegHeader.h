@@ -44,4 +44,7 @@ bool ParseFrameHeader(const uint8_t* bytes, FrameHeader* header);
 // frame's count outside those bounds is damaged (or counts only part of the file).
 bool FrameCountFits(uint32_t frames, int64_t audioBytes, const FrameHeader& header);
 
+// Bytes of junk between two frames that readers of a file's first frames step over.
+inline constexpr int kMaxBytesBetweenFrames = 127;
+
 }  // namespace vplayer::mpeg

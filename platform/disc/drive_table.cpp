@@ -1,50 +1,20 @@
 #include "platform/disc/drive_table.h"
 
-#include <libudev.h>
-
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
-#include <memory>
 #include <set>
 #include <system_error>
 
 #include "platform/base/folders.h"
 #include "platform/base/profile.h"
+#include "platform/disc/optical_drive_scan.h"
 #include "platform/disc/real_drive_door.h"
 
 namespace platform::disc {
 namespace fs = std::filesystem;
 
 namespace {
-struct UdevDeleter {
-  void operator()(udev* u) const { udev_unref(u); }
-  void operator()(udev_enumerate* e) const { udev_enumerate_unref(e); }
-};
-
-std::vector<std::string> RealDriveNodes() {
-  std::vector<std::string> nodes;
-  std::unique_ptr<udev, UdevDeleter> context(udev_new());
-  if (!context) return nodes;
-  std::unique_ptr<udev_enumerate, UdevDeleter> enumerate(udev_enumerate_new(context.get()));
-  if (!enumerate) return nodes;
-  udev_enumerate_add_match_subsystem(enumerate.get(), "block");
-  udev_enumerate_add_match_property(enumerate.get(), "ID_CDROM", "1");
-  if (udev_enumerate_scan_devices(enumerate.get()) < 0) return nodes;
-  udev_list_entry* entry;
-  udev_list_entry_foreach(entry, udev_enumerate_get_list_entry(enumerate.get())) {
-    udev_device* device = udev_device_new_from_syspath(context.get(), udev_list_entry_get_name(entry));
-    if (device == nullptr) continue;
-    if (const char* node = udev_device_get_devnode(device)) nodes.emplace_back(node);
-    udev_device_unref(device);
-  }
-  // /dev/sr2 before /dev/sr10.
-  std::sort(nodes.begin(), nodes.end(), [](const std::string& a, const std::string& b) {
-    return a.size() != b.size() ? a.size() < b.size() : a < b;
-  });
-  return nodes;
-}
-
 std::string Lower(std::string text) {
   for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   return text;
@@ -90,7 +60,7 @@ std::vector<Drive> LoadDriveTable() {
   std::vector<Drive> drives;
   std::set<char> taken;
   char next = 'D';
-  for (const std::string& node : RealDriveNodes()) {
+  for (const std::string& node : OpticalDriveNodes(ScanBlockDevices())) {
     if (next > 'Z') break;
     Drive drive;
     drive.letter = next++;

@@ -1,6 +1,6 @@
 // The drive table: optical drives named "X:\" the same way in every process.
 //
-// Real drives (/dev/sr*, from libudev, sorted) get D:, E:, ... Virtual drives come from
+// Real drives (optical drives from libudev, with or without a disc, sorted) get D:, E:, ... Virtual drives come from
 // drives.ini ($MORVANE_DRIVES, else the settings folder): section [Drives], one key per
 // letter whose value is a folder, an .iso, or a .cue/.bin image; an empty value is a drive
 // with no disc; section [Doors] marks the drives whose door is open. A virtual drive whose letter a real drive has is ignored.

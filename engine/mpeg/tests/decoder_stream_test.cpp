@@ -263,7 +263,7 @@ TEST(MpegDecoder, DecodersInThreadsDoNotShareState) {
   EXPECT_EQ(gotB, wantB);
 }
 
-TEST(MpegDecoder, XingFrameCountFromLameVbrFile) {
+TEST(MpegDecoder, XingAndInfoFrameCountsFromLameFiles) {
   Opened o(LoadFixture("l3_44100_vbr.mp3"), true);
   ASSERT_EQ(o.result, 0);
   EXPECT_TRUE(o.decoder.xing().seen);
@@ -271,8 +271,10 @@ TEST(MpegDecoder, XingFrameCountFromLameVbrFile) {
   EXPECT_NEAR(static_cast<double>(o.decoder.xing().frames), 2.0 * 44100 / 1152, 3.0);
   // The block count follows the frame count (plus the Xing frame itself).
   EXPECT_EQ(o.decoder.BlockCount(), o.decoder.xing().frames + 1);
+  // A constant-rate file's "Info" frame counts the same way.
   Opened cbr(LoadFixture("l3_44100_128_joint.mp3"), true);
-  EXPECT_FALSE(cbr.decoder.xing().seen);
+  EXPECT_TRUE(cbr.decoder.xing().seen);
+  EXPECT_EQ(cbr.decoder.BlockCount(), cbr.decoder.xing().frames + 1);
 }
 
 // A Xing frame count that the file's bytes cannot hold (too few frames, too many) is damaged:

@@ -10,6 +10,7 @@ namespace {
 struct Config {
   const char* name;
   int version, layer, rateIndex, mode;
+  bool intensityInEveryFrame = false;
 };
 
 class RandomFrames : public ::testing::TestWithParam<Config> {};
@@ -26,6 +27,7 @@ TEST_P(RandomFrames, MatchReferenceDecoder) {
     o.mode = c.mode;
     o.frames = 30;
     o.seed = seed;
+    o.intensityInEveryFrame = c.intensityInEveryFrame;
     const auto bytes = WriteRandomStream(o);
     Pcm reference, ours;
     ASSERT_TRUE(DecodeWithReference(bytes, &reference)) << c.name << " seed " << seed;
@@ -46,5 +48,6 @@ INSTANTIATE_TEST_SUITE_P(
                       Config{"layer2_lsf_joint", 1, 1, 2, 1}, Config{"layer3_joint", 0, 2, 0, 1},
                       Config{"layer3_joint_48k", 0, 2, 1, 1}, Config{"layer3_stereo", 0, 2, 2, 0},
                       Config{"layer3_mono", 0, 2, 0, 3}, Config{"layer3_lsf_joint", 1, 2, 0, 1},
-                      Config{"layer3_lsf_mono", 1, 2, 2, 3}, Config{"layer3_mpeg25_joint", 2, 2, 1, 1}),
+                      Config{"layer3_lsf_mono", 1, 2, 2, 3}, Config{"layer3_mpeg25_joint", 2, 2, 1, 1},
+                      Config{"layer3_intensity", 0, 2, 0, 1, true}, Config{"layer3_lsf_intensity", 1, 2, 0, 1, true}),
     [](const ::testing::TestParamInfo<Config>& info) { return std::string(info.param.name); });

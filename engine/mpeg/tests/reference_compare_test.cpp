@@ -55,7 +55,7 @@ INSTANTIATE_TEST_SUITE_P(
 INSTANTIATE_TEST_SUITE_P(
     MusicAtEncoderSettings, ReferenceCompare,
     ::testing::Values("music_v0.mp3", "music_v2.mp3", "music_v9.mp3", "music_320_stereo.mp3", "music_320_joint.mp3",
-                      "music_32000_v2.mp3", "music_22050_v2.mp3"),
+                      "music_32000_v2.mp3", "music_22050_v2.mp3", "../mpeg-writer/intensity_stereo.mp3"),
     FileTestName);
 
 TEST(ReferenceCompareReducedRate, HalfAndQuarterRateMatchTheReferenceDownSampling) {

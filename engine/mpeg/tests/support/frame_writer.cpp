@@ -290,12 +290,15 @@ void PutScaleFactors(BitWriter& w, const FrameHeader& h, GranuleChoice& g, int g
   }
 }
 
-void PutSpectrum(BitWriter& w, const FrameHeader& h, GranuleChoice& g, int minPairs, int maxPairs, bool count1,
+// Returns whether any line is non-zero.
+bool PutSpectrum(BitWriter& w, const FrameHeader& h, GranuleChoice& g, int minPairs, int maxPairs, bool count1,
                  std::mt19937& rng) {
   const MpegTables& t = Tables();
   const int rate = h.version * 3 + h.sampleRateIndex;
   // Every granule carries a good share of lines, so the level stays steady from block to block.
   g.bigValues = std::uniform_int_distribution<int>(minPairs, maxPairs)(rng);
+  // The top of the range (288 pairs: every line in the big-values region) comes often.
+  if (maxPairs >= 288 && std::uniform_int_distribution<int>(0, 3)(rng) == 0) g.bigValues = 288;
   int region1, region2;
   if (g.blockType != 0) {
     region1 = g.blockType == 2 && !g.mixed ? t.shortBands[rate][3] * 3 : ((h.version == 1 && g.blockType == 2) ? 36 : t.longBands[rate][8]);
@@ -305,12 +308,15 @@ void PutSpectrum(BitWriter& w, const FrameHeader& h, GranuleChoice& g, int minPa
     region2 = t.longBands[rate][std::min(g.region0 + g.region1 + 2, 22)];
   }
   const int bigEnd = g.bigValues * 2;
+  bool nonzero = false;
   for (int i = 0; i < bigEnd; i += 2) {
     const int table = g.tableSelect[i < region1 ? 0 : (i < region2 ? 1 : 2)];
     if (t.pairSize[table] == 0) continue;
-    PutPairValue(w, table, RandomValueFor(rng, table), RandomValueFor(rng, table));
+    const int x = RandomValueFor(rng, table), y = RandomValueFor(rng, table);
+    nonzero = nonzero || x != 0 || y != 0;
+    PutPairValue(w, table, x, y);
   }
-  if (!count1) return;
+  if (!count1) return nonzero;
   const int quads = std::uniform_int_distribution<int>(0, std::min(40, (576 - bigEnd) / 4))(rng);
   const HuffmanCodeTable& a = QuadCodeTableA();
   for (int q = 0; q < quads; ++q) {
@@ -323,7 +329,9 @@ void PutSpectrum(BitWriter& w, const FrameHeader& h, GranuleChoice& g, int minPa
     for (int b = 3; b >= 0; --b) {
       if ((index >> b) & 1) w.Put(std::uniform_int_distribution<int>(0, 1)(rng), 1);
     }
+    nonzero = nonzero || index != 0;
   }
+  return nonzero;
 }
 
 void ChooseGranule(GranuleChoice& g, const FrameHeader& h, int blockType, bool mixed, std::mt19937& rng) {
@@ -349,7 +357,7 @@ struct Layer3Frame {
   std::vector<uint8_t> mainData;  // byte-aligned main data of the frame
 };
 
-Layer3Frame MakeLayer3Frame(const FrameHeader& h, std::mt19937& rng) {
+Layer3Frame MakeLayer3Frame(const FrameHeader& h, const RandomStreamOptions& o, std::mt19937& rng) {
   Layer3Frame f;
   f.header = h;
   const int channels = h.Channels();
@@ -380,13 +388,17 @@ Layer3Frame MakeLayer3Frame(const FrameHeader& h, std::mt19937& rng) {
     for (int ch = 0; ch < channels; ++ch) {
       GranuleChoice& g = f.gr[gr][ch];
       const bool intensityRight = intensity && ch == 1;
-      // part2_3_length has 12 bits: draw again until the granule fits.
+      // part2_3_length has 12 bits: draw again until the granule fits. The right channel of an
+      // intensity frame ends early, so the upper bands are intensity coded; it keeps at least one
+      // non-zero line (see the header on a right channel without any).
+      bool nonzero = true;
       do {
+        if (!nonzero) ChooseGranule(g, h, g.blockType, g.mixed, rng);  // perhaps all its tables were 0
         g.data = BitWriter();
         PutScaleFactors(g.data, h, g, gr, f.scfsi[ch], intensityRight, rng);
-        // The right channel of an intensity frame ends early, so the upper bands are intensity coded.
-        PutSpectrum(g.data, h, g, intensityRight ? 0 : 100, intensityRight ? 40 : 180, !intensityRight, rng);
-      } while (g.data.bits() > 4095);
+        nonzero = PutSpectrum(g.data, h, g, intensityRight ? 1 : o.minBigValues, intensityRight ? 40 : o.maxBigValues,
+                              !intensityRight, rng);
+      } while (g.data.bits() > 4095 || (intensityRight && !nonzero));
       g.part23 = static_cast<int>(g.data.bits());
       main.Append(g.data);
     }
@@ -442,8 +454,10 @@ std::vector<char> WriteLayer3Stream(const RandomStreamOptions& o, std::mt19937& 
   std::vector<uint8_t> slots;
   std::uniform_int_distribution<int> extPick(0, 3);
   for (int i = 0; i < o.frames; ++i) {
-    const FrameHeader h = MakeHeader(o, o.mode == kJointStereo ? extPick(rng) : 0);
-    Layer3Frame f = MakeLayer3Frame(h, rng);
+    int extension = o.mode == kJointStereo ? extPick(rng) : 0;
+    if (o.mode == kJointStereo && o.intensityInEveryFrame) extension |= 1;
+    const FrameHeader h = MakeHeader(o, extension);
+    Layer3Frame f = MakeLayer3Frame(h, o, rng);
     const int slot = h.FrameBytes() - 4 - h.SideInfoBytes();
     if (static_cast<int>(f.mainData.size()) > slot) {
       --i;  // too much for one frame: draw again

@@ -1,5 +1,9 @@
 // Test-only writer of random but valid MPEG audio frames, for the coding tools no Debian encoder
 // produces: Layer I, Layer III mixed blocks and intensity stereo, and every block type.
+//
+// The right channel of an intensity-stereo granule always carries a non-zero line here. With
+// none at all (part2_3_length 0), libmpg123 decodes the granule differently from our reading
+// of the standard's rule (intensity coding from band 0 up); see docs/architecture/mpeg-decoder.md.
 #pragma once
 
 #include <cstdint>
@@ -14,6 +18,12 @@ struct RandomStreamOptions {
   int mode = 1;             // 0 stereo, 1 joint stereo (random mode extension per frame), 2 dual, 3 mono
   int frames = 40;
   uint32_t seed = 1;
+  // Layer III: big_values of the channels that are not intensity coded, in pairs of lines
+  // (288 pairs reach the top line).
+  int minBigValues = 100;
+  int maxBigValues = 288;
+  // Layer III joint stereo: intensity stereo on in every frame (else a random mode extension).
+  bool intensityInEveryFrame = false;
 };
 
 std::vector<char> WriteRandomStream(const RandomStreamOptions& options);

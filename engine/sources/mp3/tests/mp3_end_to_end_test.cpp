@@ -443,3 +443,20 @@ TEST_F(Mp3EndToEnd, ReleasingAPlayingEngineStopsAtOnce) {
 }
 
 }  // namespace
+
+// Frames whose headers come at odd distances (stretches of junk between them, longer than the
+// junk allowed before the first frame): the player opens the file, and GetDuration answers at
+// once with the length the file's information gives.
+TEST_F(Mp3EndToEnd, FramesAtOddDistancesPlayAndGiveTheirLengthAtOnce) {
+  const std::string address = "file:" + Fixture("odd-distances.mp3");
+  MediaInfo info{};
+  ASSERT_EQ(player_->GetMediaInfo(address.c_str(), &info), 0);
+  EXPECT_NEAR(info.durationMs, 12000, 200);
+  ASSERT_EQ(player_->Open(address.c_str()), 0);
+  ASSERT_EQ(player_->Play(0), 0);
+  const auto start = std::chrono::steady_clock::now();
+  int duration = 0;
+  ASSERT_EQ(player_->GetDuration(&duration), 0);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, 500ms);
+  EXPECT_NEAR(duration, info.durationMs, 200);
+}
