@@ -17,6 +17,7 @@
 #include <fstream>
 #include <iterator>
 #include <thread>
+#include <unistd.h>
 
 #include "platform/audio/pcm_capture.h"
 #include "platform/base/messages.h"
@@ -335,7 +336,10 @@ double MeanDifference(const std::vector<BYTE>& a, const std::vector<BYTE>& b) {
 // Which of the pictures first-1 .. first+1 of `stem` (reference <stem>-<n>.bmp) `frame` is
 // nearest to, with its difference.
 std::pair<int, double> NearestPicture(IVMFrame* frame, const std::string& stem, int n) {
-  const std::string path = ::testing::TempDir() + "grab-" + stem + "-" + std::to_string(n) + ".bmp";
+  // Named per process: other test processes (ctest -j, other builds' passes) grab the same
+  // pictures at the same time.
+  const std::string path =
+      ::testing::TempDir() + "grab-" + std::to_string(getpid()) + "-" + stem + "-" + std::to_string(n) + ".bmp";
   if (frame->SaveAsBmp(path.c_str()) != 0) return {-1, 0};
   const std::vector<BYTE> got = ReadFile(path);
   std::remove(path.c_str());
@@ -391,16 +395,21 @@ TEST_P(GrabPausedPicture, GivesThePictureShown) {
   ASSERT_EQ(p->Play(0), 0);
   ASSERT_EQ(p->Pause(0), 0);
   ASSERT_EQ(p->SetPosition(0, 37 * 40 + 10), 0);
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
   for (const int shown : {37, 38}) {
     SCOPED_TRACE(shown);
+    // The position reaches the picture once the step has been shown (no fixed pause: a
+    // sanitizer's pace is several times slower).
+    int ms = 0;
+    for (const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+         (p->GetPosition(&ms) != 0 || ms < shown * 40) && std::chrono::steady_clock::now() < deadline;)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_EQ(ms / 40, shown);
     IVMFrame* raw = nullptr;
     ASSERT_EQ(p->GrabFrame(0, -1, &raw), 0);
     ComPtr<IVMFrame> frame = ComPtr<IVMFrame>::Attach(raw);
     EXPECT_EQ(NearestPicture(frame.Get(), stem, shown).first, shown);
     if (shown == 37) {
       ASSERT_EQ(p->StepFrame(0), 0);
-      std::this_thread::sleep_for(std::chrono::milliseconds(300));
     }
   }
 }
