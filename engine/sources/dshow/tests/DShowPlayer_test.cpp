@@ -395,6 +395,8 @@ TEST_P(GrabPausedPicture, GivesThePictureShown) {
   ASSERT_EQ(p->Play(0), 0);
   ASSERT_EQ(p->Pause(0), 0);
   ASSERT_EQ(p->SetPosition(0, 37 * 40 + 10), 0);
+  // The seek's picture arrives first: a step asked before it would end at that picture.
+  std::this_thread::sleep_for(std::chrono::seconds(1));
   for (const int shown : {37, 38}) {
     SCOPED_TRACE(shown);
     // The position reaches the picture once the step has been shown (no fixed pause: a
