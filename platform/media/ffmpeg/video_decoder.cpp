@@ -9,11 +9,11 @@ extern "C" {
 #include <cstdlib>
 #include <cstring>
 #include <span>
-#include <thread>
 
 #include "platform/media/ffmpeg/codec_block.h"
 #include "platform/media/ffmpeg/frame_sample.h"
 #include "platform/media/ffmpeg/group_start.h"
+#include "platform/media/ffmpeg/lead_in_context.h"
 #include "platform/media/ffmpeg/pixel_convert.h"
 #include "platform/media/ffmpeg/picture_scaler.h"
 
@@ -108,15 +108,22 @@ HRESULT CFFmpegVideoDecoder::BreakConnect(PIN_DIRECTION dir) {
   return S_OK;
 }
 
-bool CFFmpegVideoDecoder::OpenCodec() {
+bool CFFmpegVideoDecoder::OpenCodec(IMediaSample* first) {
   if (codec_) return true;
   const CodecBlock* block = CodecOf(input_->CurrentMediaType());
   if (!block) return false;
   const char* threads = std::getenv("MORVANE_DECODE_THREADS");
-  return OpenDecoder(block->parameters, threads ? std::atoi(threads) : 1);
+  if (!OpenDecoder(block->parameters, threads ? std::atoi(threads) : 1)) return false;
+  BYTE* data = nullptr;
+  const LONG size = first->IsSyncPoint() == S_OK && SUCCEEDED(first->GetPointer(&data)) ? first->GetActualDataLength() : 0;
+  leadInOpening_ = std::make_unique<LeadInContext>();
+  leadInOpening_->StartOpening(block->parameters,
+                               std::span<const uint8_t>(data, static_cast<std::size_t>(std::max<LONG>(size, 0))));
+  return true;
 }
 
 void CFFmpegVideoDecoder::CloseCodec() {
+  leadInOpening_.reset();
   avcodec_free_context(&leadInCodec_);
   onLeadInCodec_ = false;
   segmentStart_ = true;
@@ -138,10 +145,11 @@ void CFFmpegVideoDecoder::FlushDecoder() {
 
 bool CFFmpegVideoDecoder::OpenLeadInContext() {
   if (leadInCodec_) return true;
-  const int cores = static_cast<int>(std::thread::hardware_concurrency());
+  if (leadInOpening_) leadInCodec_ = leadInOpening_->Take();
+  if (leadInCodec_) return true;
   const CodecBlock* block = CodecOf(input_->CurrentMediaType());
-  if (cores < 2 || !block) return false;
-  leadInCodec_ = OpenContext(block->parameters, std::min(cores, 8));
+  if (LeadInContext::Threads() == 0 || !block) return false;
+  leadInCodec_ = OpenContext(block->parameters, LeadInContext::Threads());
   return leadInCodec_ != nullptr;
 }
 
@@ -174,7 +182,7 @@ HRESULT CFFmpegVideoDecoder::ChooseContext(IMediaSample* sample, bool leadIn) {
 
 HRESULT CFFmpegVideoDecoder::Receive(IMediaSample* sample) {
   CAutoLock lock(&receiveLock_);
-  if (!OpenCodec()) return E_FAIL;
+  if (!OpenCodec(sample)) return E_FAIL;
   REFERENCE_TIME start = 0, stop = 0;
   const bool timed = SUCCEEDED(sample->GetTime(&start, &stop));
   const bool leadIn = timed && IsLeadIn(start);
