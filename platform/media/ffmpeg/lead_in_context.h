@@ -1,12 +1,10 @@
 // The threaded decoder context that decodes a seek's lead-in, opened beside the first
-// decoding: its threads, tables and first picture buffers would otherwise cost the first far
-// seek after opening several hundred milliseconds. Each thread also decodes the stream's first
-// key frame once, so that every thread has its picture buffers before the first seek.
+// decoding: its threads and tables would otherwise cost the first far seek after opening a
+// few hundred milliseconds. (Its threads' picture buffers are still made at that seek:
+// making them ahead would cost every playback about 17 MiB at 720p.)
 #pragma once
 
-#include <cstdint>
 #include <future>
-#include <span>
 
 struct AVCodecContext;
 struct AVCodecParameters;
@@ -20,9 +18,8 @@ class LeadInContext {
 
   // Threads for the context: 0 on one core (no threaded context then).
   static int Threads();
-  // Starts opening a context for the stream in the background; `keyFrame` (may be empty) is
-  // the stream's first key frame, decoded once in every thread.
-  void StartOpening(const AVCodecParameters* parameters, std::span<const std::uint8_t> keyFrame);
+  // Starts opening a context for the stream in the background.
+  void StartOpening(const AVCodecParameters* parameters);
   // The opened context, waiting for the opening; null when none was started or it failed.
   // The caller owns it.
   AVCodecContext* Take();

@@ -42,8 +42,8 @@ class CFFmpegVideoDecoder final : public CFFmpegDecoderFilter {
 
  private:
   std::vector<int> onlyCodecs_;  // empty: any codec FFmpeg decodes
-  // Opens the codec at the stream's `first` packet, and the threaded context beside it.
-  bool OpenCodec(IMediaSample* first);
+  // Opens the codec, and the threaded lead-in context beside it.
+  bool OpenCodec();
   void CloseCodec();
   HRESULT DrainFrames() override;
   AVCodecContext* DecodingContext() override;
