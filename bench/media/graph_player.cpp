@@ -49,7 +49,7 @@ double DurationSeconds(const std::string& file) {
   return static_cast<double>(duration) / 1e7;
 }
 
-std::vector<double> TimeGraphSeeks(const std::string& file, const std::vector<double>& targets) {
+std::vector<double> TimeGraphSeeks(const std::string& file, const std::vector<double>& targets, int settleMs) {
   ComPtr<IGraphBuilder> graph = platform::media::CreateFilterGraph();
   if (FAILED(graph->RenderFile(file.c_str(), nullptr))) return {};
   auto control = graph.As<IMediaControl>(IID_IMediaControl);
@@ -59,6 +59,7 @@ std::vector<double> TimeGraphSeeks(const std::string& file, const std::vector<do
   control->Pause();
   FILTER_STATE state;
   control->GetState(5000, &state);
+  std::this_thread::sleep_for(std::chrono::milliseconds(settleMs));
   std::vector<double> latencies;
   for (double target : targets) {
     LONGLONG position = static_cast<LONGLONG>(target * 1e7);

@@ -11,9 +11,9 @@ namespace bench {
 // window on $DISPLAY); the process exit code.
 int PlayThroughGraph(int argc, char** argv, const std::string& file, bool window);
 
-// Exact seeks while paused, each timed from SetPositions to the new picture; milliseconds
-// per target, empty on failure.
-std::vector<double> TimeGraphSeeks(const std::string& file, const std::vector<double>& targets);
+// Exact seeks while paused, each timed from SetPositions to the new picture, the first
+// `settleMs` after the opening picture; milliseconds per target, empty on failure.
+std::vector<double> TimeGraphSeeks(const std::string& file, const std::vector<double>& targets, int settleMs = 0);
 
 // The file's length in seconds through the filter graph; 0 when it cannot be rendered.
 double DurationSeconds(const std::string& file);

@@ -74,7 +74,7 @@ class IpcConnection {
 }  // namespace
 
 std::vector<double> TimeMpvSeeks(const std::string& file, const std::vector<double>& targets,
-                                 const std::string& socketPath) {
+                                 const std::string& socketPath, int settleMs) {
   std::filesystem::remove(socketPath);
   const pid_t pid = Start({"mpv", "--no-config", "--ao=null", "--vo=null", "--pause", "--keep-open=yes",
                           "--input-ipc-server=" + socketPath, file});
@@ -84,6 +84,7 @@ std::vector<double> TimeMpvSeeks(const std::string& file, const std::vector<doub
     IpcConnection ipc(socketPath);
     const char* restart = "\"event\":\"playback-restart\"";
     if (ipc.Connected() && ipc.WaitFor(restart, std::chrono::seconds(20))) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(settleMs));
       for (double target : targets) {
         char command[128];
         std::snprintf(command, sizeof command, R"({"command":["seek",%.3f,"absolute+exact"]})", target);

@@ -7,8 +7,9 @@
 
 namespace bench {
 
-// Milliseconds per target (seconds into the file); empty when the player could not be driven.
+// Milliseconds per target (seconds into the file), the first `settleMs` after the opening
+// picture; empty when the player could not be driven.
 std::vector<double> TimeMpvSeeks(const std::string& file, const std::vector<double>& targets,
-                                 const std::string& socketPath);
+                                 const std::string& socketPath, int settleMs = 0);
 
 }  // namespace bench

@@ -7,6 +7,9 @@
 //
 //   bench_media_playback [--work DIR] [--seconds N] [--rounds N] [--seeks N] [--clip mpeg4|h264]
 //   bench_media_playback --seek FILE [SEEKS]   (our seeks alone, for a profiler)
+//   bench_media_playback --first-seeks RUNS [--settle MS] [--work DIR] [--seconds N]
+//     (the first two far seeks after opening the H.264 clip, the first at once or MS after
+//     the opening picture, each run in a fresh process on both sides, paired, medians)
 //
 // Exit code: 0 when every target is met, 2 when one is missed, 1 when something cannot run.
 #include <unistd.h>
@@ -167,6 +170,64 @@ int Bench(const std::filesystem::path& work, int seconds, int rounds, int seeks,
   return allMet ? 0 : 2;
 }
 
+// The first far seeks after opening, each run a fresh process on both sides (one-time costs
+// of the first seek show only there), one after the other, the order swapped every run.
+int FirstSeeks(const std::filesystem::path& work, int seconds, int runs, int settleMs, const std::string& self) {
+  std::filesystem::create_directories(work);
+  const Clip& clip = Clips().back();
+  const std::string file = MakeClip(clip, work, seconds);
+  if (file.empty()) return 1;
+  const std::string result = (work / ("first-seeks-" + std::to_string(getpid()))).string();
+  std::mt19937 random(7);
+  std::uniform_real_distribution<double> pick(seconds * 0.5, seconds - 1.0);
+  Series first, second;
+  for (int run = 0; run < runs; ++run) {
+    const std::vector<double> targets = {pick(random), pick(random)};
+    std::vector<double> ours, mpv;
+    for (int turn = 0; turn < 2; ++turn) {
+      if ((turn == 0) == (run % 2 == 0)) {
+        std::filesystem::remove(result);
+        bench::Run({self, "--seek-at", file, result, std::to_string(targets[0]), std::to_string(targets[1]),
+                    std::to_string(settleMs)},
+                   {"MORVANE_AUDIO=null"});
+        if (FILE* in = std::fopen(result.c_str(), "r")) {
+          for (double ms = 0; std::fscanf(in, "%lf", &ms) == 1;) ours.push_back(ms);
+          std::fclose(in);
+        }
+      } else {
+        mpv = bench::TimeMpvSeeks(file, targets, (work / ("mpv-ipc-" + std::to_string(getpid()))).string(), settleMs);
+      }
+    }
+    if (ours.size() != 2 || mpv.size() != 2) {
+      std::fprintf(stderr, "run %d failed (%s)\n", run + 1, ours.size() != 2 ? "ours" : "mpv");
+      return 1;
+    }
+    first.Add(ours[0], mpv[0]);
+    second.Add(ours[1], mpv[1]);
+    std::printf("run %2d to %5.1f s, %5.1f s: first ours %7.1f ms mpv %7.1f ms, second ours %7.1f ms mpv %7.1f ms\n",
+                run + 1, targets[0], targets[1], ours[0], mpv[0], ours[1], mpv[1]);
+    std::fflush(stdout);
+  }
+  std::filesystem::remove(result);
+  std::printf("%s, %d s 1280x720 25 fps; first seek %d ms after the opening picture; medians of %d paired runs\n",
+              clip.label.c_str(), seconds, settleMs, runs);
+  std::printf("  first seek after opening:  ours %7.1f ms, mpv %7.1f ms: %.2fx\n", Median(first.ours),
+              Median(first.reference), Median(first.ratio));
+  std::printf("  second seek:               ours %7.1f ms, mpv %7.1f ms: %.2fx\n", Median(second.ours),
+              Median(second.reference), Median(second.ratio));
+  return 0;
+}
+
+// One run of FirstSeeks on our side: the seek times, one a line, into `result`.
+int SeekAt(const std::string& file, const std::string& result, const std::vector<double>& targets, int settleMs) {
+  const std::vector<double> ours = bench::TimeGraphSeeks(file, targets, settleMs);
+  if (ours.empty()) return 1;
+  FILE* out = std::fopen(result.c_str(), "w");
+  if (!out) return 1;
+  for (double ms : ours) std::fprintf(out, "%.3f\n", ms);
+  return std::fclose(out) == 0 ? 0 : 1;
+}
+
 // Our exact seeks alone, to the same kind of random targets, with their median.
 int SeekOnly(const std::string& file, int seeks) {
   setenv("MORVANE_AUDIO", "null", 1);
@@ -189,9 +250,17 @@ int main(int argc, char** argv) {
   if (argc >= 4 && std::strcmp(argv[1], "--play") == 0)
     return bench::PlayThroughGraph(argc, argv, argv[2], std::strcmp(argv[3], "window") == 0);
   if (argc >= 3 && std::strcmp(argv[1], "--seek") == 0) return SeekOnly(argv[2], argc >= 4 ? std::atoi(argv[3]) : 100);
+  if (argc == 7 && std::strcmp(argv[1], "--seek-at") == 0)
+    return SeekAt(argv[2], argv[3], {std::atof(argv[4]), std::atof(argv[5])}, std::atoi(argv[6]));
+  int firstSeekRuns = 0;
+  if (argc >= 3 && std::strcmp(argv[1], "--first-seeks") == 0) {
+    firstSeekRuns = std::max(1, std::atoi(argv[2]));
+    argc -= 2;
+    argv += 2;
+  }
   setenv("MORVANE_AUDIO", "null", 1);
   std::filesystem::path work = std::filesystem::temp_directory_path() / "morvane-bench";
-  int seconds = 60, rounds = 3, seeks = 25;
+  int seconds = 60, rounds = 3, seeks = 25, settleMs = 0;
   std::string only;
   for (int i = 1; i + 1 < argc; i += 2) {
     const std::string flag = argv[i], value = argv[i + 1];
@@ -200,10 +269,13 @@ int main(int argc, char** argv) {
     else if (flag == "--rounds") rounds = std::max(1, std::atoi(value.c_str()));
     else if (flag == "--seeks") seeks = std::max(1, std::atoi(value.c_str()));
     else if (flag == "--clip") only = value;
+    else if (flag == "--settle") settleMs = std::max(0, std::atoi(value.c_str()));
     else {
       std::fprintf(stderr, "unknown option %s\n", flag.c_str());
       return 1;
     }
   }
-  return Bench(work, seconds, rounds, seeks, only, std::filesystem::canonical("/proc/self/exe").string());
+  const std::string self = std::filesystem::canonical("/proc/self/exe").string();
+  if (firstSeekRuns > 0) return FirstSeeks(work, seconds, firstSeekRuns, settleMs, self);
+  return Bench(work, seconds, rounds, seeks, only, self);
 }

@@ -2,6 +2,7 @@
 // stays with the picture.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -124,10 +125,29 @@ int DecodedPictures(const std::string& file) {
   return counted();
 }
 
+// Pictures of the file's first video stream shown from `startMs` on (the picture on show at
+// the start point included), by their decoded times; the sources have 25 pictures a second.
+int PicturesFrom(const std::string& file, DWORD startMs) {
+  if (startMs == 0) return DecodedPictures(file);
+  const std::string command = "ffprobe -v error -select_streams v:0 -show_entries frame=best_effort_timestamp_time"
+                              " -of default=nw=1:nk=1 '" + file + "' 2>/dev/null";
+  FILE* pipe = popen(command.c_str(), "r");
+  if (!pipe) return -1;
+  std::vector<double> times;
+  double t = 0;
+  while (std::fscanf(pipe, "%lf", &t) == 1) times.push_back(t);
+  pclose(pipe);
+  if (times.empty()) return -1;
+  const double first = *std::min_element(times.begin(), times.end());
+  return static_cast<int>(std::count_if(times.begin(), times.end(),
+                                        [&](double time) { return time - first + 0.040 > startMs / 1000.0; }));
+}
+
 struct PictureCase {
   const char* name;
   const char* source;
   DWORD fourcc;
+  DWORD startMs = 0;  // a start point that is no key frame of the source
 };
 
 std::ostream& operator<<(std::ostream& os, const PictureCase& c) { return os << c.name; }
@@ -135,7 +155,8 @@ std::ostream& operator<<(std::ostream& os, const PictureCase& c) { return os << 
 class EveryPicture : public ::testing::TestWithParam<PictureCase> {};
 
 // Every picture of the source reaches the output, whatever the source stamps: MPEG-2 program
-// streams leave some pictures without a time stamp of their own, and one may be damaged.
+// streams leave some pictures without a time stamp of their own, and one may be damaged. From
+// a start point, every picture from there on.
 TEST_P(EveryPicture, ReachesTheOutput) {
   const PictureCase c = GetParam();
   TempFolder folder;
@@ -146,11 +167,12 @@ TEST_P(EveryPicture, ReachesTheOutput) {
   job.SetParams(&params, sizeof params);
   job.SetSource(Fixture(c.source).c_str());
   job.SetTarget(target.c_str());
+  job.SetStartTime(c.startMs);
   const auto events = RunJob(job, std::chrono::seconds(90));
   ASSERT_FALSE(events.empty());
   ASSERT_EQ(ConversionComplete, events.back().code);
-  const int source = DecodedPictures(Fixture(c.source));
-  ASSERT_GT(source, 40);
+  const int source = PicturesFrom(Fixture(c.source), c.startMs);
+  ASSERT_GT(source, 30);
   EXPECT_EQ(source, DecodedPictures(target));
 }
 
@@ -163,7 +185,9 @@ INSTANTIATE_TEST_SUITE_P(
                       PictureCase{"Mpeg2DamagedStamp", "mpeg2_damaged.vob", kDiv4},
                       PictureCase{"Mpeg1", "ps.mpg", kDiv4},
                       PictureCase{"H264", "h264_aac.mkv", kDiv4},
-                      PictureCase{"Mpeg4Part2", "mpeg4_mp3.avi", kDiv4}),
+                      PictureCase{"Mpeg4Part2", "mpeg4_mp3.avi", kDiv4},
+                      PictureCase{"Mpeg2WithBFramesFromAPoint", "mpeg2_b.vob", kDiv4, 1490},
+                      PictureCase{"Mpeg2WithoutBFramesFromAPoint", "mpeg2_nob.vob", kDiv4, 1490}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Progress follows the stream that is behind: the sound of a clip is written at once while a
@@ -282,7 +306,8 @@ INSTANTIATE_TEST_SUITE_P(StartPoints, SyncJob,
                                            SyncCase{"FromAPoint", "sync.avi", 1500, kDiv4, 0},
                                            SyncCase{"MjpgImaAdpcmWhole", "sync.avi", 0, kMjpg, WAVE_FORMAT_IMA_ADPCM},
                                            SyncCase{"MjpgImaAdpcmFromAPoint", "sync.avi", 1500, kMjpg, WAVE_FORMAT_IMA_ADPCM},
-                                           SyncCase{"MpegPsWhole", "sync.vob", 0, kMjpg, WAVE_FORMAT_IMA_ADPCM}),
+                                           SyncCase{"MpegPsWhole", "sync.vob", 0, kMjpg, WAVE_FORMAT_IMA_ADPCM},
+                                           SyncCase{"MpegPsFromAPoint", "sync.vob", 1500, kMjpg, WAVE_FORMAT_IMA_ADPCM}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

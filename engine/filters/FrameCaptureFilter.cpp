@@ -70,15 +70,30 @@ void CFrameCaptureFilter::OnStopStreaming() {
 
 BOOL CFrameCaptureFilter::IsConnected() { return Input()->IsConnected() ? TRUE : FALSE; }
 
+HRESULT CFrameCaptureFilter::Arm() {
+  CAutoLock lock(&lock_);
+  if (armed_ || !Input()->IsConnected()) return E_ABORT;
+  ready_.Reset();
+  armed_ = true;
+  return S_OK;
+}
+
+HRESULT CFrameCaptureFilter::Collect(IVMFrame** out, DWORD timeoutMs) {
+  ready_.Wait(timeoutMs);
+  CAutoLock lock(&lock_);
+  if (frame_) {
+    *out = frame_;
+    frame_ = nullptr;
+    return S_OK;
+  }
+  armed_ = false;
+  return E_ABORT;
+}
+
 HRESULT CFrameCaptureFilter::Capture(IVMFrame** out) {
   if (!out) return E_POINTER;
   *out = nullptr;
-  {
-    CAutoLock lock(&lock_);
-    if (armed_ || !Input()->IsConnected()) return E_ABORT;
-    ready_.Reset();
-    armed_ = true;
-  }
+  if (HRESULT hr = Arm(); FAILED(hr)) return hr;
   ComPtr<IMediaControl> control;
   if (IFilterGraph* graph = Graph()) graph->QueryInterface(IID_IMediaControl, control.PutVoid());
   FILTER_STATE state = State_Stopped;
@@ -93,13 +108,5 @@ HRESULT CFrameCaptureFilter::Capture(IVMFrame** out) {
     CAutoLock lock(&lock_);
     if (ended_) ready_.Set();  // running past the end of the stream
   }
-  ready_.Wait(kWaitMs);
-  CAutoLock lock(&lock_);
-  if (frame_) {
-    *out = frame_;
-    frame_ = nullptr;
-    return S_OK;
-  }
-  armed_ = false;
-  return E_ABORT;
+  return Collect(out, kWaitMs);
 }

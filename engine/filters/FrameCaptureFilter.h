@@ -41,6 +41,12 @@ class CFrameCaptureFilter final : public CBaseRenderer, public IFrameCapture {
   BOOL IsConnected() override;
   HRESULT Capture(IVMFrame** out) override;
 
+  // Capture in two steps, for a caller that cues the picture itself (a seek of the paused
+  // graph): Arm takes the next picture that arrives (E_ABORT when armed or not connected);
+  // Collect waits up to `timeoutMs` for it and disarms (E_ABORT when none came).
+  HRESULT Arm();
+  HRESULT Collect(IVMFrame** out, DWORD timeoutMs);
+
  protected:
   HRESULT QueryOther(REFIID iid, void** out) override;
 

@@ -82,7 +82,7 @@ void CDShowPlayer::BuildCaptureGraph(const std::string& path) {
   ComPtr<CFrameCaptureFilter> filter(new CFrameCaptureFilter());
   captureGraph_ = platform::media::CreateFilterGraph();
   if (!captureGraph_ || FAILED(captureGraph_->AddFilter(filter.Get(), "VM Video Capture"))) return;
-  capture_ = filter.As<IFrameCapture>(IID_IFrameCapture);
+  capture_ = filter;
   captureGraph_->RenderFile(path.c_str(), nullptr);
   // The capture graph stays silent and invisible: its renderers go.
   for (bool removed = true; removed;) {
@@ -462,6 +462,7 @@ int CDShowPlayer::GrabFrame(int q, int ms, IVMFrame** frame) {
   if (!HasMedia()) return kPlayerNotNow;
   if (q) return capture_ && capture_->IsConnected() ? kPlayerOk : kPlayerNotNow;
   if (!frame) return kPlayerBadArgument;
+  *frame = nullptr;
   LONGLONG target = 0;
   if (ms == -1) {
     if (FAILED(seeking_->GetCurrentPosition(&target))) return kPlayerFailed;
@@ -472,12 +473,19 @@ int CDShowPlayer::GrabFrame(int q, int ms, IVMFrame** frame) {
   ComPtr<IMediaSeeking> seeking = captureGraph_.As<IMediaSeeking>(IID_IMediaSeeking);
   ComPtr<IMediaControl> control = captureGraph_.As<IMediaControl>(IID_IMediaControl);
   if (!seeking || !control) return kPlayerFailed;
+  // The capture is armed before the paused graph is moved, so the picture the seek cues (the
+  // decoder decodes from the key frame before the target and drops what lies before it) is
+  // the one taken. A cue still under way is waited for first: it would be taken instead.
+  // Paused, the graph's state is settled once the cue is there or the stream has ended.
   const auto captureAt = [&](LONGLONG time) {
+    const LONG wait = static_cast<LONG>(CFrameCaptureFilter::kWaitMs);
+    FILTER_STATE state = State_Stopped;
+    control->GetState(wait, &state);
+    if (FAILED(capture_->Arm())) return E_ABORT;
     seeking->SetPositions(&time, AM_SEEKING_AbsolutePositioning, nullptr, AM_SEEKING_NoPositioning);
-    control->Run();
-    const HRESULT hr = capture_->Capture(frame);
-    control->Pause();
-    return hr;
+    if (state != State_Paused) control->Pause();
+    control->GetState(wait, &state);
+    return capture_->Collect(frame, 0);
   };
   HRESULT hr = captureAt(target);
   // A time in the second half of the last picture (or at the end, where a player stands after

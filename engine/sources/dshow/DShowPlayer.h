@@ -80,7 +80,7 @@ class CDShowPlayer : public CMediaPlayerBase {
   ComPtr<IBasicAudio> audio_;
   ComPtr<IAudioTapControl> tap_;
   ComPtr<IGraphBuilder> captureGraph_;
-  ComPtr<IFrameCapture> capture_;
+  ComPtr<CFrameCaptureFilter> capture_;
 
   int state_ = kStateNoMedia;
   int rateCode_ = kRateNormal;

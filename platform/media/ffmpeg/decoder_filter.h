@@ -23,6 +23,9 @@ class CFFmpegDecoderFilter : public CTransformFilter {
   HRESULT EndFlush() override;
   void StopStreaming() override;
 
+  // An opened codec context for the stream; null on failure.
+  static AVCodecContext* OpenContext(const AVCodecParameters* parameters, int threadCount);
+
  protected:
   virtual HRESULT DrainFrames() = 0;
   // The context packets go to now (a decoder may keep more than one), and forgetting what
@@ -33,8 +36,6 @@ class CFFmpegDecoderFilter : public CTransformFilter {
   // Opens a decoder for the stream (packet times in 100 ns units) with its frame and packet.
   bool OpenDecoder(const AVCodecParameters* parameters, int threadCount);
   void CloseDecoder();
-  // An opened codec context for the stream; null on failure.
-  static AVCodecContext* OpenContext(const AVCodecParameters* parameters, int threadCount);
 
   AVCodecContext* codec_ = nullptr;
   AVFrame* frame_ = nullptr;

@@ -415,8 +415,7 @@ void CFFmpegDemux::StartStreaming() {
   quit_ = false;  // before the seek, which a network source's interrupt check would end
   // A stream from the network starts where it is: it may not seek at all.
   if (!network_ || target != 0) {
-    const int64_t ts = target / 10 + (format_->start_time != AV_NOPTS_VALUE ? format_->start_time : 0);
-    avformat_seek_file(format_, -1, INT64_MIN, ts, ts, 0);
+    SeekToKeyFrameBefore(target / 10 + (format_->start_time != AV_NOPTS_VALUE ? format_->start_time : 0));
   }
   readFailed_ = false;
   errorReported_ = false;
@@ -451,6 +450,39 @@ void CFFmpegDemux::StopStreaming(bool flush) {
     for (auto& pin : outputs_)
       if (pin->IsConnected()) pin->DeliverEndFlush();
   streaming_ = false;
+}
+
+void CFFmpegDemux::SeekToKeyFrameBefore(int64_t ts) {
+  int lead = -1;
+  for (auto& pin : outputs_)
+    if (pin->IsConnected() && format_->streams[pin->StreamIndex()]->codecpar->codec_type == AVMEDIA_TYPE_VIDEO) {
+      lead = pin->StreamIndex();
+      break;
+    }
+  const int64_t start = format_->start_time != AV_NOPTS_VALUE ? format_->start_time : 0;
+  int64_t at = ts;
+  int64_t step = AV_TIME_BASE;
+  for (int tries = 0;; ++tries) {
+    avformat_seek_file(format_, -1, INT64_MIN, at, at, 0);
+    if (lead < 0 || at <= start || tries == kKeyFrameSearchSteps || FirstPictureIsKey(lead)) break;
+    at = std::max(start, at - step);
+    step *= 2;
+  }
+  if (lead >= 0) avformat_seek_file(format_, -1, INT64_MIN, at, at, 0);
+}
+
+bool CFFmpegDemux::FirstPictureIsKey(int stream) {
+  AVPacket* packet = av_packet_alloc();
+  if (!packet) return true;
+  bool key = true;  // nothing read: nothing to gain by going back
+  for (int n = 0; n < 1000 && av_read_frame(format_, packet) >= 0; ++n) {
+    const bool found = packet->stream_index == stream;
+    if (found) key = (packet->flags & AV_PKT_FLAG_KEY) != 0;
+    av_packet_unref(packet);
+    if (found) break;
+  }
+  av_packet_free(&packet);
+  return key;
 }
 
 HRESULT CFFmpegDemux::Seek(REFERENCE_TIME target) {

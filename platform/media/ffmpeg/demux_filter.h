@@ -134,6 +134,15 @@ class CFFmpegDemux final : public CBaseFilter, public IAMMediaContent, public IF
   std::atomic<std::int64_t> openDeadline_{0};  // av_gettime_relative; 0: none
   HRESULT CreateOutputPins();
   void StartStreaming();
+  // Seeks to the last key frame of the leading video stream at or before `ts` (AV_TIME_BASE
+  // units, container time). A container without an index (MPEG program and transport
+  // streams) lands on the packet before the time, often inside a group of pictures, where
+  // decoding could start only at the next key frame, after the target: such a seek steps
+  // back (1 s, 2 s, 4 s ...) until the first picture read is a key frame.
+  void SeekToKeyFrameBefore(int64_t ts);
+  // Reads on to the first packet of `stream`: whether it is a key frame (true when none).
+  bool FirstPictureIsKey(int stream);
+  static constexpr int kKeyFrameSearchSteps = 6;
   void StopStreaming(bool flush);
   void ReadLoop();
   std::string Metadata(std::initializer_list<const char*> keys);

@@ -9,11 +9,11 @@ extern "C" {
 #include <cstdlib>
 #include <cstring>
 #include <span>
-#include <thread>
 
 #include "platform/media/ffmpeg/codec_block.h"
 #include "platform/media/ffmpeg/frame_sample.h"
 #include "platform/media/ffmpeg/group_start.h"
+#include "platform/media/ffmpeg/lead_in_context.h"
 #include "platform/media/ffmpeg/pixel_convert.h"
 #include "platform/media/ffmpeg/picture_scaler.h"
 
@@ -113,10 +113,14 @@ bool CFFmpegVideoDecoder::OpenCodec() {
   const CodecBlock* block = CodecOf(input_->CurrentMediaType());
   if (!block) return false;
   const char* threads = std::getenv("MORVANE_DECODE_THREADS");
-  return OpenDecoder(block->parameters, threads ? std::atoi(threads) : 1);
+  if (!OpenDecoder(block->parameters, threads ? std::atoi(threads) : 1)) return false;
+  leadInOpening_ = std::make_unique<LeadInContext>();
+  leadInOpening_->StartOpening(block->parameters);
+  return true;
 }
 
 void CFFmpegVideoDecoder::CloseCodec() {
+  leadInOpening_.reset();
   avcodec_free_context(&leadInCodec_);
   onLeadInCodec_ = false;
   segmentStart_ = true;
@@ -138,10 +142,11 @@ void CFFmpegVideoDecoder::FlushDecoder() {
 
 bool CFFmpegVideoDecoder::OpenLeadInContext() {
   if (leadInCodec_) return true;
-  const int cores = static_cast<int>(std::thread::hardware_concurrency());
+  if (leadInOpening_) leadInCodec_ = leadInOpening_->Take();
+  if (leadInCodec_) return true;
   const CodecBlock* block = CodecOf(input_->CurrentMediaType());
-  if (cores < 2 || !block) return false;
-  leadInCodec_ = OpenContext(block->parameters, std::min(cores, 8));
+  if (LeadInContext::Threads() == 0 || !block) return false;
+  leadInCodec_ = OpenContext(block->parameters, LeadInContext::Threads());
   return leadInCodec_ != nullptr;
 }
 

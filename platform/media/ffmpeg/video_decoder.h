@@ -19,6 +19,7 @@ struct AVFrame;
 struct AVPacket;
 struct AVBufferPool;
 struct AVCodecContext;
+class LeadInContext;
 class PictureScaler;
 
 inline constexpr CLSID CLSID_FFmpegVideoDecoder = MakeGuid("{7C2E5B19-0D4A-4E8F-B3A6-91F0C2D7E534}");
@@ -41,6 +42,7 @@ class CFFmpegVideoDecoder final : public CFFmpegDecoderFilter {
 
  private:
   std::vector<int> onlyCodecs_;  // empty: any codec FFmpeg decodes
+  // Opens the codec, and the threaded lead-in context beside it.
   bool OpenCodec();
   void CloseCodec();
   HRESULT DrainFrames() override;
@@ -56,7 +58,8 @@ class CFFmpegVideoDecoder final : public CFFmpegDecoderFilter {
   // The packet lies well before the segment start: an accurate seek's lead-in.
   bool IsLeadIn(REFERENCE_TIME packetTime) const;
 
-  AVCodecContext* leadInCodec_ = nullptr;  // several threads; opened at the first seek
+  AVCodecContext* leadInCodec_ = nullptr;  // several threads; taken at the first seek
+  std::unique_ptr<LeadInContext> leadInOpening_;  // being opened, until the first seek
   bool onLeadInCodec_ = false;
   bool segmentStart_ = true;  // no packet since the start, a flush or the end
   // The time of the last picture that came out since the start, a flush or the end.

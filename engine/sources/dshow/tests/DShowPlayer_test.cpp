@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -15,6 +16,7 @@
 #include <fstream>
 #include <iterator>
 #include <thread>
+#include <unistd.h>
 
 #include "platform/audio/pcm_capture.h"
 #include "platform/base/messages.h"
@@ -29,6 +31,10 @@ std::string Fixture(const std::string& name) {
   return std::string(root ? root : "fixtures") + "/media/" + name;
 }
 std::string Address(const std::string& name) { return "file:" + Fixture(name); }
+std::string SeekFixture(const std::string& name) {
+  const char* root = std::getenv("MORVANE_FIXTURES");
+  return std::string(root ? root : "fixtures") + "/seek/" + name;
+}
 
 class QtEnvironment : public ::testing::Environment {
  public:
@@ -315,6 +321,108 @@ TEST(DShowPlayer, GrabFrameAtTheEndGivesTheLastPictureAndPastItFailsAtOnce) {
   ASSERT_EQ(p->GrabFrame(0, duration / 2, &raw), 0);
   raw->Release();
 }
+
+// The grabbed picture is the one shown at the time asked for: the key frame before it is
+// decoded on up to it. Pictures are told apart by their mean difference from ffmpeg's
+// pictures n-1, n and n+1 (a scrolling pattern: neighbours differ everywhere). The times lie
+// inside groups of pictures (a Video CD-like stream with groups of 15, long groups of 100).
+double MeanDifference(const std::vector<BYTE>& a, const std::vector<BYTE>& b) {
+  if (a.size() != b.size() || a.size() <= 54) return 1e9;
+  double sum = 0;
+  for (std::size_t i = 54; i < a.size(); ++i) sum += std::abs(int(a[i]) - int(b[i]));
+  return sum / double(a.size() - 54);
+}
+
+// Which of the pictures first-1 .. first+1 of `stem` (reference <stem>-<n>.bmp) `frame` is
+// nearest to, with its difference.
+std::pair<int, double> NearestPicture(IVMFrame* frame, const std::string& stem, int n) {
+  // Named per process: other test processes (ctest -j, other builds' passes) grab the same
+  // pictures at the same time.
+  const std::string path =
+      ::testing::TempDir() + "grab-" + std::to_string(getpid()) + "-" + stem + "-" + std::to_string(n) + ".bmp";
+  if (frame->SaveAsBmp(path.c_str()) != 0) return {-1, 0};
+  const std::vector<BYTE> got = ReadFile(path);
+  std::remove(path.c_str());
+  std::pair<int, double> best{-1, 1e9};
+  for (int k = n - 1; k <= n + 1; ++k) {
+    const double d = MeanDifference(got, ReadFile(SeekFixture(stem + "-" + std::to_string(k) + ".bmp")));
+    if (d < best.second) best = {k, d};
+  }
+  return best;
+}
+
+struct GrabCase {
+  const char* file;
+  int picture;  // 25 pictures a second
+};
+void PrintTo(const GrabCase& c, std::ostream* os) { *os << c.file << " at picture " << c.picture; }
+class GrabFrameAt : public ::testing::TestWithParam<GrabCase> {};
+
+TEST_P(GrabFrameAt, GivesThePictureAtTheTime) {
+  const GrabCase& c = GetParam();
+  Player p;
+  ASSERT_EQ(p->Open(("file:" + SeekFixture(c.file)).c_str()), 0);
+  std::string stem = c.file;
+  std::replace(stem.begin(), stem.end(), '.', '-');
+  IVMFrame* raw = nullptr;
+  ASSERT_EQ(p->GrabFrame(0, c.picture * 40 + 10, &raw), 0);
+  ComPtr<IVMFrame> frame = ComPtr<IVMFrame>::Attach(raw);
+  const auto [picture, difference] = NearestPicture(frame.Get(), stem, c.picture);
+  EXPECT_EQ(picture, c.picture);
+  EXPECT_LT(difference, 6.0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sources, GrabFrameAt,
+                         ::testing::Values(GrabCase{"vcd.mpg", 25}, GrabCase{"vcd.mpg", 38},
+                                           GrabCase{"long-gop.mp4", 38}, GrabCase{"long-gop.mp4", 87},
+                                           GrabCase{"long-gop.avi", 87}),
+                         [](const ::testing::TestParamInfo<GrabCase>& info) {
+                           std::string name = std::string(info.param.file) + "_" + std::to_string(info.param.picture);
+                           std::replace_if(name.begin(), name.end(), [](char ch) { return !std::isalnum(ch); }, '_');
+                           return name;
+                         });
+
+// Paused, GrabFrame(-1) gives the picture on screen: after a seek, the one at the target;
+// after a frame step, the next one.
+class GrabPausedPicture : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(GrabPausedPicture, GivesThePictureShown) {
+  const std::string file = GetParam();
+  std::string stem = file;
+  std::replace(stem.begin(), stem.end(), '.', '-');
+  Player p;
+  ASSERT_EQ(p->Open(("file:" + SeekFixture(file)).c_str()), 0);
+  ASSERT_EQ(p->Play(0), 0);
+  ASSERT_EQ(p->Pause(0), 0);
+  ASSERT_EQ(p->SetPosition(0, 37 * 40 + 10), 0);
+  // The seek's picture arrives first: a step asked before it would end at that picture.
+  std::this_thread::sleep_for(std::chrono::seconds(1));
+  for (const int shown : {37, 38}) {
+    SCOPED_TRACE(shown);
+    // The position reaches the picture once the step has been shown (no fixed pause: a
+    // sanitizer's pace is several times slower).
+    int ms = 0;
+    for (const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+         (p->GetPosition(&ms) != 0 || ms < shown * 40) && std::chrono::steady_clock::now() < deadline;)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_EQ(ms / 40, shown);
+    IVMFrame* raw = nullptr;
+    ASSERT_EQ(p->GrabFrame(0, -1, &raw), 0);
+    ComPtr<IVMFrame> frame = ComPtr<IVMFrame>::Attach(raw);
+    EXPECT_EQ(NearestPicture(frame.Get(), stem, shown).first, shown);
+    if (shown == 37) {
+      ASSERT_EQ(p->StepFrame(0), 0);
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Sources, GrabPausedPicture, ::testing::Values("vcd.mpg", "long-gop.mp4"),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                           std::string name = info.param;
+                           std::replace(name.begin(), name.end(), '.', '_');
+                           std::replace(name.begin(), name.end(), '-', '_');
+                           return name;
+                         });
 
 TEST(DShowPlayer, AudioOnlyFileCannotGrab) {
   Player p;

@@ -1,0 +1,29 @@
+// The threaded decoder context that decodes a seek's lead-in, opened beside the first
+// decoding: its threads and tables would otherwise cost the first far seek after opening a
+// few hundred milliseconds. (Its threads' picture buffers are still made at that seek:
+// making them ahead would cost every playback about 17 MiB at 720p.)
+#pragma once
+
+#include <future>
+
+struct AVCodecContext;
+struct AVCodecParameters;
+
+class LeadInContext {
+ public:
+  LeadInContext() = default;
+  ~LeadInContext();
+  LeadInContext(const LeadInContext&) = delete;
+  LeadInContext& operator=(const LeadInContext&) = delete;
+
+  // Threads for the context: 0 on one core (no threaded context then).
+  static int Threads();
+  // Starts opening a context for the stream in the background.
+  void StartOpening(const AVCodecParameters* parameters);
+  // The opened context, waiting for the opening; null when none was started or it failed.
+  // The caller owns it.
+  AVCodecContext* Take();
+
+ private:
+  std::future<AVCodecContext*> opening_;
+};
