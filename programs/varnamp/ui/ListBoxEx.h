@@ -54,7 +54,6 @@ class CListBoxEx : public CWnd {
   COLORREF TextColor() const { return textColour_; }
   COLORREF BackColor() const { return backColour_; }
   COLORREF ScrollColor() const { return scrollColour_; }
-  COLORREF FrameColor() const { return frameColour_; }
 
   // The engine the worker asks for titles and lengths (a reference is held; null: none).
   void SetEngine(IVMPlayer* engine);
@@ -82,7 +81,6 @@ class CListBoxEx : public CWnd {
   int GetFocusIndex() const { return model_.FocusIndex(); }
   int GetTopIndex() const { return model_.TopIndex(); }
   void SetPlayOrder(int mode);
-  int GetPlayOrder() const { return model_.PlayOrder(); }
   // The new current index (-1 for an empty list); path gets its local path (empty when it
   // has none).
   int NextItem(std::string* path);
