@@ -102,8 +102,13 @@ bool IsLineSyntax(std::string_view key) {
   return first != std::string_view::npos && (key[first] == ';' || key[first] == '[');
 }
 
-// Read-modify-write of one file under its lock; the new content goes to a temporary file in
-// the same folder that is renamed over the old one.
+// A line break would split the entry and could plant other keys in the file.
+bool IsWritableEntry(std::string_view section, std::string_view key, const std::optional<std::string_view>& value) {
+  return !section.empty() && !key.empty() && !ContainsLineBreak(section) && !ContainsLineBreak(key) &&
+         !(value && ContainsLineBreak(*value)) && key.find('=') == std::string_view::npos &&
+         section.find(']') == std::string_view::npos && !IsLineSyntax(key);
+}
+
 // Where a chain of symbolic links ends (the path itself when it is none), so that a write
 // replaces the file the link points to and keeps the link.
 fs::path FollowLinks(fs::path path) {
@@ -116,17 +121,21 @@ fs::path FollowLinks(fs::path path) {
   return path;
 }
 
-template <typename Edit>
-bool EditFile(const fs::path& named, Edit edit) {
+// Read-modify-write of one file under its lock; the new content goes to a temporary file in
+// the same folder that is renamed over the old one.
+bool EditFile(const fs::path& named, const std::function<bool(ProfileDocument&)>& edit) {
   const fs::path file = FollowLinks(named);
   std::error_code ec;
-  if (!fs::exists(file, ec) && !edit(nullptr)) return true;  // nothing to remove from a missing file
+  if (!fs::exists(file, ec)) {
+    ProfileDocument empty;
+    if (!edit(empty)) return true;  // nothing to remove from a missing file
+  }
   std::unique_ptr<Fd> locked;
   if (!OpenLocked(file, &locked)) return Failed(file, "cannot open and lock");
   std::string bytes;
   if (!ReadFd(locked->get(), &bytes)) return Failed(file, "cannot read");
   ProfileDocument doc = ProfileDocument::Parse(bytes);
-  if (!edit(&doc)) return true;
+  if (!edit(doc)) return true;
   const std::optional<std::string> serialized = doc.Serialize();
   if (!serialized) return false;
   const std::string& updated = *serialized;
@@ -178,24 +187,47 @@ std::vector<std::string> ReadProfileSections(const fs::path& file) {
   return ProfileDocument::Parse(*bytes).Sections();
 }
 
+ProfileDocument ReadProfile(const fs::path& file) {
+  const auto bytes = ReadAll(file);
+  return bytes ? ProfileDocument::Parse(*bytes) : ProfileDocument();
+}
+
+bool EditProfile(const fs::path& file, const std::function<bool(ProfileDocument&)>& edit) {
+  return EditFile(file, edit);
+}
+
+bool SetProfileEntry(ProfileDocument& doc, std::string_view section, std::string_view key,
+                     const std::optional<std::string_view>& value, bool& changed) {
+  if (!IsWritableEntry(section, key, value)) return false;
+  ProfileDocument before = doc;
+  if (!doc.Set(section, key, value)) return true;
+  if (!doc.Serialize()) {
+    doc = std::move(before);
+    return false;
+  }
+  changed = true;
+  return true;
+}
+
+bool WriteProfileEntries(const fs::path& file, std::initializer_list<ProfileEntry> entries) {
+  bool refused = false;
+  const bool written = EditFile(file, [&](ProfileDocument& doc) {
+    bool changed = false;
+    for (const ProfileEntry& entry : entries)
+      if (!SetProfileEntry(doc, entry.section, entry.key, entry.value, changed)) refused = true;
+    return changed;
+  });
+  return written && !refused;
+}
+
 bool WriteProfileString(const fs::path& file, std::string_view section, std::string_view key,
                         const std::optional<std::string_view>& value) {
-  // A line break would split the entry and could plant other keys in the file.
-  if (section.empty() || key.empty() || ContainsLineBreak(section) || ContainsLineBreak(key) ||
-      (value && ContainsLineBreak(*value)) || key.find('=') != std::string_view::npos ||
-      section.find(']') != std::string_view::npos || IsLineSyntax(key))
-    return false;
-  return EditFile(file, [&](ProfileDocument* doc) {
-    if (doc == nullptr) return value.has_value();
-    return doc->Set(section, key, value);
-  });
+  if (!IsWritableEntry(section, key, value)) return false;
+  return EditFile(file, [&](ProfileDocument& doc) { return doc.Set(section, key, value); });
 }
 
 bool DeleteProfileSection(const fs::path& file, std::string_view section) {
-  return EditFile(file, [&](ProfileDocument* doc) {
-    if (doc == nullptr) return false;
-    return doc->RemoveSection(section);
-  });
+  return EditFile(file, [&](ProfileDocument& doc) { return doc.RemoveSection(section); });
 }
 
 }  // namespace platform

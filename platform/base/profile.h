@@ -9,10 +9,14 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "platform/base/profile_document.h"
 
 namespace platform {
 // The key's value, or nullopt when the file, section or key is missing.
@@ -30,6 +34,31 @@ std::vector<std::string> ReadProfileSections(const std::filesystem::path& file);
 // the old file is then left intact.
 [[nodiscard]] bool WriteProfileString(const std::filesystem::path& file, std::string_view section,
                         std::string_view key, const std::optional<std::string_view>& value);
+
+// The whole file, parsed once (an empty document when it is missing or cannot be read).
+ProfileDocument ReadProfile(const std::filesystem::path& file);
+
+// One read-modify-write of the file for any number of changes: `edit` changes the document
+// and returns whether it changed anything. Nothing is written when it did not; a missing
+// file is created only when the edit changes its empty document. False when the file could
+// not be written; the old file is then left intact.
+[[nodiscard]] bool EditProfile(const std::filesystem::path& file,
+                               const std::function<bool(ProfileDocument&)>& edit);
+
+// Sets (or with nullopt removes) a key in `doc` under the rules of WriteProfileString: an
+// entry that could not be read back, or a value the file's encoding cannot hold, is refused
+// (false) and leaves the document as it was. `changed` turns true when the document changed.
+bool SetProfileEntry(ProfileDocument& doc, std::string_view section, std::string_view key,
+                     const std::optional<std::string_view>& value, bool& changed);
+
+struct ProfileEntry {
+  std::string_view section;
+  std::string_view key;
+  std::optional<std::string_view> value;  // nullopt removes the key
+};
+// Writes the entries in order with one edit of the file. False when an entry was refused
+// (the others are written) or the file could not be written.
+[[nodiscard]] bool WriteProfileEntries(const std::filesystem::path& file, std::initializer_list<ProfileEntry> entries);
 
 // Deletes a whole section. False when the file could not be written.
 [[nodiscard]] bool DeleteProfileSection(const std::filesystem::path& file, std::string_view section);

@@ -55,8 +55,8 @@ void CShellDemoDialog::ShowCount() {
 }
 
 bool CShellDemoDialog::SaveSettings(const std::string& endedBy) {
-  return platform::WriteProfileString(settingsFile_, kSection, "Count", std::to_string(count_)) &&
-         platform::WriteProfileString(settingsFile_, kSection, "EndedBy", endedBy);
+  return platform::WriteProfileEntries(settingsFile_, {{kSection, "Count", std::to_string(count_)},
+                                                      {kSection, "EndedBy", endedBy}});
 }
 
 BOOL CShellDemoDialog::OnCommand(WPARAM wParam, LPARAM lParam) {

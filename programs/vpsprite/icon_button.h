@@ -35,11 +35,6 @@ class CIconButton : public CButton {
   // Loads the icon resource at width x height; false when there is no such icon.
   bool SetIcon(int iconId, int width, int height);
   void SetBitmaps(QImage normal, QImage disabled = QImage());
-  void SetAutoLayout(bool on) { autoLayout_ = on; Invalidate(); }
-  void SetImageMargin(int margin) { margin_ = margin; }
-  void SetImageTextGap(int gap) { gap_ = gap; }
-  void SetFixedPositions(POINT image, POINT text) { fixedImage_ = image; fixedText_ = text; }
-  void SetCornerMark(bool on, COLORREF colour) { cornerMark_ = on; markColour_ = colour; Invalidate(); }
   bool HasImage() const { return !image_.isNull(); }
 
   void DrawItem(const DrawItemInfo& info) override;

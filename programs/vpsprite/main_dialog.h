@@ -41,7 +41,6 @@ class CConverterMainDialog : public CDialog {
   ConverterSettings& Settings() { return settings_; }
   Mpeg4OptionsState& Mpeg4Options() { return mpeg4_; }
   AviOptionsState& AviOptions() { return avi_; }
-  Mp3OptionsState& Mp3Options() { return mp3_; }
   WavOptionsState& WavOptions() { return wav_; }
 
   void OnStart();

@@ -29,11 +29,7 @@ class CErrorDialog : public CDialog {
   void OnCancel() override {}  // Esc and the close box leave the dialog open
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
-  bool IsCollapsed() const { return collapsed_; }
-  bool HasDetail() const { return hasDetail_; }
-  const std::string& DetailText() const { return detail_; }
   const std::string& Message() const { return message_; }
-  UINT IconStyle() const { return style_; }
   QLabel* IconStatic() const { return iconStatic_; }
   void ToggleDetails();
 

@@ -21,8 +21,6 @@ class CFolderBrowseDialog {
   CFolderBrowseDialog(CWnd* owner, const std::string& root, int titleStringId);
   virtual ~CFolderBrowseDialog();
 
-  void SetOwner(CWnd* owner) { if (!dialog_) owner_ = owner; }
-  void SetRoot(const std::string& root) { if (!dialog_) root_ = root; }
   void SetFlags(unsigned flags) { if (!dialog_) flags_ = flags; }
   void SetTitle(const std::string& title) { if (!dialog_) title_ = title; }
   bool SetTitleId(int stringId);
@@ -33,7 +31,6 @@ class CFolderBrowseDialog {
   // True when the user chose a folder with a real path.
   bool DoModal();
   const std::string& ChosenPath() const { return chosen_; }
-  std::string GetFolderPath() const { return toolkit::LastChosenFolder(); }
   void SetSelection(const std::string& path);
   void SetStatusText(const std::string& text);
   std::string StatusText() const;

@@ -141,16 +141,6 @@ bool COptionsDialog::ShowPage(int index) {
   return true;
 }
 
-bool COptionsDialog::SelectPage(CTreeCtrlPage& page) {
-  for (std::size_t i = 0; i < entries_.size(); ++i)
-    if (entries_[i].page == &page) {
-      if (!ShowPage(static_cast<int>(i))) return false;
-      currentPage = static_cast<int>(i);
-      return true;
-    }
-  return false;
-}
-
 void COptionsDialog::OnOK() {
   for (std::size_t i = 0; i < entries_.size(); ++i) {
     CTreeCtrlPage* page = entries_[i].page;

@@ -57,7 +57,6 @@ class COptionsDialog : public CDialog {
   void SetNotifyWindow(CWnd* window);
   int currentPage = -1;
 
-  bool SelectPage(CTreeCtrlPage& page);
   bool ShowPage(int index);
   RECT PageRect() const { return pageRect_; }
   std::string CaptionText() const { return captionBar_.GetWindowText(); }

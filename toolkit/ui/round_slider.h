@@ -13,11 +13,9 @@ class CRoundSlider : public CSkinButton {
   void SetStrip(CBitmap strip) { strip_ = std::move(strip); }
   virtual bool SetPosFromPoint(POINT point);
   virtual void SetDefaultPos(int position) { defaultPos_ = position; }
-  virtual int GetDefaultPos() const { return defaultPos_; }
   virtual void ComputeGeometry();
   int GetPos() const { return pos_; }
   void SetPos(int position);
-  void GoToDefault() { SetPos(defaultPos_); }
   bool EnablePosition(int position, bool enabled);
   bool IsPositionEnabled(int position) const {
     return position >= 0 && position < toolkit::kKnobPositions && enabled_[static_cast<std::size_t>(position)];

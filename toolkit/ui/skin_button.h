@@ -46,12 +46,9 @@ class CSkinProgressBar : public CSkinButton {
  public:
   void SetPos(int value);
   int GetPos() const;
-  int GetStoredValue() const { return value_; }
   void SetOffsetMode(int mode) { mode_ = (mode >= 0 && mode <= 2) ? mode : 0; }
-  int GetOffsetMode() const { return mode_; }
   // Returns the previous orientation (non-zero horizontal, 0 vertical).
   int ExchangeSetting(int horizontal);
-  bool IsHorizontal() const { return horizontal_; }
   bool IsDragging() const { return dragging_; }
   void SetThumb(CBitmap thumb, CBitmap pressedThumb);
   // Whole-bar images: the empty bar and the full bar.

@@ -21,8 +21,6 @@
 #include "toolkit/ui/bitmap_helpers.h"
 #include "toolkit/ui/desktop_open_command.h"
 
-void NoOp() {}
-
 namespace toolkit {
 
 std::string HyperlinkErrorText(int code) {

@@ -28,9 +28,6 @@ RECT FitRectToText(const RECT& window, SIZE text, TextAlign horizontal, bool cen
 bool TitleTipNeeded(int cellWidth, int offset, int textWidth);
 }  // namespace toolkit
 
-// Empty default of the suite's many do-nothing virtual operations.
-void NoOp();
-
 class CAutoSizeLabel : public CWnd {
  public:
   void SetText(const std::string& text);
@@ -56,7 +53,6 @@ class CHyperLink : public CAutoSizeLabel {
   const std::string& GetURL() const { return url_; }
   void SetVisited(bool visited);
   bool IsVisited() const { return visited_; }
-  void SetUnderline(bool on) { underline_ = on; Invalidate(); }
   // Opens the target with the desktop's URL opener or, when that fails, with the open command
   // of HTML files; returns the classic result (above 32 means success).
   int GotoURL(const std::string& target);
@@ -113,14 +109,11 @@ class CHoverIconButton : public CButton {
   void SetIcon(int hoverIcon, int normalIcon);
   void SetIcons(QIcon hover, QIcon normal, int size);
   void SetFlat(bool flat) { flat_ = flat; Invalidate(); }
-  void SetShowText(bool on) { showText_ = on; Invalidate(); }
-  void SetBorder(bool on) { border_ = on; }
   void SetAlign(int value, bool repaint) { align_ = value; if (repaint) Invalidate(); }
   // With the flag set, the parent's pixels under the button (copied once, at the first
   // drawing after the flag is set) replace the background colours.
   void SetCopyParentBackground(bool copy, bool repaint = true);
   void SetColour(int index, COLORREF colour, bool repaint = true);
-  COLORREF GetColour(int index) const { return colours_[static_cast<std::size_t>(index & 3)]; }
   bool IsHovering() const { return hover_; }
 
  protected:

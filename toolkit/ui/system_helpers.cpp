@@ -38,4 +38,3 @@ std::string ResolveShortcut(const std::string& shortcutPath) {
   return url.front() == '/' ? url : std::string();
 }
 
-RECT GetWorkAreaRect() { return platform::ui::Desktop().workArea(); }

@@ -19,5 +19,3 @@ bool IsSpeakerMuted();
 // file://... or a path). Empty for an empty argument or any failure.
 std::string ResolveShortcut(const std::string& shortcutPath);
 
-// The screen without the desktop's panels and docks.
-RECT GetWorkAreaRect();

@@ -17,7 +17,6 @@ class CTimeDisplay : public CWnd {
   void SetText(const std::string& text);
   const std::string& GetText() const { return text_; }
   void SetMetrics(int cellWidth, int second) { cellWidth_ = cellWidth; second_ = second; }
-  int CellWidth() const { return cellWidth_; }
   void SetRenderMode(const std::string& style) { renderMode_ = style == "x-ray" ? 1 : 0; }
   int RenderMode() const { return renderMode_; }
   void SetGlyphs(CBitmap strip) { glyphs_ = std::move(strip); }

@@ -271,3 +271,42 @@ TEST(Profile, TwoProcessesAddingDistinctKeysKeepAll) {
   ASSERT_EQ(WEXITSTATUS(sb), 0);
   EXPECT_EQ(ReadProfileSectionKeys(ini, "Keys").size(), 2u * kKeys);
 }
+
+TEST(Profile, EditProfileWritesManyChangesOnceAndCreatesOnlyWhenChanged) {
+  TempFolder tmp;
+  const fs::path ini = tmp.path() / "edit.ini";
+  int calls = 0;
+  EXPECT_TRUE(platform::EditProfile(ini, [&](platform::ProfileDocument& doc) {
+    ++calls;
+    bool changed = false;
+    EXPECT_TRUE(platform::SetProfileEntry(doc, "S", "gone", std::nullopt, changed));
+    return changed;
+  }));
+  EXPECT_EQ(calls, 1);
+  EXPECT_FALSE(fs::exists(ini));  // removing from a missing file creates nothing
+
+  WriteBytes(ini, "; kept\r\n[S]\r\nA=1\r\n");
+  ASSERT_TRUE(platform::EditProfile(ini, [&](platform::ProfileDocument& doc) {
+    bool changed = false;
+    EXPECT_TRUE(platform::SetProfileEntry(doc, "S", "A", "2", changed));
+    EXPECT_TRUE(platform::SetProfileEntry(doc, "T", "B", "3", changed));
+    EXPECT_FALSE(platform::SetProfileEntry(doc, "S", "Bad", "x\n[Evil]", changed));  // refused, others kept
+    EXPECT_FALSE(platform::SetProfileEntry(doc, "S", ";Comment", "x", changed));
+    return changed;
+  }));
+  EXPECT_EQ(ReadBytes(ini), "; kept\r\n[S]\r\nA=2\r\n[T]\r\nB=3\r\n");
+}
+
+TEST(Profile, SetProfileEntryRefusesWhatTheFileCannotHoldAndKeepsTheDocument) {
+  const auto gb = platform::Utf8ToGb18030("[皮肤]\r\n名称=蓝色\r\n");
+  ASSERT_TRUE(gb);
+  platform::ProfileDocument doc = platform::ProfileDocument::Parse(*gb);
+  bool changed = false;
+  EXPECT_FALSE(platform::SetProfileEntry(doc, "皮肤", "名称", "\xff\xfe", changed));
+  EXPECT_FALSE(changed);
+  EXPECT_EQ(doc.Get("皮肤", "名称"), "蓝色");
+  EXPECT_EQ(doc.Serialize(), gb);
+  EXPECT_TRUE(platform::SetProfileEntry(doc, "皮肤", "作者", "张三", changed));
+  EXPECT_TRUE(changed);
+  EXPECT_EQ(platform::Gb18030ToUtf8(doc.Serialize().value_or("")), "[皮肤]\r\n名称=蓝色\r\n作者=张三\r\n");
+}

@@ -1,7 +1,5 @@
 #include "programs/varnamp/core/AudioSettings.h"
 
-#include <strings.h>
-
 #include <algorithm>
 #include <cstdlib>
 #include <ctime>
@@ -9,8 +7,8 @@
 #include "platform/base/crt_rand.h"
 #include "platform/base/folders.h"
 #include "toolkit/skin/SkinFiles.h"
-#include "toolkit/core/IniFile.h"
 #include "toolkit/core/PathHelpers.h"
+#include "toolkit/core/SettingsTable.h"
 #include "toolkit/core/SkinTokens.h"
 
 namespace fs = std::filesystem;
@@ -18,31 +16,32 @@ namespace fs = std::filesystem;
 namespace varnamp {
 namespace {
 
-bool IsExactlyTrue(const std::string& text) { return text == "TRUE"; }
-bool IsTrueAnyCase(const std::string& text) { return strcasecmp(text.c_str(), "TRUE") == 0; }
-bool IsNonZeroNumber(const std::string& text) { return std::atoi(text.c_str()) != 0; }
-const char* BoolText(int value) { return value != 0 ? "TRUE" : "FALSE"; }
+using settings::FlagRow;
+using settings::Truth;
+using A = CAudioSettings;
 
-int ExactFlag(const CIniFile& ini, const char* section, const char* key, const char* defaultText) {
-  return IsExactlyTrue(ini.GetString(section, key, defaultText)) ? 1 : 0;
-}
-int AnyCaseFlag(const CIniFile& ini, const char* key, const char* defaultText) {
-  return IsTrueAnyCase(ini.GetString(kMainSetup, key, defaultText)) ? 1 : 0;
-}
-// Panels are shown when the key is empty or exactly "TRUE".
-int ShownFlag(const CIniFile& ini, const char* key) {
-  const std::string text = ini.GetString(kAssistantSetup, key, "TRUE");
-  return text.empty() || text == "TRUE" ? 1 : 0;
+// Groups of keys, as the loaders and savers take them.
+enum : unsigned {
+  kGeneral = 1u << 0,
+  kSkinFlags = 1u << 1,       // both flags exactly "TRUE"
+  kSkinFlagsOnStart = 1u << 2,  // PlayActionSkin in any case
+  kSkinName = 1u << 3,
+  kSchedule = 1u << 4,
+  kPanels = 1u << 5,          // panels, modes and the last folder
+  kSkin = kSkinFlags | kSkinName,
+};
+
+// An "x,y" point, kept as written; the loader places it afterwards.
+settings::Row<A> PointRow(const char* key, WindowPoint A::*field) {
+  return {kAssistantSetup, key, kPanels,
+          [field](A& a, const settings::Text& t) { a.*field = ParsePointText(t.value_or("-1,-1")); },
+          [field](const A& a) -> settings::Text { return PointText(a.*field); }};
 }
 
-void ParseAlphaBlend(const std::string& text, int& on, int& percent) {
-  const std::size_t comma = text.find(',');
-  const std::string head = text.substr(0, comma);
-  on = head == "TRUE" || IsNonZeroNumber(head) ? 1 : 0;
-  percent = 0;
-  if (on == 0) return;
-  if (comma != std::string::npos) percent = std::atoi(text.c_str() + comma + 1);
-  if (percent < 10 || percent > 100) percent = 80;
+settings::Row<A> SkinNameRow() {
+  return {kMainSetup, "DefaultSkin", kSkinName,
+          [](A& a, const settings::Text& t) { a.skinName = skin::SafeSkinName(t.value_or("default")); },
+          [](const A& a) -> settings::Text { return a.skinName; }};
 }
 
 }  // namespace
@@ -70,6 +69,38 @@ WindowPoint ClampPanelPosition(WindowPoint saved, const RECT& desktop, int keep)
   return {clamp(saved.x, desktop.left, desktop.right), clamp(saved.y, desktop.top, desktop.bottom)};
 }
 
+const settings::Table<CAudioSettings>& AudioSettingsTable() {
+  static const settings::Table<CAudioSettings> table = {
+      settings::TopMostRow(kMainSetup, "WndZLayer", kGeneral, &A::mainTopMost),
+      settings::TruthOrNumberRow(kMainSetup, "SetupTopMost", kGeneral, &A::setupTopMost),
+      settings::AlphaBlendRow(kMainSetup, "AlphaBlend", kGeneral, &A::alphaBlendOn, &A::alphaBlendPercent),
+      FlagRow(kMainSetup, "ShowTooltip", kGeneral, &A::showTooltip, true, Truth::Exact),
+      FlagRow(kMainSetup, "AutoRunWithWin", kGeneral, &A::autoRunWithWin, false, Truth::Exact),
+      FlagRow(kMainSetup, "MiniToTrayico", kGeneral, &A::miniToTray, false, Truth::Exact),
+      FlagRow(kMainSetup, "FollowParentWnd", kGeneral, &A::followParentWnd, true, Truth::AnyCase),
+      FlagRow(kMainSetup, "SnapWithWnd", kGeneral, &A::snapWithWnd, true, Truth::AnyCase),
+      settings::NumberRow(kMainSetup, "SnapPixel", kGeneral, &A::snapPixel, 10),
+      FlagRow(kMainSetup, "SnapWithPixel", kGeneral, &A::snapWithPixel, true, Truth::AnyCase),
+      FlagRow(kMainSetup, "RandChangeSkin", kSkinFlags | kSkinFlagsOnStart, &A::randChangeSkin, false, Truth::Exact),
+      FlagRow(kMainSetup, "PlayActionSkin", kSkinFlags, &A::playActionSkin, false, Truth::Exact),
+      {kMainSetup, "PlayActionSkin", kSkinFlagsOnStart,
+       [](A& a, const settings::Text& t) { a.playActionSkin = settings::ReadTruth(t, false, Truth::AnyCase) ? 1 : 0; },
+       nullptr},
+      SkinNameRow(),
+      settings::TextRow(kMainSetup, "worktime", kSchedule, &A::workTime),
+      settings::NumberRow(kMainSetup, "workmode", kSchedule, &A::workMode, 0),
+      FlagRow(kMainSetup, "enablemode", kSchedule, &A::scheduleEnabled, false, Truth::AnyCase),
+      FlagRow(kAssistantSetup, "EqualizerVisible", kPanels, &A::equalizerVisible, true, Truth::EmptyOrExact),
+      FlagRow(kAssistantSetup, "FilelistVisible", kPanels, &A::filelistVisible, true, Truth::EmptyOrExact),
+      PointRow("EqualizerWndXY", &A::equalizerPosition),
+      PointRow("FilelistWndXY", &A::filelistPosition),
+      FlagRow(kMainSetup, "LoopMode", kPanels, &A::loopMode, true, Truth::AnyCase),
+      FlagRow(kMainSetup, "PlayMode", kPanels, &A::randomOrder, true, Truth::AnyCase),
+      settings::TextRow(kMainSetup, "InitFilePath", kPanels, &A::initFilePath),
+  };
+  return table;
+}
+
 CAudioSettings::CAudioSettings()
     : CAudioSettings(platform::SettingsFolder() / "audio.ini", fs::path(GetExeFolder())) {}
 
@@ -78,44 +109,23 @@ CAudioSettings::CAudioSettings(fs::path iniPath, fs::path programFolder)
       programFolder_(std::move(programFolder)),
       random_(static_cast<std::uint32_t>(std::time(nullptr))) {}
 
-void CAudioSettings::LoadGeneralSettings(const char* path) {
-  const CIniFile ini(PathOr(path));
-  const std::string zLayer = ini.GetString(kMainSetup, "WndZLayer", "");
-  mainTopMost = zLayer == "TOPMOST" || IsNonZeroNumber(zLayer) ? 1 : 0;
-  const std::string setupTop = ini.GetString(kMainSetup, "SetupTopMost", "");
-  setupTopMost = IsTrueAnyCase(setupTop) || IsNonZeroNumber(setupTop) ? 1 : 0;
-  int on = 0;
-  int percent = 0;
-  ParseAlphaBlend(ini.GetString(kMainSetup, "AlphaBlend", "FALSE"), on, percent);
-  SetAlphaBlend(on, percent);
-  showTooltip = ExactFlag(ini, kMainSetup, "ShowTooltip", "TRUE");
-  autoRunWithWin = ExactFlag(ini, kMainSetup, "AutoRunWithWin", "FALSE");
-  miniToTray = ExactFlag(ini, kMainSetup, "MiniToTrayico", "FALSE");
-  followParentWnd = AnyCaseFlag(ini, "FollowParentWnd", "TRUE");
-  snapWithWnd = AnyCaseFlag(ini, "SnapWithWnd", "TRUE");
-  snapPixel = ini.GetInt(kMainSetup, "SnapPixel", 10);
-  snapWithPixel = AnyCaseFlag(ini, "SnapWithPixel", "TRUE");
+void CAudioSettings::Load(const char* path, unsigned groups) {
+  AudioSettingsTable().Load(PathOr(path), *this, groups);
 }
 
-void CAudioSettings::SaveGeneralSettings(const char* path) const {
-  const CIniFile ini(PathOr(path));
-  ini.WriteString(kMainSetup, "WndZLayer", mainTopMost != 0 ? "TOPMOST" : "");
-  ini.WriteString(kMainSetup, "SetupTopMost", BoolText(setupTopMost));
-  const std::string alpha = alphaBlendOn != 0 ? "TRUE," + std::to_string(alphaBlendPercent) : "FALSE";
-  ini.WriteString(kMainSetup, "AlphaBlend", alpha.c_str());
-  ini.WriteString(kMainSetup, "ShowTooltip", BoolText(showTooltip));
-  ini.WriteString(kMainSetup, "AutoRunWithWin", BoolText(autoRunWithWin));
-  ini.WriteString(kMainSetup, "MiniToTrayico", BoolText(miniToTray));
-  ini.WriteString(kMainSetup, "FollowParentWnd", BoolText(followParentWnd));
-  ini.WriteString(kMainSetup, "SnapWithWnd", BoolText(snapWithWnd));
-  ini.WriteInt(kMainSetup, "SnapPixel", snapPixel);
-  ini.WriteString(kMainSetup, "SnapWithPixel", BoolText(snapWithPixel));
+void CAudioSettings::Save(const char* path, unsigned groups) const {
+  (void)AudioSettingsTable().Save(PathOr(path), *this, groups);
 }
+
+void CAudioSettings::LoadGeneralSettings(const char* path) { Load(path, kGeneral); }
+void CAudioSettings::SaveGeneralSettings(const char* path) const { Save(path, kGeneral); }
 
 void CAudioSettings::LoadSkinSettings(const char* path, int keepCurrent) {
-  const CIniFile ini(PathOr(path));
-  playActionSkin = AnyCaseFlag(ini, "PlayActionSkin", "FALSE");
-  randChangeSkin = ExactFlag(ini, kMainSetup, "RandChangeSkin", "FALSE");
+  LoadSkin(platform::ReadProfile(PathOr(path)), keepCurrent);
+}
+
+void CAudioSettings::LoadSkin(const platform::ProfileDocument& doc, int keepCurrent) {
+  AudioSettingsTable().Load(doc, *this, kSkinFlagsOnStart);
   if ((playActionSkin != 0 || randChangeSkin != 0) && keepCurrent == 0) {
     std::string chosen = ChooseRandomSkin();
     if (!chosen.empty()) {
@@ -123,67 +133,33 @@ void CAudioSettings::LoadSkinSettings(const char* path, int keepCurrent) {
       return;
     }
   }
-  skinName = skin::SafeSkinName(ini.GetString(kMainSetup, "DefaultSkin", "default"));
+  AudioSettingsTable().Load(doc, *this, kSkinName);
 }
 
-void CAudioSettings::LoadSkinFlags(const char* path) {
-  const CIniFile ini(PathOr(path));
-  playActionSkin = ExactFlag(ini, kMainSetup, "PlayActionSkin", "FALSE");
-  randChangeSkin = ExactFlag(ini, kMainSetup, "RandChangeSkin", "FALSE");
-}
-
-void CAudioSettings::SaveSkinSettings(const char* path) const {
-  const CIniFile ini(PathOr(path));
-  ini.WriteString(kMainSetup, "RandChangeSkin", BoolText(randChangeSkin));
-  ini.WriteString(kMainSetup, "PlayActionSkin", BoolText(playActionSkin));
-  ini.WriteString(kMainSetup, "DefaultSkin", skinName.c_str());
-}
-
-void CAudioSettings::LoadScheduleSettings(const char* path) {
-  const CIniFile ini(PathOr(path));
-  workTime = ini.GetString(kMainSetup, "worktime", "");
-  workMode = ini.GetInt(kMainSetup, "workmode", 0);
-  scheduleEnabled = AnyCaseFlag(ini, "enablemode", "FALSE");
-}
-
-void CAudioSettings::SaveScheduleSettings(const char* path) const {
-  const CIniFile ini(PathOr(path));
-  ini.WriteString(kMainSetup, "worktime", workTime.c_str());
-  ini.WriteInt(kMainSetup, "workmode", workMode);
-  ini.WriteString(kMainSetup, "enablemode", BoolText(scheduleEnabled));
-}
+void CAudioSettings::LoadSkinFlags(const char* path) { Load(path, kSkinFlags); }
+void CAudioSettings::SaveSkinSettings(const char* path) const { Save(path, kSkin); }
+void CAudioSettings::LoadScheduleSettings(const char* path) { Load(path, kSchedule); }
 
 void CAudioSettings::LoadAllSettings(const RECT& workArea, const RECT& desktop) {
-  const char* path = iniPath_.c_str();
-  LoadGeneralSettings(path);
-  LoadSkinSettings(path, 0);
-  LoadScheduleSettings(path);
-  const CIniFile ini(iniPath_);
-  mainPosition = PlaceMainWindow(ParsePointText(ini.GetString(kMainSetup, "WndPosXY", "-1,-1")), workArea);
-  equalizerVisible = ShownFlag(ini, "EqualizerVisible");
-  equalizerPosition = ClampPanelPosition(ParsePointText(ini.GetString(kAssistantSetup, "EqualizerWndXY", "-1,-1")), desktop);
-  filelistVisible = ShownFlag(ini, "FilelistVisible");
-  filelistPosition = ClampPanelPosition(ParsePointText(ini.GetString(kAssistantSetup, "FilelistWndXY", "-1,-1")), desktop);
-  loopMode = AnyCaseFlag(ini, "LoopMode", "TRUE");
-  randomOrder = AnyCaseFlag(ini, "PlayMode", "TRUE");
-  initFilePath = ini.GetString(kMainSetup, "InitFilePath", "");
+  const platform::ProfileDocument doc = platform::ReadProfile(iniPath_);
+  AudioSettingsTable().Load(doc, *this, kGeneral);
+  LoadSkin(doc, 0);
+  AudioSettingsTable().Load(doc, *this, kSchedule | kPanels);
+  mainPosition = PlaceMainWindow(ParsePointText(doc.Get(kMainSetup, "WndPosXY").value_or("-1,-1")), workArea);
+  equalizerPosition = ClampPanelPosition(equalizerPosition, desktop);
+  filelistPosition = ClampPanelPosition(filelistPosition, desktop);
   if (!FileExists(initFilePath, true)) initFilePath.clear();
 }
 
 void CAudioSettings::SaveAllSettings(WindowPoint windowCorner) const {
-  const char* path = iniPath_.c_str();
-  SaveGeneralSettings(path);
-  SaveSkinSettings(path);
-  SaveScheduleSettings(path);
-  const CIniFile ini(iniPath_);
-  ini.WriteString(kMainSetup, "WndPosXY", PointText(windowCorner).c_str());
-  ini.WriteString(kAssistantSetup, "EqualizerVisible", BoolText(equalizerVisible));
-  ini.WriteString(kAssistantSetup, "FilelistVisible", BoolText(filelistVisible));
-  ini.WriteString(kAssistantSetup, "EqualizerWndXY", PointText(equalizerPosition).c_str());
-  ini.WriteString(kAssistantSetup, "FilelistWndXY", PointText(filelistPosition).c_str());
-  ini.WriteString(kMainSetup, "LoopMode", BoolText(loopMode));
-  ini.WriteString(kMainSetup, "PlayMode", BoolText(randomOrder));
-  ini.WriteString(kMainSetup, "InitFilePath", initFilePath.c_str());
+  bool failed = false;
+  (void)platform::EditProfile(iniPath_, [&](platform::ProfileDocument& doc) {
+    const auto& table = AudioSettingsTable();
+    bool changed = table.Store(doc, *this, kGeneral | kSkin | kSchedule, failed);
+    platform::SetProfileEntry(doc, kMainSetup, "WndPosXY", PointText(windowCorner), changed);
+    changed = table.Store(doc, *this, kPanels, failed) || changed;
+    return changed;
+  });
 }
 
 std::string CAudioSettings::ChooseRandomSkin() {

@@ -1,5 +1,6 @@
 // audio.ini: every setting of the audio player in memory, with its group loaders and savers.
-// Each call opens the file afresh; a missing file gives the defaults.
+// The keys are one declared table (AudioSettingsTable); each load parses the file once and
+// each save edits it once. A missing file gives the defaults.
 #pragma once
 
 #include <filesystem>
@@ -7,7 +8,9 @@
 #include <string_view>
 
 #include "platform/base/crt_rand.h"
+#include "platform/base/profile_document.h"
 #include "platform/base/win_types.h"
+#include "toolkit/core/SettingsTable.h"
 
 namespace varnamp {
 
@@ -57,7 +60,6 @@ class CAudioSettings {
   void LoadSkinFlags(const char* path = nullptr);
   void SaveSkinSettings(const char* path = nullptr) const;
   void LoadScheduleSettings(const char* path = nullptr);
-  void SaveScheduleSettings(const char* path = nullptr) const;
 
   // Every group, the panel state, loop and order modes and the last folder. The main
   // window's corner is placed inside workArea, the panels' corners inside desktop.
@@ -101,10 +103,17 @@ class CAudioSettings {
 
  private:
   std::string PathOr(const char* path) const { return path != nullptr ? path : iniPath_; }
+  // One parse of the file for the rows of `groups`; one edit of it for their values.
+  void Load(const char* path, unsigned groups);
+  void Save(const char* path, unsigned groups) const;
+  void LoadSkin(const platform::ProfileDocument& doc, int keepCurrent);
 
   std::string iniPath_;
   std::filesystem::path programFolder_;
   platform::CrtRand random_;
 };
+
+// The declared keys of audio.ini (section, key, group, type, default, range, reading rule).
+const settings::Table<CAudioSettings>& AudioSettingsTable();
 
 }  // namespace varnamp

@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "programs/varnamp/core/AudioSettings.h"
+#include "platform/base/profile.h"
 #include "toolkit/core/IniFile.h"
 #include "toolkit/core/SkinTokens.h"
 
@@ -50,9 +51,8 @@ void CEqualizerState::Load(const std::string& iniPath) {
 }
 
 void CEqualizerState::Save(const std::string& iniPath) const {
-  const CIniFile ini(iniPath);
-  ini.WriteInt(kMainSetup, "EQBase", preamp);
-  ini.WriteString(kMainSetup, "EQData", FormatEqData(bands).c_str());
+  (void)platform::WriteProfileEntries(iniPath, {{kMainSetup, "EQBase", std::to_string(preamp)},
+                                                {kMainSetup, "EQData", FormatEqData(bands)}});
 }
 
 void CEqualizerState::Apply(IVMPlayer* engine, bool on, bool switchOn) const {

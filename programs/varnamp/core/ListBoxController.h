@@ -95,7 +95,6 @@ class CListBoxController {
   int GetFocusIndex() const { return model_.FocusIndex(); }
   int GetTopIndex() const { return model_.TopIndex(); }
   void SetPlayOrder(int mode) { model_.SetPlayOrder(mode); }
-  int GetPlayOrder() const { return model_.PlayOrder(); }
   // The new current index (-1 for an empty list); path gets its local path (empty when it
   // has none).
   int NextItem(std::string* path);

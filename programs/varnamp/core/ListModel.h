@@ -114,7 +114,6 @@ class CListModel {
   // Drag marker.
   bool Dragging() const { return dragging_; }
   int MarkerIndex() const { return marker_; }
-  void SetMarkerIndex(int index) { marker_ = index; }
   void BeginMarker(int position);
   void MoveMarker(int index);
   void EndMarker();

@@ -9,6 +9,7 @@
 
 #include "tests/support/temp_folder.h"
 #include "toolkit/core/IniFile.h"
+#include "toolkit/tests/settings_table_check.h"
 
 namespace {
 using namespace varnamp;
@@ -217,3 +218,39 @@ TEST_F(AudioSettingsTest, SaveAndLoadRoundTrip) {
 }
 
 }  // namespace
+
+TEST(AudioSettingsTable, RoundTripKeepsTheFileForm) {
+  CAudioSettings values("/nonexistent/audio.ini", "/nonexistent");
+  values.mainTopMost = 1;
+  values.setupTopMost = 1;
+  values.SetAlphaBlend(1, 40);
+  values.showTooltip = 0;
+  values.autoRunWithWin = 1;
+  values.miniToTray = 1;
+  values.followParentWnd = 0;
+  values.snapWithWnd = 0;
+  values.snapPixel = 17;
+  values.snapWithPixel = 0;
+  values.randChangeSkin = 1;
+  values.playActionSkin = 1;
+  values.skinName = "蓝色";
+  values.workTime = "1700000000";
+  values.workMode = kWorkModeShutdown;
+  values.scheduleEnabled = 1;
+  values.equalizerVisible = 0;
+  values.filelistVisible = 0;
+  values.equalizerPosition = {10, -20};
+  values.filelistPosition = {300, 400};
+  values.loopMode = 0;
+  values.randomOrder = 0;
+  values.initFilePath = "/home/u/音乐";
+  settings_test::ExpectRoundTrip(AudioSettingsTable(), values, CAudioSettings("/nonexistent/audio.ini", "/nonexistent"),
+                                 ~0u,
+                                 "[MAIN_SETUP]\nWndZLayer=TOPMOST\nSetupTopMost=TRUE\nAlphaBlend=TRUE,40\n"
+                                 "ShowTooltip=FALSE\nAutoRunWithWin=TRUE\nMiniToTrayico=TRUE\nFollowParentWnd=FALSE\n"
+                                 "SnapWithWnd=FALSE\nSnapPixel=17\nSnapWithPixel=FALSE\nRandChangeSkin=TRUE\n"
+                                 "PlayActionSkin=TRUE\nDefaultSkin=蓝色\nworktime=1700000000\nworkmode=1\n"
+                                 "enablemode=TRUE\nLoopMode=FALSE\nPlayMode=FALSE\nInitFilePath=/home/u/音乐\n"
+                                 "[ASSISTANT_SETUP]\nEqualizerVisible=FALSE\nFilelistVisible=FALSE\n"
+                                 "EqualizerWndXY=10,-20\nFilelistWndXY=300,400\n");
+}

@@ -47,7 +47,6 @@ class CAudioPlayerDialog : public CSkinDialog {
   void SetProcessCommandLine(std::string commandLine) { processCommandLine_ = std::move(commandLine); }
   // Null: the process's command line; otherwise a handed-over text, every word of which counts.
   void ParseCommandLine(const char* text);
-  const StartupChoice& StartRequest() const { return request_; }
 
   BOOL OnInitDialog() override;
   // The panels' corners are kept and the panels go before the engine does.

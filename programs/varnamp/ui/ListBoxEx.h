@@ -41,7 +41,6 @@ class CListBoxEx : public CWnd, private IListBoxSite {
   COLORREF TextColor() const { return textColour_; }
   COLORREF BackColor() const { return backColour_; }
   COLORREF ScrollColor() const { return scrollColour_; }
-  COLORREF FrameColor() const { return frameColour_; }
 
   // The items and everything done with them.
   CListBoxController& Items() { return controller_; }

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "platform/base/profile.h"
 #include "platform/ui/resources.h"
 #include "programs/varnamp/ui/AudioPlayerResources.h"
 #include "programs/varnamp/ui/AudioStrings.h"
@@ -191,25 +192,23 @@ BOOL CGeneralPage::OnCommand(WPARAM wParam, LPARAM lParam) {
 
 void CGeneralPage::OnChange() {
   UpdateData(true);  // the switches are written even when the pixel count is out of range
-  const CIniFile ini(iniPath_);
-  ini.WriteString(kMainSetup, "WndZLayer", mainTopMost != 0 ? "TOPMOST" : "");
-  ini.WriteString(kMainSetup, "SetupTopMost", BoolText(setupTopMost));
   // A percentage the file already holds stays; without one the loader takes 80.
   const bool keepPercent = alphaBlend != 0 && alphaPercent >= 10 && alphaPercent <= 100;
   const std::string alpha = keepPercent ? "TRUE," + std::to_string(alphaPercent) : BoolText(alphaBlend);
-  ini.WriteString(kMainSetup, "AlphaBlend", alpha.c_str());
-  ini.WriteString(kMainSetup, "ShowTooltip", BoolText(showTooltip));
-  ini.WriteString(kMainSetup, "AutoRunWithWin", BoolText(autoRun));
-  ini.WriteString(kMainSetup, "MiniToTrayico", BoolText(miniToTray));
+  (void)platform::WriteProfileEntries(iniPath_, {{kMainSetup, "WndZLayer", mainTopMost != 0 ? "TOPMOST" : ""},
+                                                 {kMainSetup, "SetupTopMost", BoolText(setupTopMost)},
+                                                 {kMainSetup, "AlphaBlend", alpha},
+                                                 {kMainSetup, "ShowTooltip", BoolText(showTooltip)},
+                                                 {kMainSetup, "AutoRunWithWin", BoolText(autoRun)},
+                                                 {kMainSetup, "MiniToTrayico", BoolText(miniToTray)}});
   NotifyCommand(kCommandGeneralSettings);
 }
 
 void CGeneralPage::OnApply() {
-  const CIniFile ini(iniPath_);
-  ini.WriteString(kMainSetup, "FollowParentWnd", BoolText(followParent));
-  ini.WriteString(kMainSetup, "SnapWithWnd", BoolText(snapWithWnd));
-  ini.WriteInt(kMainSetup, "SnapPixel", snapPixel);
-  ini.WriteString(kMainSetup, "SnapWithPixel", BoolText(arrangeAfterSkin));
+  (void)platform::WriteProfileEntries(iniPath_, {{kMainSetup, "FollowParentWnd", BoolText(followParent)},
+                                                 {kMainSetup, "SnapWithWnd", BoolText(snapWithWnd)},
+                                                 {kMainSetup, "SnapPixel", std::to_string(snapPixel)},
+                                                 {kMainSetup, "SnapWithPixel", BoolText(arrangeAfterSkin)}});
   NotifyCommand(kCommandDockingSettings);
 }
 
@@ -312,10 +311,9 @@ BOOL CAssistantPage::OnCommand(WPARAM wParam, LPARAM lParam) {
 
 void CAssistantPage::OnChange() {
   UpdateData(true);
-  const CIniFile ini(iniPath_);
-  ini.WriteString(kMainSetup, "worktime", std::to_string(static_cast<long>(time)).c_str());
-  ini.WriteInt(kMainSetup, "workmode", mode);
-  ini.WriteString(kMainSetup, "enablemode", BoolText(enabled));
+  (void)platform::WriteProfileEntries(iniPath_, {{kMainSetup, "worktime", std::to_string(static_cast<long>(time))},
+                                                 {kMainSetup, "workmode", std::to_string(mode)},
+                                                 {kMainSetup, "enablemode", BoolText(enabled)}});
   NotifyCommand(kCommandScheduleSettings);
 }
 
@@ -395,9 +393,8 @@ void CSkinPage::OnChange() {
 
 void CSkinPage::OnApply() {
   UpdateData(true);
-  const CIniFile ini(iniPath_);
-  ini.WriteString(kMainSetup, "RandChangeSkin", BoolText(randomSkin));
-  ini.WriteString(kMainSetup, "PlayActionSkin", BoolText(skinPerItem));
+  (void)platform::WriteProfileEntries(iniPath_, {{kMainSetup, "RandChangeSkin", BoolText(randomSkin)},
+                                                 {kMainSetup, "PlayActionSkin", BoolText(skinPerItem)}});
   NotifyCommand(kCommandSkinFlags);
 }
 

@@ -18,7 +18,6 @@ class CPlaylistWindow : public CSkinPanel {
   ~CPlaylistWindow() override;
 
   CListBoxEx& List() { return list_; }
-  const FileListInfo& ListInfo() const { return info_; }
 
   // Reads FILELIST_INFO from the loaded panel file.
   void ReadListInfo() { info_ = ReadFileListInfo(LoadedFile()); }

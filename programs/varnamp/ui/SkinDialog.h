@@ -55,19 +55,16 @@ class CSkinDialog : public CPlayerBaseDialog {
                      const std::uint8_t* bars);
 
   void AddSnapWindow(HWND window) { snapWindows_.push_back(window); }
-  void ClearSnapWindows() { snapWindows_.clear(); }
   void SetSnapEnabled(bool on) { snapOn_ = on; }
   void SetSnapDistance(int pixels) { snapDistance_ = pixels; }
 
   // The engine's spectrum callback (any thread): context is the dialog.
   static void SpectrumCallback(std::uint8_t kind, std::uint8_t barCount, std::uint8_t maximum,
                                const std::uint8_t* bars, void* context);
-  CSpectrumSink& SpectrumSink() { return spectrumSink_; }
 
   bool IsActiveLook() const { return active_; }
   // Buttons, bars, time displays and indicators (the shared element objects).
   const skin::CSkinPackage& Package() const { return package_; }
-  const std::vector<std::unique_ptr<CSkinScrollInfoObject>>& ScrollTexts() const { return scrollTexts_; }
   const std::vector<std::unique_ptr<CSkinFrequencyObject>>& Frequencies() const { return frequencies_; }
 
   void OnSkinButtonClicked(int index) override;

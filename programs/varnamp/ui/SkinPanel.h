@@ -41,16 +41,12 @@ class CSkinPanel : public CSkinPanelBase {
   const std::string& LoadedFile() const { return loadedFile_; }
 
   void ShowTooltips(bool on);
-  bool TooltipsShown() const { return tooltips_; }
 
   // The snap list, tried in the order added; a window's rectangle is read at each move (a
   // window made later is seen). A null window stands for the desktop's work area.
   void AddSnapWindow(const CWnd* window) { snapWindows_.push_back(window); }
-  void ClearSnapWindows() { snapWindows_.clear(); }
   void SetSnapEnabled(bool on) { snapOn_ = on; }
   void SetSnapDistance(int pixels) { snapDistance_ = pixels; }
-  bool SnapEnabled() const { return snapOn_; }
-  int SnapDistance() const { return snapDistance_; }
 
   // Moves the window by an offset without activating it or changing its z-order.
   void MoveBy(int dx, int dy);

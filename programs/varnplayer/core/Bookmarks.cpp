@@ -5,7 +5,9 @@
 #include <cstdlib>
 #include <strings.h>
 
+#include "platform/base/profile.h"
 #include "toolkit/core/IniFile.h"
+#include "toolkit/core/SettingsTable.h"
 
 namespace varnplayer {
 namespace {
@@ -26,29 +28,36 @@ std::optional<BookmarkRecord> ParseRecord(int slot, const std::string& text) {
 }  // namespace
 
 void CBookmarks::Add(DWORD serial, unsigned long chapter, unsigned long position) const {
-  const CIniFile ini(ini_);
   const std::string record = std::to_string(chapter) + "," + std::to_string(position);
-  const std::string stored = ini.GetString(kSection, "serialno");
-  if (strcasecmp(stored.c_str(), SerialText(serial).c_str()) != 0) {
-    ini.WriteString(kSection, "serialno", SerialText(serial).c_str());
-    for (int slot = 1; slot <= kBookmarkSlots; ++slot) ini.WriteString(kSection, SlotKey(slot).c_str(), nullptr);
-    ini.WriteString(kSection, SlotKey(1).c_str(), record.c_str());
-    ini.WriteInt(kSection, "recordindex", 2);
-    return;
-  }
-  int slot = ini.GetInt(kSection, "recordindex", 1);
-  if (slot < 1 || slot > kBookmarkSlots) {
-    slot = 1;
-    ini.WriteInt(kSection, "recordindex", 2);
-  }
-  ini.WriteString(kSection, SlotKey(slot).c_str(), record.c_str());
-  ini.WriteInt(kSection, "recordindex", slot + 1);
+  (void)platform::EditProfile(ini_, [&](platform::ProfileDocument& doc) {
+    bool changed = false;
+    const auto set = [&](const std::string& key, const std::optional<std::string_view>& value) {
+      platform::SetProfileEntry(doc, kSection, key, value, changed);
+    };
+    const std::string stored = doc.Get(kSection, "serialno").value_or("");
+    if (strcasecmp(stored.c_str(), SerialText(serial).c_str()) != 0) {
+      set("serialno", SerialText(serial));
+      for (int slot = 1; slot <= kBookmarkSlots; ++slot) set(SlotKey(slot), std::nullopt);
+      set(SlotKey(1), record);
+      set("recordindex", "2");
+      return changed;
+    }
+    int slot = settings::ReadNumber(doc.Get(kSection, "recordindex"), 1, {});
+    if (slot < 1 || slot > kBookmarkSlots) slot = 1;
+    set(SlotKey(slot), record);
+    set("recordindex", std::to_string(slot + 1));
+    return changed;
+  });
 }
 
 void CBookmarks::DeleteAll() const {
-  const CIniFile ini(ini_);
-  for (int slot = 1; slot <= kBookmarkSlots; ++slot) ini.WriteString(kSection, SlotKey(slot).c_str(), nullptr);
-  ini.WriteInt(kSection, "recordindex", 1);
+  (void)platform::EditProfile(ini_, [&](platform::ProfileDocument& doc) {
+    bool changed = false;
+    for (int slot = 1; slot <= kBookmarkSlots; ++slot)
+      platform::SetProfileEntry(doc, kSection, SlotKey(slot), std::nullopt, changed);
+    platform::SetProfileEntry(doc, kSection, "recordindex", "1", changed);
+    return changed;
+  });
 }
 
 bool CBookmarks::HasBookmarks(DWORD serial) const {

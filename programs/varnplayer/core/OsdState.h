@@ -40,7 +40,6 @@ class COsdState {
   const std::string& Text() const { return text_; }
   bool IsShowing() const { return showing_; }
   bool IsEnabled() const { return enabled_; }
-  bool IsSuspended() const { return suspended_; }
   int Delay() const { return delay_; }
 
  private:

@@ -1,7 +1,5 @@
 #include "programs/varnplayer/core/VideoSettings.h"
 
-#include <strings.h>
-
 #include <algorithm>
 #include <cstdlib>
 #include <ctime>
@@ -11,43 +9,100 @@
 #include "platform/base/folders.h"
 #include "toolkit/core/IniFile.h"
 #include "toolkit/core/PathHelpers.h"
+#include "toolkit/core/SettingsTable.h"
 
 namespace fs = std::filesystem;
 
 namespace varnplayer {
 namespace {
 
+using settings::FlagRow;
+using settings::NumberRow;
+using settings::OutOfRange;
+using settings::Range;
+using settings::Truth;
+using Row = settings::Row<CVideoSettings>;
+using V = CVideoSettings;
+
 constexpr const char* kDefaultOsdFontFace = "宋体";
 constexpr COLORREF kDefaultOsdTextColor = RGB(0, 255, 0);
 
-bool IsExactlyTrue(const std::string& text) { return text == "TRUE"; }
-bool IsTrueAnyCase(const std::string& text) { return strcasecmp(text.c_str(), "TRUE") == 0; }
-bool StartsWithNonZeroNumber(const std::string& text) { return std::atoi(text.c_str()) != 0; }
-const char* BoolText(int value) { return value != 0 ? "TRUE" : "FALSE"; }
+// Groups of keys, as the loaders and savers take them.
+enum : unsigned {
+  kCapture = 1u << 0,
+  kGeneral = 1u << 1,
+  kRandomSkin = 1u << 2,
+  kSkinName = 1u << 3,
+  kCd = 1u << 4,
+  kOsd = 1u << 5,
+  kAdvanced = 1u << 6,
+  kResume = 1u << 7,
+  kSkin = kRandomSkin | kSkinName,
+  kSavedOnExit = kCapture | kGeneral | kSkin | kCd | kAdvanced | kResume,
+};
 
-int ReadFlag(const CIniFile& ini, const char* key, const char* defaultText) {
-  return IsExactlyTrue(ini.GetString(kMainSetup, key, defaultText)) ? 1 : 0;
+Row SkinNameRow() {
+  return {kMainSetup, "DefaultSkin", kSkinName,
+          [](V& v, const settings::Text& t) { v.skinName = SafeSkinName(t.value_or("default")); },
+          [](const V& v) -> settings::Text { return v.skinName; }};
 }
 
-int ReadLimited(const CIniFile& ini, const char* key, int defaultValue, int low, int high, int replacement) {
-  const int value = ini.GetInt(kMainSetup, key, defaultValue);
-  return value < low || value > high ? replacement : value;
+// An empty face is the default face; a colour of 0 is the default text colour.
+Row OsdFontFaceRow() {
+  return {kMainSetup, "OSDFontFace", kOsd,
+          [](V& v, const settings::Text& t) {
+            v.osdFontFace = t.value_or("");
+            if (v.osdFontFace.empty()) v.osdFontFace = kDefaultOsdFontFace;
+          },
+          [](const V& v) -> settings::Text { return v.osdFontFace; }};
+}
+Row OsdTextColourRow() {
+  return {kMainSetup, "OSDTextClr", kOsd,
+          [](V& v, const settings::Text& t) {
+            v.osdTextColor = settings::ReadHexNumber(t, 0);
+            if (v.osdTextColor == 0) v.osdTextColor = kDefaultOsdTextColor;
+          },
+          [](const V& v) -> settings::Text { return settings::HexText(v.osdTextColor); }};
 }
 
-// Translucency: "TRUE,<percent>" (or a non-zero number before the comma) is on.
-void ParseAlphaBlend(const std::string& text, int& on, int& percent) {
-  const std::size_t comma = text.find(',');
-  const std::string head = text.substr(0, comma);
-  if (head != "TRUE" && !StartsWithNonZeroNumber(head)) {
-    on = 0;
-    percent = 0;
-    return;
-  }
-  on = 1;
-  percent = comma == std::string::npos ? 0 : std::atoi(text.c_str() + comma + 1);
-  if (percent < 10 || percent > 100) percent = 80;
+// Bounded, so the resume position (recorded position plus SkipLength) cannot overflow.
+constexpr Range kSkipLengthRange{.low = 0, .high = 300, .rule = OutOfRange::Clamp};
+
+}  // namespace
+
+const settings::Table<CVideoSettings>& VideoSettingsTable() {
+  static const settings::Table<CVideoSettings> table = {
+      settings::TextRow(kCaptureMode, "SavePath", kCapture, &V::capturePath),
+      NumberRow(kCaptureMode, "CaptureModeIndex", kCapture, &V::captureModeIndex, 0),
+      settings::TopMostRow(kMainSetup, "WndZLayer", kGeneral, &V::mainTopMost),
+      settings::TruthOrNumberRow(kMainSetup, "SetupTopMost", kGeneral, &V::setupTopMost),
+      settings::AlphaBlendRow(kMainSetup, "AlphaBlend", kGeneral, &V::alphaBlendOn, &V::alphaBlendPercent),
+      FlagRow(kMainSetup, "StartUpVideo", kGeneral, &V::startUpVideo, true, Truth::Exact),
+      FlagRow(kMainSetup, "AutoPlayInsertCd", kGeneral, &V::autoPlayInsertCd, true, Truth::Exact),
+      FlagRow(kMainSetup, "ShowTooltip", kGeneral, &V::showTooltip, true, Truth::Exact),
+      FlagRow(kMainSetup, "AllowScreenSaver", kGeneral, &V::allowScreenSaver, true, Truth::Exact),
+      FlagRow(kMainSetup, "PlayAutoFullScr", kGeneral, &V::playAutoFullScreen, false, Truth::Exact),
+      FlagRow(kMainSetup, "RandChangeSkin", kRandomSkin, &V::randChangeSkin, false, Truth::Exact),
+      SkinNameRow(),
+      settings::TextRow(kMainSetup, "DefaultCD", kCd, &V::defaultCd),
+      FlagRow(kMainSetup, "AutoPlayInsertCd", kCd, &V::autoPlayInsertCd, true, Truth::Exact),
+      FlagRow(kMainSetup, "EndPlayEjectCD", kCd, &V::endPlayEjectCd, true, Truth::Exact),
+      OsdTextColourRow(),
+      settings::HexRow(kMainSetup, "OSDTextBK", kOsd, &V::osdBackColor, 0),
+      NumberRow(kMainSetup, "OSDDelay", kOsd, &V::osdDelay, 4, {.low = 0, .high = 3000, .rule = OutOfRange::Replace, .replacement = 4}),
+      NumberRow(kMainSetup, "OSDShowPos", kOsd, &V::osdShowPos, 2, {.low = 0, .high = 3, .rule = OutOfRange::Replace, .replacement = 1}),
+      OsdFontFaceRow(),
+      NumberRow(kMainSetup, "OSDFontSize", kOsd, &V::osdFontSize, 12, {.low = 8, .high = 24, .rule = OutOfRange::Replace, .replacement = 12}),
+      FlagRow(kMainSetup, "EnableOSD", kOsd, &V::enableOsd, true, Truth::Exact),
+      NumberRow(kMainSetup, "SubPicPlayNum", kAdvanced, &V::subPicPlayNum, 1),
+      NumberRow(kMainSetup, "SeekGotoSec", kAdvanced, &V::seekGotoSec, 10, {.low = 1, .high = 300, .rule = OutOfRange::Replace, .replacement = 10}),
+      FlagRow(kMainSetup, "RecordBreakPos", kResume, &V::recordBreakPos, true, Truth::AnyCase),
+      NumberRow(kMainSetup, "SkipLength", kResume, &V::skipLength, 10, kSkipLengthRange),
+  };
+  return table;
 }
 
+namespace {
 }  // namespace
 
 ScreenPoint ComputeMainWindowPosition(std::string_view savedPosition, int workWidth, int workHeight) {
@@ -88,55 +143,26 @@ CVideoSettings::CVideoSettings()
 CVideoSettings::CVideoSettings(fs::path iniPath, fs::path programFolder)
     : iniPath_(iniPath.string()), programFolder_(std::move(programFolder)) {}
 
-void CVideoSettings::LoadCaptureSettings(const char* path) {
-  const CIniFile ini(PathOr(path));
-  capturePath = ini.GetString(kCaptureMode, "SavePath", "");
-  captureModeIndex = ini.GetInt(kCaptureMode, "CaptureModeIndex", 0);
+void CVideoSettings::Load(const char* path, unsigned groups) {
+  VideoSettingsTable().Load(PathOr(path), *this, groups);
 }
 
-void CVideoSettings::SaveCaptureSettings(const char* path) const {
-  const CIniFile ini(PathOr(path));
-  ini.WriteString(kCaptureMode, "SavePath", capturePath.c_str());
-  ini.WriteInt(kCaptureMode, "CaptureModeIndex", captureModeIndex);
+void CVideoSettings::Save(const char* path, unsigned groups) const {
+  (void)VideoSettingsTable().Save(PathOr(path), *this, groups);
 }
 
-void CVideoSettings::LoadGeneralSettings(const char* path) {
-  const CIniFile ini(PathOr(path));
-  const std::string zLayer = ini.GetString(kMainSetup, "WndZLayer", "");
-  mainTopMost = zLayer == "TOPMOST" || StartsWithNonZeroNumber(zLayer) ? 1 : 0;
-  const std::string setupTop = ini.GetString(kMainSetup, "SetupTopMost", "");
-  setupTopMost = IsTrueAnyCase(setupTop) || StartsWithNonZeroNumber(setupTop) ? 1 : 0;
-  int on = 0;
-  int percent = 0;
-  ParseAlphaBlend(ini.GetString(kMainSetup, "AlphaBlend", "FALSE"), on, percent);
-  SetAlphaBlend(on, percent);
-  startUpVideo = ReadFlag(ini, "StartUpVideo", "TRUE");
-  autoPlayInsertCd = ReadFlag(ini, "AutoPlayInsertCd", "TRUE");
-  showTooltip = ReadFlag(ini, "ShowTooltip", "TRUE");
-  allowScreenSaver = ReadFlag(ini, "AllowScreenSaver", "TRUE");
-  playAutoFullScreen = ReadFlag(ini, "PlayAutoFullScr", "FALSE");
-}
-
-void CVideoSettings::SaveGeneralSettings(const char* path) const {
-  const CIniFile ini(PathOr(path));
-  ini.WriteString(kMainSetup, "WndZLayer", mainTopMost != 0 ? "TOPMOST" : "");
-  ini.WriteString(kMainSetup, "SetupTopMost", BoolText(setupTopMost));
-  const std::string alpha = alphaBlendOn != 0 ? "TRUE," + std::to_string(alphaBlendPercent) : "FALSE";
-  ini.WriteString(kMainSetup, "AlphaBlend", alpha.c_str());
-  ini.WriteString(kMainSetup, "StartUpVideo", BoolText(startUpVideo));
-  ini.WriteString(kMainSetup, "AutoPlayInsertCd", BoolText(autoPlayInsertCd));
-  ini.WriteString(kMainSetup, "ShowTooltip", BoolText(showTooltip));
-  ini.WriteString(kMainSetup, "AllowScreenSaver", BoolText(allowScreenSaver));
-  ini.WriteString(kMainSetup, "PlayAutoFullScr", BoolText(playAutoFullScreen));
-}
-
-void CVideoSettings::LoadRandomSkinFlag(const char* path) {
-  const CIniFile ini(PathOr(path));
-  randChangeSkin = ReadFlag(ini, "RandChangeSkin", "FALSE");
-}
+void CVideoSettings::LoadCaptureSettings(const char* path) { Load(path, kCapture); }
+void CVideoSettings::SaveCaptureSettings(const char* path) const { Save(path, kCapture); }
+void CVideoSettings::LoadGeneralSettings(const char* path) { Load(path, kGeneral); }
+void CVideoSettings::SaveGeneralSettings(const char* path) const { Save(path, kGeneral); }
+void CVideoSettings::LoadRandomSkinFlag(const char* path) { Load(path, kRandomSkin); }
 
 void CVideoSettings::LoadSkinSettings(const char* path, int keepCurrent) {
-  LoadRandomSkinFlag(path);
+  LoadSkin(platform::ReadProfile(PathOr(path)), keepCurrent);
+}
+
+void CVideoSettings::LoadSkin(const platform::ProfileDocument& doc, int keepCurrent) {
+  VideoSettingsTable().Load(doc, *this, kRandomSkin);
   if (randChangeSkin != 0 && keepCurrent == 0) {
     const std::vector<std::string> candidates = ListSkinCandidates(programFolder_ / "skins");
     if (!candidates.empty()) {
@@ -145,98 +171,42 @@ void CVideoSettings::LoadSkinSettings(const char* path, int keepCurrent) {
       return;
     }
   }
-  const CIniFile ini(PathOr(path));
-  skinName = SafeSkinName(ini.GetString(kMainSetup, "DefaultSkin", "default"));
+  VideoSettingsTable().Load(doc, *this, kSkinName);
 }
 
-void CVideoSettings::SaveSkinSettings(const char* path) const {
-  const CIniFile ini(PathOr(path));
-  ini.WriteString(kMainSetup, "RandChangeSkin", BoolText(randChangeSkin));
-  ini.WriteString(kMainSetup, "DefaultSkin", skinName.c_str());
-}
-
-void CVideoSettings::LoadCdSettings(const char* path) {
-  const CIniFile ini(PathOr(path));
-  defaultCd = ini.GetString(kMainSetup, "DefaultCD", "");
-  autoPlayInsertCd = ReadFlag(ini, "AutoPlayInsertCd", "TRUE");
-  endPlayEjectCd = ReadFlag(ini, "EndPlayEjectCD", "TRUE");
-}
-
-void CVideoSettings::SaveCdSettings(const char* path) const {
-  const CIniFile ini(PathOr(path));
-  ini.WriteString(kMainSetup, "DefaultCD", defaultCd.c_str());
-  ini.WriteString(kMainSetup, "AutoPlayInsertCd", BoolText(autoPlayInsertCd));
-  ini.WriteString(kMainSetup, "EndPlayEjectCD", BoolText(endPlayEjectCd));
-}
-
-void CVideoSettings::LoadOsdSettings(const char* path) {
-  const CIniFile ini(PathOr(path));
-  enableOsd = ReadFlag(ini, "EnableOSD", "TRUE");
-  osdShowPos = ReadLimited(ini, "OSDShowPos", 2, 0, 3, 1);
-  osdDelay = ReadLimited(ini, "OSDDelay", 4, 0, 3000, 4);
-  osdFontFace = ini.GetString(kMainSetup, "OSDFontFace", "");
-  if (osdFontFace.empty()) osdFontFace = kDefaultOsdFontFace;
-  osdFontSize = ReadLimited(ini, "OSDFontSize", 12, 8, 24, 12);
-  osdTextColor = ini.GetHex(kMainSetup, "OSDTextClr", 0);
-  if (osdTextColor == 0) osdTextColor = kDefaultOsdTextColor;
-  osdBackColor = ini.GetHex(kMainSetup, "OSDTextBK", 0);
-}
-
-void CVideoSettings::LoadAdvancedSettings(const char* path) {
-  const CIniFile ini(PathOr(path));
-  subPicPlayNum = ini.GetInt(kMainSetup, "SubPicPlayNum", 1);
-  seekGotoSec = ReadLimited(ini, "SeekGotoSec", 10, 1, 300, 10);
-}
-
-void CVideoSettings::SaveAdvancedSettings(const char* path) const {
-  const CIniFile ini(PathOr(path));
-  ini.WriteInt(kMainSetup, "SubPicPlayNum", subPicPlayNum);
-  ini.WriteInt(kMainSetup, "SeekGotoSec", seekGotoSec);
-}
-
-void CVideoSettings::LoadResumeSettings(const char* path) {
-  const CIniFile ini(PathOr(path));
-  recordBreakPos = IsTrueAnyCase(ini.GetString(kMainSetup, "RecordBreakPos", "TRUE")) ? 1 : 0;
-  // Bounded, so the resume position (recorded position plus this) cannot overflow.
-  skipLength = std::clamp(ini.GetInt(kMainSetup, "SkipLength", 10), 0, 300);
-}
-
-void CVideoSettings::SaveResumeSettings(const char* path) const {
-  const CIniFile ini(PathOr(path));
-  ini.WriteString(kMainSetup, "RecordBreakPos", BoolText(recordBreakPos));
-  ini.WriteInt(kMainSetup, "SkipLength", skipLength);
-}
+void CVideoSettings::SaveSkinSettings(const char* path) const { Save(path, kSkin); }
+void CVideoSettings::LoadCdSettings(const char* path) { Load(path, kCd); }
+void CVideoSettings::SaveCdSettings(const char* path) const { Save(path, kCd); }
+void CVideoSettings::LoadOsdSettings(const char* path) { Load(path, kOsd); }
+void CVideoSettings::SaveOsdSettings(const char* path) const { Save(path, kOsd); }
+void CVideoSettings::LoadAdvancedSettings(const char* path) { Load(path, kAdvanced); }
+void CVideoSettings::SaveAdvancedSettings(const char* path) const { Save(path, kAdvanced); }
+void CVideoSettings::LoadResumeSettings(const char* path) { Load(path, kResume); }
+void CVideoSettings::SaveResumeSettings(const char* path) const { Save(path, kResume); }
 
 void CVideoSettings::LoadAllSettings() {
-  const char* path = iniPath_.c_str();
-  LoadCaptureSettings(path);
-  LoadGeneralSettings(path);
-  LoadSkinSettings(path, 0);
-  LoadCdSettings(path);
-  LoadOsdSettings(path);
-  LoadAdvancedSettings(path);
-  LoadResumeSettings(path);
-  const CIniFile ini(iniPath_);
-  savedWindowPosition_ = ini.GetString(kMainSetup, "WndPosXY", "-1,-1");
-  endedNormally = IsTrueAnyCase(ini.GetString(kAssistantSetup, "SafeEndApp", "FALSE")) ? 1 : 0;
-  ini.WriteString(kAssistantSetup, "SafeEndApp", "FALSE");  // a crash leaves "FALSE" behind
-  initFilePath = ini.GetString(kMainSetup, "InitFilePath", "");
+  const platform::ProfileDocument doc = platform::ReadProfile(iniPath_);
+  const auto& table = VideoSettingsTable();
+  table.Load(doc, *this, kCapture | kGeneral);
+  LoadSkin(doc, 0);
+  table.Load(doc, *this, kCd | kOsd | kAdvanced | kResume);
+  savedWindowPosition_ = doc.Get(kMainSetup, "WndPosXY").value_or("-1,-1");
+  endedNormally = settings::ReadTruth(doc.Get(kAssistantSetup, "SafeEndApp"), false, Truth::AnyCase) ? 1 : 0;
+  CIniFile(iniPath_).WriteString(kAssistantSetup, "SafeEndApp", "FALSE");  // a crash leaves "FALSE" behind
+  initFilePath = doc.Get(kMainSetup, "InitFilePath").value_or("");
   if (!FileExists(initFilePath, true)) initFilePath.clear();
 }
 
 void CVideoSettings::SaveAllSettings(int windowLeft, int windowTop) const {
-  const char* path = iniPath_.c_str();
-  SaveCaptureSettings(path);
-  SaveGeneralSettings(path);
-  SaveSkinSettings(path);
-  SaveCdSettings(path);
-  SaveAdvancedSettings(path);
-  SaveResumeSettings(path);
-  const CIniFile ini(iniPath_);
   const std::string position = std::to_string(windowLeft) + "," + std::to_string(windowTop);
-  ini.WriteString(kMainSetup, "WndPosXY", position.c_str());
-  ini.WriteString(kAssistantSetup, "SafeEndApp", "TRUE");
-  ini.WriteString(kMainSetup, "InitFilePath", initFilePath.c_str());
+  bool failed = false;
+  (void)platform::EditProfile(iniPath_, [&](platform::ProfileDocument& doc) {
+    bool changed = VideoSettingsTable().Store(doc, *this, kSavedOnExit, failed);
+    platform::SetProfileEntry(doc, kMainSetup, "WndPosXY", position, changed);
+    platform::SetProfileEntry(doc, kAssistantSetup, "SafeEndApp", "TRUE", changed);
+    platform::SetProfileEntry(doc, kMainSetup, "InitFilePath", initFilePath, changed);
+    return changed;
+  });
 }
 
 void CVideoSettings::SetAlphaBlend(int on, int percent) {
@@ -249,9 +219,14 @@ std::string CVideoSettings::GetSkinFolder(const char* name) const {
 }
 
 void CVideoSettings::SaveResumeSource(int mode, const char* path) const {
-  const CIniFile ini(iniPath_);
-  ini.WriteHex(kAssistantSetup, "PlayMode", static_cast<DWORD>(mode));
-  ini.WriteString(kAssistantSetup, "SourceFile", mode == kPlayModeNone ? nullptr : (path != nullptr ? path : ""));
+  std::optional<std::string_view> source;
+  if (mode != kPlayModeNone) source = path != nullptr ? path : "";
+  (void)platform::EditProfile(iniPath_, [&](platform::ProfileDocument& doc) {
+    bool changed = false;
+    platform::SetProfileEntry(doc, kAssistantSetup, "PlayMode", settings::HexText(static_cast<DWORD>(mode)), changed);
+    platform::SetProfileEntry(doc, kAssistantSetup, "SourceFile", source, changed);
+    return changed;
+  });
 }
 
 void CVideoSettings::SaveResumePosition(int milliseconds) const {

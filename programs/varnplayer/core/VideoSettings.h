@@ -1,5 +1,6 @@
 // video.ini: every setting of the video player in memory, its group loaders and savers, the
-// crash-resume record and the marker of an orderly end. Each call opens the file afresh.
+// crash-resume record and the marker of an orderly end. The keys are one declared table
+// (VideoSettingsTable); each load parses the file once and each save edits it once.
 #pragma once
 
 #include "toolkit/skin/SkinFiles.h"
@@ -9,7 +10,9 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/base/profile_document.h"
 #include "platform/base/win_types.h"
+#include "toolkit/core/SettingsTable.h"
 
 namespace varnplayer {
 
@@ -67,6 +70,7 @@ class CVideoSettings {
   void LoadCdSettings(const char* path = nullptr);
   void SaveCdSettings(const char* path = nullptr) const;
   void LoadOsdSettings(const char* path = nullptr);
+  void SaveOsdSettings(const char* path = nullptr) const;
   void LoadAdvancedSettings(const char* path = nullptr);
   void SaveAdvancedSettings(const char* path = nullptr) const;
   void LoadResumeSettings(const char* path = nullptr);
@@ -123,11 +127,18 @@ class CVideoSettings {
 
  private:
   std::string PathOr(const char* path) const { return path != nullptr ? path : iniPath_; }
+  // One parse of the file for the rows of `groups`; one edit of it for their values.
+  void Load(const char* path, unsigned groups);
+  void Save(const char* path, unsigned groups) const;
+  void LoadSkin(const platform::ProfileDocument& doc, int keepCurrent);
 
   std::string iniPath_;
   std::filesystem::path programFolder_;
   std::string savedWindowPosition_ = "-1,-1";
   unsigned randomSeed_ = 0;  // 0: the current time
 };
+
+// The declared keys of video.ini (section, key, group, type, default, range, reading rule).
+const settings::Table<CVideoSettings>& VideoSettingsTable();
 
 }  // namespace varnplayer

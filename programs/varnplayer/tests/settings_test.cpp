@@ -8,6 +8,7 @@
 
 #include "temp_folder.h"
 #include "toolkit/core/IniFile.h"
+#include "toolkit/tests/settings_table_check.h"
 
 namespace {
 using namespace varnplayer;
@@ -241,3 +242,54 @@ TEST(VideoSettings, PictureCountChoices) {
 }
 
 }  // namespace
+
+TEST(VideoSettings, TableRoundTripKeepsTheFileForm) {
+  CVideoSettings values("/nonexistent/video.ini", "/nonexistent");
+  values.capturePath = "/home/u/图片/VPV_.bmp";
+  values.captureModeIndex = 2;
+  values.mainTopMost = 1;
+  values.setupTopMost = 1;
+  values.SetAlphaBlend(1, 65);
+  values.startUpVideo = 0;
+  values.autoPlayInsertCd = 0;
+  values.showTooltip = 0;
+  values.allowScreenSaver = 0;
+  values.playAutoFullScreen = 1;
+  values.randChangeSkin = 1;
+  values.skinName = "blue";
+  values.defaultCd = "/dev/sr1";
+  values.endPlayEjectCd = 0;
+  values.osdTextColor = 0x00123456;
+  values.osdBackColor = 0x00ABCDEF;
+  values.osdDelay = 7;
+  values.osdShowPos = 3;
+  values.osdFontFace = "Noto Sans";
+  values.osdFontSize = 20;
+  values.enableOsd = 0;
+  values.subPicPlayNum = 3;
+  values.seekGotoSec = 25;
+  values.recordBreakPos = 0;
+  values.skipLength = 120;
+  settings_test::ExpectRoundTrip(VideoSettingsTable(), values, CVideoSettings("/nonexistent/video.ini", "/nonexistent"),
+                                 ~0u,
+                                 "[CAPTURE_MODE]\nSavePath=/home/u/图片/VPV_.bmp\nCaptureModeIndex=2\n"
+                                 "[MAIN_SETUP]\nWndZLayer=TOPMOST\nSetupTopMost=TRUE\nAlphaBlend=TRUE,65\n"
+                                 "StartUpVideo=FALSE\nAutoPlayInsertCd=FALSE\nShowTooltip=FALSE\nAllowScreenSaver=FALSE\n"
+                                 "PlayAutoFullScr=TRUE\nRandChangeSkin=TRUE\nDefaultSkin=blue\nDefaultCD=/dev/sr1\n"
+                                 "EndPlayEjectCD=FALSE\nOSDTextClr=00123456\nOSDTextBK=00ABCDEF\nOSDDelay=7\n"
+                                 "OSDShowPos=3\nOSDFontFace=Noto Sans\nOSDFontSize=20\nEnableOSD=FALSE\n"
+                                 "SubPicPlayNum=3\nSeekGotoSec=25\nRecordBreakPos=FALSE\nSkipLength=120\n");
+}
+
+TEST(VideoSettings, SavingAGroupWritesOnlyItsKeysAndKeepsTheRest) {
+  TempFolder folder;
+  folder.Write("video.ini", "; mine\r\n[MAIN_SETUP]\r\nOSDDelay=9\r\nSeekGotoSec=5\r\n\r\n[Other]\r\nX=1\r\n");
+  CVideoSettings settings(folder / "video.ini", folder.path());
+  settings.LoadAllSettings();
+  settings.seekGotoSec = 30;
+  settings.osdDelay = 1;  // not in the advanced group
+  settings.SaveAdvancedSettings();
+  EXPECT_EQ(folder.Read("video.ini"),
+            "; mine\r\n[MAIN_SETUP]\r\nOSDDelay=9\r\nSeekGotoSec=30\r\nSubPicPlayNum=1\r\n\r\n[Other]\r\nX=1\r\n"
+            "[ASSISTANT_SETUP]\r\nSafeEndApp=FALSE\r\n");
+}

@@ -27,6 +27,10 @@ class TempFolder {
     std::ofstream(file, std::ios::binary) << text;
     return file;
   }
+  std::string Read(const std::string& name) const {
+    std::ifstream in(folder_ / name, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  }
 
  private:
   test_support::TempFolder folder_;

@@ -21,9 +21,7 @@ class CFolderTreeCtrl : public CTreeCtrl {
   // Filter on: only files with a listed extension. Changing it rebuilds the tree from the
   // roots and selects `path` again when given.
   void SetFilter(const std::string& path, bool on);
-  bool FilterOn() const { return filterOn_; }
   std::string GetItemPath(HTREEITEM item) const;
-  const std::string& RootPath() const { return root_; }
   bool IsFolderItem(HTREEITEM item) const;
 
  protected:

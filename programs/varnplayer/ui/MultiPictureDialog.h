@@ -24,7 +24,6 @@ class CMultiPictureDialog : public CDialog {
 
   // N for the next fill (4, 9, 12 or 24 from SubPicPlayNum 0..3).
   void SetPictureCount(int count) { count_ = count > 0 ? count : 9; }
-  int PictureCount() const { return count_; }
   static int PictureCountForSetting(int subPicPlayNum);
   // Clears the view to N framed, captioned cells and starts grabbing their pictures.
   void GrabThumbnails();

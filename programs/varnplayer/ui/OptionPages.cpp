@@ -320,17 +320,14 @@ void COsdPage::RestoreDefaults() {
 }
 
 void COsdPage::OnApply() {
-  const CIniFile ini(values_.IniPath());
-  char colour[16];
-  std::snprintf(colour, sizeof colour, "%8.8X", static_cast<unsigned>(textColour_.GetColor()));
-  ini.WriteString(kMainSetup, "OSDTextClr", colour);
-  std::snprintf(colour, sizeof colour, "%8.8X", static_cast<unsigned>(backColour_.GetColor()));
-  ini.WriteString(kMainSetup, "OSDTextBK", colour);
-  ini.WriteInt(kMainSetup, "OSDDelay", std::atoi(delay_.c_str()));
-  ini.WriteInt(kMainSetup, "OSDShowPos", corner_);
-  ini.WriteString(kMainSetup, "OSDFontFace", face_.c_str());
-  ini.WriteInt(kMainSetup, "OSDFontSize", std::atoi(size_.c_str()));
-  ini.WriteString(kMainSetup, "EnableOSD", BoolText(enabled_ != 0));
+  values_.osdTextColor = textColour_.GetColor();
+  values_.osdBackColor = backColour_.GetColor();
+  values_.osdDelay = std::atoi(delay_.c_str());
+  values_.osdShowPos = corner_;
+  values_.osdFontFace = face_;
+  values_.osdFontSize = std::atoi(size_.c_str());
+  values_.enableOsd = enabled_ != 0 ? 1 : 0;
+  values_.SaveOsdSettings();
   Tell(kReloadOsd);
 }
 

@@ -32,7 +32,6 @@ class CVideoPlayerDialog : public CSkinDialog {
   // Null: the process's command line (its first word is the program); otherwise a handed-over
   // text, every word of which counts. Sets the start-up source and flag.
   void ParseCommandLine(const char* text);
-  const std::string& StartupSource() const { return startupSource_; }
   int StartupFlag() const { return startupFlag_; }
 
   BOOL OnInitDialog() override;
@@ -46,8 +45,6 @@ class CVideoPlayerDialog : public CSkinDialog {
   // The options dialog at a page (-1: the last one shown).
   virtual void ShowOptionsSheet(int page);
   virtual void ShowPlaySourceSheet(int filePage);
-  bool ScreenSaverInhibited() const { return inhibitor_ && inhibitor_->IsInhibited(); }
-  int LastOptionsPage() const { return lastOptionsPage_; }
 
   // The main window's commands and their handlers of the menu, drop, bookmark and capture
   // side (VideoPlayerCommands.cpp). OnPlayerCommand answers TRUE for a command it handled.

@@ -64,9 +64,7 @@ class CVideoWindow : public CWnd {
   // The handle the engine draws into: the client area below the menu bar.
   HWND PictureHandle();
   bool IsFullScreen() const { return fullScreen_; }
-  bool KeepsAspect() const { return keepAspect_; }
   bool IsTopMostFlag() const { return topMost_; }
-  bool ResizeEnabled() const { return resizeEnabled_; }
   platform::ui::MenuBar& MenuBar() { return *menuBar_; }
   bool HasMenuBar() const { return menuBar_ != nullptr && menuBar_->Height() > 0; }
   const std::vector<std::string>& Drives() const { return drives_; }

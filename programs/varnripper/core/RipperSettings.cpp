@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "platform/base/profile.h"
+#include "toolkit/core/SettingsTable.h"
 
 namespace varnripper {
 namespace fs = std::filesystem;
@@ -16,20 +17,24 @@ constexpr const char* kRipper = "CDRipper";
 constexpr const char* kMp3 = "MP3";
 constexpr const char* kConverter = "Converter";
 
-int ReadInt(const fs::path& file, const char* section, const char* key, int fallback, int low, int high) {
-  const auto text = platform::ReadProfileString(file, section, key);
-  if (!text || text->empty()) return fallback;
-  char* end = nullptr;
-  const long value = std::strtol(text->c_str(), &end, 10);
-  if (end == text->c_str()) return fallback;
-  return static_cast<int>(std::clamp<long>(value, low, high));
+using settings::BitRow;
+using settings::NumberRow;
+using settings::NumberText;
+using settings::OutOfRange;
+using R = RipperSettings;
+
+// Groups of keys; BitrateIndex is written only while an item is checked.
+enum : unsigned { kRipGroup = 1u << 0, kBitrateGroup = 1u << 1, kConverterGroup = 1u << 2 };
+
+constexpr settings::Range Clamped(int low, int high) {
+  return {.low = low, .high = high, .rule = OutOfRange::Clamp, .text = NumberText::Strict};
 }
 
-bool ReadBool(const fs::path& file, const char* section, const char* key, bool fallback) {
-  return ReadInt(file, section, key, fallback ? 1 : 0, -2147483647, 2147483647) != 0;
+// The folder as written; the loader replaces one that is not a folder.
+settings::Row<R> OutputDirRow() {
+  return {kRipper, "OutputDir", kRipGroup, [](R& r, const settings::Text& t) { r.OutputDir = t.value_or(""); },
+          [](const R& r) -> settings::Text { return r.OutputDir.string(); }};
 }
-
-std::string Bool(bool value) { return value ? "1" : "0"; }
 
 fs::path HomeFolder() {
   const char* home = std::getenv("HOME");
@@ -64,6 +69,23 @@ int RipperSettings::BitRate() const {
                                                                                     : kBitrateTable[5];
 }
 
+const settings::Table<RipperSettings>& RipperSettingsTable() {
+  static const settings::Table<RipperSettings> table = {
+      OutputDirRow(),
+      NumberRow(kRipper, "OutputType", kRipGroup, &R::OutputType, 0, Clamped(0, 1)),
+      BitRow(kRipper, "bPromptRipperOptions", kRipGroup, &R::PromptRipperOptions, true),
+      NumberRow(kMp3, "Channel", kRipGroup, &R::Channel, 0, Clamped(0, 3)),
+      BitRow(kMp3, "bUseVBR", kRipGroup, &R::UseVBR, false),
+      NumberRow(kMp3, "VBRQuality", kRipGroup, &R::VBRQuality, 1, Clamped(0, 9)),
+      BitRow(kMp3, "bRecommendBitrate", kRipGroup, &R::RecommendBitrate, true),
+      NumberRow(kMp3, "BitrateIndex", kBitrateGroup, &R::BitrateIndex, 5,
+                Clamped(0, static_cast<int>(kBitrateTable.size()) - 1)),
+      BitRow(kConverter, "AutoPlay", kConverterGroup, &R::AutoPlay, true),
+      BitRow(kConverter, "DeleteSource", kConverterGroup, &R::DeleteSource, false),
+  };
+  return table;
+}
+
 fs::path DefaultMusicFolder() {
   if (auto music = XdgMusicFolder(); music && IsFolder(*music)) return *music;
   if (IsFolder(HomeFolder() / "Music")) return HomeFolder() / "Music";
@@ -76,34 +98,16 @@ bool LoadRipperSettings(const fs::path& file, RipperSettings& s, const fs::path&
     if (!IsFolder(s.OutputDir)) s.OutputDir = defaultOutputDir;
     return false;
   }
-  const fs::path dir = platform::ReadProfileString(file, kRipper, "OutputDir").value_or("");
-  s.OutputDir = IsFolder(dir) ? dir : defaultOutputDir;
-  s.OutputType = ReadInt(file, kRipper, "OutputType", 0, 0, 1);
-  s.PromptRipperOptions = ReadBool(file, kRipper, "bPromptRipperOptions", true);
-  s.Channel = ReadInt(file, kMp3, "Channel", 0, 0, 3);
-  s.UseVBR = ReadBool(file, kMp3, "bUseVBR", false);
-  s.VBRQuality = ReadInt(file, kMp3, "VBRQuality", 1, 0, 9);
-  s.RecommendBitrate = ReadBool(file, kMp3, "bRecommendBitrate", true);
-  s.BitrateIndex = ReadInt(file, kMp3, "BitrateIndex", 5, 0, static_cast<int>(kBitrateTable.size()) - 1);
-  s.AutoPlay = ReadBool(file, kConverter, "AutoPlay", true);
-  s.DeleteSource = ReadBool(file, kConverter, "DeleteSource", false);
+  RipperSettingsTable().Load(file, s, kRipGroup | kBitrateGroup | kConverterGroup);
+  if (!IsFolder(s.OutputDir)) s.OutputDir = defaultOutputDir;
   return true;
 }
 
 bool SaveRipperSettings(const fs::path& file, const RipperSettings& s) {
   std::error_code error;
   if (!fs::is_regular_file(file, error)) return false;
-  bool ok = platform::WriteProfileString(file, kRipper, "OutputDir", s.OutputDir.string()) &&
-            platform::WriteProfileString(file, kRipper, "OutputType", std::to_string(s.OutputType)) &&
-            platform::WriteProfileString(file, kRipper, "bPromptRipperOptions", Bool(s.PromptRipperOptions)) &&
-            platform::WriteProfileString(file, kMp3, "Channel", std::to_string(s.Channel)) &&
-            platform::WriteProfileString(file, kMp3, "bUseVBR", Bool(s.UseVBR)) &&
-            platform::WriteProfileString(file, kMp3, "VBRQuality", std::to_string(s.VBRQuality)) &&
-            platform::WriteProfileString(file, kMp3, "bRecommendBitrate", Bool(s.RecommendBitrate));
-  if (ok && s.BitrateIndex >= 0)
-    ok = platform::WriteProfileString(file, kMp3, "BitrateIndex", std::to_string(s.BitrateIndex));
-  return ok && platform::WriteProfileString(file, kConverter, "AutoPlay", Bool(s.AutoPlay)) &&
-         platform::WriteProfileString(file, kConverter, "DeleteSource", Bool(s.DeleteSource));
+  const unsigned groups = kRipGroup | kConverterGroup | (s.BitrateIndex >= 0 ? kBitrateGroup : 0u);
+  return RipperSettingsTable().Save(file, s, groups);
 }
 
 void SeedSettingsFile(const fs::path& programFolder, const fs::path& settingsFolder, const char* name) {

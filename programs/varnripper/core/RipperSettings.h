@@ -8,6 +8,8 @@
 #include <optional>
 #include <string>
 
+#include "toolkit/core/SettingsTable.h"
+
 namespace varnripper {
 
 inline constexpr const char* kSettingsFileName = "VarnRipper.ini";
@@ -40,6 +42,9 @@ bool LoadRipperSettings(const std::filesystem::path& file, RipperSettings& setti
                         const std::filesystem::path& defaultOutputDir);
 // Writes `settings` only into an existing `file` (false: no file, or a write failed).
 [[nodiscard]] bool SaveRipperSettings(const std::filesystem::path& file, const RipperSettings& settings);
+
+// The declared keys of VarnRipper.ini (section, key, group, type, default, range, reading rule).
+const settings::Table<RipperSettings>& RipperSettingsTable();
 
 // Copies a settings file the program folder ships into the settings folder, once: an
 // existing copy is kept. Nothing happens when the program folder has none.

@@ -55,7 +55,6 @@ class TSliderModel {
   const SliderLayout& Layout() const { return layout_; }
   TSliderOrientation Orientation() const { return orientation_; }
   void SetOrientation(TSliderOrientation orientation);
-  int EdgeSize() const { return edgeSize_; }
   // Accepted only when twice the value is less than the ruler image's length.
   bool SetEdgeSize(int value);
   std::vector<RulerPiece> Pieces() const;

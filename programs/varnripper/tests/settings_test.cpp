@@ -6,6 +6,7 @@
 #include "programs/varnripper/core/EncoderSettings.h"
 #include "programs/varnripper/core/RipperSettings.h"
 #include "tests/support/temp_folder.h"
+#include "toolkit/tests/settings_table_check.h"
 
 namespace varnripper {
 namespace {
@@ -69,6 +70,34 @@ TEST(RipperSettings, EmptyOrMissingOutputFolderAndOutOfRangeNumbers) {
   EXPECT_EQ(settings.Channel, 0);
   EXPECT_EQ(settings.VBRQuality, 9);
   EXPECT_EQ(settings.BitRate(), 16);  // BitrateIndex 11 -> 16 kbit/s
+}
+
+TEST(RipperSettings, TableRoundTripKeepsTheFileForm) {
+  RipperSettings values;
+  values.OutputDir = "/home/u/音乐";
+  values.OutputType = 1;
+  values.PromptRipperOptions = false;
+  values.Channel = 2;
+  values.UseVBR = true;
+  values.VBRQuality = 4;
+  values.RecommendBitrate = false;
+  values.BitrateIndex = 0;
+  values.AutoPlay = false;
+  values.DeleteSource = true;
+  settings_test::ExpectRoundTrip(RipperSettingsTable(), values, RipperSettings{}, ~0u,
+                                 "[CDRipper]\nOutputDir=/home/u/音乐\nOutputType=1\nbPromptRipperOptions=0\n"
+                                 "[MP3]\nChannel=2\nbUseVBR=1\nVBRQuality=4\nbRecommendBitrate=0\nBitrateIndex=0\n"
+                                 "[Converter]\nAutoPlay=0\nDeleteSource=1\n");
+}
+
+TEST(RipperSettings, NoCheckedBitRateKeepsTheStoredIndex) {
+  test_support::TempFolder folder;
+  const fs::path file = folder / "VarnRipper.ini";
+  Touch(file, "[MP3]\nBitrateIndex=3\n");
+  RipperSettings settings;
+  settings.BitrateIndex = -1;
+  ASSERT_TRUE(SaveRipperSettings(file, settings));
+  EXPECT_EQ(platform::ReadProfileString(file, "MP3", "BitrateIndex"), "3");
 }
 
 TEST(RipperSettings, SeedingCopiesOnceAndOnlyWhatTheProgramShips) {

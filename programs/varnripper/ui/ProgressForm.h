@@ -20,7 +20,6 @@ class TProgressForm : public CDialog {
   void OnCancel() override;
   void Show(const RipProgress& progress);
   void ToggleDetail();
-  bool DetailShown() const { return detail_; }
   void Close() { EndDialog(IDCANCEL); }
 
  protected:

@@ -71,11 +71,6 @@ void TSlider::SetImage(int index, const QImage& image) {
   Rebuild();
 }
 
-void TSlider::SetNumThumbStates(int states) {
-  thumbStates_ = states == 1 ? 1 : 2;
-  Rebuild();
-}
-
 void TSlider::SetValue(int value) {
   const int before = model_.Value();
   model_.SetValue(value);

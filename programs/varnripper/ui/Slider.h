@@ -57,13 +57,11 @@ class TSlider : public CWnd {
 
   TSliderModel& Model() { return model_; }
   void SetImage(int index, const QImage& image);
-  void SetNumThumbStates(int states);
   int Value() const { return model_.Value(); }
   void SetValue(int value);
   void SetMaxValue(int value);
   void SetIncrement(int value);
   bool CurrentlySeeking() const { return model_.CurrentlySeeking(); }
-  int ThumbPosition() const { return thumbPosition_; }
   TSliderThumb& Thumb() { return thumb_; }
   // The slider drawn as it stands (tests, screenshots).
   QImage Render();

@@ -328,13 +328,6 @@ void CSkinPackage::EnableTooltips(bool on) {
   for (auto& [window, text] : tooltips_) CToolTipCtrl::AddTool(*window, on ? text : std::string());
 }
 
-bool CSkinPackage::IsElement(const CWnd* window) const {
-  auto in = [window](const auto& elements) {
-    return std::any_of(elements.begin(), elements.end(), [window](const auto& e) { return e.get() == window; });
-  };
-  return in(buttons_) || in(trackbars_) || in(progressBars_) || in(knobs_) || in(timers_) || in(indicators_);
-}
-
 namespace {
 template <typename T>
 T* FirstNamed(const std::vector<std::unique_ptr<T>>& elements, const std::string& name) {
@@ -350,7 +343,6 @@ CSkinButtonObject* CSkinPackage::FindLastButton(const std::string& name) const {
     if ((*it)->Name() == name) return it->get();
   return nullptr;
 }
-CSkinTrackbarObject* CSkinPackage::FindTrackbar(const std::string& name) const { return FirstNamed(trackbars_, name); }
 CSkinSliderObject* CSkinPackage::FindProgress(const std::string& name) const { return FirstNamed(progressBars_, name); }
 CSkinRoundSliderObject* CSkinPackage::FindKnob(const std::string& name) const { return FirstNamed(knobs_, name); }
 CSkinTimerObject* CSkinPackage::FindTimer(const std::string& name) const { return FirstNamed(timers_, name); }

@@ -40,8 +40,6 @@ class CSkinPackage {
   void Paint(CDC& dc, const RECT& client) const;
   void InvalidateElements();
   void EnableTooltips(bool on);
-  // True when `window` is one of the elements.
-  bool IsElement(const CWnd* window) const;
 
   const SkinIni& Ini() const { return ini_; }
   const std::filesystem::path& Folder() const { return folder_; }
@@ -49,7 +47,6 @@ class CSkinPackage {
   // The first element of the kind with that name (buttons: also the last), or null.
   CSkinButtonObject* FindButton(const std::string& name) const;
   CSkinButtonObject* FindLastButton(const std::string& name) const;
-  CSkinTrackbarObject* FindTrackbar(const std::string& name) const;
   CSkinSliderObject* FindProgress(const std::string& name) const;
   CSkinRoundSliderObject* FindKnob(const std::string& name) const;
   CSkinTimerObject* FindTimer(const std::string& name) const;
