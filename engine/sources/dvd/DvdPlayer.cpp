@@ -393,10 +393,11 @@ int CDvdPlayer::SetRate(int q, int rateCode) {
   }
   // Backwards only inside a title (menus have no time to go back in).
   if (rate < 0 && domain_ != DvdDomain::Title) return kPlayerFailed;
-  // From one forward rate to another, playback goes on from the picture on show: reading
-  // is up to a second ahead of it, and that much would be skipped.
-  const bool forwardChange = rate > 0 && RateOfCode(rateCode_) > 0 && rateCode != rateCode_;
-  const auto shown = forwardChange ? PresentedTime() : std::nullopt;
+  // From one rate to another (forwards or backwards), playback goes on from the picture on
+  // show: reading is up to a second ahead of it (backwards: behind it), and that much would be
+  // skipped or shown twice.
+  const bool change = RateOfCode(rateCode_) != 0 && rateCode != rateCode_;
+  const auto shown = change ? PresentedTime() : std::nullopt;
   if (!source_ || FAILED(source_->SetPlayRate(rate))) return kPlayerFailed;
   if (shown) navigator_->PlayAtTime(*shown);
   rateCode_ = rateCode;

@@ -549,15 +549,30 @@ TEST_F(DvdPlayerTest, PositionFollowsThePictureAcrossRates) {
     }
   }
 
-  // Backward play starts where the picture is.
+  // Backward play starts where the picture is (reading is ahead of it) and only goes back;
+  // forward play again starts where the backward picture is (reading is behind it).
   ASSERT_EQ(player_->PlayChapter(0, 1, 3), kPlayerOk);
   ASSERT_TRUE(PumpUntil([&] { return Title() == 1 && Chapter() == 3 && PositionMs() >= 4500; }));
-  const int from = PositionMs();
+  const auto sampleFor = [&](std::chrono::milliseconds span) {
+    samples_.clear();
+    const auto end = std::chrono::steady_clock::now() + span;
+    SampleUntil([&] { return std::chrono::steady_clock::now() > end; });
+    ASSERT_FALSE(samples_.empty());
+  };
+  int last = PositionMs();
   ASSERT_EQ(player_->SetRate(0, kRateBackward1), kPlayerOk);
-  samples_.clear();
-  const auto back = std::chrono::steady_clock::now() + std::chrono::milliseconds(800);
-  SampleUntil([&] { return std::chrono::steady_clock::now() > back; });
-  for (const Sample& s : samples_) EXPECT_LE(s.position, from + 300) << "backwards from " << from;
+  sampleFor(std::chrono::milliseconds(1500));
+  for (const Sample& s : samples_) {
+    EXPECT_LE(s.position, last) << "backwards";
+    last = s.position;
+  }
+  last = PositionMs();
+  ASSERT_EQ(player_->SetRate(0, kRateNormal), kPlayerOk);
+  sampleFor(std::chrono::milliseconds(1500));
+  for (const Sample& s : samples_) {
+    EXPECT_GE(s.position, last) << "forwards after backwards";
+    last = s.position;
+  }
 }
 
 // After the disc's program ended, a chapter plays at once.
