@@ -146,6 +146,11 @@ class DvdPlayerTest : public ::testing::Test {
   static bool Bright(QRgb c) { return qRed(c) > 200 && qGreen(c) > 200 && qBlue(c) > 200; }
   static bool Yellow(QRgb c) { return qRed(c) > 180 && qGreen(c) > 180 && qBlue(c) < 110; }
   static bool Red(QRgb c) { return qRed(c) > 140 && qGreen(c) < 90 && qBlue(c) < 90; }
+  // A picture of title 1: red, blue or green (one colour a chapter).
+  static bool TitleColour(QRgb c) {
+    const int r = qRed(c), g = qGreen(c), b = qBlue(c);
+    return Red(c) || (b > 140 && r < 90 && g < 90) || (g > 120 && r < 90 && b < 90);
+  }
   bool ShownPixel(int x, int y, bool (*test)(QRgb)) {
     const QImage image = Shown();
     return !image.isNull() && test(image.pixel(x, y));
@@ -424,11 +429,12 @@ TEST_F(DvdPlayerTest, SubpictureShowsOnlyWhileOn) {
   ASSERT_EQ(player_->PlayChapter(0, 1, 1), kPlayerOk);
   ASSERT_TRUE(PumpUntil([&] { return Title() == 1; }));
   ASSERT_EQ(player_->SelectSubpicture(0, 0, 1), kPlayerOk);
-  // The sub-picture over the picture, which shows around it.
-  ASSERT_TRUE(PumpUntil([&] { return ShownPixel(360, 495, Yellow) && ShownPixel(360, 300, Red); }));
+  // The sub-picture over the picture, which shows around it (red, blue or green: a slow run
+  // may be past the first chapter).
+  ASSERT_TRUE(PumpUntil([&] { return ShownPixel(360, 495, Yellow) && ShownPixel(360, 300, TitleColour); }));
   if (const char* keep = std::getenv("MORVANE_KEEP_SHOTS")) Shown().save(QString(keep) + "/dvd-subpicture.png");
   ASSERT_EQ(player_->SelectSubpicture(0, 0, 0), kPlayerOk);
-  ASSERT_TRUE(PumpUntil([&] { return ShownPixel(360, 495, Red); })) << "off: the picture shows through";
+  ASSERT_TRUE(PumpUntil([&] { return ShownPixel(360, 495, TitleColour); })) << "off: the picture shows through";
 }
 
 // Backwards from chapter 3: the pictures on show go back through chapter 2 to the start.
