@@ -124,15 +124,20 @@ class DvdPlayerTest : public ::testing::Test {
   }
   bool InTitleSetMenu() { return player_->MenuCommand(1, 3) == kPlayerNotNow; }
   // Samples the position every 20 ms while pumping until `done`; each sample with the
-  // title's length.
+  // title's length. A sample the title changed during (a slow run) is left out: its position
+  // and title would be of two titles.
   struct Sample {
     int title, position, duration;
   };
   std::vector<Sample> samples_;
   bool SampleUntil(const std::function<bool()>& done) {
     return PumpUntil([&] {
+      const int title = Title();
       int ms = -1;
-      if (player_->GetPosition(&ms) == kPlayerOk) samples_.push_back({Title(), ms, DurationMs()});
+      if (player_->GetPosition(&ms) == kPlayerOk) {
+        const int duration = DurationMs();
+        if (Title() == title) samples_.push_back({title, ms, duration});
+      }
       return done();
     });
   }
