@@ -144,7 +144,8 @@ TSAN_RUNS=(platform_base_tests platform_media_graph_tests engine_graph_tests pla
   engine_dshow_tests engine_filters_tests platform_disc_tests varnamp_worker_tests
   'platform_ui_tests:-InstanceRegistry*' 'platform_ui_tests:InstanceRegistry*'
   varnripper_rip_tests engine_cdaudio_tests
-  'engine_facade_integration_tests:DvdSource*' engine_realmedia_module_tests toolkit_engine_tests)
+  'engine_facade_integration_tests:DvdSource*' engine_dvd_tests engine_realmedia_module_tests
+  toolkit_engine_tests)
 pass_tsan() {
   local reports=$ROOT/build-tsan/sanitizer-reports canaries=$ROOT/build-tsan/canary-reports
   local programs

@@ -36,10 +36,6 @@ CDShowPlayer::CDShowPlayer() { EventQueue().Post(kEventCategoryNotify, kEventSta
 
 CDShowPlayer::~CDShowPlayer() { Close(0); }
 
-void CDShowPlayer::PostEvent(int category, int code, std::intptr_t param) {
-  EventQueue().Post(category, code, param, false);
-}
-
 void CDShowPlayer::SetState(int state) {
   state_ = state;
   PostEvent(kEventCategoryNotify, kEventStateChanged, state);
@@ -63,13 +59,8 @@ bool CDShowPlayer::BuildGraph(const std::string& path) {
     MORVANE_LOG(engine, Error, "%s: no graph renders the file", path.c_str());
     return false;
   }
-  control_ = graph_.As<IMediaControl>(IID_IMediaControl);
-  events_ = graph_.As<IMediaEventEx>(IID_IMediaEventEx);
   seeking_ = graph_.As<IMediaSeeking>(IID_IMediaSeeking);
-  window_ = graph_.As<IVideoWindow>(IID_IVideoWindow);
-  video_ = graph_.As<IBasicVideo>(IID_IBasicVideo);
-  audio_ = graph_.As<IBasicAudio>(IID_IBasicAudio);
-  if (!control_ || !events_ || !seeking_ || !window_ || !video_ || !audio_) {
+  if (!TakeGraphInterfaces() || !seeking_) {
     MORVANE_LOG(engine, Error, "%s: the graph lacks a control interface", path.c_str());
     return false;
   }
@@ -111,22 +102,11 @@ void CDShowPlayer::ShareGraph(ComPtr<IGraphBuilder> graph) {
 
 void CDShowPlayer::ReleaseAll() {
   ShareGraph(nullptr);
-  if (control_) control_->Stop();
-  if (events_) events_->SetNotifyWindow(0, 0, 0);
-  if (window_) {
-    window_->put_Visible(OAFALSE);
-    window_->put_Owner(0);
-  }
   if (captureGraph_)
     if (auto control = captureGraph_.As<IMediaControl>(IID_IMediaControl)) control->Stop();
-  control_.Reset();
-  events_.Reset();
   seeking_.Reset();
-  window_.Reset();
-  video_.Reset();
-  audio_.Reset();
   tap_.Reset();
-  graph_.Reset();
+  ReleaseGraph();
   capture_.Reset();
   captureGraph_.Reset();
 }
@@ -146,7 +126,7 @@ int CDShowPlayer::Open(const char* address) {
   PostEvent(kEventCategoryNotify, kEventMediaChanged);
   SetVideoRect(rect_[0], rect_[1], rect_[2], rect_[3]);
   SetVideoOwner(owner_);
-  if (notifyWindow_) SetNotifyWindow(notifyWindow_, notifyMessage_, notifyParam_);
+  RestoreNotifyWindow();
   if (tap_) tap_->SetChannelMode(channelMode_);
   return kPlayerOk;
 }
@@ -188,8 +168,8 @@ int CDShowPlayer::Close(int q) {
 
 int CDShowPlayer::StepFrame(int q) {
   if (!HasMedia()) return kPlayerNotNow;
-  ComPtr<IVideoFrameStep> step = graph_.As<IVideoFrameStep>(IID_IVideoFrameStep);
-  if (!step || step->CanStep(0, nullptr) != S_OK) return kPlayerNotNow;
+  const ComPtr<IVideoFrameStep> step = FrameStepper();
+  if (!step) return kPlayerNotNow;
   if (q) return kPlayerOk;
   if (state_ == kStatePlaying) {
     if (FAILED(control_->Pause())) return kPlayerFailed;
@@ -248,11 +228,7 @@ int CDShowPlayer::SetPosition(int q, int ms) {
 }
 
 int CDShowPlayer::SetVideoOwner(HWND owner) {
-  if (HasMedia() && window_) {
-    window_->put_Owner(reinterpret_cast<OAHWND>(owner));
-    window_->put_WindowStyle(WS_CHILD);
-    window_->put_MessageDrain(reinterpret_cast<OAHWND>(owner));
-  }
+  if (HasMedia() && window_) PlaceVideoWindow(owner, WS_CHILD);
   owner_ = owner;
   return kPlayerOk;
 }
@@ -268,16 +244,6 @@ int CDShowPlayer::SetVideoRect(int x, int y, int w, int h) {
 
 int CDShowPlayer::ShowVideo(int visible) {
   if (HasMedia() && window_) window_->put_Visible(visible ? OATRUE : OAFALSE);
-  return kPlayerOk;
-}
-
-int CDShowPlayer::GetVideoSize(int* width, int* height) {
-  if (!width || !height) return kPlayerBadArgument;
-  if (!HasMedia() || !video_) return kPlayerNotNow;
-  LONG w = 0, h = 0;
-  if (FAILED(video_->GetVideoSize(&w, &h))) return kPlayerFailed;
-  *width = w;
-  *height = h;
   return kPlayerOk;
 }
 
@@ -318,43 +284,6 @@ int CDShowPlayer::GetRate(int* rateCode) {
   if (!HasMedia()) return kPlayerNotNow;
   *rateCode = state_ == kStatePaused ? kRatePaused : rateCode_;
   return kPlayerOk;
-}
-
-int CDShowPlayer::HasVideo(int* yes) {
-  if (!yes) return kPlayerBadArgument;
-  if (!HasMedia()) return kPlayerNotNow;
-  LONG visible = 0;
-  *yes = SUCCEEDED(window_->get_Visible(&visible)) ? 1 : 0;
-  return kPlayerOk;
-}
-
-int CDShowPlayer::HasAudio(int* yes) {
-  if (!yes) return kPlayerBadArgument;
-  if (!HasMedia()) return kPlayerNotNow;
-  LONG volume = 0;
-  *yes = SUCCEEDED(audio_->get_Volume(&volume)) ? 1 : 0;
-  return kPlayerOk;
-}
-
-int CDShowPlayer::IsFullScreen(int* on) {
-  if (!on) return kPlayerBadArgument;
-  if (!HasMedia()) return kPlayerNotNow;
-  LONG mode = OAFALSE;
-  if (FAILED(window_->get_FullScreenMode(&mode))) return kPlayerFailed;
-  *on = mode == OATRUE ? 1 : 0;
-  return kPlayerOk;
-}
-
-int CDShowPlayer::SetFullScreen(int on) {
-  if (!HasMedia()) return kPlayerNotNow;
-  HRESULT hr;
-  if (on) {
-    hr = window_->put_FullScreenMode(OATRUE);
-  } else {
-    hr = window_->put_FullScreenMode(OAFALSE);
-    window_->SetWindowForeground(OATRUE);
-  }
-  return FAILED(hr) ? kPlayerFailed : kPlayerOk;
 }
 
 int CDShowPlayer::SetChannelMode(int q, int mode) {
@@ -446,16 +375,6 @@ int CDShowPlayer::GetEvent(int* category, int* code, std::intptr_t* param, int t
     }
   }
   return EventQueue().Get(category, code, param, static_cast<DWORD>(timeoutMs)) == S_OK ? kPlayerOk : kPlayerFailed;
-}
-
-int CDShowPlayer::SetNotifyWindow(HWND hwnd, UINT message, LPARAM lParam) {
-  if (HasMedia() && events_ && FAILED(events_->SetNotifyWindow(reinterpret_cast<OAHWND>(hwnd), static_cast<LONG>(message), lParam)))
-    return kPlayerFailed;
-  notifyWindow_ = hwnd;
-  notifyMessage_ = message;
-  notifyParam_ = lParam;
-  EventQueue().SetNotifyTarget(hwnd, message, lParam);
-  return kPlayerOk;
 }
 
 int CDShowPlayer::GrabFrame(int q, int ms, IVMFrame** frame) {

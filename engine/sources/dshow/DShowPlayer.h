@@ -6,12 +6,12 @@
 #include <mutex>
 #include <string>
 
-#include "engine/source_base/MediaPlayerBase.h"
+#include "engine/source_base/GraphPlayerBase.h"
 #include "engine/filters/AudioTapFilter.h"
 #include "engine/filters/FrameCaptureFilter.h"
 #include "platform/media/core/interfaces.h"
 
-class CDShowPlayer : public CMediaPlayerBase {
+class CDShowPlayer : public CGraphPlayerBase {
  public:
   CDShowPlayer();
   ~CDShowPlayer() override;
@@ -29,15 +29,10 @@ class CDShowPlayer : public CMediaPlayerBase {
   int SetVideoOwner(HWND owner) override;
   int SetVideoRect(int x, int y, int w, int h) override;
   int ShowVideo(int visible) override;
-  int GetVideoSize(int* width, int* height) override;
   int HideCursor(int hide) override;
   int GetState(int* state) override;
   int SetRate(int q, int rateCode) override;
   int GetRate(int* rateCode) override;
-  int HasVideo(int* yes) override;
-  int HasAudio(int* yes) override;
-  int IsFullScreen(int* on) override;
-  int SetFullScreen(int on) override;
   int SetChannelMode(int q, int mode) override;
   int GetChannelMode(int* mode) override;
   int SetSpectrumCallback(int q, int windowMs, int intervalMs, int kind, int barCount, int maxHeight,
@@ -45,7 +40,6 @@ class CDShowPlayer : public CMediaPlayerBase {
   int SetEqualizer(int q, int preamp, const int* bands, int count) override;
   int GetMediaInfo(const char* address, MediaInfo* info) override;
   int GetEvent(int* category, int* code, std::intptr_t* param, int timeoutMs) override;
-  int SetNotifyWindow(HWND hwnd, UINT message, LPARAM lParam) override;
   int GrabFrame(int q, int ms, IVMFrame** frame) override;
 
   // Adds filters before the file is rendered; here none.
@@ -54,9 +48,8 @@ class CDShowPlayer : public CMediaPlayerBase {
   virtual bool RenderSource(IGraphBuilder* graph, const char* path);
 
  protected:
-  bool HasMedia() const { return state_ != kStateNoMedia; }
+  bool HasMedia() const override { return state_ != kStateNoMedia; }
   void SetState(int state);
-  void PostEvent(int category, int code, std::intptr_t param = 0);
 
  private:
   bool BuildGraph(const std::string& path);
@@ -69,15 +62,9 @@ class CDShowPlayer : public CMediaPlayerBase {
   ComPtr<IGraphBuilder> SharedGraph() const;
   void ShareGraph(ComPtr<IGraphBuilder> graph);
 
-  ComPtr<IGraphBuilder> graph_;
   mutable std::mutex sharedGraphMutex_;
   ComPtr<IGraphBuilder> sharedGraph_;  // graph_ while media is open
-  ComPtr<IMediaControl> control_;
-  ComPtr<IMediaEventEx> events_;
   ComPtr<IMediaSeeking> seeking_;
-  ComPtr<IVideoWindow> window_;
-  ComPtr<IBasicVideo> video_;
-  ComPtr<IBasicAudio> audio_;
   ComPtr<IAudioTapControl> tap_;
   ComPtr<IGraphBuilder> captureGraph_;
   ComPtr<CFrameCaptureFilter> capture_;
@@ -85,11 +72,7 @@ class CDShowPlayer : public CMediaPlayerBase {
   int state_ = kStateNoMedia;
   int rateCode_ = kRateNormal;
   int channelMode_ = kChannelStereo;
-  HWND owner_ = nullptr;
   int rect_[4] = {0, 0, 0, 0};
-  HWND notifyWindow_ = nullptr;
-  UINT notifyMessage_ = 0;
-  LPARAM notifyParam_ = 0;
 };
 
 IVMPlayer* CreateDShowPlayer();

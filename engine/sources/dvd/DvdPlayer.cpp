@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <tuple>
 
 #include "platform/base/text_encoding.h"
 #include "platform/disc/drive_table.h"
@@ -59,8 +60,6 @@ CDvdPlayer::~CDvdPlayer() {
   ReleaseAll();
 }
 
-void CDvdPlayer::PostEvent(int category, int code, std::intptr_t param) { EventQueue().Post(category, code, param, false); }
-
 void CDvdPlayer::SetState(DvdState state) {
   state_ = state;
   PostEvent(kEventCategoryNotify, kEventStateChanged, MapDvdState(state));
@@ -88,12 +87,7 @@ bool CDvdPlayer::BuildDvdGraph(const std::string& disc) {
     if (info.achName == "Video") video = rendered;
   }
   if (!video) return false;
-  control_ = graph_.As<IMediaControl>(IID_IMediaControl);
-  events_ = graph_.As<IMediaEventEx>(IID_IMediaEventEx);
-  window_ = graph_.As<IVideoWindow>(IID_IVideoWindow);
-  video_ = graph_.As<IBasicVideo>(IID_IBasicVideo);
-  audio_ = graph_.As<IBasicAudio>(IID_IBasicAudio);
-  if (!control_ || !events_ || !window_ || !video_ || !audio_) return false;
+  if (!TakeGraphInterfaces()) return false;
   title_ = chapter_ = 0;
   domain_ = DvdDomain::FirstPlay;
   still_ = false;
@@ -103,17 +97,9 @@ bool CDvdPlayer::BuildDvdGraph(const std::string& disc) {
 }
 
 void CDvdPlayer::ReleaseAll() {
-  if (control_) control_->Stop();
-  if (events_) events_->SetNotifyWindow(0, 0, 0);
-  if (window_) window_->put_Owner(0);
+  ReleaseGraph();
   navigator_ = nullptr;
   source_.Reset();
-  control_.Reset();
-  events_.Reset();
-  window_.Reset();
-  video_.Reset();
-  audio_.Reset();
-  graph_.Reset();
   state_ = DvdState::None;
   EventQueue().Clear();
 }
@@ -150,7 +136,7 @@ int CDvdPlayer::Open(const char* address) {
   }
   rateCode_ = kRateNormal;
   SetVideoOwner(owner_);
-  if (notifyWindow_) SetNotifyWindow(notifyWindow_, notifyMessage_, notifyParam_);
+  RestoreNotifyWindow();
   PostEvent(kEventCategoryNotify, kEventMediaChanged);
   return kPlayerOk;
 }
@@ -207,8 +193,8 @@ int CDvdPlayer::Close(int q) {
 
 int CDvdPlayer::StepFrame(int q) {
   if (!HasMedia()) return kPlayerNotNow;
-  ComPtr<IVideoFrameStep> step = graph_.As<IVideoFrameStep>(IID_IVideoFrameStep);
-  if (!step || step->CanStep(0, nullptr) != S_OK) return kPlayerNotNow;
+  const ComPtr<IVideoFrameStep> step = FrameStepper();
+  if (!step) return kPlayerNotNow;
   if (q) return kPlayerOk;
   if (FAILED(control_->Pause())) return kPlayerFailed;
   SetState(DvdState::FrameStepped);
@@ -313,12 +299,7 @@ int CDvdPlayer::SetPosition(int q, int ms) {
 // ---- video window ----
 
 int CDvdPlayer::SetVideoOwner(HWND owner) {
-  if (HasMedia()) {
-    const auto handle = reinterpret_cast<OAHWND>(owner);
-    if (FAILED(window_->put_Owner(handle)) || FAILED(window_->put_WindowStyle(WS_CHILD | WS_CLIPSIBLINGS | WS_CLIPCHILDREN)) ||
-        FAILED(window_->put_MessageDrain(handle)))
-      return kPlayerFailed;
-  }
+  if (HasMedia() && !PlaceVideoWindow(owner, WS_CHILD | WS_CLIPSIBLINGS | WS_CLIPCHILDREN)) return kPlayerFailed;
   owner_ = owner;
   return kPlayerOk;
 }
@@ -330,46 +311,10 @@ int CDvdPlayer::SetVideoRect(int x, int y, int w, int h) {
 
 // The size to show: the stored lines at the disc's display aspect (720×576 at 4:3 is 768×576).
 int CDvdPlayer::GetVideoSize(int* width, int* height) {
-  if (!width || !height) return kPlayerBadArgument;
-  if (!HasMedia()) return kPlayerNotNow;
-  LONG w = 0, h = 0;
-  if (FAILED(video_->GetVideoSize(&w, &h))) return kPlayerFailed;
-  const auto shown = DvdDisplaySize(w, h, navigator_->WideScreen());
-  *width = shown.first;
-  *height = shown.second;
+  const int stored = CGraphPlayerBase::GetVideoSize(width, height);
+  if (stored != kPlayerOk) return stored;
+  std::tie(*width, *height) = DvdDisplaySize(*width, *height, navigator_->WideScreen());
   return kPlayerOk;
-}
-
-int CDvdPlayer::HasVideo(int* yes) {
-  if (!yes) return kPlayerBadArgument;
-  if (!HasMedia()) return kPlayerNotNow;
-  LONG visible = 0;
-  *yes = SUCCEEDED(window_->get_Visible(&visible)) ? 1 : 0;
-  return kPlayerOk;
-}
-
-int CDvdPlayer::HasAudio(int* yes) {
-  if (!yes) return kPlayerBadArgument;
-  if (!HasMedia()) return kPlayerNotNow;
-  LONG volume = 0;
-  *yes = SUCCEEDED(audio_->get_Volume(&volume)) ? 1 : 0;
-  return kPlayerOk;
-}
-
-int CDvdPlayer::IsFullScreen(int* on) {
-  if (!on) return kPlayerBadArgument;
-  if (!HasMedia()) return kPlayerNotNow;
-  LONG mode = OAFALSE;
-  if (FAILED(window_->get_FullScreenMode(&mode))) return kPlayerFailed;
-  *on = mode == OATRUE ? 1 : 0;
-  return kPlayerOk;
-}
-
-int CDvdPlayer::SetFullScreen(int on) {
-  if (!HasMedia()) return kPlayerNotNow;
-  HRESULT hr = window_->put_FullScreenMode(on ? OATRUE : OAFALSE);
-  if (!on) window_->SetWindowForeground(OATRUE);
-  return FAILED(hr) ? kPlayerFailed : kPlayerOk;
 }
 
 // ---- state and rate ----
@@ -393,10 +338,11 @@ int CDvdPlayer::SetRate(int q, int rateCode) {
   }
   // Backwards only inside a title (menus have no time to go back in).
   if (rate < 0 && domain_ != DvdDomain::Title) return kPlayerFailed;
-  // From one forward rate to another, playback goes on from the picture on show: reading
-  // is up to a second ahead of it, and that much would be skipped.
-  const bool forwardChange = rate > 0 && RateOfCode(rateCode_) > 0 && rateCode != rateCode_;
-  const auto shown = forwardChange ? PresentedTime() : std::nullopt;
+  // From one rate to another (forwards or backwards), playback goes on from the picture on
+  // show: reading is up to a second ahead of it (backwards: behind it), and that much would be
+  // skipped or shown twice.
+  const bool change = RateOfCode(rateCode_) != 0 && rateCode != rateCode_;
+  const auto shown = change ? PresentedTime() : std::nullopt;
   if (!source_ || FAILED(source_->SetPlayRate(rate))) return kPlayerFailed;
   if (shown) navigator_->PlayAtTime(*shown);
   rateCode_ = rateCode;
@@ -670,12 +616,3 @@ int CDvdPlayer::GetEvent(int* category, int* code, std::intptr_t* param, int tim
   return EventQueue().Get(category, code, param, static_cast<DWORD>(timeoutMs)) == S_OK ? kPlayerOk : kPlayerFailed;
 }
 
-int CDvdPlayer::SetNotifyWindow(HWND hwnd, UINT message, LPARAM lParam) {
-  if (HasMedia() && FAILED(events_->SetNotifyWindow(reinterpret_cast<OAHWND>(hwnd), static_cast<LONG>(message), lParam)))
-    return kPlayerFailed;
-  notifyWindow_ = hwnd;
-  notifyMessage_ = message;
-  notifyParam_ = lParam;
-  EventQueue().SetNotifyTarget(hwnd, message, lParam);
-  return kPlayerOk;
-}

@@ -7,7 +7,7 @@
 #include <string>
 #include <utility>
 
-#include "engine/source_base/MediaPlayerBase.h"
+#include "engine/source_base/GraphPlayerBase.h"
 #include "engine/sources/dvd/DvdLanguage.h"
 #include "platform/dvd/dvd_navigator.h"
 #include "platform/media/core/interfaces.h"
@@ -29,7 +29,7 @@ int MapDvdState(DvdState state);
 // Width and height a picture of the stored size is shown at, for a 4:3 or a 16:9 disc.
 std::pair<int, int> DvdDisplaySize(int width, int height, bool wide);
 
-class CDvdPlayer : public CMediaPlayerBase {
+class CDvdPlayer : public CGraphPlayerBase {
  public:
   explicit CDvdPlayer(LanguageNameSource languageNames = IsoCodesChineseNames());
   ~CDvdPlayer() override;
@@ -52,15 +52,10 @@ class CDvdPlayer : public CMediaPlayerBase {
   int GetState(int* state) override;
   int SetRate(int q, int rateCode) override;
   int GetRate(int* rateCode) override;
-  int HasVideo(int* yes) override;
-  int HasAudio(int* yes) override;
-  int IsFullScreen(int* on) override;
-  int SetFullScreen(int on) override;
   int GetTitleInfo(int* count, int* current) override;
   int GetChapterInfo(int title, int* count, int* current) override;
   int PlayChapter(int q, int title, int chapter) override;
   int GetEvent(int* category, int* code, std::intptr_t* param, int timeoutMs) override;
-  int SetNotifyWindow(HWND hwnd, UINT message, LPARAM lParam) override;
   int SelectAtPosition(int x, int y) override;
   int ActivateAtPosition(int x, int y) override;
   int SelectRelativeButton(int q, int direction) override;
@@ -81,9 +76,8 @@ class CDvdPlayer : public CMediaPlayerBase {
   const std::string& LastErrorText() const { return errorText_; }
 
  private:
-  bool HasMedia() const { return state_ != DvdState::None; }
+  bool HasMedia() const override { return state_ != DvdState::None; }
   void SetState(DvdState state);
-  void PostEvent(int category, int code, std::intptr_t param = 0);
   bool BuildDvdGraph(const std::string& disc);
   bool StopPlayback();
   void ReleaseAll();
@@ -103,14 +97,8 @@ class CDvdPlayer : public CMediaPlayerBase {
   bool ReconnectAudio(int streamId);
 
   LanguageNameSource languageNames_;
-  ComPtr<IGraphBuilder> graph_;
   ComPtr<IDvdNavigatorSource> source_;
   platform::dvd::DvdNavigator* navigator_ = nullptr;  // owned by source_
-  ComPtr<IMediaControl> control_;
-  ComPtr<IMediaEventEx> events_;
-  ComPtr<IVideoWindow> window_;
-  ComPtr<IBasicVideo> video_;
-  ComPtr<IBasicAudio> audio_;
 
   DvdState state_ = DvdState::None;
   int rateCode_ = kRateNormal;
@@ -118,10 +106,6 @@ class CDvdPlayer : public CMediaPlayerBase {
   int chapter_ = 0;
   platform::dvd::DvdDomain domain_ = platform::dvd::DvdDomain::FirstPlay;
   bool still_ = false;
-  HWND owner_ = nullptr;
-  HWND notifyWindow_ = nullptr;
-  UINT notifyMessage_ = 0;
-  LPARAM notifyParam_ = 0;
   std::string errorText_;
 };
 

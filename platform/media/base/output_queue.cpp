@@ -34,13 +34,14 @@ void COutputQueue::Activate() {
 }
 
 void COutputQueue::Deactivate() {
-  {
-    std::lock_guard lock(mutex_);
-    ++run_;
-    active_ = false;
-    DropLocked();
-  }
+  std::unique_lock lock(mutex_);
+  ++run_;
+  active_ = false;
+  DropLocked();
   room_.notify_all();
+  // Once the pin is inactive, the thread is out of the downstream filters (stopped before
+  // this one, so they refuse at once): the graph may then take them apart.
+  if (std::this_thread::get_id() != thread_.get_id()) idle_.wait(lock, [&] { return !delivering_; });
 }
 
 HRESULT COutputQueue::Receive(IMediaSample* sample) {

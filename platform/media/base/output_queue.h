@@ -26,8 +26,9 @@ class COutputQueue {
   COutputQueue(const COutputQueue&) = delete;
   COutputQueue& operator=(const COutputQueue&) = delete;
 
-  // Streaming starts (pin active) and stops (pin inactive: queued items are dropped and a
-  // waiting producer is released with VFW_E_WRONG_STATE).
+  // Streaming starts (pin active) and stops (pin inactive: queued items are dropped, a
+  // waiting producer is released with VFW_E_WRONG_STATE, and Deactivate returns once the
+  // thread is out of its delivery, so downstream must already refuse or let go).
   void Activate();
   void Deactivate();
 

@@ -179,20 +179,26 @@ TEST_F(OutputQueue, FlushAndStopReleaseAWaitingProducer) {
   FillBehindATakenSample(10);
   auto stopped = ReceiveAsync(15);
   ASSERT_EQ(stopped.wait_for(50ms), std::future_status::timeout);
-  queue.Deactivate();
+  auto deactivated = std::async(std::launch::async, [this] { queue.Deactivate(); });
   ASSERT_EQ(stopped.wait_for(2s), std::future_status::ready);
   EXPECT_EQ(stopped.get(), VFW_E_WRONG_STATE);
-  sink->pin.BeginFlush();  // lets the thread out of the sample it holds
+  // The stop returns only once the thread is out of the downstream pin, which the graph may
+  // then take apart: here the pin still holds sample 10.
+  EXPECT_EQ(deactivated.wait_for(100ms), std::future_status::timeout);
+  sink->pin.BeginFlush();  // downstream stops: lets the thread out of the sample it holds
+  ASSERT_EQ(deactivated.wait_for(2s), std::future_status::ready);
 }
 
 TEST_F(OutputQueue, RefusalOfASampleFromBeforeAStopDoesNotFailTheNextRun) {
   ASSERT_EQ(queue.Receive(Sample(0).Get()), S_OK);
-  for (int i = 0; i < 400 && queue.Queued() > 0; ++i) std::this_thread::sleep_for(5ms);
-  queue.Deactivate();  // stopped while the thread holds sample 0 at the gate
-  queue.Activate();
-  sink->pin.Pass(1, VFW_E_WRONG_STATE);  // the stopped pin refuses the old sample
+  WaitUntilQueued(0);
+  // Stopped while the thread holds sample 0 at the gate; the stopped pin refuses it.
+  auto deactivated = std::async(std::launch::async, [this] { queue.Deactivate(); });
+  EXPECT_EQ(deactivated.wait_for(50ms), std::future_status::timeout);
+  sink->pin.Pass(1, VFW_E_WRONG_STATE);
+  ASSERT_EQ(deactivated.wait_for(2s), std::future_status::ready);
   sink->pin.Log(1);
-  std::this_thread::sleep_for(50ms);
+  queue.Activate();
   sink->pin.Pass(1);
   EXPECT_EQ(queue.Receive(Sample(1).Get()), S_OK) << "the new run starts clean";
 }

@@ -124,15 +124,20 @@ class DvdPlayerTest : public ::testing::Test {
   }
   bool InTitleSetMenu() { return player_->MenuCommand(1, 3) == kPlayerNotNow; }
   // Samples the position every 20 ms while pumping until `done`; each sample with the
-  // title's length.
+  // title's length. A sample the title changed during (a slow run) is left out: its position
+  // and title would be of two titles.
   struct Sample {
     int title, position, duration;
   };
   std::vector<Sample> samples_;
   bool SampleUntil(const std::function<bool()>& done) {
     return PumpUntil([&] {
+      const int title = Title();
       int ms = -1;
-      if (player_->GetPosition(&ms) == kPlayerOk) samples_.push_back({Title(), ms, DurationMs()});
+      if (player_->GetPosition(&ms) == kPlayerOk) {
+        const int duration = DurationMs();
+        if (Title() == title) samples_.push_back({title, ms, duration});
+      }
       return done();
     });
   }
@@ -146,6 +151,11 @@ class DvdPlayerTest : public ::testing::Test {
   static bool Bright(QRgb c) { return qRed(c) > 200 && qGreen(c) > 200 && qBlue(c) > 200; }
   static bool Yellow(QRgb c) { return qRed(c) > 180 && qGreen(c) > 180 && qBlue(c) < 110; }
   static bool Red(QRgb c) { return qRed(c) > 140 && qGreen(c) < 90 && qBlue(c) < 90; }
+  // A picture of title 1: red, blue or green (one colour a chapter).
+  static bool TitleColour(QRgb c) {
+    const int r = qRed(c), g = qGreen(c), b = qBlue(c);
+    return Red(c) || (b > 140 && r < 90 && g < 90) || (g > 120 && r < 90 && b < 90);
+  }
   bool ShownPixel(int x, int y, bool (*test)(QRgb)) {
     const QImage image = Shown();
     return !image.isNull() && test(image.pixel(x, y));
@@ -424,11 +434,12 @@ TEST_F(DvdPlayerTest, SubpictureShowsOnlyWhileOn) {
   ASSERT_EQ(player_->PlayChapter(0, 1, 1), kPlayerOk);
   ASSERT_TRUE(PumpUntil([&] { return Title() == 1; }));
   ASSERT_EQ(player_->SelectSubpicture(0, 0, 1), kPlayerOk);
-  // The sub-picture over the picture, which shows around it.
-  ASSERT_TRUE(PumpUntil([&] { return ShownPixel(360, 495, Yellow) && ShownPixel(360, 300, Red); }));
+  // The sub-picture over the picture, which shows around it (red, blue or green: a slow run
+  // may be past the first chapter).
+  ASSERT_TRUE(PumpUntil([&] { return ShownPixel(360, 495, Yellow) && ShownPixel(360, 300, TitleColour); }));
   if (const char* keep = std::getenv("MORVANE_KEEP_SHOTS")) Shown().save(QString(keep) + "/dvd-subpicture.png");
   ASSERT_EQ(player_->SelectSubpicture(0, 0, 0), kPlayerOk);
-  ASSERT_TRUE(PumpUntil([&] { return ShownPixel(360, 495, Red); })) << "off: the picture shows through";
+  ASSERT_TRUE(PumpUntil([&] { return ShownPixel(360, 495, TitleColour); })) << "off: the picture shows through";
 }
 
 // Backwards from chapter 3: the pictures on show go back through chapter 2 to the start.
@@ -549,15 +560,30 @@ TEST_F(DvdPlayerTest, PositionFollowsThePictureAcrossRates) {
     }
   }
 
-  // Backward play starts where the picture is.
+  // Backward play starts where the picture is (reading is ahead of it) and only goes back;
+  // forward play again starts where the backward picture is (reading is behind it).
   ASSERT_EQ(player_->PlayChapter(0, 1, 3), kPlayerOk);
   ASSERT_TRUE(PumpUntil([&] { return Title() == 1 && Chapter() == 3 && PositionMs() >= 4500; }));
-  const int from = PositionMs();
+  const auto sampleFor = [&](std::chrono::milliseconds span) {
+    samples_.clear();
+    const auto end = std::chrono::steady_clock::now() + span;
+    SampleUntil([&] { return std::chrono::steady_clock::now() > end; });
+    ASSERT_FALSE(samples_.empty());
+  };
+  int last = PositionMs();
   ASSERT_EQ(player_->SetRate(0, kRateBackward1), kPlayerOk);
-  samples_.clear();
-  const auto back = std::chrono::steady_clock::now() + std::chrono::milliseconds(800);
-  SampleUntil([&] { return std::chrono::steady_clock::now() > back; });
-  for (const Sample& s : samples_) EXPECT_LE(s.position, from + 300) << "backwards from " << from;
+  sampleFor(std::chrono::milliseconds(1500));
+  for (const Sample& s : samples_) {
+    EXPECT_LE(s.position, last) << "backwards";
+    last = s.position;
+  }
+  last = PositionMs();
+  ASSERT_EQ(player_->SetRate(0, kRateNormal), kPlayerOk);
+  sampleFor(std::chrono::milliseconds(1500));
+  for (const Sample& s : samples_) {
+    EXPECT_GE(s.position, last) << "forwards after backwards";
+    last = s.position;
+  }
 }
 
 // After the disc's program ended, a chapter plays at once.
