@@ -157,6 +157,7 @@ int CDialog::DoModal() {
   running_ = true;
   ending_ = false;
   OnInitDialog();
+  KeepFrameSize();
   if (!ending_) {
     if (ModalHook()) QTimer::singleShot(0, dialog, [this] { if (running_ && ModalHook()) ModalHook()(*this); });
     RunModalLoop(*dialog);
@@ -186,7 +187,15 @@ bool CDialog::Create(CWnd* parent) {
   if (parent) parent_ = parent;
   if (!Build(parent_ ? parent_->Widget() : nullptr, false)) return false;
   OnInitDialog();
+  KeepFrameSize();
   return true;
+}
+
+// A dialog window has a fixed frame: the window manager then offers no resizing (nor draws
+// its resize handle along the bottom edge). The program still sizes it (MoveWindow).
+void CDialog::KeepFrameSize() {
+  QDialog* dialog = DialogWidget();
+  if (dialog && dialog->isWindow() && !(template_.style & DS_NOCAPTION)) dialog->setFixedSize(dialog->size());
 }
 
 void CDialog::EndDialog(int result) {

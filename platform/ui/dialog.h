@@ -92,6 +92,7 @@ class CDialog : public CWnd {
   bool Build(QWidget* parentWidget, bool modal);
   bool FilterDialogEvent(QWidget* target, QEvent* event);
   void RunModalLoop(QDialog& dialog);
+  void KeepFrameSize();
 
   DialogTemplate template_;
   std::map<int, CWnd*> bound_;

@@ -345,6 +345,8 @@ void CWnd::ClientToScreen(POINT* point) const {
 
 void CWnd::MoveWindow(int x, int y, int cx, int cy, bool repaint) {
   if (!widget_) return;
+  // A window of fixed size (a dialog) keeps a fixed size, the new one.
+  if (widget_->isWindow() && widget_->minimumSize() == widget_->maximumSize()) widget_->setFixedSize(cx, cy);
   widget_->setGeometry(x, y, cx, cy);
   if (repaint) widget_->update();
 }

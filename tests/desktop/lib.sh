@@ -136,6 +136,27 @@ desk_wait_window() {
   done
 }
 
+# desk_open NAME TITLE_REGEX [ARGS...]: starts a program and waits for its first visible window
+# whose title matches; the pid is in DESK_PID, the window in DESK_WINDOW. A program that shows
+# no such window fails the scenario.
+desk_open() {
+  local name=$1 title=$2; shift 2
+  desk_start "$name" "$@"
+  DESK_WINDOW=$(desk_wait_window "$DESK_PID" "$title") || desk_fail "$name showed no window titled /$title/"
+}
+
+# desk_hold_mutex NAME: holds a program's single-instance mutex the way a first start does
+# before its window exists; the holder's pid is in DESK_MUTEX_HOLDER.
+desk_hold_mutex() {
+  local folder=$XDG_RUNTIME_DIR/morvanelumora path
+  mkdir -p -m 700 "$folder"
+  path=$folder/mutex-$(printf %s "$1" | sha1sum | cut -c1-32)
+  ( exec 9>"$path"; flock 9 && exec sleep 600 ) &
+  DESK_MUTEX_HOLDER=$!
+  DESK_PIDS+=("$DESK_MUTEX_HOLDER")
+  desk_until 5 eval "! flock -n '$path' true" || desk_fail "the mutex $1 could not be held"
+}
+
 # desk_wait_menu PID [SECONDS]: prints a pop-up menu of PID once one shows: a window of its
 # own on the screen (a child of the root window) that the window manager does not manage
 # (override-redirect). Qt's menus here say neither popup nor menu in their window type.
@@ -156,6 +177,27 @@ desk_wait_menu() {
     [ "$(desk_now_ms)" -ge "$deadline" ] && return 1
     sleep 0.1
   done
+}
+
+# desk_has_fixed_size WID: true when the window tells the window manager one size as its
+# smallest and largest (it offers no resizing).
+desk_has_fixed_size() {
+  local hints low high
+  hints=$(xprop -id "$1" WM_NORMAL_HINTS 2>/dev/null)
+  low=$(sed -n 's/.*minimum size: //p' <<<"$hints")
+  high=$(sed -n 's/.*maximum size: //p' <<<"$hints")
+  [ -n "$low" ] && [ "$low" = "$high" ]
+}
+
+# desk_open_source_sheet PID MAIN: opens VarnPlayer's play-source sheet ("文件列表..." in the
+# main window's context menu) and prints its window.
+desk_open_source_sheet() {
+  desk_click "$2" 380 60 3
+  desk_wait_menu "$1" >/dev/null || return 1
+  sleep 0.3  # a key before the menu holds the keyboard is lost
+  # From the bottom ("退出", "帮助...", "关于...", "文件列表..."): a disc drive adds an item above.
+  xdotool key --delay 80 Up Up Up Up Return
+  desk_wait_window "$1" "^文件播放列表" 5
 }
 
 # desk_geometry WID: "X Y W H" of the window as the X server has it.
@@ -236,6 +278,7 @@ desk_tray_icons() {
 
 desk_window_pid() { xprop -id "$1" _NET_WM_PID 2>/dev/null | sed -n 's/.*= //p'; }
 
+# desk_tray_icon_of PID: the window of PID that the tray host holds (its icon).
 desk_tray_icon_of() {
   local wid
   for wid in $(desk_tray_icons); do

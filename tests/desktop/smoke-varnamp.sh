@@ -2,9 +2,8 @@
 # VarnAmp: starts on an MP3, plays it, closes with Alt+F4 and keeps its session.
 source "$DESKTOP_LIB"
 desk_begin
-desk_start varnamp "$MORVANE_FIXTURES/varnamp/two-tones.mp3"
-amp=$DESK_PID
-main=$(desk_wait_window "$amp" "^Morvane音频播放器") || desk_fail "no window"
+desk_open varnamp "^Morvane音频播放器" "$MORVANE_FIXTURES/varnamp/two-tones.mp3"
+amp=$DESK_PID main=$DESK_WINDOW
 sleep 2
 desk_expect_alive "$amp" "the player ended while playing"
 desk_shot playing

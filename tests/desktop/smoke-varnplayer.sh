@@ -3,9 +3,8 @@
 # records a clean end.
 source "$DESKTOP_LIB"
 desk_begin
-desk_start varnplayer "$MORVANE_FIXTURES/varnplayer/long.mpg"
-player=$DESK_PID
-main=$(desk_wait_window "$player" "^MorvaneLumora III$") || desk_fail "no window"
+desk_open varnplayer "^MorvaneLumora III$" "$MORVANE_FIXTURES/varnplayer/long.mpg"
+player=$DESK_PID main=$DESK_WINDOW
 video_shown() { [ "$(desk_windows "$player" | wc -l)" -ge 2 ]; }
 desk_until 10 video_shown || desk_fail "the video window is missing"
 sleep 1

@@ -4,9 +4,8 @@ source "$DESKTOP_LIB"
 desk_begin
 printf '[Drives]\nE=%s\n' "$MORVANE_FIXTURES/ripper/tones.cue" >"$MORVANE_CONFIG_DIR/drives.ini"
 export MORVANE_DRIVES=$MORVANE_CONFIG_DIR/drives.ini
-desk_start varnripper
-ripper=$DESK_PID
-main=$(desk_wait_window "$ripper") || desk_fail "no window"
+desk_open varnripper "."
+ripper=$DESK_PID main=$DESK_WINDOW
 sleep 1
 desk_expect_alive "$ripper"
 desk_shot main

@@ -2,9 +2,8 @@
 # VPSprite: opens its main dialog and closes with Alt+F4 after its question.
 source "$DESKTOP_LIB"
 desk_begin
-desk_start vpsprite
-conv=$DESK_PID
-main=$(desk_wait_window "$conv" "视频转换器") || desk_fail "no window"
+desk_open vpsprite "视频转换器"
+conv=$DESK_PID main=$DESK_WINDOW
 sleep 1
 desk_expect_alive "$conv"
 desk_shot main

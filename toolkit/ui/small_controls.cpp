@@ -14,6 +14,7 @@
 
 #include "platform/base/happens_before.h"
 #include "platform/base/process.h"
+#include "platform/ui/controls.h"
 #include "platform/ui/input_messages.h"
 #include "platform/ui/memory_dc.h"
 #include "platform/ui/resources.h"
@@ -387,6 +388,11 @@ bool CBitmapComboBox::Create(CWnd* parent, const RECT& rect, UINT id) {
   return true;
 }
 
+void CBitmapComboBox::PreSubclassWindow() {
+  if (QComboBox* combo = Combo())
+    QObject::connect(combo, &QComboBox::activated, combo, [this] { NotifyParent(CBN_SELCHANGE); });
+}
+
 QComboBox* CBitmapComboBox::Combo() const { return qobject_cast<QComboBox*>(Widget()); }
 int CBitmapComboBox::GetCount() const { return Combo() ? Combo()->count() : 0; }
 int CBitmapComboBox::GetCurSel() const { return Combo() ? Combo()->currentIndex() : -1; }
@@ -492,7 +498,10 @@ bool TitleTipEx::Create(CWnd* parent) {
   if (Widget()) return true;
   parent_ = parent;
   platform::ui::EnsureApplication();
-  auto* tip = new QWidget(nullptr, Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+  // The tip belongs to its parent's window: a modal dialog holding the list then does not
+  // block the pointer input the tip takes while it holds the capture.
+  QWidget* owner = parent ? parent->Widget() : nullptr;
+  auto* tip = new QWidget(owner, Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
   tip->setAttribute(Qt::WA_ShowWithoutActivating);
   tip->setFont(parent && parent->Widget() ? parent->Widget()->font() : DefaultGuiFont());
   Attach(tip, 0);

@@ -158,6 +158,8 @@ class CBitmapComboBox : public CWnd {
   // the window exists or for a height below 1.
   bool SetDroppedHeight(int pixels);
   int Mode() const { return mode_; }
+  // The user's choice of an item is told to the parent as CBN_SELCHANGE, as a combo box does.
+  void PreSubclassWindow() override;
   // Paints item `index` into rect (the list's owner drawing).
   void DrawListItem(CDC& dc, int index, const RECT& rect, bool selected, bool focused, bool enabled) const;
 

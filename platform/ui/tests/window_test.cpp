@@ -279,6 +279,25 @@ TEST_F(WindowTest, ModalDialogAnsweredByHookAndEscapeCancels) {
   CDialog::SetModalHook(nullptr);
 }
 
+// A dialog window has a fixed frame, so the window manager offers no resizing (nor its handle
+// along the bottom edge); the program still sizes it.
+TEST_F(WindowTest, DialogWindowKeepsAFixedSizeThatTheProgramChanges) {
+  NumberDialog dlg;
+  CDialog::SetModalHook([](CDialog& d) {
+    QWidget* w = d.Widget();
+    EXPECT_EQ(w->minimumSize(), w->size());
+    EXPECT_EQ(w->maximumSize(), w->size());
+    const QSize larger = w->size() + QSize(40, 20);
+    d.MoveWindow(w->x(), w->y(), larger.width(), larger.height());
+    EXPECT_EQ(w->size(), larger);
+    EXPECT_EQ(w->minimumSize(), larger);
+    EXPECT_EQ(w->maximumSize(), larger);
+    d.EndDialog(IDOK);
+  });
+  EXPECT_EQ(dlg.DoModal(), IDOK);
+  CDialog::SetModalHook(nullptr);
+}
+
 // A program's main dialog runs modally, yet its other top-level windows (the video window)
 // must still take the user's clicks; an ordinary modal dialog blocks them.
 TEST_F(WindowTest, MainDialogRunModallyBlocksNoOtherWindow) {

@@ -6,6 +6,7 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <cstring>
 #include <memory>
@@ -111,9 +112,10 @@ TEST_F(SourceSheet, DrivePageListsDrivesAndWritesItsBoxesAtOnceEvenOnCancel) {
     qobject_cast<QAbstractButton*>(disc.GetDlgItem(CCdromFilelistPage::kAutoPlay)->Widget())->click();
     disc.Drives().SetCurSel(1);
     disc.SendMessage(WM_COMMAND, MAKELONG(CCdromFilelistPage::kDrives, CBN_SELCHANGE), 0);
-    // Back to the file page through the combo box.
-    sheet.SourceCombo().SetCurSel(0);
-    sheet.OnSourceChanged();
+    // Back to the file page through the combo box, as the user chooses it there.
+    QKeyEvent up(QEvent::KeyPress, Qt::Key_Up, Qt::NoModifier);
+    QApplication::sendEvent(sources, &up);
+    EXPECT_EQ(sheet.ActivePage(), 0);
     EXPECT_TRUE(files.IsWindowVisible());
     EXPECT_FALSE(disc.IsWindowVisible());
     varnplayer_test::Pump(30);

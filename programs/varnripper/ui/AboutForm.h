@@ -1,7 +1,7 @@
 // TfrmAbout: the toolkit's about box with the ripper's caption, picture and version.
 #pragma once
 
-#include "programs/varnripper/app/resource_ids.h"
+#include "programs/varnripper/ui/ResourceIds.h"
 #include "toolkit/ui/about_dialog.h"
 
 namespace varnripper {

@@ -10,7 +10,7 @@
 #include "platform/ui/win_app.h"
 #include "platform/ui/win_defs.h"
 #include "platform/ui/window_extras.h"
-#include "programs/varnripper/app/resource_ids.h"
+#include "programs/varnripper/ui/ResourceIds.h"
 #include "programs/varnripper/core/RipperGlobal.h"
 #include "programs/varnripper/ui/ProgressForm.h"
 #include "programs/varnripper/ui/RipperOptionsForm.h"

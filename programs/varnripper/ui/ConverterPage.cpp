@@ -9,7 +9,7 @@
 #include "platform/ui/file_dialog.h"
 #include "platform/ui/services.h"
 #include "platform/ui/win_app.h"
-#include "programs/varnripper/app/resource_ids.h"
+#include "programs/varnripper/ui/ResourceIds.h"
 #include "toolkit/ui/folder_browser.h"
 
 namespace varnripper {

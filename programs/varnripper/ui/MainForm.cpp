@@ -21,9 +21,9 @@
 #include "platform/ui/win_app.h"
 #include "platform/ui/win_defs.h"
 #include "platform/ui/window_extras.h"
-#include "programs/varnripper/app/resource_ids.h"
 #include "programs/varnripper/ui/AboutForm.h"
 #include "programs/varnripper/ui/HelpFile.h"
+#include "programs/varnripper/ui/ResourceIds.h"
 #include "toolkit/ui/drop_down_button.h"
 #include "toolkit/ui/folder_browser.h"
 

@@ -9,7 +9,7 @@
 
 #include "platform/ui/program_resources.h"
 #include "platform/ui/win_defs.h"
-#include "programs/varnripper/app/resource_ids.h"
+#include "programs/varnripper/ui/ResourceIds.h"
 
 namespace varnripper {
 namespace {

@@ -5,7 +5,7 @@
 
 #include "platform/ui/program_resources.h"
 #include "platform/ui/win_defs.h"
-#include "programs/varnripper/app/resource_ids.h"
+#include "programs/varnripper/ui/ResourceIds.h"
 #include "toolkit/ui/folder_browser.h"
 
 namespace varnripper {

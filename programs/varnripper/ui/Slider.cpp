@@ -7,7 +7,7 @@
 
 #include "platform/ui/resources.h"
 #include "platform/ui/win_defs.h"
-#include "programs/varnripper/app/resource_ids.h"
+#include "programs/varnripper/ui/ResourceIds.h"
 
 namespace varnripper {
 namespace {

@@ -5,9 +5,8 @@
 source "$DESKTOP_LIB"
 desk_begin
 printf '[MAIN_SETUP]\nMiniToTrayico=TRUE\n' >"$MORVANE_CONFIG_DIR/audio.ini"
-desk_start varnamp "$MORVANE_FIXTURES/varnamp/two-tones.mp3"
-amp=$DESK_PID
-main=$(desk_wait_window "$amp" "^Morvane音频播放器") || desk_fail "no window"
+desk_open varnamp "^Morvane音频播放器" "$MORVANE_FIXTURES/varnamp/two-tones.mp3"
+amp=$DESK_PID main=$DESK_WINDOW
 desk_key "$main" alt+w
 desk_until 3 desk_ended_window "$main" || desk_fail "Alt+W did not hide the main window"
 sleep 1

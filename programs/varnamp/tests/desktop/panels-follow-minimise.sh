@@ -2,11 +2,9 @@
 # VarnAmp: the equalizer and playlist panels belong to the main window; they leave the
 # screen when it is minimised and come back when it is restored.
 source "$DESKTOP_LIB"
-source "$(dirname "$DESKTOP_LIB")/steps.sh"
 desk_begin
-desk_start varnamp
-amp=$DESK_PID
-main=$(desk_wait_titled "$amp" "Morvane音频播放器") || desk_fail "no window"
+desk_open varnamp "^Morvane音频播放器$"
+amp=$DESK_PID main=$DESK_WINDOW
 three_windows() { [ "$(desk_windows "$amp" | wc -l)" -ge 3 ]; }
 desk_until 10 three_windows || desk_fail "the panels are not shown"
 panels=$(desk_windows "$amp" | grep -vx "$main")

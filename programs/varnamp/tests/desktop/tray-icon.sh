@@ -3,16 +3,12 @@
 # dialog runs and shows. A right click opens the main menu; a left click hides the main window.
 # (Showing it again from the icon, with the player running on, is the hide-to-tray scenario.)
 source "$DESKTOP_LIB"
-source "$(dirname "$DESKTOP_LIB")/steps.sh"
 desk_begin
 printf '[MAIN_SETUP]\nMiniToTrayico=TRUE\n' >"$MORVANE_CONFIG_DIR/audio.ini"
-desk_start varnamp
-amp=$DESK_PID
-main=$(desk_wait_titled "$amp" "Morvane音频播放器") || desk_fail "no window"
+desk_open varnamp "^Morvane音频播放器$"
+amp=$DESK_PID main=$DESK_WINDOW
 
-icon=""
-for i in $(seq 50); do icon=$(desk_tray_icon_of "$amp") && break; sleep 0.2; done
-[ -n "$icon" ] || desk_fail "no tray icon"
+icon=$(desk_tray_icon "$amp") || desk_fail "no tray icon"
 desk_shot tray
 
 windows_before=$(desk_windows "$amp" | sort)

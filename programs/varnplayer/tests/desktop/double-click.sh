@@ -3,9 +3,8 @@
 # opens the options, and on the stopped video window asks for files.
 source "$DESKTOP_LIB"
 desk_begin
-desk_start varnplayer "$MORVANE_FIXTURES/desktop/film.mpg"
-player=$DESK_PID
-main=$(desk_wait_window "$player" "^MorvaneLumora III$") || desk_fail "no main window"
+desk_open varnplayer "^MorvaneLumora III$" "$MORVANE_FIXTURES/desktop/film.mpg"
+player=$DESK_PID main=$DESK_WINDOW
 video=$(desk_wait_window "$player" "film\.mpg$") || desk_fail "no video window"
 desk_double_click "$video" 320 200
 desk_until 5 desk_has_state "$video" _NET_WM_STATE_FULLSCREEN || desk_fail "a double click did not enter full screen"

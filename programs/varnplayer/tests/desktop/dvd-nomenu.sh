@@ -14,19 +14,8 @@ ini=$MORVANE_CONFIG_DIR/video.ini
 ini_value() { sed -n "s/^$1=//p" "$ini" 2>/dev/null | tr -d '\r' | tail -n 1; }
 position() { local hex; hex=$(ini_value TraceToTxt); echo $((16#${hex:-0})); }
 door_open() { grep -qi '^E=open' "$MORVANE_DRIVES"; }
-# The main window: the one titled exactly so now (the video window may carry the bare title
-# too while it starts).
-main_window() {
-  local wid
-  for wid in $(desk_windows "$player"); do
-    [ "$(desk_title "$wid")" = "MorvaneLumora III" ] && { echo "$wid"; return 0; }
-  done
-  return 1
-}
-
-desk_start varnplayer 'disk:E:\'
-player=$DESK_PID
-main=$(desk_wait_window "$player" "^MorvaneLumora III$") || desk_fail "no window"
+desk_open varnplayer "^MorvaneLumora III$" 'disk:E:\'
+player=$DESK_PID main=$DESK_WINDOW
 video_shown() { [ "$(desk_windows "$player" | wc -l)" -ge 2 ]; }
 desk_until 15 video_shown || desk_fail "the video window is missing"
 [ "$(ini_value SourceFile)" = 'disk:E:\' ] || desk_fail "the disc is not the resume source: $(ini_value SourceFile)"
@@ -35,7 +24,7 @@ desk_until 15 video_shown || desk_fail "the video window is missing"
 past() { [ "$(position)" -ge "$1" ]; }
 desk_until 10 past 1000 || desk_fail "the time stays at $(position) ms"
 first=$(position)
-main=$(main_window)
+main=$(desk_find_window "$player" "^MorvaneLumora III$")  # the video window may carry the bare title while it starts
 desk_activate "$main"
 desk_shot playing
 desk_until 5 past $((first + 1000)) || desk_fail "the time stopped at $(position) ms"
@@ -51,7 +40,7 @@ desk_expect_alive "$player" "the player ended at the disc's end"
 
 # The skin's close button, at the right of its top row (a click lost on a busy desktop is
 # tried again).
-main=$(main_window)
+main=$(desk_find_window "$player" "^MorvaneLumora III$")
 read -r _ _ width _ < <(desk_geometry "$main")
 closed=no
 for attempt in 1 2 3; do

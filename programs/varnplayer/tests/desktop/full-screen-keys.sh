@@ -4,9 +4,8 @@
 # size it had.
 source "$DESKTOP_LIB"
 desk_begin
-desk_start varnplayer "$MORVANE_FIXTURES/desktop/film.mpg"
-player=$DESK_PID
-main=$(desk_wait_window "$player" "^MorvaneLumora III$") || desk_fail "no main window"
+desk_open varnplayer "^MorvaneLumora III$" "$MORVANE_FIXTURES/desktop/film.mpg"
+player=$DESK_PID main=$DESK_WINDOW
 video=$(desk_wait_window "$player" "film\.mpg$") || desk_fail "no video window"
 sleep 0.5
 before=$(desk_geometry "$video")

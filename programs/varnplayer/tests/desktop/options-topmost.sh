@@ -5,9 +5,8 @@
 source "$DESKTOP_LIB"
 desk_begin
 printf '[MAIN_SETUP]\nWndZLayer=TOPMOST\n' >"$MORVANE_CONFIG_DIR/video.ini"
-desk_start varnplayer
-player=$DESK_PID
-main=$(desk_wait_window "$player" "^MorvaneLumora III$") || desk_fail "no main window"
+desk_open varnplayer "^MorvaneLumora III$"
+player=$DESK_PID main=$DESK_WINDOW
 desk_until 5 desk_has_state "$main" _NET_WM_STATE_ABOVE || desk_fail "the main window is not above at start"
 for close in button alt+F4; do
   desk_click "$main" 430 17

@@ -3,9 +3,8 @@
 # context menu comes back over it.
 source "$DESKTOP_LIB"
 desk_begin
-desk_start varnplayer "$MORVANE_FIXTURES/desktop/film.mpg"
-player=$DESK_PID
-video=$(desk_wait_window "$player" "film\.mpg$") || desk_fail "no video window"
+desk_open varnplayer "film\.mpg$" "$MORVANE_FIXTURES/desktop/film.mpg"
+player=$DESK_PID video=$DESK_WINDOW
 desk_click "$video" 100 100 3
 menu=$(desk_wait_menu "$player") || desk_fail "a right click opened no context menu"
 desk_shot menu

@@ -12,8 +12,8 @@
 #include "converter/app/settings_file.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/dialog.h"
-#include "programs/vpsprite/icon_button.h"
-#include "programs/vpsprite/source_pages.h"
+#include "programs/vpsprite/ui/IconButton.h"
+#include "programs/vpsprite/ui/SourcePages.h"
 
 class CToolBar;
 

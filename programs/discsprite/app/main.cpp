@@ -1,5 +1,5 @@
 #include "engine/interface/IVMPlayer.h"
-#include "programs/discsprite/disc_server_app.h"
+#include "programs/discsprite/app/DiscServerApp.h"
 
 int main(int argc, char** argv) {
   discsprite::CDiscServerApp app(&CreateVMPlayer);

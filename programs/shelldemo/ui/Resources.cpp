@@ -1,7 +1,7 @@
-#include "programs/shelldemo/resources.h"
+#include "programs/shelldemo/ui/Resources.h"
 
 #include "platform/ui/win_defs.h"
-#include "programs/shelldemo/resource_ids.h"
+#include "programs/shelldemo/ui/ResourceIds.h"
 
 namespace shelldemo {
 

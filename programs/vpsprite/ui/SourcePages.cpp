@@ -1,4 +1,4 @@
-#include "programs/vpsprite/source_pages.h"
+#include "programs/vpsprite/ui/SourcePages.h"
 
 
 #include <strings.h>
@@ -17,7 +17,7 @@
 #include "platform/ui/services.h"
 #include "platform/ui/string_table.h"
 #include "platform/ui/toolbar.h"
-#include "programs/vpsprite/resource_ids.h"
+#include "programs/vpsprite/ui/ResourceIds.h"
 
 namespace vpsprite {
 namespace {

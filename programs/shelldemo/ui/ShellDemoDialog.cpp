@@ -1,4 +1,4 @@
-#include "programs/shelldemo/shelldemo_dialog.h"
+#include "programs/shelldemo/ui/ShellDemoDialog.h"
 
 #include <cstdio>
 
@@ -11,7 +11,7 @@
 #include "platform/ui/resources.h"
 #include "platform/ui/string_table.h"
 #include "platform/ui/win_app.h"
-#include "programs/shelldemo/resource_ids.h"
+#include "programs/shelldemo/ui/ResourceIds.h"
 
 namespace shelldemo {
 namespace {

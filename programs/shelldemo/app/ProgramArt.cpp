@@ -4,7 +4,7 @@
 #include <QPainterPath>
 
 #include "platform/ui/art_catalog.h"
-#include "programs/shelldemo/resource_ids.h"
+#include "programs/shelldemo/ui/ResourceIds.h"
 
 namespace {
 QImage Banner(int width, int height) {

@@ -1,4 +1,4 @@
-#include "programs/vpsprite/main_dialog.h"
+#include "programs/vpsprite/ui/ConverterMainDialog.h"
 
 #include <cerrno>
 #include <cstring>
@@ -19,9 +19,9 @@
 #include "platform/ui/string_table.h"
 #include "platform/ui/toolbar.h"
 #include "platform/ui/win_app.h"
-#include "programs/vpsprite/option_pages.h"
-#include "programs/vpsprite/progress_dialog.h"
-#include "programs/vpsprite/resource_ids.h"
+#include "programs/vpsprite/ui/OptionPages.h"
+#include "programs/vpsprite/ui/ProgressDialog.h"
+#include "programs/vpsprite/ui/ResourceIds.h"
 #include "toolkit/ui/about_dialog.h"
 #include "toolkit/ui/power_off.h"
 

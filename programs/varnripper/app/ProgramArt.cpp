@@ -5,7 +5,7 @@
 #include <QPainterPath>
 
 #include "platform/ui/art_catalog.h"
-#include "programs/varnripper/app/resource_ids.h"
+#include "programs/varnripper/ui/ResourceIds.h"
 
 namespace {
 const QColor kOlive(128, 128, 0);  // the ruler's transparent colour

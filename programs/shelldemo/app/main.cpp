@@ -1,4 +1,4 @@
-#include "programs/shelldemo/shelldemo_app.h"
+#include "programs/shelldemo/app/ShellDemoApp.h"
 
 int main(int argc, char** argv) {
   shelldemo::CShellDemoApp app;

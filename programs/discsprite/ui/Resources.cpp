@@ -1,7 +1,7 @@
-#include "programs/discsprite/resources.h"
+#include "programs/discsprite/ui/Resources.h"
 
 #include "platform/ui/win_defs.h"
-#include "programs/discsprite/resource_ids.h"
+#include "programs/discsprite/ui/ResourceIds.h"
 
 namespace discsprite {
 

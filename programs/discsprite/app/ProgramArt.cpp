@@ -8,7 +8,7 @@
 
 #include "platform/ui/art_catalog.h"
 #include "toolkit/ui/menu_art.h"
-#include "programs/discsprite/resource_ids.h"
+#include "programs/discsprite/ui/ResourceIds.h"
 
 namespace {
 QFont Font(int pixelSize, bool bold) {

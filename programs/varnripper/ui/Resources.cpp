@@ -1,7 +1,7 @@
-#include "programs/varnripper/app/resources.h"
+#include "programs/varnripper/ui/Resources.h"
 
 #include "platform/ui/win_defs.h"
-#include "programs/varnripper/app/resource_ids.h"
+#include "programs/varnripper/ui/ResourceIds.h"
 
 namespace varnripper {
 namespace {

@@ -4,7 +4,7 @@
 #include <QPainterPath>
 
 #include "platform/ui/art_catalog.h"
-#include "programs/vpsprite/resource_ids.h"
+#include "programs/vpsprite/ui/ResourceIds.h"
 
 namespace {
 QImage Canvas(int width, int height) {

@@ -1,7 +1,7 @@
-#include "programs/vpsprite/resources.h"
+#include "programs/vpsprite/ui/Resources.h"
 
 #include "platform/ui/win_defs.h"
-#include "programs/vpsprite/resource_ids.h"
+#include "programs/vpsprite/ui/ResourceIds.h"
 
 namespace vpsprite {
 namespace {

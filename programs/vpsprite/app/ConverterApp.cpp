@@ -1,4 +1,4 @@
-#include "programs/vpsprite/converter_app.h"
+#include "programs/vpsprite/app/ConverterApp.h"
 
 #include <QFileInfo>
 #include <QStandardPaths>
@@ -6,9 +6,9 @@
 #include "converter/ui/compressor_config_dialog.h"
 #include "platform/base/folders.h"
 #include "platform/ui/program_resources.h"
-#include "programs/vpsprite/main_dialog.h"
-#include "programs/vpsprite/progress_dialog.h"
-#include "programs/vpsprite/resources.h"
+#include "programs/vpsprite/ui/ConverterMainDialog.h"
+#include "programs/vpsprite/ui/ProgressDialog.h"
+#include "programs/vpsprite/ui/Resources.h"
 
 namespace vpsprite {
 

@@ -1,11 +1,11 @@
-#include "programs/discsprite/disc_server_app.h"
+#include "programs/discsprite/app/DiscServerApp.h"
 
 #include <QMenu>
 
 #include "platform/ui/menu.h"
 #include "platform/ui/program_resources.h"
-#include "programs/discsprite/resource_ids.h"
-#include "programs/discsprite/resources.h"
+#include "programs/discsprite/ui/ResourceIds.h"
+#include "programs/discsprite/ui/Resources.h"
 #include "toolkit/ui/run_at_startup.h"
 
 namespace discsprite {

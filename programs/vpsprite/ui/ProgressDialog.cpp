@@ -1,4 +1,4 @@
-#include "programs/vpsprite/progress_dialog.h"
+#include "programs/vpsprite/ui/ProgressDialog.h"
 
 #include <QLabel>
 #include <QWindow>
@@ -10,7 +10,7 @@
 #include "platform/ui/resources.h"
 #include "platform/ui/services.h"
 #include "platform/ui/win_app.h"
-#include "programs/vpsprite/resource_ids.h"
+#include "programs/vpsprite/ui/ResourceIds.h"
 
 namespace vpsprite {
 namespace {

@@ -1,4 +1,4 @@
-#include "programs/vpsprite/icon_button.h"
+#include "programs/vpsprite/ui/IconButton.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "programs/discsprite/auto_play.h"
+#include "programs/discsprite/core/AutoPlay.h"
 
 #include <algorithm>
 #include <cctype>

@@ -4,7 +4,7 @@
 #include <memory>
 
 #include "platform/ui/win_app.h"
-#include "programs/discsprite/disc_server_wnd.h"
+#include "programs/discsprite/ui/DiscServerWnd.h"
 
 namespace discsprite {
 

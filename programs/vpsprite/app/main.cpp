@@ -1,4 +1,4 @@
-#include "programs/vpsprite/converter_app.h"
+#include "programs/vpsprite/app/ConverterApp.h"
 
 int main(int argc, char** argv) {
   vpsprite::CConverterApp app;

@@ -9,7 +9,7 @@
 #include "engine/interface/IVMPlayer.h"
 #include "platform/ui/instance_registry.h"
 #include "platform/ui/window.h"
-#include "programs/discsprite/program_launcher.h"
+#include "programs/discsprite/core/ProgramLauncher.h"
 
 namespace discsprite {
 

@@ -1,4 +1,4 @@
-#include "programs/discsprite/disc_server_wnd.h"
+#include "programs/discsprite/ui/DiscServerWnd.h"
 
 #include <cstdio>
 #include <utility>
@@ -10,8 +10,8 @@
 #include "platform/ui/string_table.h"
 #include "platform/ui/win_app.h"
 #include "platform/ui/win_defs.h"
-#include "programs/discsprite/auto_play.h"
-#include "programs/discsprite/resource_ids.h"
+#include "programs/discsprite/core/AutoPlay.h"
+#include "programs/discsprite/ui/ResourceIds.h"
 #include "toolkit/core/IniFile.h"
 #include "toolkit/core/PathHelpers.h"
 #include "toolkit/ui/about_dialog.h"

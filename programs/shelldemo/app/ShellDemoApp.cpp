@@ -1,9 +1,9 @@
-#include "programs/shelldemo/shelldemo_app.h"
+#include "programs/shelldemo/app/ShellDemoApp.h"
 
 #include "platform/ui/program_resources.h"
-#include "programs/shelldemo/resource_ids.h"
-#include "programs/shelldemo/resources.h"
-#include "programs/shelldemo/shelldemo_dialog.h"
+#include "programs/shelldemo/ui/ResourceIds.h"
+#include "programs/shelldemo/ui/Resources.h"
+#include "programs/shelldemo/ui/ShellDemoDialog.h"
 
 namespace shelldemo {
 namespace {

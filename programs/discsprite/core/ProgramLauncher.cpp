@@ -1,11 +1,11 @@
-#include "programs/discsprite/program_launcher.h"
+#include "programs/discsprite/core/ProgramLauncher.h"
 
 #include <utility>
 #include <vector>
 
 #include "platform/base/process.h"
 #include "platform/ui/instance_registry.h"
-#include "programs/discsprite/auto_play.h"
+#include "programs/discsprite/core/AutoPlay.h"
 #include "toolkit/core/IniFile.h"
 
 namespace discsprite {

@@ -1,4 +1,4 @@
-#include "programs/vpsprite/option_pages.h"
+#include "programs/vpsprite/ui/OptionPages.h"
 
 #include <QAbstractButton>
 #include <QButtonGroup>
