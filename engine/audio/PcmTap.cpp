@@ -108,8 +108,11 @@ void CPcmTap::CompleteLocked(std::unique_ptr<SpectrumBlock> block) {
   const int result = engine::audio::AnalyseWindow(channels_, bytesPerSample_ * 8, window_.data(), windowBytes_, kind_,
                                                   block->bars.data(), static_cast<int>(block->bars.size()), maxHeight_);
   if (result < 0) return;
+  // The delivery thread waits for the oldest row's moment; only a row that becomes the oldest
+  // needs to wake it.
+  const bool becomesOldest = !waitingFor_ && pending_.empty();
   pending_.push_back(std::move(block));
-  wake_.Set();
+  if (becomesOldest) wake_.Set();
 }
 
 void CPcmTap::Feed(DWORD playTime, const void* pcm, std::size_t length) {

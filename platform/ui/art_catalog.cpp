@@ -6,6 +6,7 @@
 #include <QIcon>
 #include <QPixmap>
 
+#include "platform/ui/image_file.h"
 #include "platform/ui/resources.h"
 
 namespace platform::ui {
@@ -34,7 +35,7 @@ int RegisterKind(const QString& kind, Register registerOne) {
   for (const QString& file : dir.entryList({QStringLiteral("*.png")}, QDir::Files)) {
     bool ok = false;
     const int id = QFileInfo(file).completeBaseName().toInt(&ok);
-    QImage image(dir.filePath(file));
+    QImage image = ReadImageFile(dir.filePath(file));
     if (!ok || image.isNull()) continue;
     registerOne(id, std::move(image));
     ++count;

@@ -31,6 +31,7 @@ std::optional<CursorFile> ParseCursorFile(std::string_view bytes) {
   QBuffer buffer(&asIcon);
   buffer.open(QIODevice::ReadOnly);
   QImageReader reader(&buffer, "ico");
+  reader.setAutoDetectImageFormat(false);  // the icon plugin only, without probing the others
   CursorFile cursor;
   cursor.image = reader.read();
   if (cursor.image.isNull()) return std::nullopt;

@@ -4,6 +4,8 @@
 
 #include <QFontMetrics>
 
+#include "platform/ui/image_file.h"
+
 namespace platform::ui {
 QColor ToQColor(COLORREF c) { return QColor(GetRValue(c), GetGValue(c), GetBValue(c)); }
 COLORREF FromQColor(const QColor& c) {
@@ -46,8 +48,8 @@ bool CBitmap::CreateBitmap(int width, int height) {
 }
 
 bool CBitmap::LoadFile(const std::string& path) {
-  QImage loaded;
-  if (!loaded.load(QString::fromStdString(path))) return false;
+  QImage loaded = platform::ui::ReadImageFile(QString::fromStdString(path));
+  if (loaded.isNull()) return false;
   image_ = std::move(loaded);
   return true;
 }

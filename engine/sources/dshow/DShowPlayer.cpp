@@ -4,6 +4,7 @@
 #include <cstring>
 #include <strings.h>
 
+#include "engine/graph/MediaModule.h"
 #include "engine/graph/RemoveUnconnectedFilters.h"
 #include "engine/helpers/SpecialFile.h"
 #include "platform/base/log.h"
@@ -48,7 +49,7 @@ bool CDShowPlayer::RenderSource(IGraphBuilder* graph, const char* path) {
 }
 
 bool CDShowPlayer::BuildGraph(const std::string& path) {
-  graph_ = platform::media::CreateFilterGraph();
+  graph_ = engine::graph::CreateFilterGraph();
   if (!graph_ || !AddDecoderFilters(graph_.Get())) return false;
   ComPtr<CAudioTapFilter> tap(new CAudioTapFilter());
   if (FAILED(graph_->AddFilter(tap.Get(), "VAudioSF Filter"))) return false;
@@ -71,7 +72,7 @@ bool CDShowPlayer::BuildGraph(const std::string& path) {
 
 void CDShowPlayer::BuildCaptureGraph(const std::string& path) {
   ComPtr<CFrameCaptureFilter> filter(new CFrameCaptureFilter());
-  captureGraph_ = platform::media::CreateFilterGraph();
+  captureGraph_ = engine::graph::CreateFilterGraph();
   if (!captureGraph_ || FAILED(captureGraph_->AddFilter(filter.Get(), "VM Video Capture"))) return;
   capture_ = filter;
   captureGraph_->RenderFile(path.c_str(), nullptr);
@@ -352,7 +353,7 @@ int CDShowPlayer::GetMediaInfo(const char* address, MediaInfo* info) {
   }
   if (!StartsWithFile(address)) return kPlayerBadArgument;
   if (IsSpecialFile(address + 5)) return kPlayerFailed;
-  ComPtr<IGraphBuilder> graph = platform::media::CreateFilterGraph();
+  ComPtr<IGraphBuilder> graph = engine::graph::CreateFilterGraph();
   if (!graph) return kPlayerFailed;
   if (const HRESULT hr = graph->RenderFile(address + 5, nullptr); FAILED(hr)) {
     MORVANE_LOG(engine, Info, "media information of %s: no graph renders it (0x%08X)", address + 5,

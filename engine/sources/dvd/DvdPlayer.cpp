@@ -6,6 +6,7 @@
 #include <cstring>
 #include <tuple>
 
+#include "engine/graph/MediaModule.h"
 #include "platform/base/text_encoding.h"
 #include "platform/disc/drive_table.h"
 #include "platform/media/ffmpeg/standard_filters.h"
@@ -69,10 +70,11 @@ void CDvdPlayer::SetState(DvdState state) {
 
 bool CDvdPlayer::BuildDvdGraph(const std::string& disc) {
   ReleaseAll();
-  graph_ = platform::media::CreateFilterGraph();
+  graph_ = engine::graph::CreateFilterGraph();
   if (!graph_) return false;
-  ComPtr<CDvdNavigatorSource> source(new CDvdNavigatorSource());
-  if (FAILED(graph_->AddFilter(source.Get(), "DVD Navigator")) || FAILED(source->Load(disc.c_str(), nullptr)))
+  ComPtr<IBaseFilter> source(engine::graph::NewDvdNavigatorSource());
+  const auto file = source.As<IFileSourceFilter>(IID_IFileSourceFilter);
+  if (!file || FAILED(graph_->AddFilter(source.Get(), "DVD Navigator")) || FAILED(file->Load(disc.c_str(), nullptr)))
     return false;
   source_ = source.As<IDvdNavigatorSource>(IID_IDvdNavigatorSource);
   navigator_ = source_ ? source_->Navigator() : nullptr;

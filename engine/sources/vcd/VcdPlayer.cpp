@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "engine/graph/MediaModule.h"
 #include "engine/sources/vcd/VcdFileSource.h"
 #include "engine/sources/vcd/VcdTrackList.h"
 #include "platform/base/clock.h"
@@ -168,7 +169,7 @@ bool CVcdPlayer::AddDecoderFilters(IGraphBuilder* graph) {
       {CLSID_Mpeg1VideoDecoder, "MPEG-1 Video Decoder"},
       {CLSID_Mpeg1AudioDecoder, "MPEG-1 Audio Decoder"},
   };
-  platform::media::RegisterStandardFilters();
+  engine::graph::RegisterStandardFilters();
   for (const auto& filter : chain) {
     ComPtr<IBaseFilter> created = CFilterRegistry::Default().Create(filter.clsid);
     if (!created || FAILED(graph->AddFilter(created.Get(), filter.name))) return false;

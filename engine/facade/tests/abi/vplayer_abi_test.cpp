@@ -249,6 +249,34 @@ class EnvFor {
   std::optional<std::string> old_;
 };
 
+bool MediaFiltersLoaded() {
+  void* media = dlopen("libplatform_media.so", RTLD_NOW | RTLD_NOLOAD);
+  if (media != nullptr) dlclose(media);
+  return media != nullptr;
+}
+
+// The media filters (FFmpeg, MIDI) are loaded with the first file a filter graph plays, not
+// with the library: an MP3 plays without them.
+TEST_F(VPlayerAbi, MediaFiltersLoadWithTheFirstFileThatNeedsAGraph) {
+  const char* fixtures = std::getenv("MORVANE_FIXTURES");
+  ASSERT_NE(fixtures, nullptr);
+  const std::filesystem::path folder(fixtures);
+  Object* engine = nullptr;
+  ASSERT_EQ(create_(&engine), 0);
+  const Slots& s = *engine->slots;
+  EXPECT_FALSE(MediaFiltersLoaded());
+  EXPECT_EQ(s.Open(engine, ("file:" + (folder / "mp3player" / "short.mp3").string()).c_str()), 0);
+  EXPECT_EQ(s.Close(engine, 0), 0);
+  EXPECT_FALSE(MediaFiltersLoaded());
+  EXPECT_EQ(s.Open(engine, ("file:" + (folder / "media" / "stereo16.wav").string()).c_str()), 0);
+  int duration = 0;
+  EXPECT_EQ(s.GetDuration(engine, &duration), 0);
+  EXPECT_GT(duration, 0);
+  EXPECT_EQ(s.Close(engine, 0), 0);
+  EXPECT_TRUE(MediaFiltersLoaded());
+  s.Release(engine);
+}
+
 // A client outside the program folder, with fresh settings (no engines.ini anywhere), still
 // finds the RealMedia module installed beside libVPlayer.so.
 TEST_F(VPlayerAbi, RealMediaModuleBesideTheLibraryWithoutAnySetting) {
