@@ -35,6 +35,8 @@ class CFFmpegDecoderFilter : public CTransformFilter {
   void CloseDecoder();
   // An opened codec context for the stream; null on failure.
   static AVCodecContext* OpenContext(const AVCodecParameters* parameters, int threadCount);
+  // Whether FFmpeg can decode the stream; a missing decoder is logged.
+  static bool HasDecoder(const AVCodecParameters* parameters);
 
   AVCodecContext* codec_ = nullptr;
   AVFrame* frame_ = nullptr;
