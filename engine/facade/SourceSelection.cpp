@@ -63,6 +63,6 @@ IVMPlayer* SelectSourcePlayer(const char* address) {
     MORVANE_LOG(engine, Error, "%s: no %s source is built in", address, NameOf(*kind));
     return nullptr;
   }
-  MORVANE_LOG(engine, Info, "%s: opened by the %s source", address, NameOf(*kind));
+  MORVANE_LOG(engine, Info, "%s: goes to the %s source", address, NameOf(*kind));
   return factory();
 }

@@ -3,15 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <string>
 
 #include "platform/base/tests/log_capture.h"
 #include "platform/media/base/base_filter.h"
 #include "platform/media/ffmpeg/ffmpeg_log.h"
 #include "platform/media/ffmpeg/standard_filters.h"
+#include "platform/media/tests/truncated_clip.h"
 
 extern "C" {
 #include <libavutil/error.h>
@@ -19,20 +17,8 @@ extern "C" {
 
 namespace {
 
-std::string TruncatedClip() {
-  const char* root = std::getenv("MORVANE_FIXTURES");
-  std::ifstream in(std::string(root ? root : "fixtures") + "/media/clip.mp4", std::ios::binary);
-  std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  EXPECT_GT(bytes.size(), 8192u);
-  // The index of an MP4 written by a one-pass muxer comes last; without it nothing plays.
-  bytes.resize(4096);
-  const std::string path = ::testing::TempDir() + "truncated-clip.mp4";
-  std::ofstream(path, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  return path;
-}
-
 TEST(MediaLog, FfmpegMessagesGoToTheMediaLog) {
-  const std::string path = TruncatedClip();
+  const std::string path = WriteTruncatedClip("truncated-clip.mp4");
   {
     LogCapture quiet("disc");
     ComPtr<IGraphBuilder> graph = platform::media::CreateFilterGraph();
@@ -48,7 +34,7 @@ TEST(MediaLog, FfmpegMessagesGoToTheMediaLog) {
 }
 
 TEST(MediaLog, ARefusedFileLogsFfmpegsReasonOnlyWhenAsked) {
-  const std::string path = TruncatedClip();
+  const std::string path = WriteTruncatedClip("truncated-clip.mp4");
   const std::string reason =
       "morvane[media] error: demultiplexer: cannot open the probed container: " +
       platform::media::FfmpegErrorText(AVERROR_INVALIDDATA);

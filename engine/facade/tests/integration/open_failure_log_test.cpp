@@ -3,32 +3,18 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <string>
 
 #include "engine/interface/IVMPlayer.h"
 #include "platform/base/tests/log_capture.h"
 #include "platform/media/ffmpeg/ffmpeg_log.h"
+#include "platform/media/tests/truncated_clip.h"
 
 extern "C" {
 #include <libavutil/error.h>
 }
 
 namespace {
-
-// An MP4 cut before its index: the demultiplexer refuses it.
-std::string DamagedClip() {
-  const char* root = std::getenv("MORVANE_FIXTURES");
-  std::ifstream in(std::string(root ? root : "fixtures") + "/media/clip.mp4", std::ios::binary);
-  std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  EXPECT_GT(bytes.size(), 8192u);
-  bytes.resize(4096);
-  const std::string path = ::testing::TempDir() + "damaged-clip.mp4";
-  std::ofstream(path, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  return path;
-}
 
 int OpenWithEngine(const std::string& address) {
   IVMPlayer* engine = nullptr;
@@ -41,7 +27,7 @@ int OpenWithEngine(const std::string& address) {
 }
 
 TEST(OpenFailureLog, TheCauseIsLoggedOnlyWhenAsked) {
-  const std::string path = DamagedClip();
+  const std::string path = WriteTruncatedClip("damaged-clip.mp4");
   const std::string address = "file:" + path;
   {
     LogCapture off("");
@@ -53,7 +39,7 @@ TEST(OpenFailureLog, TheCauseIsLoggedOnlyWhenAsked) {
   const std::string text = all.Text();
   for (const std::string& expected :
        {"morvane[engine] error: Open " + address + ": the source refused it (result 1)",
-        "morvane[engine] info: " + address + ": opened by the filter graph source",
+        "morvane[engine] info: " + address + ": goes to the filter graph source",
         "morvane[media] error: demultiplexer: cannot open the probed container: " +
             platform::media::FfmpegErrorText(AVERROR_INVALIDDATA)})
     EXPECT_NE(text.find(expected), std::string::npos) << expected << "\nin\n" << text;
