@@ -1,11 +1,14 @@
 #include "converter/app/prepared_target.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "converter/app/target_paths.h"
+#include "platform/base/log.h"
 
 namespace {
 // A target the job's rename can replace: not a folder, and a file we may write.
@@ -57,7 +60,11 @@ PreparedTarget PreparedTarget::Prepare(const std::string& source, const std::str
         break;
     }
   }
+  errno = 0;
   std::optional<std::string> temporary = CreateTemporaryTarget(prepared.target_);
+  if (!temporary)
+    MORVANE_LOG(convert, Error, "\"%s\": cannot create a temporary file beside it: %s", prepared.target_.c_str(),
+                std::strerror(errno));
   prepared.outcome_ = temporary ? Outcome::kGo : Outcome::kFail;
   if (temporary) prepared.temporary_ = *temporary;
   return prepared;
@@ -66,6 +73,8 @@ PreparedTarget PreparedTarget::Prepare(const std::string& source, const std::str
 bool PreparedTarget::Commit() {
   if (temporary_.empty()) return false;
   if (std::rename(temporary_.c_str(), target_.c_str()) != 0) {
+    MORVANE_LOG(convert, Error, "\"%s\" -> \"%s\": cannot rename: %s", temporary_.c_str(), target_.c_str(),
+                std::strerror(errno));
     Discard();
     return false;
   }

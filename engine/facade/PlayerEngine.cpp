@@ -7,6 +7,7 @@
 #include "engine/facade/DiscTypeProbe.h"
 #include "engine/facade/FileTypeTable.h"
 #include "engine/facade/SourceSelection.h"
+#include "platform/base/log.h"
 #include "platform/disc/drive_table.h"
 
 namespace {
@@ -68,7 +69,10 @@ int CPlayerEngine::Open(const char* address) {
   if (address == nullptr || std::strlen(address) < 6) return kPlayerBadArgument;
   Close(0);
   ComPtr<IVMPlayer> source = ComPtr<IVMPlayer>::Attach(selectSource_(address));
-  if (!source) return kPlayerFailed;
+  if (!source) {
+    MORVANE_LOG(engine, Error, "Open %s: no source takes the address", address);
+    return kPlayerFailed;
+  }
   const SourceSettings settings = Settings();
   source->SetVideoOwner(settings.videoOwner);
   source->SetNotifyWindow(settings.notifyTarget, settings.notifyMessage, settings.notifyLParam);
@@ -76,6 +80,7 @@ int CPlayerEngine::Open(const char* address) {
   // The source becomes current when its open has ended, failed or not: a client may open a
   // network address on a thread of its own, and its other calls meanwhile see no medium.
   const int result = source->Open(address);
+  if (result != kPlayerOk) MORVANE_LOG(engine, Error, "Open %s: the source refused it (result %d)", address, result);
   ReplaceSource(std::move(source)).Reset();
   return result;
 }
@@ -96,7 +101,11 @@ int CPlayerEngine::Close(int q) {
   return kPlayerOk;
 }
 
-int CPlayerEngine::Play(int q) { return Forward(kPlayerNotNow, [&](IVMPlayer* s) { return s->Play(q); }); }
+int CPlayerEngine::Play(int q) {
+  const int result = Forward(kPlayerNotNow, [&](IVMPlayer* s) { return s->Play(q); });
+  if (result != kPlayerOk && q == 0) MORVANE_LOG(engine, Error, "Play: the source answers %d", result);
+  return result;
+}
 int CPlayerEngine::Pause(int q) { return Forward(kPlayerNotNow, [&](IVMPlayer* s) { return s->Pause(q); }); }
 int CPlayerEngine::StepFrame(int q) { return Forward(kPlayerNotNow, [&](IVMPlayer* s) { return s->StepFrame(q); }); }
 int CPlayerEngine::Previous(int q) { return Forward(kPlayerNotNow, [&](IVMPlayer* s) { return s->Previous(q); }); }

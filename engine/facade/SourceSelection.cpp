@@ -7,6 +7,7 @@
 
 #include "engine/facade/DiscTypeProbe.h"
 #include "engine/facade/SourceRegistry.h"
+#include "platform/base/log.h"
 
 namespace {
 bool EndsWithIgnoringCase(std::string_view text, std::string_view suffix) {
@@ -22,6 +23,19 @@ SourceKind KindOfFile(std::string_view address) {
     if (EndsWithIgnoringCase(address, suffix)) return SourceKind::Mp3;
   return SourceKind::DirectShow;
 }
+
+const char* NameOf(SourceKind kind) {
+  switch (kind) {
+    case SourceKind::RealMedia: return "RealMedia";
+    case SourceKind::CdaFile: return "CD track file";
+    case SourceKind::Mp3: return "MP3";
+    case SourceKind::DirectShow: return "filter graph";
+    case SourceKind::VideoCd: return "Video CD";
+    case SourceKind::Dvd: return "DVD";
+    case SourceKind::CdAudio: return "CD audio";
+  }
+  return "unknown";
+}
 }  // namespace
 
 std::optional<SourceKind> ChooseSourceKind(const char* address, const DiscTypeProbeFunction& probe) {
@@ -30,7 +44,10 @@ std::optional<SourceKind> ChooseSourceKind(const char* address, const DiscTypePr
   if (strncasecmp(address, "file:", 5) == 0) return KindOfFile(text);
   if (strncasecmp(address, "disk:", 5) == 0) {
     int type = 0;
-    if (probe(address + 5, &type) != kPlayerOk) return std::nullopt;
+    if (const int probed = probe(address + 5, &type); probed != kPlayerOk) {
+      MORVANE_LOG(engine, Error, "%s: the disc's type cannot be told (result %d)", address, probed);
+      return std::nullopt;
+    }
     if (type == kDiscVideoCd || type == kDiscVideoCdWithSegments) return SourceKind::VideoCd;
     if (type == kDiscDvd) return SourceKind::Dvd;
     return SourceKind::CdAudio;
@@ -42,5 +59,10 @@ IVMPlayer* SelectSourcePlayer(const char* address) {
   const std::optional<SourceKind> kind = ChooseSourceKind(address, &ProbeDiscType);
   if (!kind) return nullptr;
   const SourceFactory factory = FindSourceFactory(*kind);
-  return factory != nullptr ? factory() : nullptr;
+  if (factory == nullptr) {
+    MORVANE_LOG(engine, Error, "%s: no %s source is built in", address, NameOf(*kind));
+    return nullptr;
+  }
+  MORVANE_LOG(engine, Info, "%s: goes to the %s source", address, NameOf(*kind));
+  return factory();
 }

@@ -5,7 +5,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <thread>
+
+#include "platform/base/log.h"
 
 extern char** environ;
 
@@ -34,7 +37,10 @@ int StartDetached(const std::filesystem::path& program, const std::vector<std::s
   const int rc = posix_spawn(&pid, argvStorage[0].c_str(), &actions, &attr, argv.data(), environ);
   posix_spawnattr_destroy(&attr);
   posix_spawn_file_actions_destroy(&actions);
-  if (rc != 0) return -1;
+  if (rc != 0) {
+    MORVANE_LOG(process, Error, "cannot start %s: %s", argvStorage[0].c_str(), std::strerror(rc));
+    return -1;
+  }
   // Reap the child when it ends so it never lingers as a zombie.
   std::thread([pid] { waitpid(pid, nullptr, 0); }).detach();
   return static_cast<int>(pid);

@@ -10,17 +10,28 @@
 #include <cstdio>
 #include <utility>
 
+#include "platform/base/log.h"
 #include "platform/dvd/dvd_disc_check.h"
 
 namespace platform::dvd {
 namespace {
 
 // The libraries speak only when diagnostics are asked for.
-void LogToDiagnostics(void*, dvdnav_logger_level_t, const char* format, va_list args) {
-  if (!std::getenv("MORVANE_DEBUG")) return;
-  std::fputs("dvdnav: ", stderr);
-  std::vfprintf(stderr, format, args);
-  std::fputc('\n', stderr);
+void LogToDiagnostics(void*, dvdnav_logger_level_t level, const char* format, va_list args) {
+  const platform::log::Level ours = level == DVDNAV_LOGGER_LEVEL_ERROR  ? platform::log::Level::Error
+                                    : level == DVDNAV_LOGGER_LEVEL_WARN ? platform::log::Level::Warning
+                                                                         : platform::log::Level::Debug;
+  if (!platform::log::Enabled("disc", ours)) return;
+  char line[1024];
+  std::vsnprintf(line, sizeof line, format, args);
+  platform::log::Write("disc", ours, "dvdnav: %s", line);
+}
+
+// A refused disc: the reason goes to the caller and to the log.
+std::nullptr_t Refuse(std::string* error, std::string reason) {
+  MORVANE_LOG(disc, Error, "DVD navigator: %s", reason.c_str());
+  if (error) *error = std::move(reason);
+  return nullptr;
 }
 
 std::string LanguageText(std::uint16_t code) {
@@ -40,16 +51,14 @@ std::unique_ptr<DvdNavigator> DvdNavigator::Open(const std::string& path, std::s
   static const dvdnav_logger_cb logger{&LogToDiagnostics};
   // The libraries trust the disc's tables; a damaged disc is refused before they read it.
   if (std::string fault = CheckDvdDisc(path); !fault.empty()) {
-    if (error) *error = "The disc is damaged: " + fault;
-    return nullptr;
+    return Refuse(error, "The disc is damaged: " + fault);
   }
   dvdnav_t* nav = nullptr;
   // libdvdread keeps its reader when the path is missing: ask the file system first.
   std::error_code missing;
   if (!std::filesystem::exists(path, missing) ||
       dvdnav_open2(&nav, nullptr, &logger, path.c_str()) != DVDNAV_STATUS_OK || !nav) {
-    if (error) *error = "The disc could not be read as DVD-Video: " + path;
-    return nullptr;
+    return Refuse(error, "The disc could not be read as DVD-Video: " + path);
   }
   dvdnav_set_readahead_flag(nav, 1);
   dvdnav_set_PGC_positioning_flag(nav, 1);
@@ -58,9 +67,8 @@ std::unique_ptr<DvdNavigator> DvdNavigator::Open(const std::string& path, std::s
   dvdnav_spu_language_select(nav, const_cast<char*>("en"));
   int32_t titles = 0;
   if (dvdnav_get_number_of_titles(nav, &titles) != DVDNAV_STATUS_OK || titles <= 0) {
-    if (error) *error = "The disc has no titles: " + path;
     dvdnav_close(nav);
-    return nullptr;
+    return Refuse(error, "The disc has no titles: " + path);
   }
   return std::unique_ptr<DvdNavigator>(new DvdNavigator(nav));
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/base/clock.h"
+#include "platform/base/log.h"
 #include "platform/disc/disc_probe.h"
 #include "platform/disc/disc_watcher.h"
 
@@ -13,9 +14,15 @@ bool CMciCdDevice::Open(const char* driveText) {
   if (driveText == nullptr) return false;
   const auto letter = platform::disc::DriveLetterOf(driveText);
   const auto drive = letter ? platform::disc::FindDrive(*letter) : std::nullopt;
-  if (!drive) return false;
+  if (!drive) {
+    MORVANE_LOG(engine, Error, "CD audio %s: no such drive", driveText);
+    return false;
+  }
   auto device = platform::disc::CdAudioDevice::OpenShared(*drive);
-  if (!device || !device->Layout().HasAudioTrack()) return false;
+  if (!device || !device->Layout().HasAudioTrack()) {
+    MORVANE_LOG(engine, Error, "CD audio %s: %s", driveText, device ? "the disc has no audio track" : "no disc can be read");
+    return false;
+  }
   device_ = std::move(device);
   letter_ = *letter;
   medium_ = platform::disc::SnapshotOfTable({*drive})[*letter];

@@ -1,6 +1,8 @@
 #include "engine/sources/mp3/Mp3DecodeThread.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <chrono>
 #include <limits>
 #include <thread>
@@ -12,6 +14,7 @@
 #include "engine/stream/FileStream.h"
 #include "engine/stream/WindowStream.h"
 #include "platform/base/clock.h"
+#include "platform/base/log.h"
 
 namespace vplayer {
 namespace {
@@ -105,7 +108,11 @@ class Mp3Playback {
 
 bool Mp3Playback::Start() {
   Mp3ThreadBlock& block = context_.block;
+  errno = 0;
   if (file_.OpenFile(context_.path.c_str(), CFileStream::kRandomRead) != 0) {
+    const int error = errno;
+    MORVANE_LOG(engine, Error, "MP3 %s: cannot open the file: %s", context_.path.c_str(),
+                error != 0 ? std::strerror(error) : "not a regular file");
     block.SetErrorReply(kMp3FileNotOpened);
     return false;
   }
@@ -117,6 +124,7 @@ bool Mp3Playback::Start() {
   }
   decoder_ = context_.makeDecoding ? context_.makeDecoding() : nullptr;
   if (!decoder_ || !decoder_->Probe(*source_, &facts_) || !decoder_->Open(*source_, &rate_, &stereo_) || rate_ <= 0) {
+    MORVANE_LOG(engine, Error, "MP3 %s: no MPEG audio frames the decoder takes", context_.path.c_str());
     block.SetErrorReply(kMp3DecoderNotOpened);
     return false;
   }
@@ -124,6 +132,7 @@ bool Mp3Playback::Start() {
   output_ = std::make_unique<CWaveOutStream>(context_.tap.get());
   output_->NotifyBufferDone(block.WakeEvent());
   if (output_->OpenWaveOut(rate_, stereo_, true, kFramesPerBufferPerChannel * channels, kWaveBuffers) != 0) {
+    MORVANE_LOG(engine, Error, "MP3 %s: the sound output refused %d Hz", context_.path.c_str(), rate_);
     block.SetErrorReply(kMp3WaveOutNotOpened);
     return false;
   }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 
+#include "platform/base/log.h"
 #include "platform/base/text_encoding.h"
 
 IVMPlayer* CreateRealPlayerSource() { return CreatePlayerObject<CRealPlayerSource>(); }
@@ -51,7 +52,10 @@ int CRealPlayerSource::Open(const char* address) {
   Close(0);
   ReleaseAll();
   const auto folder = RealEngineFolder();
-  if (!folder || !library_.Load(*folder / kRealEngineLibraryName)) return kPlayerFailed;
+  if (!folder || !library_.Load(*folder / kRealEngineLibraryName)) {
+    if (!folder) MORVANE_LOG(engine, Error, "RealMedia %s: no folder holds the engine module", address);
+    return kPlayerFailed;
+  }
   // Each failing step lets go of what the earlier ones made.
   auto fail = [this] {
     ReleaseAll();
@@ -75,7 +79,10 @@ int CRealPlayerSource::Open(const char* address) {
     if (FAILED(errorSinkControl_->AddErrorSink(errorSink_.Get(), kRealSeverityPanic, kRealSeverityInformational)))
       errorSink_.Reset();
   }
-  if (player_->OpenURL(address) != S_OK) return fail();
+  if (const HRESULT hr = player_->OpenURL(address); hr != S_OK) {
+    MORVANE_LOG(engine, Error, "RealMedia %s: the engine module refused it (0x%08X)", address, static_cast<unsigned>(hr));
+    return fail();
+  }
   SetState(kStateStopped);
   SetVideoOwner(owner_);
   SetNotifyWindow(notifyWindow_, notifyMessage_, notifyParam_);

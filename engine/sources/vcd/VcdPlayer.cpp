@@ -8,6 +8,7 @@
 #include "engine/sources/vcd/VcdFileSource.h"
 #include "engine/sources/vcd/VcdTrackList.h"
 #include "platform/base/clock.h"
+#include "platform/base/log.h"
 #include "platform/disc/disc_file_view.h"
 #include "platform/media/ffmpeg/standard_filters.h"
 #include "platform/media/graph/filter_registry.h"
@@ -36,6 +37,7 @@ int CVcdPlayer::Open(const char* address) {
     if (!entry.isFolder) names.push_back(entry.name);
   tracks_ = VcdTrackAddresses(root, std::move(names));
   current_ = 0;
+  if (tracks_->empty()) MORVANE_LOG(engine, Error, "Video CD %s: no MPEGAV track files", root.c_str());
   return tracks_->empty() ? kPlayerFailed : kPlayerOk;
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/base/tests/log_capture.h"
 #include "platform/dvd/dvd_navigator.h"
 #include "platform/dvd/tests/dvd_test_env.h"
 
@@ -217,10 +218,17 @@ TEST(DvdNavigator, DamagedTitleEndsInAnError) {
   EXPECT_FALSE(nav->LastError().empty());
 }
 
-TEST(DvdNavigator, RefusesWhatIsNoDvd) {
+TEST(DvdNavigator, RefusesWhatIsNoDvdAndLogsWhy) {
   std::string error;
-  EXPECT_FALSE(DvdNavigator::Open("/nonexistent/disc", &error));
+  {
+    LogCapture off("");
+    EXPECT_FALSE(DvdNavigator::Open("/nonexistent/disc", &error));
+    EXPECT_EQ(off.Text(), "");
+  }
   EXPECT_FALSE(error.empty());
+  LogCapture disc("disc");
+  EXPECT_FALSE(DvdNavigator::Open("/nonexistent/disc", nullptr));
+  EXPECT_EQ(disc.Text(), "morvane[disc] error: DVD navigator: " + error + "\n");
 }
 
 TEST(DvdTimeCode, TicksRoundTrip) {

@@ -10,7 +10,9 @@ extern "C" {
 #include <algorithm>
 #include <cstring>
 
+#include "platform/base/log.h"
 #include "platform/media/codecs/audio_codecs.h"
+#include "platform/media/ffmpeg/ffmpeg_log.h"
 #include "platform/media/core/interfaces.h"
 
 namespace {
@@ -54,7 +56,10 @@ HRESULT AudioEncoder::Open(const WAVEFORMATEX& input, const std::vector<BYTE>& t
   } else {
     const char* name = AudioEncoderForTag(target_.wFormatTag);
     const AVCodec* encoder = name ? avcodec_find_encoder_by_name(name) : nullptr;
-    if (!encoder) return VFW_E_TYPE_NOT_ACCEPTED;
+    if (!encoder) {
+      MORVANE_LOG(media, Error, "audio encoder: FFmpeg has no encoder for format tag 0x%04X", target_.wFormatTag);
+      return VFW_E_TYPE_NOT_ACCEPTED;
+    }
     codec_ = avcodec_alloc_context3(encoder);
     if (!codec_) return E_OUTOFMEMORY;
     codec_->sample_rate = static_cast<int>(target_.nSamplesPerSec);
@@ -64,7 +69,10 @@ HRESULT AudioEncoder::Open(const WAVEFORMATEX& input, const std::vector<BYTE>& t
     codec_->time_base = AVRational{1, codec_->sample_rate};
     if (target_.wFormatTag == WAVE_FORMAT_ADPCM || target_.wFormatTag == WAVE_FORMAT_IMA_ADPCM)
       av_opt_set_int(codec_->priv_data, "block_size", target_.nBlockAlign, 0);
-    if (avcodec_open2(codec_, encoder, nullptr) < 0) {
+    if (const int error = avcodec_open2(codec_, encoder, nullptr); error < 0) {
+      MORVANE_LOG(media, Error, "audio encoder %s: cannot open for %lu Hz, %u channels: %s", name,
+                  static_cast<unsigned long>(target_.nSamplesPerSec), static_cast<unsigned>(target_.nChannels),
+                  platform::media::FfmpegErrorText(error).c_str());
       Close();
       return VFW_E_TYPE_NOT_ACCEPTED;
     }
@@ -84,9 +92,13 @@ HRESULT AudioEncoder::Open(const WAVEFORMATEX& input, const std::vector<BYTE>& t
   AVChannelLayout inCh, outCh;
   av_channel_layout_default(&inCh, input.nChannels);
   av_channel_layout_default(&outCh, target_.nChannels);
-  if (swr_alloc_set_opts2(&swr_, &outCh, outLayout, static_cast<int>(target_.nSamplesPerSec), &inCh, inLayout,
-                          static_cast<int>(input.nSamplesPerSec), 0, nullptr) < 0 ||
-      swr_init(swr_) < 0) {
+  int error = swr_alloc_set_opts2(&swr_, &outCh, outLayout, static_cast<int>(target_.nSamplesPerSec), &inCh, inLayout,
+                                  static_cast<int>(input.nSamplesPerSec), 0, nullptr);
+  if (error >= 0) error = swr_init(swr_);
+  if (error < 0) {
+    MORVANE_LOG(media, Error, "audio encoder: cannot set up the resampler from %lu Hz to %lu Hz: %s",
+                static_cast<unsigned long>(input.nSamplesPerSec), static_cast<unsigned long>(target_.nSamplesPerSec),
+                platform::media::FfmpegErrorText(error).c_str());
     Close();
     return E_FAIL;
   }

@@ -15,6 +15,8 @@ extern "C" {
 #include <cstdio>
 #include <cstring>
 
+#include "platform/base/log.h"
+#include "platform/media/ffmpeg/ffmpeg_log.h"
 #include "platform/media/ffmpeg/frame_sample.h"
 #include "platform/media/ffmpeg/pixel_convert.h"
 
@@ -135,7 +137,10 @@ AVCodecContext* CVideoCompressor::OpenEncoder() const {
   REFERENCE_TIME frameTime = 0;
   if (!InputSize(input_->CurrentMediaType(), &w, &h, &frameTime)) return nullptr;
   const AVCodec* encoder = avcodec_find_encoder_by_name(spec_.encoder);
-  if (!encoder) return nullptr;
+  if (!encoder) {
+    MORVANE_LOG(media, Error, "video compressor: FFmpeg has no encoder %s", spec_.encoder);
+    return nullptr;
+  }
   // Subsampled chroma needs whole groups of samples: such sizes are not even tried (a refused
   // open can leave memory behind in the encoder library).
   int chromaShiftX = 0, chromaShiftY = 0;
@@ -151,6 +156,7 @@ AVCodecContext* CVideoCompressor::OpenEncoder() const {
     triedHeight = alignedHeight;
     if (AVCodecContext* c = OpenEncoderAt(encoder, alignedWidth, alignedHeight, frameTime)) return c;
   }
+  MORVANE_LOG(media, Error, "video compressor: encoder %s takes no size near %dx%d", spec_.encoder, w, h);
   return nullptr;
 }
 
@@ -185,7 +191,11 @@ AVCodecContext* CVideoCompressor::OpenEncoderAt(const AVCodec* encoder, int w, i
     av_opt_set(c->priv_data, "preset", presets[std::clamp(value(kOptionPreset, 5), 0, 8)], 0);
     if (!byRate) av_opt_set_double(c->priv_data, "crf", quality_ >= 0 ? 51.0 - quality_ * 33.0 : 23.0, 0);
   }
-  if (avcodec_open2(c, encoder, nullptr) < 0) avcodec_free_context(&c);
+  if (const int error = avcodec_open2(c, encoder, nullptr); error < 0) {
+    MORVANE_LOG(media, Info, "video compressor: encoder %s refuses %dx%d: %s", spec_.encoder, w, h,
+                platform::media::FfmpegErrorText(error).c_str());
+    avcodec_free_context(&c);
+  }
   return c;
 }
 
@@ -385,7 +395,11 @@ HRESULT CVideoCompressor::Receive(IMediaSample* sample) {
   if (av_frame_make_writable(scaled_) < 0) return E_OUTOFMEMORY;
   sws_ = sws_getCachedContext(sws_, picture->width, picture->height, static_cast<AVPixelFormat>(picture->format),
                               codec_->width, codec_->height, codec_->pix_fmt, SWS_BILINEAR, nullptr, nullptr, nullptr);
-  if (!sws_) return E_FAIL;
+  if (!sws_) {
+    MORVANE_LOG(media, Error, "video compressor: no scaler from %dx%d to %dx%d", picture->width, picture->height,
+                codec_->width, codec_->height);
+    return E_FAIL;
+  }
   sws_scale(sws_, picture->data, picture->linesize, 0, picture->height, scaled_->data, scaled_->linesize);
   scaled_->pts = pts;
   return Encode(scaled_);

@@ -12,7 +12,9 @@ extern "C" {
 #include <cmath>
 #include <cstring>
 
+#include "platform/base/log.h"
 #include "platform/media/ffmpeg/codec_block.h"
+#include "platform/media/ffmpeg/ffmpeg_log.h"
 
 namespace {
 
@@ -46,7 +48,7 @@ HRESULT CFFmpegAudioDecoder::CheckInputType(const CMediaType& in) {
   const AVCodecParameters* p = block->parameters;
   if (!onlyCodecs_.empty() && std::find(onlyCodecs_.begin(), onlyCodecs_.end(), p->codec_id) == onlyCodecs_.end())
     return VFW_E_TYPE_NOT_ACCEPTED;
-  if (!avcodec_find_decoder(p->codec_id) || p->sample_rate <= 0 || p->ch_layout.nb_channels <= 0)
+  if (!HasDecoder(p) || p->sample_rate <= 0 || p->ch_layout.nb_channels <= 0)
     return VFW_E_TYPE_NOT_ACCEPTED;
   return S_OK;
 }
@@ -132,9 +134,14 @@ HRESULT CFFmpegAudioDecoder::DeliverFrame(AVFrame* frame) {
     swrInRate_ = frame->sample_rate;
     AVChannelLayout outLayout;
     av_channel_layout_default(&outLayout, outChannels);
-    if (swr_alloc_set_opts2(&swr_, &outLayout, outFormat, static_cast<int>(wf->nSamplesPerSec), &frame->ch_layout,
-                            static_cast<AVSampleFormat>(frame->format), frame->sample_rate, 0, nullptr) < 0 ||
-        swr_init(swr_) < 0) {
+    int error = swr_alloc_set_opts2(&swr_, &outLayout, outFormat, static_cast<int>(wf->nSamplesPerSec),
+                                    &frame->ch_layout, static_cast<AVSampleFormat>(frame->format), frame->sample_rate,
+                                    0, nullptr);
+    if (error >= 0) error = swr_init(swr_);
+    if (error < 0) {
+      MORVANE_LOG(media, Error, "audio decoder: cannot set up the resampler from %d Hz to %lu Hz: %s",
+                  frame->sample_rate, static_cast<unsigned long>(wf->nSamplesPerSec),
+                  platform::media::FfmpegErrorText(error).c_str());
       swr_free(&swr_);
       return E_FAIL;
     }

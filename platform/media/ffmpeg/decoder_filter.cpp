@@ -1,5 +1,8 @@
 #include "platform/media/ffmpeg/decoder_filter.h"
 
+#include "platform/base/log.h"
+#include "platform/media/ffmpeg/ffmpeg_log.h"
+
 extern "C" {
 #include <libavcodec/avcodec.h>
 }
@@ -14,17 +17,27 @@ HRESULT DecoderResult(int avError) {
   }
 }
 
+bool CFFmpegDecoderFilter::HasDecoder(const AVCodecParameters* parameters) {
+  if (avcodec_find_decoder(parameters->codec_id)) return true;
+  MORVANE_LOG(media, Info, "FFmpeg has no decoder for %s", avcodec_get_name(parameters->codec_id));
+  return false;
+}
+
 AVCodecContext* CFFmpegDecoderFilter::OpenContext(const AVCodecParameters* parameters, int threadCount) {
   const AVCodec* decoder = avcodec_find_decoder(parameters->codec_id);
   AVCodecContext* context = avcodec_alloc_context3(decoder);
   if (!context) return nullptr;
-  if (avcodec_parameters_to_context(context, parameters) < 0) {
-    avcodec_free_context(&context);
-    return nullptr;
+  int error = avcodec_parameters_to_context(context, parameters);
+  if (error >= 0) {
+    context->pkt_timebase = AVRational{1, 10'000'000};
+    context->thread_count = threadCount;
+    error = avcodec_open2(context, decoder, nullptr);
   }
-  context->pkt_timebase = AVRational{1, 10'000'000};
-  context->thread_count = threadCount;
-  if (avcodec_open2(context, decoder, nullptr) < 0) avcodec_free_context(&context);
+  if (error < 0) {
+    MORVANE_LOG(media, Error, "decoder %s: cannot open: %s", avcodec_get_name(parameters->codec_id),
+                platform::media::FfmpegErrorText(error).c_str());
+    avcodec_free_context(&context);
+  }
   return context;
 }
 

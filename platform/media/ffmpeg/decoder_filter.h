@@ -36,6 +36,8 @@ class CFFmpegDecoderFilter : public CTransformFilter {
   // Opens a decoder for the stream (packet times in 100 ns units) with its frame and packet.
   bool OpenDecoder(const AVCodecParameters* parameters, int threadCount);
   void CloseDecoder();
+  // Whether FFmpeg can decode the stream; a missing decoder is logged.
+  static bool HasDecoder(const AVCodecParameters* parameters);
 
   AVCodecContext* codec_ = nullptr;
   AVFrame* frame_ = nullptr;

@@ -1,5 +1,8 @@
 #include "platform/media/ffmpeg/demux_filter.h"
 
+#include "platform/base/log.h"
+#include "platform/media/ffmpeg/ffmpeg_log.h"
+
 extern "C" {
 #include <libavformat/avformat.h>
 #include <libavutil/time.h>
@@ -281,7 +284,12 @@ HRESULT CFFmpegDemux::OpenContainer(IAsyncReader* reader) {
   format_->pb = io_;
   format_->flags |= AVFMT_FLAG_CUSTOM_IO;
   const AVInputFormat* only = onlyFormat_.empty() ? nullptr : av_find_input_format(onlyFormat_.c_str());
-  if ((!onlyFormat_.empty() && !only) || avformat_open_input(&format_, nullptr, only, nullptr) < 0 || avformat_find_stream_info(format_, nullptr) < 0) {
+  int error = 0;
+  if ((!onlyFormat_.empty() && !only) || (error = avformat_open_input(&format_, nullptr, only, nullptr)) < 0 ||
+      (error = avformat_find_stream_info(format_, nullptr)) < 0) {
+    MORVANE_LOG(media, Error, "demultiplexer: cannot open the %s container: %s",
+                onlyFormat_.empty() ? "probed" : onlyFormat_.c_str(),
+                only || onlyFormat_.empty() ? platform::media::FfmpegErrorText(error).c_str() : "FFmpeg has no such format");
     CloseContainer();
     return VFW_E_UNSUPPORTED_STREAM;
   }
@@ -319,6 +327,7 @@ HRESULT CFFmpegDemux::OpenAddress(const std::string& address) {
   if (result >= 0) result = avformat_find_stream_info(format_, nullptr);
   openDeadline_ = 0;
   if (result < 0) {
+    MORVANE_LOG(media, Error, "demultiplexer: cannot open the network address: %s", platform::media::FfmpegErrorText(result).c_str());
     CloseContainer();
     return VFW_E_UNSUPPORTED_STREAM;
   }

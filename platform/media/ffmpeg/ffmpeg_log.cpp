@@ -3,8 +3,10 @@
 #include <cstdarg>
 #include <cstring>
 #include <mutex>
+#include <string>
 
 extern "C" {
+#include <libavutil/error.h>
 #include <libavutil/log.h>
 }
 
@@ -42,6 +44,12 @@ void Callback(void* context, int ffmpegLevel, const char* format, va_list args) 
 void RouteFfmpegMessages() {
   static std::once_flag once;
   std::call_once(once, [] { av_log_set_callback(Callback); });
+}
+
+std::string FfmpegErrorText(int error) {
+  char text[AV_ERROR_MAX_STRING_SIZE] = {};
+  if (av_strerror(error, text, sizeof text) < 0) return "error " + std::to_string(error);
+  return text;
 }
 
 }  // namespace platform::media

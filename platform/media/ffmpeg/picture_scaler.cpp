@@ -8,6 +8,8 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
+#include "platform/base/log.h"
+
 namespace {
 constexpr int kRowAlign = 64;
 // Rows are laid out for a width rounded up to this many pixels: the vector code converts
@@ -38,7 +40,11 @@ bool PictureScaler::Scale(const AVFrame* frame, AVPixelFormat format, int width,
   if (!frame || width <= 0 || height <= 0 || frame->width <= 0 || frame->height <= 0) return false;
   sws_ = sws_getCachedContext(sws_, frame->width, frame->height, static_cast<AVPixelFormat>(frame->format), width,
                               height, format, SWS_FAST_BILINEAR, nullptr, nullptr, nullptr);
-  if (!sws_) return false;
+  if (!sws_) {
+    MORVANE_LOG(media, Error, "picture scaler: no scaler from %dx%d to %dx%d", frame->width, frame->height, width,
+                height);
+    return false;
+  }
   const AVPixFmtDescriptor* desc = av_pix_fmt_desc_get(format);
   // Rows of whole groups of pixels are written exactly: no copy needed (the video window).
   const int planeCount = av_pix_fmt_count_planes(format);

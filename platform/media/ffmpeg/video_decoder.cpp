@@ -45,7 +45,7 @@ HRESULT CFFmpegVideoDecoder::CheckInputType(const CMediaType& in) {
   if (!onlyCodecs_.empty() &&
       std::find(onlyCodecs_.begin(), onlyCodecs_.end(), block->parameters->codec_id) == onlyCodecs_.end())
     return VFW_E_TYPE_NOT_ACCEPTED;
-  if (!avcodec_find_decoder(block->parameters->codec_id)) return VFW_E_TYPE_NOT_ACCEPTED;
+  if (!HasDecoder(block->parameters)) return VFW_E_TYPE_NOT_ACCEPTED;
   if (block->parameters->width <= 0 || block->parameters->height <= 0) return VFW_E_TYPE_NOT_ACCEPTED;
   return S_OK;
 }

@@ -10,8 +10,10 @@ extern "C" {
 #include <cstring>
 #include <optional>
 
+#include "platform/base/log.h"
 #include "platform/media/codecs/audio_codecs.h"
 #include "platform/media/ffmpeg/codec_block.h"
+#include "platform/media/ffmpeg/ffmpeg_log.h"
 
 namespace {
 constexpr int kIoBufferSize = 256 * 1024;
@@ -200,6 +202,7 @@ HRESULT CAviMux::StartFile() {
     if (!pin->IsConnected()) continue;
     AVStream* st = avformat_new_stream(format_, nullptr);
     if (!st || !DescribeStream(pin->CurrentMediaType(), st)) {
+      MORVANE_LOG(media, Error, "AVI multiplexer: the AVI container cannot hold an input's stream type");
       FreeFile();
       return VFW_E_TYPE_NOT_ACCEPTED;
     }
@@ -209,8 +212,11 @@ HRESULT CAviMux::StartFile() {
     FreeFile();
     return VFW_E_NOT_CONNECTED;
   }
-  if (avformat_write_header(format_, nullptr) < 0 || FAILED(writeError_)) {
+  if (const int error = avformat_write_header(format_, nullptr); error < 0 || FAILED(writeError_)) {
     const HRESULT hr = FAILED(writeError_) ? writeError_ : E_FAIL;
+    MORVANE_LOG(media, Error, "AVI multiplexer: cannot write the header: %s (0x%08X)",
+                error < 0 ? platform::media::FfmpegErrorText(error).c_str() : "the output refused the bytes",
+                static_cast<unsigned>(hr));
     FreeFile();
     return hr;
   }
@@ -244,6 +250,8 @@ HRESULT CAviMux::Write(CAviMuxInputPin* pin, IMediaSample* sample) {
   if (sample->IsSyncPoint() == S_OK) packet->flags |= AV_PKT_FLAG_KEY;
   const int err = av_interleaved_write_frame(format_, packet);
   av_packet_free(&packet);
+  if (err < 0 && err != AVERROR(EINVAL))
+    MORVANE_LOG(media, Error, "AVI multiplexer: cannot write a packet: %s", platform::media::FfmpegErrorText(err).c_str());
   if (FAILED(writeError_)) return writeError_;
   if (timed) pin->written = std::max(pin->written, start);
   // A packet the container cannot place (a time that goes back) is left out.
@@ -265,7 +273,8 @@ HRESULT CAviMux::EndStream(CAviMuxInputPin* pin) {
 
 void CAviMux::FinishFile() {
   if (!format_ || finished_) return;
-  av_write_trailer(format_);
+  if (const int error = av_write_trailer(format_); error < 0)
+    MORVANE_LOG(media, Error, "AVI multiplexer: cannot finish the file: %s", platform::media::FfmpegErrorText(error).c_str());
   avio_flush(io_);
   finished_ = true;
 }

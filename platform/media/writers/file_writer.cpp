@@ -5,14 +5,20 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
+
+#include "platform/base/log.h"
 
 namespace {
 HRESULT WriteWhole(int fd, const BYTE* data, std::size_t length, LONGLONG offset) {
   while (length > 0) {
     const ssize_t n = pwrite(fd, data, length, offset);
     if (n < 0) {
-      if (errno == EINTR) continue;
-      return HResultFromErrno(errno);
+      const int error = errno;
+      if (error == EINTR) continue;
+      MORVANE_LOG(media, Error, "file writer: cannot write %zu bytes at %lld: %s", length, static_cast<long long>(offset),
+                  std::strerror(error));
+      return HResultFromErrno(error);
     }
     data += n;
     length -= static_cast<std::size_t>(n);
@@ -114,7 +120,11 @@ HRESULT CFileWriter::OpenLocked() {
   CloseLocked();
   if (name_.empty()) return S_OK;  // never given a name: streams and drops what it gets
   fd_ = open(name_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (fd_ < 0) return HResultFromErrno(errno);
+  if (fd_ < 0) {
+    const int error = errno;
+    MORVANE_LOG(media, Error, "file writer: cannot create \"%s\": %s", name_.c_str(), std::strerror(error));
+    return HResultFromErrno(error);
+  }
   end_ = cursor_ = 0;
   return S_OK;
 }

@@ -2,6 +2,7 @@
 
 #include <QMenu>
 
+#include "platform/base/log.h"
 #include "platform/ui/menu.h"
 #include "platform/ui/program_resources.h"
 #include "programs/discsprite/ui/ResourceIds.h"
@@ -39,6 +40,7 @@ BOOL CDiscServerApp::InitInstance() {
       case InstanceStart::HandedOver:
         return FALSE;
       case InstanceStart::Failed:
+        MORVANE_LOG(discsprite, Error, "%s is held by another instance that shows no window", kMutexName);
         AfxMessageBox(IDS_START_ERROR, MB_OK);
         return FALSE;
     }

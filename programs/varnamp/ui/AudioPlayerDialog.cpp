@@ -10,6 +10,7 @@
 #include <QDesktopServices>
 #include <QUrl>
 
+#include "platform/base/log.h"
 #include "platform/base/process.h"
 #include "platform/disc/drive_table.h"
 #include "platform/ui/program_resources.h"
@@ -250,6 +251,7 @@ bool CAudioPlayerDialog::PlayCurrentItem(bool restart, bool report) {
   const std::optional<std::string> address = item ? PlayAddressOf(item->url) : std::nullopt;
   if (!address) {
     // A damaged entry is unplayable: said once, nothing opened.
+    MORVANE_LOG(varnamp, Error, "list item %d: no playable address in \"%s\"", index, item ? item->url.c_str() : "");
     if (report) ShowReportedMessage(AudioPlayerText(kStringBadMediaPath));
     return false;
   }
@@ -292,8 +294,14 @@ bool CAudioPlayerDialog::PlayCurrentItem(bool restart, bool report) {
 
 bool CAudioPlayerDialog::OpenAndPlay(const std::string& address) {
   IVMPlayer* engine = Engine();
-  if (toolkit::OpenAddress(engine, address) != kPlayerOk) return false;
-  if (engine->Play(0) != kPlayerOk) return false;
+  if (const int opened = toolkit::OpenAddress(engine, address); opened != kPlayerOk) {
+    MORVANE_LOG(varnamp, Error, "%s: the engine cannot open it (result %d)", address.c_str(), opened);
+    return false;
+  }
+  if (const int played = engine->Play(0); played != kPlayerOk) {
+    MORVANE_LOG(varnamp, Error, "%s: the engine cannot play it (result %d)", address.c_str(), played);
+    return false;
+  }
   if (settings_.playActionSkin != 0 && !IsIconic() && IsWindowVisible()) PostMessage(WM_COMMAND, kRandomSkinCommand, 0);
   return true;
 }

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "engine/source_base/MediaPlayerBase.h"
+#include "platform/base/log.h"
 #include "programs/varnplayer/core/CdDoor.h"
 #include "toolkit/engine/EngineOpen.h"
 
@@ -138,7 +139,8 @@ CEngineHost::ItemResult CEngineHost::PlayListItem(CFileNameList& list, int index
   const char* path = list.GetAt(index);
   if (path == nullptr) return ItemResult::OutsideList;
   const std::string address = std::string("file:") + path;
-  if (toolkit::OpenAddress(engine_, address) != 0) {
+  if (const int opened = toolkit::OpenAddress(engine_, address); opened != 0) {
+    MORVANE_LOG(varnplayer, Error, "%s: the engine cannot open it (result %d)", address.c_str(), opened);
     site_.ShowOpenError();
     return ItemResult::Failed;
   }

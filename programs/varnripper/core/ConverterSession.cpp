@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "platform/base/log.h"
 #include "programs/varnripper/core/EncoderSettings.h"
 #include "ripper/core/MPGTools.h"
 
@@ -95,6 +96,11 @@ void ConverterSession::EndThread() {
 
 void ConverterSession::RemoveTarget() { RemoveQuietly(target_); }
 
+void ConverterSession::ReportError(const std::string& text) {
+  MORVANE_LOG(varnripper, Error, "converter: %s", text.c_str());
+  if (hooks_.error) hooks_.error(text);
+}
+
 void ConverterSession::StartFile(int index) {
   if (index < 0 || index >= static_cast<int>(files_.size()) || !thread_) return;
   const std::string source = files_[static_cast<std::size_t>(index)];
@@ -117,7 +123,7 @@ void ConverterSession::StartFile(int index) {
   }
   if (fs::equivalent(*target, source, error)) {
     // Replacing the target would delete the source before it is read.
-    if (hooks_.error) hooks_.error("无法转换 " + source + "：目标文件就是源文件。");
+    ReportError("无法转换 " + source + "：目标文件就是源文件。");
     skip();
     return;
   }
@@ -134,7 +140,7 @@ void ConverterSession::StartFile(int index) {
       encoder_.Start();
     } catch (const ripper::EGogoTeaError& e) {
       // Which file of the run could not be encoded.
-      if (hooks_.error) hooks_.error(std::string("对不起，压缩MP3文件时出现错误! ") + e.what() + "\n" + source_);
+      ReportError(std::string("对不起，压缩MP3文件时出现错误! ") + e.what() + "\n" + source_);
       EndThread();
       RemoveTarget();
       ResetState();
@@ -144,7 +150,7 @@ void ConverterSession::StartFile(int index) {
     decoder_.SetOutputModule(0);
     decoder_.OutputOpen("wav:" + target_);
     if (!decoder_.InputOpen(source_) || !decoder_.Play()) {
-      if (hooks_.error) hooks_.error(decoder_.LastError());
+      ReportError(decoder_.LastError());
       decoder_.OutputClose();
       EndThread();
       RemoveTarget();
@@ -176,7 +182,7 @@ void ConverterSession::WriteMp3Tag(const std::string& file) {
   mpeg.SetComment(tag.comment);
   mpeg.SetYear(tag.year);
   mpeg.SetGenre(Id3GenreOfChoice(tag.genreIndex));
-  if (mpeg.WriteTag() != 0 && hooks_.error) hooks_.error("无法写入MP3文件信息: " + file);
+  if (mpeg.WriteTag() != 0) ReportError("无法写入MP3文件信息: " + file);
 }
 
 void ConverterSession::AfterConversion() {
@@ -248,7 +254,7 @@ void ConverterSession::OnEncoderProgress(int now, int all) {
 }
 
 void ConverterSession::OnEncoderError(int code) {
-  if (hooks_.error) hooks_.error("对不起，压缩MP3文件时出现错误! 错误号为: " + std::to_string(code));
+  ReportError("对不起，压缩MP3文件时出现错误! 错误号为: " + std::to_string(code));
 }
 
 void ConverterSession::OnEncoderFinished(bool aborted) {
@@ -312,7 +318,7 @@ void ConverterSession::OnDecoderEvent(UINT offset, WPARAM wParam, LPARAM lParam)
         RemoveTarget();
         target_.clear();
         ResetState();
-        if (!why.empty() && hooks_.error) hooks_.error(why);
+        if (!why.empty()) ReportError(why);
       }
       break;
     case kXaInputStateMessage:

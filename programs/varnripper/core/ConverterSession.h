@@ -88,6 +88,8 @@ class ConverterSession {
 
  private:
   void StartFile(int index);
+  // Shows a failure through the error hook and logs it.
+  void ReportError(const std::string& text);
   void OnDecoderEvent(UINT offset, WPARAM wParam, LPARAM lParam);
   void OnWavePlayerEvent(UINT offset, WPARAM wParam, LPARAM lParam);
   void ShowPercent(int percent);

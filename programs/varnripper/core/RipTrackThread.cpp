@@ -5,6 +5,7 @@
 #include <cstring>
 #include <memory>
 
+#include "platform/base/log.h"
 #include "platform/base/messages.h"
 #include "programs/varnripper/core/RipperGlobal.h"
 #include "toolkit/core/VolumeSerial.h"
@@ -94,6 +95,7 @@ void TRipTrackThread::PostProgress() {
 }
 
 void TRipTrackThread::Fail(std::string message) {
+  MORVANE_LOG(varnripper, Error, "rip: %s", message.c_str());
   std::lock_guard lock(mutex_);
   result_.outcome = RipOutcome::Failed;
   result_.messages.push_back(std::move(message));
@@ -191,6 +193,7 @@ bool TRipTrackThread::ReadTrack(const varnripper::RipTrack& track, const fs::pat
     const std::size_t offset = std::min<std::size_t>(static_cast<std::size_t>(std::max(record->startOffset, 0)),
                                                      record->bufferLength - length);
     if (!read) {
+      MORVANE_LOG(varnripper, Error, "rip: the drive cannot read %d sectors from sector %d", count, sector);
       Fail(kReadFailedText);
       return false;
     }

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/base/messages.h"
+#include "platform/base/tests/log_capture.h"
 #include "programs/varnripper/core/ConverterSession.h"
 #include "programs/varnripper/core/PcmInput.h"
 #include "ripper/core/MPGTools.h"
@@ -166,10 +167,13 @@ TEST_F(Converter, ASourceThatIsItsOwnTargetIsNeverDeleted) {
   const auto size = fs::file_size(mp3);
   const std::vector<std::string> files = {Copy("st44_16.wav", "a.wav"), mp3};
   answer_ = {ReplaceAnswer::Overwrite, ""};
+  LogCapture log("varnripper");
   ASSERT_TRUE(session_->Start(files, ConvertMode::WaveToMp3, Dest(), false, false, settings_));
   ASSERT_TRUE(PumpUntil([&] { return !errors_.empty() && Idle(); }));
   ASSERT_EQ(errors_.size(), 1u);
   EXPECT_NE(errors_[0].find(mp3), std::string::npos) << errors_[0];
+  // The message shown is also in the log.
+  EXPECT_EQ(log.Text(), "morvane[varnripper] error: converter: " + errors_[0] + "\n");
   ASSERT_TRUE(fs::exists(mp3));
   EXPECT_EQ(fs::file_size(mp3), size);
   ripper::TMPEGAudio converted;

@@ -5,6 +5,7 @@
 
 #include "converter/app/progress_text.h"
 #include "platform/base/clock.h"
+#include "platform/base/log.h"
 #include "platform/base/window_messages.h"
 #include "platform/ui/program_resources.h"
 #include "platform/ui/resources.h"
@@ -99,6 +100,8 @@ void CProgressDialog::DrainEvents() {
     } else if (category == Warning) {
       ::MessageBox(GetSafeHwnd(), "有警告", AppCaption(), MB_OK);
     } else if (category == Error) {
+      MORVANE_LOG(vpsprite, Error, "\"%s\": the conversion failed (event %d, 0x%08lX)", job_.GetSource(), code,
+                  static_cast<unsigned long>(param));
       ::MessageBox(GetSafeHwnd(), "有错误", AppCaption(), MB_OK);
       Finish(ConversionResult::kFailed);
     }

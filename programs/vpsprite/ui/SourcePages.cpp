@@ -4,6 +4,7 @@
 #include <strings.h>
 
 #include "converter/app/progress_text.h"
+#include "platform/base/log.h"
 #include "platform/base/window_messages.h"
 #include "platform/disc/disc_file_view.h"
 #include "platform/disc/drive_table.h"
@@ -236,9 +237,12 @@ bool CSingleFilePage::OpenFile(const std::string& path) {
   ComPtr<IMediaSeeking> seeking;
   ComPtr<IMediaControl> control;
   LONGLONG duration = 0;
-  if (!graph || FAILED(graph->RenderFile(path.c_str(), nullptr)) ||
+  HRESULT rendered = E_FAIL;
+  if (!graph || FAILED(rendered = graph->RenderFile(path.c_str(), nullptr)) ||
       !(seeking = graph.As<IMediaSeeking>(IID_IMediaSeeking)) || !(control = graph.As<IMediaControl>(IID_IMediaControl)) ||
       FAILED(seeking->GetDuration(&duration))) {
+    MORVANE_LOG(vpsprite, Error, "\"%s\": no graph plays it (0x%08X)%s", path.c_str(), static_cast<unsigned>(rendered),
+                SUCCEEDED(rendered) ? ", or it has no duration" : "");
     ::MessageBox(GetSafeHwnd(), "不支持的文件格式", "视频转换器", MB_OK | MB_ICONERROR);
     return false;
   }
