@@ -54,8 +54,8 @@ class CFrameCaptureFilter final : public CBaseRenderer, public IFrameCapture {
   void Take(IMediaSample* sample);
 
   CCritSec lock_;
-  bool armed_ = false;
-  bool ended_ = false;  // the stream ended since the last seek: no picture will come
+  bool armed_ GUARDED_BY(lock_) = false;
+  bool ended_ GUARDED_BY(lock_) = false;  // the stream ended since the last seek: no picture will come
   CEvent ready_{true, false};
-  CGrabbedFrame* frame_ = nullptr;  // one reference while waiting to be taken
+  CGrabbedFrame* frame_ GUARDED_BY(lock_) = nullptr;  // one reference while waiting to be taken
 };

@@ -55,7 +55,7 @@ void WaveOutDevice::MarkDone(WAVEHDR* header) { UpdateFlags(header, WHDR_DONE, W
 
 MMRESULT WaveOutDevice::Write(WAVEHDR* header) {
   {
-    std::lock_guard lock(mutex_);
+    platform::MutexLock lock(mutex_);
     if (stopping_) return MMSYSERR_INVALHANDLE;
     UpdateFlags(header, WHDR_INQUEUE, WHDR_DONE);
     queue_.push_back(header);
@@ -67,7 +67,7 @@ MMRESULT WaveOutDevice::Write(WAVEHDR* header) {
 void WaveOutDevice::Reset() {
   std::vector<WAVEHDR*> returned;
   {
-    std::lock_guard lock(mutex_);
+    platform::MutexLock lock(mutex_);
     sink_->Drop();
     for (const InFlight& f : inFlight_) returned.push_back(f.header);
     returned.insert(returned.end(), queue_.begin(), queue_.end());
@@ -81,14 +81,14 @@ void WaveOutDevice::Reset() {
 }
 
 void WaveOutDevice::Pause() {
-  std::lock_guard lock(mutex_);
+  platform::MutexLock lock(mutex_);
   paused_ = true;
   sink_->SetPaused(true);
 }
 
 void WaveOutDevice::Restart() {
   {
-    std::lock_guard lock(mutex_);
+    platform::MutexLock lock(mutex_);
     paused_ = false;
     sink_->SetPaused(false);
   }
@@ -96,7 +96,7 @@ void WaveOutDevice::Restart() {
 }
 
 std::uint64_t WaveOutDevice::PlayedFrames() {
-  std::lock_guard lock(mutex_);
+  platform::MutexLock lock(mutex_);
   return sink_->PlayedFrames();
 }
 
@@ -105,7 +105,7 @@ bool WaveOutDevice::Close() {
   if (!thread_.joinable()) return true;
   Reset();
   {
-    std::lock_guard lock(mutex_);
+    platform::MutexLock lock(mutex_);
     stopping_ = true;
   }
   wake_.notify_all();
@@ -171,26 +171,26 @@ int WaveOutDevice::PollMsLocked() {
 
 void WaveOutDevice::Run() {
   std::vector<WAVEHDR*> done;
-  std::unique_lock lock(mutex_);
+  platform::MutexLock lock(mutex_);
   while (!stopping_) {
     const bool took = FeedSinkLocked();
     if (!paused_ && queue_.empty() && !inFlight_.empty()) sink_->Drain();
     CollectHeardLocked(done);
     if (!done.empty()) {
-      lock.unlock();
+      lock.Unlock();
       for (WAVEHDR* h : done) notifier_.Notify(handle_, WOM_DONE, reinterpret_cast<DWORD_PTR>(h));
       done.clear();
-      lock.lock();
+      lock.Lock();
       continue;
     }
     if (took) continue;
     if (paused_ || (inFlight_.empty() && queue_.empty())) {
-      wake_.wait(lock, [this] { return stopping_ || (!paused_ && (!queue_.empty() || !inFlight_.empty())); });
+      lock.Wait(wake_, [this]() REQUIRES(mutex_) { return stopping_ || (!paused_ && (!queue_.empty() || !inFlight_.empty())); });
     } else {
       const int ms = PollMsLocked();
-      lock.unlock();
+      lock.Unlock();
       sink_->Wait(ms);
-      lock.lock();
+      lock.Lock();
     }
   }
 }

@@ -11,6 +11,7 @@
 
 #include "platform/audio/pcm_sink.h"
 #include "platform/audio/wave_out.h"
+#include "platform/base/mutex.h"
 
 namespace platform::audio {
 
@@ -48,11 +49,11 @@ class WaveOutDevice {
 
   void Run();
   // Under the lock: feeds the sink from the head buffer; true when anything was taken.
-  bool FeedSinkLocked();
+  bool FeedSinkLocked() REQUIRES(mutex_);
   // Under the lock: how long the thread may sleep while sound is queued.
-  int PollMsLocked();
+  int PollMsLocked() REQUIRES(mutex_);
   // Under the lock: moves heard buffers to `done`, marking them.
-  void CollectHeardLocked(std::vector<WAVEHDR*>& done);
+  void CollectHeardLocked(std::vector<WAVEHDR*>& done) REQUIRES(mutex_);
   static void MarkDone(WAVEHDR* header);
 
   const HWAVEOUT handle_;
@@ -60,14 +61,14 @@ class WaveOutDevice {
   const WaveOutNotifier notifier_;
   std::unique_ptr<IPcmSink> sink_;
 
-  std::mutex mutex_;
+  platform::Mutex mutex_;
   std::condition_variable wake_;
-  std::deque<WAVEHDR*> queue_;  // not yet fully handed to the sink; the head is partly
-  std::size_t headOffset_ = 0;
-  std::deque<InFlight> inFlight_;
-  std::uint64_t written_ = 0;  // frames handed to the sink since open or reset
-  bool paused_ = false;
-  bool stopping_ = false;
+  std::deque<WAVEHDR*> queue_ GUARDED_BY(mutex_);  // not yet fully handed to the sink; the head is partly
+  std::size_t headOffset_ GUARDED_BY(mutex_) = 0;
+  std::deque<InFlight> inFlight_ GUARDED_BY(mutex_);
+  std::uint64_t written_ GUARDED_BY(mutex_) = 0;  // frames handed to the sink since open or reset
+  bool paused_ GUARDED_BY(mutex_) = false;
+  bool stopping_ GUARDED_BY(mutex_) = false;
   std::vector<std::uint8_t> scratch_;
   std::thread thread_;
 };

@@ -80,17 +80,17 @@ DvdNavigator::~DvdNavigator() { dvdnav_close(nav_); }
 void DvdNavigator::Post(DvdEventKind kind, int param) { events_.push_back({kind, param}); }
 
 std::vector<DvdEvent> DvdNavigator::TakeEvents() {
-  std::lock_guard lock(mutex_);
+  platform::MutexLock lock(mutex_);
   return std::exchange(events_, {});
 }
 
 std::string DvdNavigator::LastError() {
-  std::lock_guard lock(mutex_);
+  platform::MutexLock lock(mutex_);
   return error_;
 }
 
 void DvdNavigator::SetJumpListener(std::function<void(bool)> listener) {
-  std::lock_guard lock(mutex_);
+  platform::MutexLock lock(mutex_);
   jumpListener_ = std::move(listener);
 }
 
@@ -148,7 +148,7 @@ void DvdNavigator::UpdateHighlight() {
 }
 
 DvdReadResult DvdNavigator::Read(std::uint8_t* block) {
-  std::lock_guard lock(mutex_);
+  platform::MutexLock lock(mutex_);
   started_ = true;
   for (;;) {
     int32_t event = 0, length = 0;
@@ -217,12 +217,12 @@ DvdReadResult DvdNavigator::Read(std::uint8_t* block) {
 }
 
 bool DvdNavigator::InStill() const {
-  std::lock_guard lock(mutex_);
+  platform::MutexLock lock(mutex_);
   return still_;
 }
 
 bool DvdNavigator::StepBackOneUnit() {
-  std::lock_guard lock(mutex_);
+  platform::MutexLock lock(mutex_);
   dsi_t* dsi = dvdnav_get_current_nav_dsi(nav_);
   if (!dsi || navPosition_ < 2) return false;
   // From the unit's navigation pack (the position is on it or just past it) to the one before:
@@ -233,7 +233,7 @@ bool DvdNavigator::StepBackOneUnit() {
 }
 
 bool DvdNavigator::StillOff() {
-  std::lock_guard lock(mutex_);
+  platform::MutexLock lock(mutex_);
   if (!still_) return false;
   stillReleased_ = true;
   if (jumpListener_) jumpListener_(false);
@@ -258,14 +258,15 @@ void DvdNavigator::NoteJump(bool buttonJump) {
 namespace {
 // Runs a navigator command under the lock.
 template <typename Command>
-bool RunCommand(std::mutex& mutex, Command&& command) {
-  std::lock_guard lock(mutex);
+// The command runs with the lock held (its lambda says REQUIRES(mutex_)).
+bool RunCommand(platform::Mutex& mutex, Command&& command) NO_THREAD_SAFETY_ANALYSIS {
+  platform::MutexLock lock(mutex);
   return command();
 }
 }  // namespace
 
 bool DvdNavigator::PlayChapterInTitle(int title, int chapter) {
-  return RunCommand(mutex_, [&] {
+  return RunCommand(mutex_, [&]() REQUIRES(mutex_) {
     int32_t parts = 0;
     if (dvdnav_get_number_of_parts(nav_, title, &parts) != DVDNAV_STATUS_OK || chapter < 1 || chapter > parts)
       return false;
@@ -276,7 +277,7 @@ bool DvdNavigator::PlayChapterInTitle(int title, int chapter) {
 }
 
 bool DvdNavigator::PlayNextChapter() {
-  return RunCommand(mutex_, [&] {
+  return RunCommand(mutex_, [&]() REQUIRES(mutex_) {
     int32_t title = 0, part = 0, parts = 0;
     if (DomainLocked() != DvdDomain::Title || dvdnav_current_title_info(nav_, &title, &part) != DVDNAV_STATUS_OK ||
         dvdnav_get_number_of_parts(nav_, title, &parts) != DVDNAV_STATUS_OK || part >= parts)
@@ -288,7 +289,7 @@ bool DvdNavigator::PlayNextChapter() {
 }
 
 bool DvdNavigator::PlayPrevChapter() {
-  return RunCommand(mutex_, [&] {
+  return RunCommand(mutex_, [&]() REQUIRES(mutex_) {
     int32_t title = 0, part = 0;
     if (DomainLocked() != DvdDomain::Title || dvdnav_current_title_info(nav_, &title, &part) != DVDNAV_STATUS_OK ||
         part <= 1)
@@ -300,7 +301,7 @@ bool DvdNavigator::PlayPrevChapter() {
 }
 
 bool DvdNavigator::PlayAtTime(const DvdTimeCode& time) {
-  return RunCommand(mutex_, [&] {
+  return RunCommand(mutex_, [&]() REQUIRES(mutex_) {
     if (DomainLocked() != DvdDomain::Title) return false;
     std::int64_t ticks = TicksFromTimeCode(time, FramesPerSecondLocked());
     uint64_t* times = nullptr;
@@ -316,7 +317,7 @@ bool DvdNavigator::PlayAtTime(const DvdTimeCode& time) {
 }
 
 bool DvdNavigator::ShowMenu(DvdMenu menu) {
-  return RunCommand(mutex_, [&] {
+  return RunCommand(mutex_, [&]() REQUIRES(mutex_) {
     if (dvdnav_menu_call(nav_, menu == DvdMenu::Title ? DVD_MENU_Title : DVD_MENU_Root) != DVDNAV_STATUS_OK)
       return false;
     NoteJump();
@@ -325,7 +326,7 @@ bool DvdNavigator::ShowMenu(DvdMenu menu) {
 }
 
 bool DvdNavigator::Resume() {
-  return RunCommand(mutex_, [&] {
+  return RunCommand(mutex_, [&]() REQUIRES(mutex_) {
     const DvdDomain d = DomainLocked();
     if (d != DvdDomain::VideoManagerMenu && d != DvdDomain::VideoTitleSetMenu) return false;
     if (dvdnav_menu_call(nav_, DVD_MENU_Escape) != DVDNAV_STATUS_OK) return false;
@@ -335,7 +336,7 @@ bool DvdNavigator::Resume() {
 }
 
 bool DvdNavigator::SelectAngle(int angle) {
-  return RunCommand(mutex_, [&] {
+  return RunCommand(mutex_, [&]() REQUIRES(mutex_) {
     int32_t current = 0, count = 0;
     if (dvdnav_get_angle_info(nav_, &current, &count) != DVDNAV_STATUS_OK || angle < 1 || angle > count) return false;
     return dvdnav_angle_change(nav_, angle) == DVDNAV_STATUS_OK;
@@ -343,7 +344,7 @@ bool DvdNavigator::SelectAngle(int angle) {
 }
 
 bool DvdNavigator::SelectRelativeButton(DvdButtonDirection direction) {
-  std::lock_guard lock(mutex_);
+  platform::MutexLock lock(mutex_);
   pci_t* pci = dvdnav_get_current_nav_pci(nav_);
   if (!pci || (pci->hli.hl_gi.btn_ns & 0x3f) == 0) return false;
   dvdnav_status_t status = DVDNAV_STATUS_ERR;
@@ -358,7 +359,7 @@ bool DvdNavigator::SelectRelativeButton(DvdButtonDirection direction) {
 }
 
 bool DvdNavigator::ActivateButton() {
-  return RunCommand(mutex_, [&] {
+  return RunCommand(mutex_, [&]() REQUIRES(mutex_) {
     pci_t* pci = dvdnav_get_current_nav_pci(nav_);
     if (!pci || (pci->hli.hl_gi.btn_ns & 0x3f) == 0) return false;
     if (dvdnav_button_activate(nav_, pci) != DVDNAV_STATUS_OK) return false;
@@ -368,7 +369,7 @@ bool DvdNavigator::ActivateButton() {
 }
 
 bool DvdNavigator::SelectAtPosition(int x, int y) {
-  std::lock_guard lock(mutex_);
+  platform::MutexLock lock(mutex_);
   pci_t* pci = dvdnav_get_current_nav_pci(nav_);
   if (!pci || (pci->hli.hl_gi.btn_ns & 0x3f) == 0) return false;
   const bool ok = dvdnav_mouse_select(nav_, pci, x, y) == DVDNAV_STATUS_OK;
@@ -377,7 +378,7 @@ bool DvdNavigator::SelectAtPosition(int x, int y) {
 }
 
 bool DvdNavigator::ActivateAtPosition(int x, int y) {
-  return RunCommand(mutex_, [&] {
+  return RunCommand(mutex_, [&]() REQUIRES(mutex_) {
     pci_t* pci = dvdnav_get_current_nav_pci(nav_);
     if (!pci || (pci->hli.hl_gi.btn_ns & 0x3f) == 0) return false;
     if (dvdnav_mouse_activate(nav_, pci, x, y) != DVDNAV_STATUS_OK) return false;
@@ -409,7 +410,7 @@ int DvdNavigator::SubpictureCountLocked() {
 }
 
 bool DvdNavigator::SelectAudioStream(int stream) {
-  return RunCommand(mutex_, [&] {
+  return RunCommand(mutex_, [&]() REQUIRES(mutex_) {
     if (stream < 0 || stream >= AudioCountLocked()) return false;
     chosenAudio_ = stream;
     return true;
@@ -417,33 +418,33 @@ bool DvdNavigator::SelectAudioStream(int stream) {
 }
 
 bool DvdNavigator::SelectSubpictureStream(int stream) {
-  std::lock_guard lock(mutex_);
+  platform::MutexLock lock(mutex_);
   if (stream < 0 || stream >= SubpictureCountLocked()) return false;
   chosenSubpicture_ = stream;
   return true;
 }
 
 bool DvdNavigator::SetSubpictureState(bool on) {
-  std::lock_guard lock(mutex_);
+  platform::MutexLock lock(mutex_);
   subpictureOn_ = on;
   return true;
 }
 
 int DvdNavigator::TitleCount() {
-  std::lock_guard lock(mutex_);
+  platform::MutexLock lock(mutex_);
   int32_t titles = 0;
   return dvdnav_get_number_of_titles(nav_, &titles) == DVDNAV_STATUS_OK ? titles : 0;
 }
 
 std::optional<int> DvdNavigator::ChapterCount(int title) {
-  std::lock_guard lock(mutex_);
+  platform::MutexLock lock(mutex_);
   int32_t parts = 0;
   if (title < 1 || dvdnav_get_number_of_parts(nav_, title, &parts) != DVDNAV_STATUS_OK) return std::nullopt;
   return parts;
 }
 
 DvdDomain DvdNavigator::Domain() {
-  std::lock_guard lock(mutex_);
+  platform::MutexLock lock(mutex_);
   return domainKnown_ ? domain_ : DvdDomain::FirstPlay;
 }
 
@@ -455,12 +456,12 @@ int DvdNavigator::FramesPerSecondLocked() {
 }
 
 int DvdNavigator::FramesPerSecond() {
-  std::lock_guard lock(mutex_);
+  platform::MutexLock lock(mutex_);
   return FramesPerSecondLocked();
 }
 
 std::optional<DvdLocation> DvdNavigator::CurrentLocation() {
-  std::lock_guard lock(mutex_);
+  platform::MutexLock lock(mutex_);
   if (DomainLocked() != DvdDomain::Title) return std::nullopt;
   DvdLocation where;
   where.title = title_;
@@ -470,13 +471,13 @@ std::optional<DvdLocation> DvdNavigator::CurrentLocation() {
 }
 
 std::optional<DvdTimeCode> DvdNavigator::TotalTitleTime() {
-  std::lock_guard lock(mutex_);
+  platform::MutexLock lock(mutex_);
   if (DomainLocked() != DvdDomain::Title) return std::nullopt;
   return TitleTimeLocked(title_);
 }
 
 std::optional<DvdTimeCode> DvdNavigator::TitleTime(int title) {
-  std::lock_guard lock(mutex_);
+  platform::MutexLock lock(mutex_);
   return TitleTimeLocked(title);
 }
 
@@ -491,36 +492,36 @@ std::optional<DvdTimeCode> DvdNavigator::TitleTimeLocked(int title) {
 }
 
 int DvdNavigator::AudioStreamCount() {
-  std::lock_guard lock(mutex_);
+  platform::MutexLock lock(mutex_);
   return AudioCountLocked();
 }
 
 int DvdNavigator::CurrentAudioStream() {
-  std::lock_guard lock(mutex_);
+  platform::MutexLock lock(mutex_);
   if (chosenAudio_ >= 0) return chosenAudio_;
   const int active = dvdnav_get_active_audio_stream(nav_);
   return active < 0 ? 0 : active;
 }
 
 int DvdNavigator::SubpictureStreamCount() {
-  std::lock_guard lock(mutex_);
+  platform::MutexLock lock(mutex_);
   return SubpictureCountLocked();
 }
 
 int DvdNavigator::CurrentSubpictureStream() {
-  std::lock_guard lock(mutex_);
+  platform::MutexLock lock(mutex_);
   if (chosenSubpicture_ >= 0) return chosenSubpicture_;
   const int active = dvdnav_get_active_spu_stream(nav_);
   return active < 0 ? 0 : active & 0x1f;
 }
 
 bool DvdNavigator::SubpictureOn() {
-  std::lock_guard lock(mutex_);
+  platform::MutexLock lock(mutex_);
   return subpictureOn_.value_or(discSubpictureShown_);
 }
 
 std::optional<DvdAudioAttributes> DvdNavigator::AudioAttributes(int stream) {
-  std::lock_guard lock(mutex_);
+  platform::MutexLock lock(mutex_);
   if (stream < 0 || stream >= AudioCountLocked()) return std::nullopt;
   audio_attr_t attr{};
   if (dvdnav_get_audio_attr(nav_, static_cast<uint8_t>(stream), &attr) != DVDNAV_STATUS_OK) return std::nullopt;
@@ -540,7 +541,7 @@ std::optional<DvdAudioAttributes> DvdNavigator::AudioAttributes(int stream) {
 }
 
 std::optional<DvdSubpictureAttributes> DvdNavigator::SubpictureAttributes(int stream) {
-  std::lock_guard lock(mutex_);
+  platform::MutexLock lock(mutex_);
   if (stream < 0 || stream >= SubpictureCountLocked()) return std::nullopt;
   subp_attr_t attr{};
   if (dvdnav_get_spu_attr(nav_, static_cast<uint8_t>(stream), &attr) != DVDNAV_STATUS_OK) return std::nullopt;
@@ -564,20 +565,20 @@ int DvdNavigator::AudioStreamIdOf(int logical) {
 }
 
 int DvdNavigator::ActiveAudioStreamId() {
-  std::lock_guard lock(mutex_);
+  platform::MutexLock lock(mutex_);
   const bool chosen = chosenAudio_ >= 0 && DomainLocked() == DvdDomain::Title;
   return AudioStreamIdOf(chosen ? chosenAudio_ : dvdnav_get_active_audio_stream(nav_));
 }
 
 int DvdNavigator::ActiveSubpicturePhysical() {
-  std::lock_guard lock(mutex_);
+  platform::MutexLock lock(mutex_);
   if (DomainLocked() != DvdDomain::Title) return discSubpicture_;
   if (chosenSubpicture_ >= 0) return PhysicalOfSubpicture(chosenSubpicture_);
   return discSubpicture_;
 }
 
 bool DvdNavigator::AngleInfo(int* count, int* current) {
-  std::lock_guard lock(mutex_);
+  platform::MutexLock lock(mutex_);
   int32_t now = 0, n = 0;
   if (dvdnav_get_angle_info(nav_, &now, &n) != DVDNAV_STATUS_OK) return false;
   if (count) *count = n;
@@ -586,19 +587,19 @@ bool DvdNavigator::AngleInfo(int* count, int* current) {
 }
 
 DvdHighlight DvdNavigator::Highlight() {
-  std::lock_guard lock(mutex_);
+  platform::MutexLock lock(mutex_);
   return highlight_;
 }
 
 DvdPalette DvdNavigator::Palette() {
-  std::lock_guard lock(mutex_);
+  platform::MutexLock lock(mutex_);
   return palette_;
 }
 
 bool DvdNavigator::WideLocked() { return dvdnav_get_video_aspect(nav_) == 3; }
 
 bool DvdNavigator::WideScreen() {
-  std::lock_guard lock(mutex_);
+  platform::MutexLock lock(mutex_);
   return WideLocked();
 }
 

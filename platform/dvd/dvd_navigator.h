@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/base/mutex.h"
 #include "platform/dvd/dvd_types.h"
 
 struct dvdnav_s;
@@ -112,40 +113,41 @@ class DvdNavigator {
 
  private:
   explicit DvdNavigator(dvdnav_s* nav);
-  void Post(DvdEventKind kind, int param = 0);
-  void NoteLocation();
-  void NoteJump(bool buttonJump = false);
-  void UpdateHighlight();
-  DvdDomain DomainLocked();
-  int FramesPerSecondLocked();
-  std::optional<DvdTimeCode> TitleTimeLocked(int title);
-  bool WideLocked();
-  int PhysicalOfAudio(int logical);
-  int PhysicalOfSubpicture(int logical);
-  int AudioStreamIdOf(int logical);
-  int AudioCountLocked();
-  int SubpictureCountLocked();
+  // The helpers below run with mutex_ held.
+  void Post(DvdEventKind kind, int param = 0) REQUIRES(mutex_);
+  void NoteLocation() REQUIRES(mutex_);
+  void NoteJump(bool buttonJump = false) REQUIRES(mutex_);
+  void UpdateHighlight() REQUIRES(mutex_);
+  DvdDomain DomainLocked() REQUIRES(mutex_);
+  int FramesPerSecondLocked() REQUIRES(mutex_);
+  std::optional<DvdTimeCode> TitleTimeLocked(int title) REQUIRES(mutex_);
+  bool WideLocked() REQUIRES(mutex_);
+  int PhysicalOfAudio(int logical) REQUIRES(mutex_);
+  int PhysicalOfSubpicture(int logical) REQUIRES(mutex_);
+  int AudioStreamIdOf(int logical) REQUIRES(mutex_);
+  int AudioCountLocked() REQUIRES(mutex_);
+  int SubpictureCountLocked() REQUIRES(mutex_);
 
-  mutable std::mutex mutex_;
-  dvdnav_s* nav_;
-  std::vector<DvdEvent> events_;
+  mutable platform::Mutex mutex_;
+  dvdnav_s* nav_ GUARDED_BY(mutex_);
+  std::vector<DvdEvent> events_ GUARDED_BY(mutex_);
   std::function<void(bool)> jumpListener_;
-  DvdDomain domain_ = DvdDomain::FirstPlay;
-  bool domainKnown_ = false;
-  bool started_ = false;       // the disc's program runs (a read or a command happened)
-  std::uint32_t navPosition_ = 0;  // where the last navigation pack was read (program chain blocks)
-  int title_ = 0;
-  int chapter_ = 0;
-  bool still_ = false;         // a still is held
-  bool stillReleased_ = false; // StillOff asked for the held still to end
-  int discSubpicture_ = -1;    // the sub-picture stream the disc's program chose
-  bool discSubpictureShown_ = false;  // the disc's program shows sub-pictures
-  int chosenAudio_ = -1;       // logical streams the user chose (-1: the disc's)
-  int chosenSubpicture_ = -1;
-  std::optional<bool> subpictureOn_;  // the user's on/off, else the disc's
-  DvdHighlight highlight_;
-  DvdPalette palette_{};
-  std::string error_;
+  DvdDomain domain_ GUARDED_BY(mutex_) = DvdDomain::FirstPlay;
+  bool domainKnown_ GUARDED_BY(mutex_) = false;
+  bool started_ GUARDED_BY(mutex_) = false;       // the disc's program runs (a read or a command happened)
+  std::uint32_t navPosition_ GUARDED_BY(mutex_) = 0;  // where the last navigation pack was read (program chain blocks)
+  int title_ GUARDED_BY(mutex_) = 0;
+  int chapter_ GUARDED_BY(mutex_) = 0;
+  bool still_ GUARDED_BY(mutex_) = false;         // a still is held
+  bool stillReleased_ GUARDED_BY(mutex_) = false; // StillOff asked for the held still to end
+  int discSubpicture_ GUARDED_BY(mutex_) = -1;    // the sub-picture stream the disc's program chose
+  bool discSubpictureShown_ GUARDED_BY(mutex_) = false;  // the disc's program shows sub-pictures
+  int chosenAudio_ GUARDED_BY(mutex_) = -1;       // logical streams the user chose (-1: the disc's)
+  int chosenSubpicture_ GUARDED_BY(mutex_) = -1;
+  std::optional<bool> subpictureOn_ GUARDED_BY(mutex_);  // the user's on/off, else the disc's
+  DvdHighlight highlight_ GUARDED_BY(mutex_);
+  DvdPalette palette_ GUARDED_BY(mutex_){};
+  std::string error_ GUARDED_BY(mutex_);
 };
 
 }  // namespace platform::dvd

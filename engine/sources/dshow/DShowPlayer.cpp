@@ -92,12 +92,12 @@ void CDShowPlayer::BuildCaptureGraph(const std::string& path) {
 }
 
 ComPtr<IGraphBuilder> CDShowPlayer::SharedGraph() const {
-  std::lock_guard lock(sharedGraphMutex_);
+  platform::MutexLock lock(sharedGraphMutex_);
   return sharedGraph_;
 }
 
 void CDShowPlayer::ShareGraph(ComPtr<IGraphBuilder> graph) {
-  std::lock_guard lock(sharedGraphMutex_);
+  platform::MutexLock lock(sharedGraphMutex_);
   sharedGraph_ = std::move(graph);
 }
 

@@ -9,6 +9,7 @@
 #include "engine/source_base/GraphPlayerBase.h"
 #include "engine/filters/AudioTapFilter.h"
 #include "engine/filters/FrameCaptureFilter.h"
+#include "platform/base/mutex.h"
 #include "platform/media/core/interfaces.h"
 
 class CDShowPlayer : public CGraphPlayerBase {
@@ -62,8 +63,8 @@ class CDShowPlayer : public CGraphPlayerBase {
   ComPtr<IGraphBuilder> SharedGraph() const;
   void ShareGraph(ComPtr<IGraphBuilder> graph);
 
-  mutable std::mutex sharedGraphMutex_;
-  ComPtr<IGraphBuilder> sharedGraph_;  // graph_ while media is open
+  mutable platform::Mutex sharedGraphMutex_;
+  ComPtr<IGraphBuilder> sharedGraph_ GUARDED_BY(sharedGraphMutex_);  // graph_ while media is open
   ComPtr<IMediaSeeking> seeking_;
   ComPtr<IAudioTapControl> tap_;
   ComPtr<IGraphBuilder> captureGraph_;

@@ -32,7 +32,7 @@ int Mp3ThreadBlock::TakeReply(Reply which) {
 }
 
 Mp3Status Mp3ThreadBlock::ReadStatus() const {
-  std::lock_guard lock(statusMutex_);
+  platform::MutexLock lock(statusMutex_);
   Mp3Status status = status_;
   if (playingAheadMs_ > 0) {
     // Whole milliseconds that have passed, never rounded up: the position must not run ahead.
@@ -43,7 +43,7 @@ Mp3Status Mp3ThreadBlock::ReadStatus() const {
 }
 
 void Mp3ThreadBlock::SetStatusPosition(int32_t positionMs) {
-  std::lock_guard lock(statusMutex_);
+  platform::MutexLock lock(statusMutex_);
   status_.positionMs = positionMs;
   playingAheadMs_ = 0;
 }
@@ -51,7 +51,7 @@ void Mp3ThreadBlock::SetStatusPosition(int32_t positionMs) {
 void Mp3ThreadBlock::PublishStatus(const Mp3Status& status, int32_t playingAheadMs) {
   const auto now = std::chrono::steady_clock::now();
   {
-    std::lock_guard lock(statusMutex_);
+    platform::MutexLock lock(statusMutex_);
     status_ = status;
     playingAheadMs_ = std::max<int32_t>(0, playingAheadMs);
     publishedAt_ = now;
@@ -60,25 +60,25 @@ void Mp3ThreadBlock::PublishStatus(const Mp3Status& status, int32_t playingAhead
 }
 
 std::uint64_t Mp3ThreadBlock::Progress() const {
-  std::lock_guard lock(progressMutex_);
+  platform::MutexLock lock(progressMutex_);
   return progress_;
 }
 
 void Mp3ThreadBlock::WaitForProgress(std::uint64_t seen, DWORD timeoutMs) const {
-  std::unique_lock lock(progressMutex_);
-  progressMoved_.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] { return progress_ != seen; });
+  platform::MutexLock lock(progressMutex_);
+  lock.WaitFor(progressMoved_, std::chrono::milliseconds(timeoutMs), [&]() REQUIRES(progressMutex_) { return progress_ != seen; });
 }
 
 void Mp3ThreadBlock::ReportProgress() {
   {
-    std::lock_guard lock(progressMutex_);
+    platform::MutexLock lock(progressMutex_);
     ++progress_;
   }
   progressMoved_.notify_all();
 }
 
 void Mp3ThreadBlock::SetStatusState(int32_t state) {
-  std::lock_guard lock(statusMutex_);
+  platform::MutexLock lock(statusMutex_);
   status_.state = state;
 }
 

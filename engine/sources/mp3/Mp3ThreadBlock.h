@@ -13,6 +13,7 @@
 #include <mutex>
 
 #include "engine/sources/mp3/Mp3Equalizer.h"
+#include "platform/base/mutex.h"
 #include "platform/base/sync.h"
 
 namespace vplayer {
@@ -112,13 +113,13 @@ class Mp3ThreadBlock {
   Mp3EqualizerRecord equalizer_;
   std::atomic<int> lastReply_{0};
   std::atomic<int> errorReply_{0};
-  mutable std::mutex statusMutex_;
-  Mp3Status status_;
-  int32_t playingAheadMs_ = 0;
-  std::chrono::steady_clock::time_point publishedAt_;
-  mutable std::mutex progressMutex_;
+  mutable platform::Mutex statusMutex_;
+  Mp3Status status_ GUARDED_BY(statusMutex_);
+  int32_t playingAheadMs_ GUARDED_BY(statusMutex_) = 0;
+  std::chrono::steady_clock::time_point publishedAt_ GUARDED_BY(statusMutex_);
+  mutable platform::Mutex progressMutex_;
   mutable std::condition_variable progressMoved_;
-  std::uint64_t progress_ = 0;
+  std::uint64_t progress_ GUARDED_BY(progressMutex_) = 0;
 };
 
 }  // namespace vplayer

@@ -86,6 +86,7 @@ class CBaseRenderer : public CBaseFilter, public IRendererTiming {
 
   std::unique_ptr<CRendererInputPin> input_;
   CPosPassThru seeking_;
+  // Guarded by mutex_ (the ...Locked helpers and WaitForTime take the holding lock):
   std::mutex mutex_;
   std::condition_variable cv_;
   bool flushing_ = false;

@@ -15,7 +15,7 @@ COutputQueue::COutputQueue(IPin* peer, IMemInputPin* input, std::size_t highWate
 
 COutputQueue::~COutputQueue() {
   {
-    std::lock_guard lock(mutex_);
+    platform::MutexLock lock(mutex_);
     quit_ = true;
     active_ = false;
     DropLocked();
@@ -26,7 +26,7 @@ COutputQueue::~COutputQueue() {
 }
 
 void COutputQueue::Activate() {
-  std::lock_guard lock(mutex_);
+  platform::MutexLock lock(mutex_);
   ++run_;
   active_ = true;
   flushing_ = false;
@@ -34,14 +34,14 @@ void COutputQueue::Activate() {
 }
 
 void COutputQueue::Deactivate() {
-  std::unique_lock lock(mutex_);
+  platform::MutexLock lock(mutex_);
   ++run_;
   active_ = false;
   DropLocked();
   room_.notify_all();
   // Once the pin is inactive, the thread is out of the downstream filters (stopped before
   // this one, so they refuse at once): the graph may then take them apart.
-  if (std::this_thread::get_id() != thread_.get_id()) idle_.wait(lock, [&] { return !delivering_; });
+  if (std::this_thread::get_id() != thread_.get_id()) lock.Wait(idle_, [&]() REQUIRES(mutex_) { return !delivering_; });
 }
 
 HRESULT COutputQueue::Receive(IMediaSample* sample) {
@@ -56,26 +56,26 @@ HRESULT COutputQueue::NewSegment(REFERENCE_TIME start, REFERENCE_TIME stop, doub
 }
 
 HRESULT COutputQueue::Push(Item item, bool waitForRoom) {
-  std::unique_lock lock(mutex_);
-  auto refused = [&]() -> HRESULT {
+  platform::MutexLock lock(mutex_);
+  auto refused = [&]() REQUIRES(mutex_) -> HRESULT {
     if (!active_) return VFW_E_WRONG_STATE;
     if (flushing_) return S_FALSE;
     return failure_;
   };
   if (HRESULT hr = refused(); hr != S_OK) return hr;
   if (waitForRoom && items_.size() >= highWater_) {
-    room_.wait(lock, [&] { return items_.size() <= lowWater_ || refused() != S_OK; });
+    lock.Wait(room_, [&]() REQUIRES(mutex_) { return items_.size() <= lowWater_ || refused() != S_OK; });
     if (HRESULT hr = refused(); hr != S_OK) return hr;
   }
   items_.push_back(std::move(item));
-  lock.unlock();
+  lock.Unlock();
   work_.notify_one();
   return S_OK;
 }
 
 HRESULT COutputQueue::BeginFlush() {
   {
-    std::lock_guard lock(mutex_);
+    platform::MutexLock lock(mutex_);
     ++run_;
     flushing_ = true;
     DropLocked();
@@ -88,23 +88,23 @@ HRESULT COutputQueue::EndFlush() {
   {
     // A delivery taken before the flush began must be out of the downstream pin (which
     // refuses it while flushing) before the pin is told the flush is over.
-    std::unique_lock lock(mutex_);
-    idle_.wait(lock, [&] { return !delivering_; });
+    platform::MutexLock lock(mutex_);
+    lock.Wait(idle_, [&]() REQUIRES(mutex_) { return !delivering_; });
   }
   const HRESULT hr = peer_->EndFlush();
-  std::lock_guard lock(mutex_);
+  platform::MutexLock lock(mutex_);
   flushing_ = false;
   failure_ = S_OK;
   return hr;
 }
 
 std::size_t COutputQueue::Queued() const {
-  std::lock_guard lock(mutex_);
+  platform::MutexLock lock(mutex_);
   return items_.size();
 }
 
 std::size_t COutputQueue::HighWater() const {
-  std::lock_guard lock(mutex_);
+  platform::MutexLock lock(mutex_);
   return highWater_;
 }
 
@@ -120,7 +120,7 @@ void COutputQueue::DropLocked() {
 }
 
 void COutputQueue::ThreadMain() {
-  std::unique_lock lock(mutex_);
+  platform::MutexLock lock(mutex_);
   for (;;) {
     // Downstream wants the next sample and the producer has not made it yet. That costs
     // nothing while it comes before its time (a late start catching up); it is behind when it
@@ -129,7 +129,7 @@ void COutputQueue::ThreadMain() {
     awaitingNext_ = false;
     const auto dryFrom = std::chrono::steady_clock::now();
     const unsigned dryRun = run_;
-    work_.wait(lock, [&] { return quit_ || !items_.empty(); });
+    lock.Wait(work_, [&]() REQUIRES(mutex_) { return quit_ || !items_.empty(); });
     if (quit_) return;
     if (dry && dryRun == run_ && items_.front().kind == Item::Kind::Sample &&
         std::chrono::steady_clock::now() - dryFrom > lastDuration_)
@@ -139,7 +139,7 @@ void COutputQueue::ThreadMain() {
     delivering_ = true;
     const unsigned run = run_;
     if (items_.size() <= lowWater_) room_.notify_all();
-    lock.unlock();
+    lock.Unlock();
     HRESULT hr = S_OK;
     REFERENCE_TIME start = 0, stop = 0;
     bool timed = false;
@@ -156,7 +156,7 @@ void COutputQueue::ThreadMain() {
         break;
     }
     item.sample.Reset();
-    lock.lock();
+    lock.Lock();
     delivering_ = false;
     awaitingNext_ = item.kind == Item::Kind::Sample && hr == S_OK && run == run_ && active_ && !flushing_;
     if (awaitingNext_) lastDuration_ = std::chrono::nanoseconds(timed && stop > start ? (stop - start) * 100 : 0);

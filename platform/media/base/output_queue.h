@@ -16,6 +16,7 @@
 #include <thread>
 
 #include "platform/base/com.h"
+#include "platform/base/mutex.h"
 #include "platform/media/core/interfaces.h"
 
 class COutputQueue {
@@ -54,28 +55,28 @@ class COutputQueue {
     double rate = 1.0;
   };
   HRESULT Push(Item item, bool waitForRoom);
-  void DropLocked();
-  void GrowLocked();
+  void DropLocked() REQUIRES(mutex_);
+  void GrowLocked() REQUIRES(mutex_);
   void ThreadMain();
 
   ComPtr<IPin> peer_;
   ComPtr<IMemInputPin> input_;
   const std::size_t mostHighWater_;
 
-  mutable std::mutex mutex_;
+  mutable platform::Mutex mutex_;
   std::condition_variable work_;  // the thread: items or quit
   std::condition_variable room_;  // a producer: drained to lowWater, or released
   std::condition_variable idle_;  // EndFlush: the thread left its delivery
-  std::size_t highWater_;
-  std::size_t lowWater_;
-  std::deque<Item> items_;
-  bool active_ = false;
-  bool flushing_ = false;
-  bool delivering_ = false;
-  bool quit_ = false;
-  unsigned run_ = 0;  // changes on activation, deactivation and flush
-  bool awaitingNext_ = false;  // a sample of this run went down and more are expected
-  std::chrono::nanoseconds lastDuration_{0};  // of the sample that went down last
-  HRESULT failure_ = S_OK;
+  std::size_t highWater_ GUARDED_BY(mutex_);
+  std::size_t lowWater_ GUARDED_BY(mutex_);
+  std::deque<Item> items_ GUARDED_BY(mutex_);
+  bool active_ GUARDED_BY(mutex_) = false;
+  bool flushing_ GUARDED_BY(mutex_) = false;
+  bool delivering_ GUARDED_BY(mutex_) = false;
+  bool quit_ GUARDED_BY(mutex_) = false;
+  unsigned run_ GUARDED_BY(mutex_) = 0;  // changes on activation, deactivation and flush
+  bool awaitingNext_ GUARDED_BY(mutex_) = false;  // a sample of this run went down and more are expected
+  std::chrono::nanoseconds lastDuration_ GUARDED_BY(mutex_){0};  // of the sample that went down last
+  HRESULT failure_ GUARDED_BY(mutex_) = S_OK;
   std::thread thread_;
 };

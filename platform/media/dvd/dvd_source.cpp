@@ -166,7 +166,7 @@ HRESULT CDvdNavigatorSource::GetCurFile(std::string* path, CMediaType* mt) {
 }
 
 std::string CDvdNavigatorSource::StreamError() {
-  std::lock_guard lock(errorMutex_);
+  platform::MutexLock lock(errorMutex_);
   return streamError_;
 }
 
@@ -210,7 +210,7 @@ std::pair<std::uint64_t, QImage> CDvdNavigatorSource::OverlayImage() {
   const auto due = [&](const ScheduledSubpicture& s) { return s.at <= now && s.at <= shown + kPictureSpan; };
   std::shared_ptr<const platform::media::dvd::DecodedSubpicture> unit;
   {
-    std::lock_guard lock(subpictureMutex_);
+    platform::MutexLock lock(subpictureMutex_);
     while (subpictures_.size() > 1 && due(subpictures_[1])) subpictures_.pop_front();
     if (!subpictures_.empty()) {
       const auto& first = subpictures_.front();
@@ -241,7 +241,7 @@ void CDvdNavigatorSource::DeliverSubpicture(std::span<const std::uint8_t> data, 
   scheduled.at = OutputTime(base + decoded->startDelay * 1000 / 9);
   scheduled.stop = decoded->stopDelay >= 0 ? OutputTime(base + decoded->stopDelay * 1000 / 9) : -1;
   scheduled.unit = std::make_shared<const platform::media::dvd::DecodedSubpicture>(std::move(*decoded));
-  std::lock_guard lock(subpictureMutex_);
+  platform::MutexLock lock(subpictureMutex_);
   subpictures_.push_back(std::move(scheduled));
 }
 
@@ -262,7 +262,7 @@ HRESULT CDvdNavigatorSource::SetPlayRate(double rate) {
 // On the commanding thread, under the navigator's lock: the reader is not inside Read.
 void CDvdNavigatorSource::OnNavigatorJump(bool jumped) {
   {
-    std::lock_guard lock(wakeMutex_);
+    platform::MutexLock lock(wakeMutex_);
     if (jumped) {
       ++jumps_;
     } else {
@@ -272,7 +272,7 @@ void CDvdNavigatorSource::OnNavigatorJump(bool jumped) {
   if (jumped && streaming_) {
     // Drops what is queued and frees a reader waiting for room; the reader ends the flush.
     {
-      std::lock_guard lock(wakeMutex_);
+      platform::MutexLock lock(wakeMutex_);
       flushPending_ = true;
     }
     if (video_ && video_->IsConnected()) video_->DeliverBeginFlush();
@@ -282,12 +282,12 @@ void CDvdNavigatorSource::OnNavigatorJump(bool jumped) {
 }
 
 void CDvdNavigatorSource::StartStreaming() {
-  std::lock_guard lock(streamingMutex_);
+  platform::MutexLock lock(streamingMutex_);
   if (streaming_ || !navigator_) return;
   quit_ = false;
   lastNow_ = 0;
   {
-    std::lock_guard events(eventsMutex_);
+    platform::MutexLock events(eventsMutex_);
     heldTicks_ = -1;
   }
   streaming_ = true;
@@ -295,10 +295,10 @@ void CDvdNavigatorSource::StartStreaming() {
 }
 
 void CDvdNavigatorSource::StopStreaming() {
-  std::lock_guard lock(streamingMutex_);
+  platform::MutexLock lock(streamingMutex_);
   if (!streaming_) return;
   {
-    std::lock_guard wake(wakeMutex_);
+    platform::MutexLock wake(wakeMutex_);
     quit_ = true;
   }
   wake_.notify_all();
@@ -333,17 +333,17 @@ bool CDvdNavigatorSource::CatchUpWithJumps(std::uint64_t* seen) {
   *seen = now;
   bool flushed;
   {
-    std::lock_guard lock(wakeMutex_);
+    platform::MutexLock lock(wakeMutex_);
     flushed = std::exchange(flushPending_, false);
   }
   {
-    std::lock_guard lock(eventsMutex_);
+    platform::MutexLock lock(eventsMutex_);
     for (auto& e : events_) e.at = std::numeric_limits<std::int64_t>::min();
     heldTicks_ = PresentedTicksLocked(StreamNow());
     marks_.clear();
   }
   {
-    std::lock_guard lock(subpictureMutex_);
+    platform::MutexLock lock(subpictureMutex_);
     subpictures_.clear();
   }
   assembler_.Reset();
@@ -363,7 +363,7 @@ void CDvdNavigatorSource::CollectEvents(bool due) {
   auto fresh = navigator_->TakeEvents();
   if (fresh.empty()) return;
   const std::int64_t at = due ? std::numeric_limits<std::int64_t>::min() : OutputTime(timeline_.End());
-  std::lock_guard lock(eventsMutex_);
+  platform::MutexLock lock(eventsMutex_);
   for (const auto& e : fresh) events_.push_back({e, at});
 }
 
@@ -371,13 +371,13 @@ std::vector<platform::dvd::DvdEvent> CDvdNavigatorSource::TakeDueEvents() {
   if (!navigator_) return {};
   bool reading;
   {
-    std::lock_guard lock(streamingMutex_);
+    platform::MutexLock lock(streamingMutex_);
     reading = streaming_;
   }
   if (!reading) CollectEvents(true);  // nothing is queued ahead: all is due
   const std::int64_t now = StreamNow();
   std::vector<platform::dvd::DvdEvent> out;
-  std::lock_guard lock(eventsMutex_);
+  platform::MutexLock lock(eventsMutex_);
   while (!events_.empty() && (!reading || events_.front().at <= now)) {
     out.push_back(events_.front().event);
     events_.pop_front();
@@ -387,7 +387,7 @@ std::vector<platform::dvd::DvdEvent> CDvdNavigatorSource::TakeDueEvents() {
 
 std::int64_t CDvdNavigatorSource::PresentedTitleTicks() {
   const std::int64_t now = StreamNow();
-  std::lock_guard lock(eventsMutex_);
+  platform::MutexLock lock(eventsMutex_);
   return PresentedTicksLocked(now);
 }
 
@@ -430,7 +430,7 @@ bool CDvdNavigatorSource::DeliverBackward(const std::uint8_t* block, const DvdRe
     backUnitDone_ = false;
     backUnitLength_ = std::max<std::int64_t>(read.vobuEndPts - read.vobuStartPts, 0) * 1000 / 9;
     videoParser_->Reset();
-    std::lock_guard lock(eventsMutex_);
+    platform::MutexLock lock(eventsMutex_);
     marks_.push_back({backTime_, read.titleTicks, 0});
     while (marks_.size() > 1 && marks_[1].at <= StreamNow()) marks_.pop_front();
     return true;
@@ -461,7 +461,7 @@ bool CDvdNavigatorSource::DeliverBackward(const std::uint8_t* block, const DvdRe
 void CDvdNavigatorSource::DeliverPack(const std::uint8_t* block, const DvdReadResult& read) {
   if (read.vobuStartPts >= 0) {
     timeline_.BeginUnit(read.vobuStartPts, read.vobuEndPts);
-    std::lock_guard lock(eventsMutex_);
+    platform::MutexLock lock(eventsMutex_);
     const std::int64_t length = std::max<std::int64_t>(read.vobuEndPts - read.vobuStartPts, 0);
     marks_.push_back({OutputTime(timeline_.StreamTimeOf(read.vobuStartPts)), read.titleTicks, length});
     while (marks_.size() > 1 && marks_[1].at <= StreamNow()) marks_.pop_front();
@@ -475,7 +475,7 @@ void CDvdNavigatorSource::DeliverPack(const std::uint8_t* block, const DvdReadRe
   if (subpictureId != subpictureId_) {
     subpictureId_ = subpictureId;
     assembler_.Reset();
-    std::lock_guard lock(subpictureMutex_);
+    platform::MutexLock lock(subpictureMutex_);
     subpictures_.clear();
   }
   const int audioId = navigator_->ActiveAudioStreamId();
@@ -507,22 +507,22 @@ void CDvdNavigatorSource::HoldStill(int seconds, std::uint64_t seen) {
   });
   static constexpr std::uint8_t kSequenceEnd[4] = {0, 0, 1, 0xb7};
   DeliverFrame(video_.get(), kSequenceEnd, 4, -1, false);
-  std::unique_lock lock(wakeMutex_);
-  const auto ended = [&] { return quit_ || stillReleased_ || jumps_ != seen; };
+  platform::MutexLock lock(wakeMutex_);
+  const auto ended = [&]() REQUIRES(wakeMutex_) { return quit_ || stillReleased_ || jumps_ != seen; };
   if (seconds == 0xff) {
-    wake_.wait(lock, ended);
+    lock.Wait(wake_, ended);
   } else {
-    wake_.wait_for(lock, std::chrono::seconds(seconds), ended);
+    lock.WaitFor(wake_, std::chrono::seconds(seconds), ended);
   }
   stillReleased_ = false;
-  lock.unlock();
+  lock.Unlock();
   const std::int64_t now = StreamNow();
   if (now >= 0) timeline_.NotBefore(now + kLead);
 }
 
 void CDvdNavigatorSource::WaitForCommand(std::uint64_t seen) {
-  std::unique_lock lock(wakeMutex_);
-  wake_.wait(lock, [&] { return quit_ || jumps_ != seen; });
+  platform::MutexLock lock(wakeMutex_);
+  lock.Wait(wake_, [&]() REQUIRES(wakeMutex_) { return quit_ || jumps_ != seen; });
 }
 
 void CDvdNavigatorSource::EndStreams() {
@@ -532,7 +532,7 @@ void CDvdNavigatorSource::EndStreams() {
 
 void CDvdNavigatorSource::FailStreaming(HRESULT hr, const std::string& why) {
   {
-    std::lock_guard lock(errorMutex_);
+    platform::MutexLock lock(errorMutex_);
     if (!streamError_.empty()) return;
     streamError_ = why;
   }
@@ -542,7 +542,7 @@ void CDvdNavigatorSource::FailStreaming(HRESULT hr, const std::string& why) {
 void CDvdNavigatorSource::ReadLoop() {
   std::uint64_t seen = jumps_;
   {
-    std::lock_guard lock(wakeMutex_);
+    platform::MutexLock lock(wakeMutex_);
     seen = jumps_;
     if (std::exchange(flushPending_, false)) {  // a jump just before the run began
       if (video_->IsConnected()) video_->DeliverEndFlush();

@@ -14,6 +14,7 @@
 #include <deque>
 #include <vector>
 
+#include "platform/base/mutex.h"
 #include "platform/dvd/dvd_navigator.h"
 #include "platform/media/base/base_filter.h"
 #include "platform/media/dvd/dvd_timeline.h"
@@ -121,7 +122,7 @@ class CDvdNavigatorSource final : public CBaseFilter, public IFileSourceFilter, 
     std::int64_t ticks;   // its place in the title
     std::int64_t length;  // how long its pictures last (90 kHz); 0 for one picture held
   };
-  std::int64_t PresentedTicksLocked(std::int64_t now) const;
+  std::int64_t PresentedTicksLocked(std::int64_t now) const REQUIRES(eventsMutex_);
   // Sub-pictures: the active stream's units, each shown from `at` until the next (or `stop`).
   struct ScheduledSubpicture {
     std::int64_t at, stop;
@@ -133,8 +134,8 @@ class CDvdNavigatorSource final : public CBaseFilter, public IFileSourceFilter, 
   platform::media::dvd::SubpictureAssembler assembler_;
   std::int64_t assemblingPts_ = -1;
   int subpictureId_ = -1;
-  std::mutex subpictureMutex_;
-  std::deque<ScheduledSubpicture> subpictures_;
+  platform::Mutex subpictureMutex_;
+  std::deque<ScheduledSubpicture> subpictures_ GUARDED_BY(subpictureMutex_);
   std::shared_ptr<platform::media::OverlayFeed> overlayFeed_ = std::make_shared<platform::media::OverlayFeed>();
   bool overlayAttached_ = false;
   ComPtr<IVideoFrameProbe> probe_;  // the renderer showing the pictures (when there is one)
@@ -148,12 +149,12 @@ class CDvdNavigatorSource final : public CBaseFilter, public IFileSourceFilter, 
   std::uint64_t overlayGeneration_ = 0;
   QImage overlayImage_;
 
-  std::mutex eventsMutex_;
-  std::deque<TimedEvent> events_;
-  std::deque<TitleMark> marks_;
+  platform::Mutex eventsMutex_;
+  std::deque<TimedEvent> events_ GUARDED_BY(eventsMutex_);
+  std::deque<TitleMark> marks_ GUARDED_BY(eventsMutex_);
   // Where the picture on show was when a jump or a new rate dropped the marks: it stays on
   // show until the first picture read after it is due.
-  std::int64_t heldTicks_ = -1;
+  std::int64_t heldTicks_ GUARDED_BY(eventsMutex_) = -1;
 
   std::string path_;
   std::unique_ptr<platform::dvd::DvdNavigator> navigator_;
@@ -171,16 +172,16 @@ class CDvdNavigatorSource final : public CBaseFilter, public IFileSourceFilter, 
   std::int64_t backUnitLength_ = 0;  // and how long the unit it comes from lasts (100 ns)
   bool backUnitDone_ = true;
 
-  std::mutex streamingMutex_;  // serialises start and stop
+  platform::Mutex streamingMutex_;  // serialises start and stop
   bool streaming_ = false;
   std::thread reader_;
   std::atomic<bool> quit_{false};
 
-  std::mutex wakeMutex_;
+  platform::Mutex wakeMutex_;
   std::condition_variable wake_;  // a jump, a still's end, or quitting
   std::atomic<std::uint64_t> jumps_{0};
-  bool stillReleased_ = false;
-  bool flushPending_ = false;       // a jump began a flush downstream that the reader ends
-  std::mutex errorMutex_;
-  std::string streamError_;
+  bool stillReleased_ GUARDED_BY(wakeMutex_) = false;
+  bool flushPending_ GUARDED_BY(wakeMutex_) = false;       // a jump began a flush downstream that the reader ends
+  platform::Mutex errorMutex_;
+  std::string streamError_ GUARDED_BY(errorMutex_);
 };

@@ -418,7 +418,7 @@ HRESULT CFFmpegDemux::Stop() {
 }
 
 void CFFmpegDemux::StartStreaming() {
-  std::lock_guard lock(streamingMutex_);
+  platform::MutexLock lock(streamingMutex_);
   if (streaming_ || !format_) return;
   const REFERENCE_TIME target = position_;
   quit_ = false;  // before the seek, which a network source's interrupt check would end
@@ -442,7 +442,7 @@ void CFFmpegDemux::StartStreaming() {
 }
 
 void CFFmpegDemux::StopStreaming(bool flush) {
-  std::lock_guard lock(streamingMutex_);
+  platform::MutexLock lock(streamingMutex_);
   if (!streaming_) return;
   if (flush)
     for (auto& pin : outputs_)

@@ -17,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/base/mutex.h"
 #include "platform/media/base/base_filter.h"
 #include "platform/media/ffmpeg/codec_block.h"
 #include "platform/media/ffmpeg/packet_queue.h"
@@ -163,8 +164,8 @@ class CFFmpegDemux final : public CBaseFilter, public IAMMediaContent, public IF
   std::atomic<REFERENCE_TIME> position_{0};  // media time of the segment start
   std::atomic<REFERENCE_TIME> stop_{-1};
   std::atomic<double> rate_{1.0};
-  std::mutex streamingMutex_;  // serialises start, stop and seek
-  bool streaming_ = false;
+  platform::Mutex streamingMutex_;  // serialises start, stop and seek
+  bool streaming_ GUARDED_BY(streamingMutex_) = false;
   std::thread reader_thread_;
   std::atomic<bool> quit_{false};
   std::mutex roomMutex_;

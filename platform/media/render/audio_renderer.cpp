@@ -82,19 +82,19 @@ void CAudioRenderer::OnStartStreaming() {
   format_.bitsPerSample = wf->wBitsPerSample == 8 ? 8 : 16;
   std::string error;
   auto sink = platform::audio::OpenSink(platform::audio::SinkSpecFromEnvironment(), format_, &error);
-  std::lock_guard lock(sinkMutex_);
+  platform::MutexLock lock(sinkMutex_);
   sink_ = std::move(sink);
   framesWritten_ = 0;
   if (sink_) sink_->SetPaused(true);
   abort_ = false;
   writtenUntil_ = -1;
-  std::lock_guard clock(clockMutex_);
+  platform::MutexLock clock(clockMutex_);
   firstWritten_ = -1;
 }
 
 void CAudioRenderer::OnStopStreaming() {
   Abort();
-  std::lock_guard lock(sinkMutex_);
+  platform::MutexLock lock(sinkMutex_);
   if (sink_) sink_->Drop();
   sink_.reset();
   framesWritten_ = 0;
@@ -102,10 +102,10 @@ void CAudioRenderer::OnStopStreaming() {
 
 void CAudioRenderer::OnFlush() {
   Abort();
-  std::lock_guard lock(sinkMutex_);
+  platform::MutexLock lock(sinkMutex_);
   if (sink_) sink_->Drop();
   framesWritten_ = 0;
-  std::lock_guard clock(clockMutex_);
+  platform::MutexLock clock(clockMutex_);
   firstWritten_ = -1;
 }
 
@@ -117,7 +117,7 @@ void CAudioRenderer::PlayOut() {
   for (;;) {
     std::uint64_t left = 0;
     {
-      std::lock_guard lock(sinkMutex_);
+      platform::MutexLock lock(sinkMutex_);
       if (!sink_) return;
       sink_->Drain();
       const std::uint64_t played = sink_->PlayedFrames();
@@ -128,22 +128,22 @@ void CAudioRenderer::PlayOut() {
         lastProgress = std::chrono::steady_clock::now();
       }
     }
-    std::unique_lock lock(abortMutex_);
+    platform::MutexLock lock(abortMutex_);
     if (abort_) return;
     if (writerPaused_) {
-      abortCv_.wait(lock, [this] { return abort_.load() || !writerPaused_; });
+      lock.Wait(abortCv_, [this]() REQUIRES(abortMutex_) { return abort_.load() || !writerPaused_; });
       lastProgress = std::chrono::steady_clock::now();
       continue;
     }
     if (std::chrono::steady_clock::now() - lastProgress > kStallTime) return;
     const auto ms = static_cast<long>(std::clamp<std::uint64_t>(left * 1000 / format_.rate + 1, 1, 20));
-    abortCv_.wait_for(lock, std::chrono::milliseconds(ms), [this] { return abort_.load() || writerPaused_; });
+    lock.WaitFor(abortCv_, std::chrono::milliseconds(ms), [this]() REQUIRES(abortMutex_) { return abort_.load() || writerPaused_; });
   }
 }
 
 HRESULT CAudioRenderer::GetTime(REFERENCE_TIME* time) {
   if (!time) return E_POINTER;
-  std::lock_guard lock(clockMutex_);
+  platform::MutexLock lock(clockMutex_);
   const REFERENCE_TIME now = MonotonicReferenceTime() + clockOffset_;
   lastClockTime_ = std::max(lastClockTime_, now);
   *time = lastClockTime_;
@@ -154,11 +154,11 @@ void CAudioRenderer::SteerClock() {
   if (CurrentState() != State_Running) return;
   std::uint64_t played = 0;
   {
-    std::lock_guard lock(sinkMutex_);
+    platform::MutexLock lock(sinkMutex_);
     if (!sink_) return;
     played = sink_->PlayedFrames();
   }
-  std::lock_guard lock(clockMutex_);
+  platform::MutexLock lock(clockMutex_);
   if (firstWritten_ < 0 || played < format_.rate / 5) return;  // let the output settle first
   const REFERENCE_TIME heard = firstWritten_ + static_cast<REFERENCE_TIME>(played * 10'000'000 / format_.rate);
   const REFERENCE_TIME clockStream = MonotonicReferenceTime() + clockOffset_ - StartTime();
@@ -170,7 +170,7 @@ void CAudioRenderer::SteerClock() {
 HRESULT CAudioRenderer::Pause() {
   const HRESULT hr = CBaseRenderer::Pause();
   {
-    std::lock_guard lock(sinkMutex_);
+    platform::MutexLock lock(sinkMutex_);
     if (sink_) sink_->SetPaused(true);
   }
   SetWriterPaused(true);
@@ -182,7 +182,7 @@ HRESULT CAudioRenderer::Run(REFERENCE_TIME start) {
   // The output runs first: an end of stream held while paused is reported by the base's Run
   // once the output has played out.
   {
-    std::lock_guard lock(sinkMutex_);
+    platform::MutexLock lock(sinkMutex_);
     if (sink_) sink_->SetPaused(false);
   }
   SetWriterPaused(false);
@@ -222,7 +222,7 @@ HRESULT CAudioRenderer::DoRenderSample(IMediaSample* sample) {
     platform::audio::ApplyVolume(scratch_.data(), frames, format_, words);
   {
     // The output plays what it gets at once: the first sound is heard from now on.
-    std::lock_guard clock(clockMutex_);
+    platform::MutexLock clock(clockMutex_);
     if (firstWritten_ < 0) firstWritten_ = MonotonicReferenceTime() + clockOffset_ - StartTime();
   }
   // Without an output (none could be opened) nothing paces the blocks but the clock.
@@ -231,7 +231,7 @@ HRESULT CAudioRenderer::DoRenderSample(IMediaSample* sample) {
   const bool timed = SUCCEEDED(sample->GetTime(&start, &stop));
   {
     // Under the lock an abort (flush, stop) takes to forget what was written.
-    std::lock_guard lock(abortMutex_);
+    platform::MutexLock lock(abortMutex_);
     if (!abort_) writtenUntil_ = written && timed ? stop : -1;
   }
   SteerClock();
@@ -245,7 +245,7 @@ bool CAudioRenderer::Write(const BYTE* data, std::size_t frames) {
     const std::size_t least = std::min(frames, part);
     std::size_t room = 0;
     {
-      std::lock_guard lock(sinkMutex_);
+      platform::MutexLock lock(sinkMutex_);
       if (!sink_) return false;
       room = sink_->WritableFrames();
       if (room >= least) {
@@ -268,17 +268,17 @@ void CAudioRenderer::WaitForRoom(std::size_t wanted, std::size_t room) {
   // The output frees room as it plays: sleep about as long as playing the shortfall takes.
   const std::size_t shortfall = wanted > room ? wanted - room : 1;
   const auto ms = static_cast<long>(std::clamp<std::size_t>(shortfall * 1000 / format_.rate + 1, 1, 100));
-  std::unique_lock lock(abortMutex_);
+  platform::MutexLock lock(abortMutex_);
   if (writerPaused_) {
-    abortCv_.wait(lock, [this] { return abort_.load() || !writerPaused_; });
+    lock.Wait(abortCv_, [this]() REQUIRES(abortMutex_) { return abort_.load() || !writerPaused_; });
     return;
   }
-  abortCv_.wait_for(lock, std::chrono::milliseconds(ms), [this] { return abort_.load() || writerPaused_; });
+  lock.WaitFor(abortCv_, std::chrono::milliseconds(ms), [this]() REQUIRES(abortMutex_) { return abort_.load() || writerPaused_; });
 }
 
 void CAudioRenderer::SetWriterPaused(bool paused) {
   {
-    std::lock_guard lock(abortMutex_);
+    platform::MutexLock lock(abortMutex_);
     writerPaused_ = paused;
   }
   abortCv_.notify_all();
@@ -286,7 +286,7 @@ void CAudioRenderer::SetWriterPaused(bool paused) {
 
 void CAudioRenderer::Abort() {
   {
-    std::lock_guard lock(abortMutex_);
+    platform::MutexLock lock(abortMutex_);
     abort_ = true;
     writtenUntil_ = -1;
   }

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "platform/audio/pcm_sink.h"
+#include "platform/base/mutex.h"
 #include "platform/media/base/base_renderer.h"
 
 inline constexpr CLSID CLSID_AudioRenderer = MakeGuid("{E8C5D27A-1946-4B03-A7F2-6C9D0B31E85F}");
@@ -69,21 +70,21 @@ class CAudioRenderer final : public CBaseRenderer, public IBasicAudio, public IR
   // Moves the clock a little towards the position the output has really played.
   void SteerClock();
 
-  std::mutex sinkMutex_;
-  std::unique_ptr<platform::audio::IPcmSink> sink_;
+  platform::Mutex sinkMutex_;
+  std::unique_ptr<platform::audio::IPcmSink> sink_ GUARDED_BY(sinkMutex_);
   platform::audio::PcmFormat format_;
-  std::uint64_t framesWritten_ = 0;  // under sinkMutex_: since the output opened or dropped
+  std::uint64_t framesWritten_ GUARDED_BY(sinkMutex_) = 0;  // under sinkMutex_: since the output opened or dropped
   std::atomic<bool> abort_{false};
-  std::mutex abortMutex_;
+  platform::Mutex abortMutex_;
   std::condition_variable abortCv_;
-  bool writerPaused_ = false;  // under abortMutex_
+  bool writerPaused_ GUARDED_BY(abortMutex_) = false;  // under abortMutex_
   // Stream time where the sound written since the start or the last flush ends; -1: none.
   std::atomic<REFERENCE_TIME> writtenUntil_{-1};
   std::atomic<LONG> volume_{0};
   std::atomic<LONG> balance_{0};
   std::vector<BYTE> scratch_;
-  std::mutex clockMutex_;
-  REFERENCE_TIME clockOffset_ = 0;     // added to the system clock
-  REFERENCE_TIME lastClockTime_ = 0;   // the clock never goes back
-  REFERENCE_TIME firstWritten_ = -1;   // stream time when the output started to sound
+  platform::Mutex clockMutex_;
+  REFERENCE_TIME clockOffset_ GUARDED_BY(clockMutex_) = 0;     // added to the system clock
+  REFERENCE_TIME lastClockTime_ GUARDED_BY(clockMutex_) = 0;   // the clock never goes back
+  REFERENCE_TIME firstWritten_ GUARDED_BY(clockMutex_) = -1;   // stream time when the output started to sound
 };
