@@ -70,7 +70,7 @@ int CPlayerEngine::Open(const char* address) {
   Close(0);
   ComPtr<IVMPlayer> source = ComPtr<IVMPlayer>::Attach(selectSource_(address));
   if (!source) {
-    MORVANE_LOG(engine, Error, "Open %s: no source takes the address", address);
+    MORVANE_LOG(engine, Error, "Open %s: no source takes the address", platform::log::WithoutCredentials(address).c_str());
     return kPlayerFailed;
   }
   const SourceSettings settings = Settings();
@@ -80,7 +80,8 @@ int CPlayerEngine::Open(const char* address) {
   // The source becomes current when its open has ended, failed or not: a client may open a
   // network address on a thread of its own, and its other calls meanwhile see no medium.
   const int result = source->Open(address);
-  if (result != kPlayerOk) MORVANE_LOG(engine, Error, "Open %s: the source refused it (result %d)", address, result);
+  if (result != kPlayerOk) MORVANE_LOG(engine, Error, "Open %s: the source refused it (result %d)",
+                                         platform::log::WithoutCredentials(address).c_str(), result);
   ReplaceSource(std::move(source)).Reset();
   return result;
 }

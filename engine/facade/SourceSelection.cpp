@@ -45,7 +45,7 @@ std::optional<SourceKind> ChooseSourceKind(const char* address, const DiscTypePr
   if (strncasecmp(address, "disk:", 5) == 0) {
     int type = 0;
     if (const int probed = probe(address + 5, &type); probed != kPlayerOk) {
-      MORVANE_LOG(engine, Error, "%s: the disc's type cannot be told (result %d)", address, probed);
+      MORVANE_LOG(engine, Error, "%s: the disc's type cannot be told (result %d)", platform::log::WithoutCredentials(address).c_str(), probed);
       return std::nullopt;
     }
     if (type == kDiscVideoCd || type == kDiscVideoCdWithSegments) return SourceKind::VideoCd;
@@ -60,9 +60,9 @@ IVMPlayer* SelectSourcePlayer(const char* address) {
   if (!kind) return nullptr;
   const SourceFactory factory = FindSourceFactory(*kind);
   if (factory == nullptr) {
-    MORVANE_LOG(engine, Error, "%s: no %s source is built in", address, NameOf(*kind));
+    MORVANE_LOG(engine, Error, "%s: no %s source is built in", platform::log::WithoutCredentials(address).c_str(), NameOf(*kind));
     return nullptr;
   }
-  MORVANE_LOG(engine, Info, "%s: goes to the %s source", address, NameOf(*kind));
+  MORVANE_LOG(engine, Info, "%s: goes to the %s source", platform::log::WithoutCredentials(address).c_str(), NameOf(*kind));
   return factory();
 }

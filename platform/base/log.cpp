@@ -121,3 +121,19 @@ void SetSink(Sink sink) {
 }
 
 }  // namespace platform::log
+
+namespace platform::log {
+
+std::string WithoutCredentials(std::string_view address) {
+  const auto scheme = address.find("://");
+  if (scheme == std::string_view::npos) return std::string(address);
+  const auto authority = scheme + 3;
+  const auto end = address.find_first_of("/?#", authority);
+  const auto at = address.substr(authority, end == std::string_view::npos ? end : end - authority).rfind('@');
+  if (at == std::string_view::npos) return std::string(address);
+  std::string kept(address.substr(0, authority));
+  kept += address.substr(authority + at + 1);
+  return kept;
+}
+
+}  // namespace platform::log

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <functional>
+#include <string>
 #include <string_view>
 
 namespace platform::log {
@@ -26,6 +27,10 @@ void Configure(std::string_view setting);
 // error. Tests collect lines with it.
 using Sink = std::function<void(std::string_view line)>;
 void SetSink(Sink sink);
+
+// An address fit for the log: a user name and password in it ("scheme://user:pass@host/...")
+// are left out; anything else comes back as it is.
+std::string WithoutCredentials(std::string_view address);
 
 // The libraries' own messages are routed here by the platform library that links each one:
 // FFmpeg (platform/media), Qt (platform/ui), libcdio and libdvdread (platform/disc).

@@ -57,12 +57,12 @@ bool CDShowPlayer::BuildGraph(const std::string& path) {
   // The tap is already in the graph and takes PCM, so automatic connection puts it between
   // the audio decoder and the audio renderer.
   if (!RenderSource(graph_.Get(), path.c_str())) {
-    MORVANE_LOG(engine, Error, "%s: no graph renders the file", path.c_str());
+    MORVANE_LOG(engine, Error, "%s: no graph renders the file", platform::log::WithoutCredentials(path).c_str());
     return false;
   }
   seeking_ = graph_.As<IMediaSeeking>(IID_IMediaSeeking);
   if (!TakeGraphInterfaces() || !seeking_) {
-    MORVANE_LOG(engine, Error, "%s: the graph lacks a control interface", path.c_str());
+    MORVANE_LOG(engine, Error, "%s: the graph lacks a control interface", platform::log::WithoutCredentials(path).c_str());
     return false;
   }
   // A stream from the network is not opened a second time for frame capture.

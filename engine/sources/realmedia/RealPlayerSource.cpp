@@ -53,7 +53,7 @@ int CRealPlayerSource::Open(const char* address) {
   ReleaseAll();
   const auto folder = RealEngineFolder();
   if (!folder || !library_.Load(*folder / kRealEngineLibraryName)) {
-    if (!folder) MORVANE_LOG(engine, Error, "RealMedia %s: no folder holds the engine module", address);
+    if (!folder) MORVANE_LOG(engine, Error, "RealMedia %s: no folder holds the engine module", platform::log::WithoutCredentials(address).c_str());
     return kPlayerFailed;
   }
   // Each failing step lets go of what the earlier ones made.
@@ -80,7 +80,8 @@ int CRealPlayerSource::Open(const char* address) {
       errorSink_.Reset();
   }
   if (const HRESULT hr = player_->OpenURL(address); hr != S_OK) {
-    MORVANE_LOG(engine, Error, "RealMedia %s: the engine module refused it (0x%08X)", address, static_cast<unsigned>(hr));
+    MORVANE_LOG(engine, Error, "RealMedia %s: the engine module refused it (0x%08X)",
+                platform::log::WithoutCredentials(address).c_str(), static_cast<unsigned>(hr));
     return fail();
   }
   SetState(kStateStopped);

@@ -112,4 +112,19 @@ TEST_F(Log, AFailedSettingsWriteLogsItsCause) {
   EXPECT_NE(text.find("Is a directory"), std::string::npos) << text;
 }
 
+TEST(LogAddress, CredentialsAreLeftOutOfLoggedAddresses) {
+  const struct {
+    const char* address;
+    const char* logged;
+  } cases[] = {
+      {"http://user:secret@radio.example:8000/live.mp3", "http://radio.example:8000/live.mp3"},
+      {"rtsp://who@host/a@b.rm", "rtsp://host/a@b.rm"},
+      {"https://a:b@c@host?x=y@z", "https://host?x=y@z"},
+      {"http://radio.example/a@b", "http://radio.example/a@b"},
+      {"/home/me/music/a@b.mp3", "/home/me/music/a@b.mp3"},
+      {"disk:E:\\", "disk:E:\\"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(platform::log::WithoutCredentials(c.address), c.logged) << c.address;
+}
+
 }  // namespace

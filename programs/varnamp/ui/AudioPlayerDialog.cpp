@@ -251,7 +251,8 @@ bool CAudioPlayerDialog::PlayCurrentItem(bool restart, bool report) {
   const std::optional<std::string> address = item ? PlayAddressOf(item->url) : std::nullopt;
   if (!address) {
     // A damaged entry is unplayable: said once, nothing opened.
-    MORVANE_LOG(varnamp, Error, "list item %d: no playable address in \"%s\"", index, item ? item->url.c_str() : "");
+    MORVANE_LOG(varnamp, Error, "list item %d: no playable address in \"%s\"", index,
+                item ? platform::log::WithoutCredentials(item->url).c_str() : "");
     if (report) ShowReportedMessage(AudioPlayerText(kStringBadMediaPath));
     return false;
   }
@@ -295,11 +296,13 @@ bool CAudioPlayerDialog::PlayCurrentItem(bool restart, bool report) {
 bool CAudioPlayerDialog::OpenAndPlay(const std::string& address) {
   IVMPlayer* engine = Engine();
   if (const int opened = toolkit::OpenAddress(engine, address); opened != kPlayerOk) {
-    MORVANE_LOG(varnamp, Error, "%s: the engine cannot open it (result %d)", address.c_str(), opened);
+    MORVANE_LOG(varnamp, Error, "%s: the engine cannot open it (result %d)",
+                platform::log::WithoutCredentials(address).c_str(), opened);
     return false;
   }
   if (const int played = engine->Play(0); played != kPlayerOk) {
-    MORVANE_LOG(varnamp, Error, "%s: the engine cannot play it (result %d)", address.c_str(), played);
+    MORVANE_LOG(varnamp, Error, "%s: the engine cannot play it (result %d)",
+                platform::log::WithoutCredentials(address).c_str(), played);
     return false;
   }
   if (settings_.playActionSkin != 0 && !IsIconic() && IsWindowVisible()) PostMessage(WM_COMMAND, kRandomSkinCommand, 0);
