@@ -4,6 +4,7 @@
 #include <QUrl>
 
 #include "platform/base/device_broadcast.h"
+#include "platform/base/log.h"
 #include "platform/disc/drive_table.h"
 #include "platform/ui/menu.h"
 #include "platform/ui/services.h"
@@ -72,6 +73,7 @@ bool TCdPage::OnEncoderProgress(int now, int all) {
 
 bool TCdPage::OnEncoderError(int code) {
   if (!ripInProgress_) return false;
+  MORVANE_LOG(varnripper, Error, "rip: the MP3 encoder reports error %d", code);
   AfxMessageBox("对不起，压缩MP3文件时出现错误! 错误号为: " + std::to_string(code), MB_OK | MB_ICONERROR);
   return true;
 }
@@ -85,16 +87,22 @@ bool TCdPage::OnEncoderFinished(bool aborted) {
 // ---- Drives and the track list ---------------------------------------------------------
 
 void TCdPage::ListCdDrives() {
-  if (cd_.ListDrives().empty())
+  if (cd_.ListDrives().empty()) {
+    MORVANE_LOG(varnripper, Warning, "no CD drive was found (none listed by the drive scan)");
     AfxMessageBox("对不起，在您的电脑上未发现任何光盘驱动器。或者是您的光盘驱动程序无法正常运转。", MB_OK | MB_ICONWARNING);
+  }
   controls_.Enable(IDC_CDROM_UNITS, cd_.Drives().size() > 1);
 }
 
 void TCdPage::OpenCdDrive(int index) {
   if (index < 0 || index >= static_cast<int>(cd_.Drives().size())) return;
   StopCdPlayback();
-  if (cd_.OpenDrive(index)) LoadTrackList();
-  else AfxMessageBox("对不起，VarnRipper无法识别您选中的光盘驱动器!", MB_OK | MB_ICONWARNING);
+  if (cd_.OpenDrive(index)) {
+    LoadTrackList();
+    return;
+  }
+  MORVANE_LOG(varnripper, Warning, "CD drive %d (%s) cannot be opened", index, cd_.Drives()[index].idText);
+  AfxMessageBox("对不起，VarnRipper无法识别您选中的光盘驱动器!", MB_OK | MB_ICONWARNING);
 }
 
 void TCdPage::LoadTrackList() {
@@ -303,6 +311,7 @@ void TCdPage::RipStart() {
   if (settings_.PromptRipperOptions && !AskRipOptions()) return;
   if (const std::string problem = TCdPageController::PrepareOutputFolder(settings_.OutputDir, plan->neededBytes);
       !problem.empty()) {
+    MORVANE_LOG(varnripper, Warning, "rip: %s", problem.c_str());
     AfxMessageBox(problem, MB_OK | MB_ICONWARNING);
     return;
   }

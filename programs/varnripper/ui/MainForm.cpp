@@ -11,6 +11,7 @@
 
 #include "platform/base/device_broadcast.h"
 #include "platform/base/happens_before.h"
+#include "platform/base/log.h"
 #include "platform/base/window_messages.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/file_dialog.h"
@@ -140,6 +141,7 @@ BOOL TfrmMain::OnInitDialog() {
     encoder_->OnError = [this](ripper::TGogoTea*, int code) { OnEncoderError(code); };
     encoder_->OnFinish = [this](ripper::TGogoTea*, bool aborted) { OnEncoderFinished(aborted); };
   } catch (const ripper::EGogoTeaError& error) {
+    MORVANE_LOG(varnripper, Error, "the MP3 encoder cannot be loaded: %s", error.what());
     AfxMessageBox(error.what(), MB_OK | MB_ICONERROR);
   }
   if (encoder_) converterPage_->Attach(*encoder_, self);
@@ -313,8 +315,10 @@ BOOL TfrmMain::OnCommand(WPARAM wParam, LPARAM lParam) {
       return TRUE;
     }
     case ID_HELP_CONTENTS:
-      if (const std::string failure = OpenHelp(paths_.programFolder, toolkit::XdgSearchPath::FromEnvironment()); !failure.empty())
+      if (const std::string failure = OpenHelp(paths_.programFolder, toolkit::XdgSearchPath::FromEnvironment()); !failure.empty()) {
+        MORVANE_LOG(varnripper, Warning, "help: %s", failure.c_str());
         AfxMessageBox(failure, MB_OK | MB_ICONWARNING);
+      }
       return TRUE;
     case ID_HELP_WEB:
       platform::ui::Services().openUrl("https://morvanelumora.example/");
