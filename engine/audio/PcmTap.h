@@ -52,35 +52,35 @@ class CPcmTap {
     std::uint8_t maxHeight = 0;
   };
 
-  void ResetLocked();
-  std::unique_ptr<SpectrumBlock> NewBlockLocked(DWORD playTime) const;
+  void ResetLocked() REQUIRES(lock_);
+  std::unique_ptr<SpectrumBlock> NewBlockLocked(DWORD playTime) const REQUIRES(lock_);
   // Analyses the window buffer into the block and queues it; a failed analysis is dropped.
-  void CompleteLocked(std::unique_ptr<SpectrumBlock> block);
+  void CompleteLocked(std::unique_ptr<SpectrumBlock> block) REQUIRES(lock_);
   void DeliveryThread();
 
   mutable CCritSec lock_;
   CEvent wake_{false, false};
   std::atomic<bool> exit_{false};
 
-  int rate_ = 0;
-  int bytesPerSample_ = 2;
-  int channels_ = 2;
-  int windowMs_ = 0;
-  int intervalMs_ = 1;
-  std::uint8_t kind_ = 1;
-  std::uint8_t barCount_ = 0;
-  std::uint8_t maxHeight_ = 0;
-  SpectrumCallback callback_ = nullptr;
-  void* user_ = nullptr;
+  int rate_ GUARDED_BY(lock_) = 0;
+  int bytesPerSample_ GUARDED_BY(lock_) = 2;
+  int channels_ GUARDED_BY(lock_) = 2;
+  int windowMs_ GUARDED_BY(lock_) = 0;
+  int intervalMs_ GUARDED_BY(lock_) = 1;
+  std::uint8_t kind_ GUARDED_BY(lock_) = 1;
+  std::uint8_t barCount_ GUARDED_BY(lock_) = 0;
+  std::uint8_t maxHeight_ GUARDED_BY(lock_) = 0;
+  SpectrumCallback callback_ GUARDED_BY(lock_) = nullptr;
+  void* user_ GUARDED_BY(lock_) = nullptr;
 
-  std::uint32_t windowBytes_ = 0;
-  std::uint32_t stepBytes_ = 0;
-  std::vector<std::uint8_t> window_;
-  std::size_t fill_ = 0;
-  std::unique_ptr<SpectrumBlock> filling_;
-  std::uint64_t skip_ = 0;
-  std::deque<std::unique_ptr<SpectrumBlock>> pending_;
-  std::unique_ptr<SpectrumBlock> waitingFor_;
+  std::uint32_t windowBytes_ GUARDED_BY(lock_) = 0;
+  std::uint32_t stepBytes_ GUARDED_BY(lock_) = 0;
+  std::vector<std::uint8_t> window_ GUARDED_BY(lock_);
+  std::size_t fill_ GUARDED_BY(lock_) = 0;
+  std::unique_ptr<SpectrumBlock> filling_ GUARDED_BY(lock_);
+  std::uint64_t skip_ GUARDED_BY(lock_) = 0;
+  std::deque<std::unique_ptr<SpectrumBlock>> pending_ GUARDED_BY(lock_);
+  std::unique_ptr<SpectrumBlock> waitingFor_ GUARDED_BY(lock_);
 
   std::thread thread_;
 };

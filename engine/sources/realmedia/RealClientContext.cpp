@@ -56,7 +56,7 @@ void CRealClientContext::Detach() {
   ComPtr<IRealEventHookManager> hookManager;
   ComPtr<IRealSiteManager> siteManager;
   {
-    std::lock_guard lock(mutex_);
+    platform::MutexLock lock(mutex_);
     player = player_;
     hookManager = hookManager_;
     siteManager = siteManager_;
@@ -67,7 +67,7 @@ void CRealClientContext::Detach() {
   // when it would ask for that itself).
   std::map<ULONG, ComPtr<IRealSite>> sites;
   {
-    std::lock_guard lock(mutex_);
+    platform::MutexLock lock(mutex_);
     sites = std::exchange(sites_, {});
   }
   for (auto& [id, site] : sites) {
@@ -75,7 +75,7 @@ void CRealClientContext::Detach() {
     DismantleSite(site.Get(), true);
   }
   clipInfo_->End();
-  std::lock_guard lock(mutex_);
+  platform::MutexLock lock(mutex_);
   host_ = nullptr;
   attachedSite_.Reset();
   siteManager_.Reset();
@@ -85,40 +85,40 @@ void CRealClientContext::Detach() {
 }
 
 void CRealClientContext::Post(int category, int code) {
-  std::lock_guard lock(mutex_);
+  platform::MutexLock lock(mutex_);
   if (host_) host_->PostPlayerEvent(category, code);
 }
 
 HWND CRealClientContext::Owner() const {
-  std::lock_guard lock(mutex_);
+  platform::MutexLock lock(mutex_);
   return host_ ? host_->VideoOwner() : nullptr;
 }
 
 int CRealClientContext::PositionMs() const {
-  std::lock_guard lock(mutex_);
+  platform::MutexLock lock(mutex_);
   return positionMs_;
 }
 
 int CRealClientContext::LengthMs() const {
-  std::lock_guard lock(mutex_);
+  platform::MutexLock lock(mutex_);
   return lengthMs_;
 }
 
 RealSize CRealClientContext::VideoSize() const {
-  std::lock_guard lock(mutex_);
+  platform::MutexLock lock(mutex_);
   return videoSize_;
 }
 
 bool CRealClientContext::HasSite() const { return static_cast<bool>(AttachedSite()); }
 
 ComPtr<IRealSite> CRealClientContext::AttachedSite() const {
-  std::lock_guard lock(mutex_);
+  platform::MutexLock lock(mutex_);
   return attachedSite_;
 }
 
 void CRealClientContext::SetCursorHidden(bool hidden) {
   {
-    std::lock_guard lock(mutex_);
+    platform::MutexLock lock(mutex_);
     cursorHidden_ = hidden;
   }
   const ComPtr<IRealSite> site = AttachedSite();
@@ -135,7 +135,7 @@ HRESULT CRealClientContext::GetAuthentication(IRealAuthenticationResponse* respo
 HRESULT CRealClientContext::ErrorOccurred(BYTE, ULONG code, ULONG, const char*, const char*) {
   ComPtr<IRealPlayer> player;
   {
-    std::lock_guard lock(mutex_);
+    platform::MutexLock lock(mutex_);
     player = player_;
   }
   // Outside errors are not passed on; their text is asked for and let go.
@@ -149,7 +149,7 @@ HRESULT CRealClientContext::ErrorOccurred(BYTE, ULONG code, ULONG, const char*, 
 HRESULT CRealClientContext::OnPosLength(ULONG position, ULONG length) {
   bool lengthChanged = false;
   {
-    std::lock_guard lock(mutex_);
+    platform::MutexLock lock(mutex_);
     positionMs_ = static_cast<int>(position);
     lengthChanged = static_cast<int>(length) != lengthMs_;
     lengthMs_ = static_cast<int>(length);
@@ -187,7 +187,7 @@ HRESULT CRealClientContext::SitesNeeded(ULONG requestId, IRealValues* properties
   ComPtr<IRealCommonClassFactory> factory;
   ComPtr<IRealSiteManager> manager;
   {
-    std::lock_guard lock(mutex_);
+    platform::MutexLock lock(mutex_);
     factory = classFactory_;
     manager = siteManager_;
   }
@@ -218,7 +218,7 @@ HRESULT CRealClientContext::SitesNeeded(ULONG requestId, IRealValues* properties
     DismantleSite(site.Get(), true);
     return hr;
   }
-  std::lock_guard lock(mutex_);
+  platform::MutexLock lock(mutex_);
   sites_[requestId] = std::move(site);
   return S_OK;
 }
@@ -227,7 +227,7 @@ HRESULT CRealClientContext::SitesNotNeeded(ULONG requestId) {
   ComPtr<IRealSite> site;
   ComPtr<IRealSiteManager> manager;
   {
-    std::lock_guard lock(mutex_);
+    platform::MutexLock lock(mutex_);
     const auto it = sites_.find(requestId);
     if (it == sites_.end()) return E_INVALIDARG;
     site = std::move(it->second);
@@ -242,7 +242,7 @@ HRESULT CRealClientContext::SitesNotNeeded(ULONG requestId) {
 HRESULT CRealClientContext::AttachSite(IRealSite* site) {
   bool already = false;
   {
-    std::lock_guard lock(mutex_);
+    platform::MutexLock lock(mutex_);
     if (attachedSite_)
       already = true;
     else
@@ -255,7 +255,7 @@ HRESULT CRealClientContext::AttachSite(IRealSite* site) {
 HRESULT CRealClientContext::DetachSite() {
   bool none = false;
   {
-    std::lock_guard lock(mutex_);
+    platform::MutexLock lock(mutex_);
     none = !attachedSite_;
     attachedSite_.Reset();
   }
@@ -264,7 +264,7 @@ HRESULT CRealClientContext::DetachSite() {
 }
 
 HRESULT CRealClientContext::ChangingSize(RealSize, RealSize newSize) {
-  std::lock_guard lock(mutex_);
+  platform::MutexLock lock(mutex_);
   if (videoSize_.cx == 0 && videoSize_.cy == 0 && newSize.cx != 0 && newSize.cy != 0) videoSize_ = newSize;
   return S_OK;
 }
@@ -273,7 +273,7 @@ HRESULT CRealClientContext::HandleEvent(IRealSite*, RealSiteEvent* event) {
   const HWND owner = Owner();
   if (!event || !owner || !IsWindow(owner)) return S_OK;
   if (event->message == kRealSetCursorMessage) {
-    std::lock_guard lock(mutex_);
+    platform::MutexLock lock(mutex_);
     event->cursorHidden = cursorHidden_ ? TRUE : FALSE;
     event->handled = TRUE;
   } else if (IsForwardedInput(event->message)) {

@@ -8,6 +8,7 @@
 
 #include "engine/interface/RealEngineInterface.h"
 #include "engine/sources/realmedia/RealClipInfo.h"
+#include "platform/base/mutex.h"
 
 // What the context needs of its player: its event queue and its video owner.
 class IRealClientHost {
@@ -89,18 +90,18 @@ class CRealClientContext final : public IRealAuthenticationRequest,
   void DismantleSite(IRealSite* site, bool watcherAttached);
 
   RefCount refCount_{0};
-  mutable std::mutex mutex_;
-  IRealClientHost* host_;  // null after Detach
+  mutable platform::Mutex mutex_;
+  IRealClientHost* host_ GUARDED_BY(mutex_);  // null after Detach
   ComPtr<IRealPlayer> player_;
   ComPtr<IRealSiteManager> siteManager_;
   ComPtr<IRealCommonClassFactory> classFactory_;
   ComPtr<IRealEventHookManager> hookManager_;
   ComPtr<CRealClipInfo> clipInfo_;
-  ComPtr<IRealSite> attachedSite_;
-  std::map<ULONG, ComPtr<IRealSite>> sites_;
-  int positionMs_ = 0;
-  int lengthMs_ = 0;
-  bool lengthKnown_ = false;
-  RealSize videoSize_{};
-  bool cursorHidden_ = false;
+  ComPtr<IRealSite> attachedSite_ GUARDED_BY(mutex_);
+  std::map<ULONG, ComPtr<IRealSite>> sites_ GUARDED_BY(mutex_);
+  int positionMs_ GUARDED_BY(mutex_) = 0;
+  int lengthMs_ GUARDED_BY(mutex_) = 0;
+  bool lengthKnown_ GUARDED_BY(mutex_) = false;
+  RealSize videoSize_ GUARDED_BY(mutex_){};
+  bool cursorHidden_ GUARDED_BY(mutex_) = false;
 };

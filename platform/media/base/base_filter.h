@@ -54,6 +54,8 @@ class CBaseFilter : public IBaseFilter {
   // Further interfaces of a derived filter (called for anything but IUnknown/IMediaFilter/IBaseFilter).
   virtual HRESULT QueryOther(REFIID iid, void** out);
 
+  // filterLock_ serialises state changes, graph joins and pin connections (the pins take it
+  // through FilterLock()); the state and start time are atomic for the streaming threads.
   CCritSec filterLock_;
   std::atomic<FILTER_STATE> state_{State_Stopped};
   std::atomic<REFERENCE_TIME> start_{0};

@@ -168,7 +168,7 @@ class CFFmpegDemux final : public CBaseFilter, public IAMMediaContent, public IF
   bool streaming_ GUARDED_BY(streamingMutex_) = false;
   std::thread reader_thread_;
   std::atomic<bool> quit_{false};
-  std::mutex roomMutex_;
+  std::mutex roomMutex_;  // only for waits on room_ (the queues have their own locks)
   std::condition_variable room_;  // a queue gave up a packet
 
   friend int ReadPacketCallback(void*, uint8_t*, int);

@@ -87,6 +87,7 @@ class CMidiSource final : public CBaseFilter, public IFileSourceFilter {
   std::atomic<double> rate_{1.0};
   std::thread thread_;
   std::atomic<bool> quit_{false};
+  // Guarded by streamingMutex_, which serialises start and stop:
   bool streaming_ = false;
   std::mutex streamingMutex_;
 };

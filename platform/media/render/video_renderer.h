@@ -118,6 +118,6 @@ class CVideoRenderer final : public CBaseRenderer,
   std::shared_ptr<Link> link_;
   std::atomic<LONG> presented_{0};
   std::atomic<REFERENCE_TIME> presentedStart_{-1};
-  std::mutex presentedMutex_;
+  std::mutex presentedMutex_;  // only for waits on presentedCv_ (the counts above are atomic)
   std::condition_variable presentedCv_;
 };
