@@ -74,7 +74,7 @@ pass_release() {
     cmake --build build-release -j"$JOBS"
 }
 
-LOCK_CHECKED_LIBS="platform_base platform_audio platform_disc platform_dvd platform_media platform_ui VPlayer vprealengine varnripper_core varnamp_core"
+LOCK_CHECKED_LIBS="platform_base platform_audio platform_disc platform_dvd platform_media platform_ui VPlayer vprealengine varnripper_core varnamp_core converter_engine varnrip ripper_core"
 
 pass_fuzz() {
   CC=clang CXX=clang++ cmake -S . -B build-fuzz "${SANITIZED[@]}" -DMORVANE_FUZZ=ON || return 1

@@ -120,7 +120,7 @@ HRESULT CMp3DestFilter::WriteSample(IMediaSample* sample) {
   LONGLONG total = 0;
   if (FAILED(seeking_.GetDuration(&total))) total = 0;
   {
-    std::lock_guard progress(progressMutex_);
+    platform::MutexLock progress(progressMutex_);
     current_ = start;
     total_ = total;
   }
@@ -141,7 +141,7 @@ HRESULT CMp3DestFilter::WriteSample(IMediaSample* sample) {
 
 HRESULT CMp3DestFilter::GetProgress(LONGLONG* current, LONGLONG* total) {
   if (!current || !total) return E_POINTER;
-  std::lock_guard progress(progressMutex_);
+  platform::MutexLock progress(progressMutex_);
   *current = current_;
   *total = total_;
   return S_OK;

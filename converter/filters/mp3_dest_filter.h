@@ -7,6 +7,7 @@
 #include <string>
 
 #include "converter/filters/writer_progress.h"
+#include "platform/base/mutex.h"
 #include "platform/media/base/base_filter.h"
 #include "platform/media/core/writer_interfaces.h"
 
@@ -63,7 +64,7 @@ class CMp3DestFilter final : public CBaseFilter, public IFileSinkFilter, public 
   CCritSec receiveLock_;
   std::string name_;
   int fd_ = -1;
-  std::mutex progressMutex_;
-  LONGLONG current_ = 0;
-  LONGLONG total_ = 0;
+  platform::Mutex progressMutex_;
+  LONGLONG current_ GUARDED_BY(progressMutex_) = 0;
+  LONGLONG total_ GUARDED_BY(progressMutex_) = 0;
 };

@@ -44,19 +44,19 @@ std::string CdDevice::IdentificationText(const CatalogDrive& drive) {
 }
 
 std::optional<DiscLayout> CdDevice::Layout() {
-  std::lock_guard lock(mutex_);
+  platform::MutexLock lock(mutex_);
   platform::disc::CdReader* reader = Reader();
   if (!reader) return std::nullopt;
   return reader->Layout();
 }
 
 void CdDevice::ForgetLayout() {
-  std::lock_guard lock(mutex_);
+  platform::MutexLock lock(mutex_);
   reader_.reset();
 }
 
 bool CdDevice::ReadAudio(int32_t start, uint32_t count, uint8_t* out) {
-  std::lock_guard lock(mutex_);
+  platform::MutexLock lock(mutex_);
   platform::disc::CdReader* reader = Reader();
   return reader && reader->ReadAudio(start, count, out);
 }

@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/base/mutex.h"
 #include "platform/disc/cd_reader.h"
 #include "ripper/cdaccess/disc_layout.h"
 #include "ripper/cdaccess/drive_catalog.h"
@@ -38,11 +39,11 @@ class CdDevice {
 
  private:
   explicit CdDevice(CatalogDrive drive) : drive_(std::move(drive)) {}
-  platform::disc::CdReader* Reader();
+  platform::disc::CdReader* Reader() REQUIRES(mutex_);
 
-  std::mutex mutex_;
-  CatalogDrive drive_;
-  std::unique_ptr<platform::disc::CdReader> reader_;
+  platform::Mutex mutex_;
+  CatalogDrive drive_ GUARDED_BY(mutex_);
+  std::unique_ptr<platform::disc::CdReader> reader_ GUARDED_BY(mutex_);
 };
 
 }  // namespace varnrip

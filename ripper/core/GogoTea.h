@@ -157,9 +157,9 @@ class TGogoTea {
 
   // Memory ring of this instance.
   CCritSec ringLock_;
-  std::vector<uint8_t> ring_ = std::vector<uint8_t>(kRingBytes);
-  std::size_t readPosition_ = 0;
-  std::size_t writePosition_ = 0;
+  std::vector<uint8_t> ring_ GUARDED_BY(ringLock_) = std::vector<uint8_t>(kRingBytes);
+  std::size_t readPosition_ GUARDED_BY(ringLock_) = 0;
+  std::size_t writePosition_ GUARDED_BY(ringLock_) = 0;
   std::atomic<bool> inputEnded_{false};
   std::atomic<bool> abortAsked_{false};  // an abort is on its way: the read callback stops waiting
 
