@@ -256,9 +256,9 @@ TEST_F(DvdPlayerTest, MenuButtonsByKeyAndByPointInTheVideoWindow) {
   // 210..310, 50..100 of the window.
   ASSERT_EQ(player_->SetVideoRect(0, 0, 360, 288), kPlayerOk);
   ASSERT_EQ(player_->ActivateAtPosition(260, 75), kPlayerOk);
-  ASSERT_TRUE(PumpUntil([&] { return Title() == 2; }));
-  EXPECT_TRUE(Saw(kEventMediaChanged));
-  EXPECT_TRUE(InTitleDomain());
+  // The jump is answered at once; the title's domain and its event follow as it starts.
+  ASSERT_TRUE(PumpUntil([&] { return Title() == 2 && InTitleDomain(); }));
+  ASSERT_TRUE(PumpUntil([&] { return Saw(kEventMediaChanged); }));
   EXPECT_EQ(Chapter(), 1);
 }
 
@@ -472,8 +472,9 @@ TEST_F(DvdPlayerTest, PlayEndsAStillAndTheProgramEndStops) {
   ASSERT_TRUE(PumpUntil([&] { return player_->Play(0) == kPlayerOk; }));
   EXPECT_EQ(State(), kStatePlaying);
   events_.clear();
+  // The state answers at once; its event comes through the queue a moment later.
   ASSERT_TRUE(PumpUntil([&] { return State() == kStateStopped; }));
-  EXPECT_TRUE(Saw(kEventStateChanged, kStateStopped));
+  ASSERT_TRUE(PumpUntil([&] { return Saw(kEventStateChanged, kStateStopped); }));
   ASSERT_TRUE(PumpUntil([&] { return Saw(kEventEndOfMedia); }));
   EXPECT_FALSE(Saw(kEventPlaybackError));
 }
