@@ -56,7 +56,9 @@ void ExpectTinyPicture(const QImage& image) {
 TEST(ImageFile, BmpAndPngFilesAreReadWithoutLoadingImagePlugins) {
   QTemporaryDir dir;
   ASSERT_TRUE(dir.isValid());
-  ASSERT_FALSE(AnImagePluginIsLoaded());
+  // Run with the whole test program in one process (the TSan pass), an earlier test may have
+  // loaded a plugin already; ctest runs this test in a process of its own.
+  if (AnImagePluginIsLoaded()) GTEST_SKIP() << "an image plugin was loaded before this test";
   CBitmap bitmap;
   ASSERT_TRUE(bitmap.LoadFile(Write(dir, "skin.bmp", TinyBmp())));
   ExpectTinyPicture(bitmap.Image());
