@@ -183,8 +183,8 @@ HRESULT CDemuxOutputPin::GetRate(double* rate) {
   return S_OK;
 }
 
-void CDemuxOutputPin::StartDelivery(REFERENCE_TIME segmentStart, double rate) {
-  thread_ = std::thread([this, segmentStart, rate] { DeliveryLoop(segmentStart, rate); });
+void CDemuxOutputPin::StartDelivery(REFERENCE_TIME segmentStart, double rate, int64_t startOffset) {
+  thread_ = std::thread([this, segmentStart, rate, startOffset] { DeliveryLoop(segmentStart, rate, startOffset); });
 }
 
 void CDemuxOutputPin::StopDelivery() {
@@ -193,7 +193,7 @@ void CDemuxOutputPin::StopDelivery() {
   queue_.Clear();
 }
 
-void CDemuxOutputPin::DeliveryLoop(REFERENCE_TIME segmentStart, double rate) {
+void CDemuxOutputPin::DeliveryLoop(REFERENCE_TIME segmentStart, double rate, int64_t startOffset) {
   const REFERENCE_TIME stopAt = demux_->StopPosition();
   DeliverNewSegment(segmentStart, stopAt >= 0 ? stopAt : kOpenSegmentStop, rate);
   const AVRational tb = type_.codec->timeBase;
@@ -204,8 +204,7 @@ void CDemuxOutputPin::DeliveryLoop(REFERENCE_TIME segmentStart, double rate) {
     const REFERENCE_TIME* startp = nullptr;
     const REFERENCE_TIME* stopp = nullptr;
     if (ts != AV_NOPTS_VALUE) {
-      if (demux_->Format()->streams[stream_]->start_time != AV_NOPTS_VALUE && demux_->Format()->start_time != AV_NOPTS_VALUE)
-        ts -= av_rescale_q(demux_->Format()->start_time, AV_TIME_BASE_Q, tb);
+      ts -= startOffset;
       const REFERENCE_TIME mediaTime = ToReferenceTime(ts, tb);
       // A damaged stamp far past the end would hold its stream (and the end of the media)
       // back for minutes: the packet goes on without a time, to be played at once.
@@ -435,10 +434,17 @@ void CFFmpegDemux::StartStreaming() {
       { std::lock_guard room(roomMutex_); }
       room_.notify_all();
     };
-    if (pin->IsConnected()) pin->StartDelivery(target, rate_);
+    if (pin->IsConnected()) pin->StartDelivery(target, rate_, StartOffsetOf(pin->StreamIndex(), pin->TimeBase()));
   }
   reader_thread_ = std::thread([this] { ReadLoop(); });
   streaming_ = true;
+}
+
+// Read here, before the threads start: the reading thread's demuxer may set the start times
+// while it reads.
+int64_t CFFmpegDemux::StartOffsetOf(int stream, AVRational timeBase) const {
+  if (format_->streams[stream]->start_time == AV_NOPTS_VALUE || format_->start_time == AV_NOPTS_VALUE) return 0;
+  return av_rescale_q(format_->start_time, AV_TIME_BASE_Q, timeBase);
 }
 
 void CFFmpegDemux::StopStreaming(bool flush) {

@@ -68,11 +68,13 @@ class CDemuxOutputPin : public CBaseOutputPin, public IMediaSeeking {
 
   int StreamIndex() const { return stream_; }
   PacketQueue& Queue() { return queue_; }
-  void StartDelivery(REFERENCE_TIME segmentStart, double rate);
+  AVRational TimeBase() const { return type_.codec->timeBase; }
+  // startOffset: the file's start time in this stream's time base, taken off every stamp.
+  void StartDelivery(REFERENCE_TIME segmentStart, double rate, int64_t startOffset);
   void StopDelivery();
 
  private:
-  void DeliveryLoop(REFERENCE_TIME segmentStart, double rate);
+  void DeliveryLoop(REFERENCE_TIME segmentStart, double rate, int64_t startOffset);
 
   CFFmpegDemux* demux_;
   int stream_;
@@ -121,7 +123,6 @@ class CFFmpegDemux final : public CBaseFilter, public IAMMediaContent, public IF
   void SetStopPosition(REFERENCE_TIME stop) { stop_ = stop; }
   double Rate() const { return rate_; }
   void SetRateValue(double rate) { rate_ = rate; }
-  AVFormatContext* Format() { return format_; }
   // A stream failed (unreadable bytes, a failed delivery): EC_ERRORABORT, once per run.
   void ReportStreamError(HRESULT hr);
 
@@ -135,6 +136,7 @@ class CFFmpegDemux final : public CBaseFilter, public IAMMediaContent, public IF
   std::atomic<std::int64_t> openDeadline_{0};  // av_gettime_relative; 0: none
   HRESULT CreateOutputPins();
   void StartStreaming();
+  int64_t StartOffsetOf(int stream, AVRational timeBase) const;
   // Seeks to the last key frame of the leading video stream at or before `ts` (AV_TIME_BASE
   // units, container time). A container without an index (MPEG program and transport
   // streams) lands on the packet before the time, often inside a group of pictures, where
