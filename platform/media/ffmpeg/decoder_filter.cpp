@@ -2,6 +2,7 @@
 
 #include "platform/base/log.h"
 #include "platform/media/ffmpeg/ffmpeg_log.h"
+#include "platform/media/ffmpeg/picture_buffer_pool.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -23,7 +24,8 @@ bool CFFmpegDecoderFilter::HasDecoder(const AVCodecParameters* parameters) {
   return false;
 }
 
-AVCodecContext* CFFmpegDecoderFilter::OpenContext(const AVCodecParameters* parameters, int threadCount) {
+AVCodecContext* CFFmpegDecoderFilter::OpenContext(const AVCodecParameters* parameters, int threadCount,
+                                                  PictureBufferPool* pictures) {
   const AVCodec* decoder = avcodec_find_decoder(parameters->codec_id);
   AVCodecContext* context = avcodec_alloc_context3(decoder);
   if (!context) return nullptr;
@@ -31,6 +33,7 @@ AVCodecContext* CFFmpegDecoderFilter::OpenContext(const AVCodecParameters* param
   if (error >= 0) {
     context->pkt_timebase = AVRational{1, 10'000'000};
     context->thread_count = threadCount;
+    if (pictures) pictures->Serve(context);
     error = avcodec_open2(context, decoder, nullptr);
   }
   if (error < 0) {
@@ -41,8 +44,8 @@ AVCodecContext* CFFmpegDecoderFilter::OpenContext(const AVCodecParameters* param
   return context;
 }
 
-bool CFFmpegDecoderFilter::OpenDecoder(const AVCodecParameters* parameters, int threadCount) {
-  codec_ = OpenContext(parameters, threadCount);
+bool CFFmpegDecoderFilter::OpenDecoder(const AVCodecParameters* parameters, int threadCount, PictureBufferPool* pictures) {
+  codec_ = OpenContext(parameters, threadCount, pictures);
   if (!codec_) return false;
   frame_ = av_frame_alloc();
   packet_ = av_packet_alloc();

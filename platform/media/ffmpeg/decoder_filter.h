@@ -8,6 +8,7 @@ struct AVCodecContext;
 struct AVCodecParameters;
 struct AVFrame;
 struct AVPacket;
+class PictureBufferPool;
 
 // What a libavcodec answer means for the stream: S_OK to go on (a result, more input wanted,
 // the end, or damaged or unsupported data that is skipped), else the failure to report (out of
@@ -24,7 +25,8 @@ class CFFmpegDecoderFilter : public CTransformFilter {
   void StopStreaming() override;
 
   // An opened codec context for the stream; null on failure.
-  static AVCodecContext* OpenContext(const AVCodecParameters* parameters, int threadCount);
+  static AVCodecContext* OpenContext(const AVCodecParameters* parameters, int threadCount,
+                                     PictureBufferPool* pictures = nullptr);
 
  protected:
   virtual HRESULT DrainFrames() = 0;
@@ -34,7 +36,7 @@ class CFFmpegDecoderFilter : public CTransformFilter {
   virtual void FlushDecoder();
 
   // Opens a decoder for the stream (packet times in 100 ns units) with its frame and packet.
-  bool OpenDecoder(const AVCodecParameters* parameters, int threadCount);
+  bool OpenDecoder(const AVCodecParameters* parameters, int threadCount, PictureBufferPool* pictures = nullptr);
   void CloseDecoder();
   // Whether FFmpeg can decode the stream; a missing decoder is logged.
   static bool HasDecoder(const AVCodecParameters* parameters);

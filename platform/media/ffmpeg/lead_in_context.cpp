@@ -26,13 +26,13 @@ int LeadInContext::Threads() {
   return cores < 2 ? 0 : std::min(cores, 8);
 }
 
-void LeadInContext::StartOpening(const AVCodecParameters* parameters) {
+void LeadInContext::StartOpening(const AVCodecParameters* parameters, PictureBufferPool* pictures) {
   const int threads = Threads();
   if (threads == 0 || opening_.valid()) return;
   Parameters copy(avcodec_parameters_alloc(), FreeParameters);
   if (!copy || avcodec_parameters_copy(copy.get(), parameters) < 0) return;
-  opening_ = std::async(std::launch::async, [copy = std::move(copy), threads] {
-    return CFFmpegDecoderFilter::OpenContext(copy.get(), threads);
+  opening_ = std::async(std::launch::async, [copy = std::move(copy), threads, pictures] {
+    return CFFmpegDecoderFilter::OpenContext(copy.get(), threads, pictures);
   });
 }
 

@@ -1,13 +1,15 @@
 // The threaded decoder context that decodes a seek's lead-in, opened beside the first
 // decoding: its threads and tables would otherwise cost the first far seek after opening a
-// few hundred milliseconds. (Its threads' picture buffers are still made at that seek:
-// making them ahead would cost every playback about 17 MiB at 720p.)
+// few hundred milliseconds. Its pictures come from the playing context's pool (see
+// PictureBufferPool). (Making its threads' own tables ahead, by decoding a picture on each,
+// would cost every playback about 19 MiB at 720p.)
 #pragma once
 
 #include <future>
 
 struct AVCodecContext;
 struct AVCodecParameters;
+class PictureBufferPool;
 
 class LeadInContext {
  public:
@@ -18,8 +20,9 @@ class LeadInContext {
 
   // Threads for the context: 0 on one core (no threaded context then).
   static int Threads();
-  // Starts opening a context for the stream in the background.
-  void StartOpening(const AVCodecParameters* parameters);
+  // Starts opening a context for the stream in the background, its pictures from `pictures`
+  // (null: its own), which outlives this object and the context.
+  void StartOpening(const AVCodecParameters* parameters, PictureBufferPool* pictures);
   // The opened context, waiting for the opening; null when none was started or it failed.
   // The caller owns it.
   AVCodecContext* Take();

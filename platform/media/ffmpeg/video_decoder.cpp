@@ -14,6 +14,7 @@ extern "C" {
 #include "platform/media/ffmpeg/frame_sample.h"
 #include "platform/media/ffmpeg/group_start.h"
 #include "platform/media/ffmpeg/lead_in_context.h"
+#include "platform/media/ffmpeg/picture_buffer_pool.h"
 #include "platform/media/ffmpeg/pixel_convert.h"
 #include "platform/media/ffmpeg/picture_scaler.h"
 
@@ -113,9 +114,10 @@ bool CFFmpegVideoDecoder::OpenCodec() {
   const CodecBlock* block = CodecOf(input_->CurrentMediaType());
   if (!block) return false;
   const char* threads = std::getenv("MORVANE_DECODE_THREADS");
-  if (!OpenDecoder(block->parameters, threads ? std::atoi(threads) : 1)) return false;
+  pictures_ = std::make_unique<PictureBufferPool>();
+  if (!OpenDecoder(block->parameters, threads ? std::atoi(threads) : 1, pictures_.get())) return false;
   leadInOpening_ = std::make_unique<LeadInContext>();
-  leadInOpening_->StartOpening(block->parameters);
+  leadInOpening_->StartOpening(block->parameters, pictures_.get());
   return true;
 }
 
@@ -126,6 +128,7 @@ void CFFmpegVideoDecoder::CloseCodec() {
   segmentStart_ = true;
   lastPictureTime_.reset();
   CloseDecoder();
+  pictures_.reset();  // after both contexts
   av_buffer_pool_uninit(&packetPool_);
   scaler_.reset();
 }
@@ -146,7 +149,7 @@ bool CFFmpegVideoDecoder::OpenLeadInContext() {
   if (leadInCodec_) return true;
   const CodecBlock* block = CodecOf(input_->CurrentMediaType());
   if (LeadInContext::Threads() == 0 || !block) return false;
-  leadInCodec_ = OpenContext(block->parameters, LeadInContext::Threads());
+  leadInCodec_ = OpenContext(block->parameters, LeadInContext::Threads(), pictures_.get());
   return leadInCodec_ != nullptr;
 }
 

@@ -20,6 +20,7 @@ struct AVPacket;
 struct AVBufferPool;
 struct AVCodecContext;
 class LeadInContext;
+class PictureBufferPool;
 class PictureScaler;
 
 inline constexpr CLSID CLSID_FFmpegVideoDecoder = MakeGuid("{7C2E5B19-0D4A-4E8F-B3A6-91F0C2D7E534}");
@@ -58,6 +59,7 @@ class CFFmpegVideoDecoder final : public CFFmpegDecoderFilter {
   // The packet lies well before the segment start: an accurate seek's lead-in.
   bool IsLeadIn(REFERENCE_TIME packetTime) const;
 
+  std::unique_ptr<PictureBufferPool> pictures_;  // both contexts' pictures
   AVCodecContext* leadInCodec_ = nullptr;  // several threads; taken at the first seek
   std::unique_ptr<LeadInContext> leadInOpening_;  // being opened, until the first seek
   bool onLeadInCodec_ = false;
