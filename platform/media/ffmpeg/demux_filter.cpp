@@ -9,6 +9,7 @@ extern "C" {
 }
 
 #include <algorithm>
+#include <cstring>
 #include <chrono>
 #include <cstdio>
 #include <mutex>
@@ -509,6 +510,22 @@ HRESULT CFFmpegDemux::Seek(REFERENCE_TIME target) {
   return S_OK;
 }
 
+// A copy of the packet that is the delivery thread's alone. The demultiplexers fill pooled
+// buffers (the transport stream's payloads) that go back to their pool through a reference
+// count only libavutil sees: a packet sharing such a buffer was seen filled again by the
+// reading thread while the delivery thread still read it. Compressed data is small beside
+// the decoding.
+AVPacket* CFFmpegDemux::TakeForDelivery(AVPacket* packet) {
+  AVPacket* taken = av_packet_alloc();
+  if (!taken) return nullptr;
+  if (av_new_packet(taken, packet->size) < 0 || av_packet_copy_props(taken, packet) < 0) {
+    av_packet_free(&taken);
+    return nullptr;
+  }
+  if (packet->size > 0) std::memcpy(taken->data, packet->data, static_cast<std::size_t>(packet->size));
+  return taken;
+}
+
 void CFFmpegDemux::ReadLoop() {
   AVPacket* packet = av_packet_alloc();
   std::vector<PacketQueue*> queues(format_->nb_streams, nullptr);
@@ -553,9 +570,7 @@ void CFFmpegDemux::ReadLoop() {
       }
       q = nullptr;
     }
-    if (q) {
-      q->Push(av_packet_clone(packet));
-    }
+    if (AVPacket* taken = q ? TakeForDelivery(packet) : nullptr) q->Push(taken);
     av_packet_unref(packet);
   }
   av_packet_free(&packet);

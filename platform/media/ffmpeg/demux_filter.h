@@ -148,6 +148,7 @@ class CFFmpegDemux final : public CBaseFilter, public IAMMediaContent, public IF
   static constexpr int kKeyFrameSearchSteps = 6;
   void StopStreaming(bool flush);
   void ReadLoop();
+  static AVPacket* TakeForDelivery(AVPacket* packet);
   std::string Metadata(std::initializer_list<const char*> keys);
   bool PastStop(const AVPacket* packet) const;
   void MeasureDuration();
