@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <utility>
 
 CRendererInputPin::CRendererInputPin(CBaseRenderer* renderer, std::string name)
     : CBaseInputPin(renderer, std::move(name)), renderer_(renderer) {}
@@ -76,6 +77,7 @@ HRESULT CBaseRenderer::Stop() {
     completeSent_ = false;
     stepping_ = false;
     stepsLeft_ = 0;
+    afterFlush_ = false;
     lastPresented_ = -1;
   }
   cv_.notify_all();
@@ -165,13 +167,15 @@ HRESULT CBaseRenderer::Receive(IMediaSample* sample) {
       }
       if (!haveCue_) {
         haveCue_ = true;
+        // The first picture after a flush is that of the new position: a step goes past it.
+        const bool newPosition = std::exchange(afterFlush_, false);
         if (timed) lastPresented_ = start;
         cueShown_ = false;
         lock.unlock();
         OnReceiveFirstSample(sample);
         lock.lock();
         cueShown_ = true;
-        if (stepping_ && stepsLeft_ > 0 && --stepsLeft_ == 0) {
+        if (stepping_ && !newPosition && stepsLeft_ > 0 && --stepsLeft_ == 0) {
           stepping_ = false;
           lock.unlock();
           NotifyEvent(EC_STEP_COMPLETE, 0, 0);
@@ -189,6 +193,7 @@ HRESULT CBaseRenderer::Receive(IMediaSample* sample) {
     if (ScheduleOnClock() && timed && !WaitForTime(lock, start - RenderLead(start))) continue;
     if (flushing_ || CurrentState() != State_Running) continue;
     haveCue_ = false;
+    afterFlush_ = false;
     if (timed) {
       lastStop_ = stop;
       lastPresented_ = start;
@@ -245,6 +250,7 @@ void CBaseRenderer::BeginFlush() {
     std::lock_guard lock(mutex_);
     NewSegmentLocked();
     flushing_ = true;
+    afterFlush_ = true;
     ++generation_;
     haveCue_ = false;
     endOfStream_ = false;

@@ -65,6 +65,7 @@ class CBaseRenderer : public CBaseFilter, public IRendererTiming {
   virtual void OnEndOfStream() {}
 
   // Frame stepping while paused: the next `frames` samples are shown, then EC_STEP_COMPLETE.
+  // After a flush (a seek) the new position's picture comes first and is no step.
   HRESULT Step(DWORD frames);
   HRESULT CancelStep();
   bool CanStep() const;
@@ -96,6 +97,7 @@ class CBaseRenderer : public CBaseFilter, public IRendererTiming {
   bool completeSent_ = false;
   bool stepping_ = false;
   DWORD stepsLeft_ = 0;
+  bool afterFlush_ = false;  // nothing was shown since a flush (a seek)
   REFERENCE_TIME lastStop_ = 0;
   REFERENCE_TIME lastPresented_ = -1;
   unsigned generation_ = 0;  // changes on every state change and flush

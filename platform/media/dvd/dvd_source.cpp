@@ -29,6 +29,8 @@ constexpr int kVideoQueue = 12;
 constexpr int kAudioQueue = 24;
 // A picture's own span (one frame at 25 fps): a unit starting within it belongs to it.
 constexpr std::int64_t kPictureSpan = 400'000;
+// Ends an MPEG-2 sequence: the decoder hands over the picture it keeps for reordering.
+constexpr std::uint8_t kSequenceEnd[4] = {0, 0, 1, 0xb7};
 constexpr HRESULT kAccessDenied = static_cast<HRESULT>(0x80070005u);
 
 AVCodecID AudioCodecOf(int streamId) {
@@ -231,12 +233,13 @@ std::pair<std::uint64_t, QImage> CDvdNavigatorSource::OverlayImage() {
 }
 
 void CDvdNavigatorSource::DeliverSubpicture(std::span<const std::uint8_t> data, std::int64_t pts) {
-  if (pts >= 0) assemblingPts_ = pts;
+  // The unit's time is that of the run it began in, also when it ends after a break.
+  if (pts >= 0) assemblingBase_ = timeline_.StreamTimeOf(pts);
   auto whole = assembler_.Push(data, pts >= 0);
-  if (!whole || assemblingPts_ < 0 || !timeline_.Started()) return;
+  if (!whole || assemblingBase_ < 0) return;
   auto decoded = platform::media::dvd::DecodeSubpicture(*whole);
   if (!decoded) return;
-  const std::int64_t base = timeline_.StreamTimeOf(assemblingPts_);
+  const std::int64_t base = assemblingBase_;
   ScheduledSubpicture scheduled;
   scheduled.at = OutputTime(base + decoded->startDelay * 1000 / 9);
   scheduled.stop = decoded->stopDelay >= 0 ? OutputTime(base + decoded->stopDelay * 1000 / 9) : -1;
@@ -405,17 +408,18 @@ std::int64_t CDvdNavigatorSource::PresentedTicksLocked(std::int64_t now) const {
   return shown->ticks + std::min(into, shown->length);
 }
 
-void CDvdNavigatorSource::DeliverFrame(CDvdOutputPin* pin, const std::uint8_t* data, int size, std::int64_t pts,
+// Continuous media time, then scaled by the rate from where the rate began. Taken as the
+// packet is read: the parsers hand a frame over only once the next one begins, maybe after the
+// time line moved on to a new program chain.
+std::int64_t CDvdNavigatorSource::PacketStart(std::int64_t pts) const {
+  if (pts < 0 || !timeline_.Started()) return -1;
+  return OutputTime(timeline_.StreamTimeOf(pts));
+}
+
+void CDvdNavigatorSource::DeliverFrame(CDvdOutputPin* pin, const std::uint8_t* data, int size, REFERENCE_TIME start,
                                        bool key) {
   if (!pin->IsConnected()) return;
-  REFERENCE_TIME start = 0;
-  const REFERENCE_TIME* startp = nullptr;
-  if (pts >= 0 && timeline_.Started()) {
-    // Continuous media time, then scaled by the rate from where the rate began.
-    start = OutputTime(timeline_.StreamTimeOf(pts));
-    startp = &start;
-  }
-  const HRESULT hr = pin->DeliverBytes(data, size, startp, nullptr, key);
+  const HRESULT hr = pin->DeliverBytes(data, size, start >= 0 ? &start : nullptr, nullptr, key);
   if (hr == S_OK || hr == S_FALSE || quit_) return;  // S_FALSE: flushing for a jump
   if (IsFlushOrStopResult(hr)) {
     // The graph stops its renderers before this filter: give it time instead of racing on.
@@ -448,7 +452,6 @@ bool CDvdNavigatorSource::DeliverBackward(const std::uint8_t* block, const DvdRe
       // The picture is due now; a sequence end makes the decoder hand it over at once.
       const REFERENCE_TIME start = backTime_;
       video_->DeliverBytes(d, n, &start, nullptr, true);
-      static constexpr std::uint8_t kSequenceEnd[4] = {0, 0, 1, 0xb7};
       video_->DeliverBytes(kSequenceEnd, 4, nullptr, nullptr, false);
       backUnitDone_ = true;
     });
@@ -460,7 +463,9 @@ bool CDvdNavigatorSource::DeliverBackward(const std::uint8_t* block, const DvdRe
 
 void CDvdNavigatorSource::DeliverPack(const std::uint8_t* block, const DvdReadResult& read) {
   if (read.vobuStartPts >= 0) {
-    timeline_.BeginUnit(read.vobuStartPts, read.vobuEndPts);
+    // A unit that does not follow the one before begins a new run (another program chain):
+    // the last picture of the old run shows now, not once the new run's pictures come.
+    if (timeline_.BeginUnit(read.vobuStartPts, read.vobuEndPts)) DeliverHeldPicture();
     platform::MutexLock lock(eventsMutex_);
     const std::int64_t length = std::max<std::int64_t>(read.vobuEndPts - read.vobuStartPts, 0);
     marks_.push_back({OutputTime(timeline_.StreamTimeOf(read.vobuStartPts)), read.titleTicks, length});
@@ -486,27 +491,33 @@ void CDvdNavigatorSource::DeliverPack(const std::uint8_t* block, const DvdReadRe
   for (const auto& payload : split.payloads) {
     const std::int64_t pts = payload.pts.value_or(-1);
     if (payload.streamId == 0xe0) {
-      videoParser_->Push(payload.data, pts, [&](const std::uint8_t* d, int n, std::int64_t t, bool key) {
+      videoParser_->Push(payload.data, PacketStart(pts), [&](const std::uint8_t* d, int n, std::int64_t t, bool key) {
         DeliverFrame(video_.get(), d, n, t, key);
       });
     } else if (payload.streamId == subpictureId) {
       DeliverSubpicture(payload.data, pts);
     } else if (payload.streamId == audioId && AudioCodecOf(audioId) == audioCodec_) {
-      audioParser_->Push(payload.data, pts, [&](const std::uint8_t* d, int n, std::int64_t t, bool key) {
+      audioParser_->Push(payload.data, PacketStart(pts), [&](const std::uint8_t* d, int n, std::int64_t t, bool key) {
         DeliverFrame(audio_.get(), d, n, t, key);
       });
     }
   }
 }
 
-// Shows the held picture: the parser's last frame, then a sequence end so the decoder lets
-// go of the picture it keeps for reordering. Then waits for the still's end.
-void CDvdNavigatorSource::HoldStill(int seconds, std::uint64_t seen) {
-  videoParser_->Drain([&](const std::uint8_t* d, int n, std::int64_t t, bool key) {
-    DeliverFrame(video_.get(), d, n, t, key);
+// The run of pictures broke: the parser's last frame goes out, then a sequence end so that the
+// decoder lets go of the picture it keeps for reordering.
+void CDvdNavigatorSource::DeliverHeldPicture() {
+  bool held = false;
+  videoParser_->Drain([&](const std::uint8_t* d, int n, std::int64_t start, bool key) {
+    held = true;
+    DeliverFrame(video_.get(), d, n, start, key);
   });
-  static constexpr std::uint8_t kSequenceEnd[4] = {0, 0, 1, 0xb7};
-  DeliverFrame(video_.get(), kSequenceEnd, 4, -1, false);
+  if (held) DeliverFrame(video_.get(), kSequenceEnd, 4, -1, false);
+}
+
+// Shows the held picture, then waits for the still's end.
+void CDvdNavigatorSource::HoldStill(int seconds, std::uint64_t seen) {
+  DeliverHeldPicture();
   platform::MutexLock lock(wakeMutex_);
   const auto ended = [&]() REQUIRES(wakeMutex_) { return quit_ || stillReleased_ || jumps_ != seen; };
   if (seconds == 0xff) {
@@ -523,6 +534,15 @@ void CDvdNavigatorSource::HoldStill(int seconds, std::uint64_t seen) {
 void CDvdNavigatorSource::WaitForCommand(std::uint64_t seen) {
   platform::MutexLock lock(wakeMutex_);
   lock.Wait(wake_, [&]() REQUIRES(wakeMutex_) { return quit_ || jumps_ != seen; });
+}
+
+// The program's last picture and sound go out before the streams end.
+void CDvdNavigatorSource::EndProgram() {
+  DeliverHeldPicture();
+  audioParser_->Drain([&](const std::uint8_t* d, int n, std::int64_t start, bool key) {
+    DeliverFrame(audio_.get(), d, n, start, key);
+  });
+  EndStreams();
 }
 
 void CDvdNavigatorSource::EndStreams() {
@@ -571,7 +591,7 @@ void CDvdNavigatorSource::ReadLoop() {
         break;
       case DvdReadResult::Kind::Still: HoldStill(read.stillSeconds, seen); break;
       case DvdReadResult::Kind::End:
-        EndStreams();
+        EndProgram();
         WaitForCommand(seen);
         break;
       case DvdReadResult::Kind::Error:

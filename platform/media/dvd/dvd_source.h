@@ -104,10 +104,13 @@ class CDvdNavigatorSource final : public CBaseFilter, public IFileSourceFilter, 
   void DeliverPack(const std::uint8_t* block, const platform::dvd::DvdReadResult& read);
   // Backward play: the unit's first picture, then the unit before it. False at the title's start.
   bool DeliverBackward(const std::uint8_t* block, const platform::dvd::DvdReadResult& read);
-  void DeliverFrame(CDvdOutputPin* pin, const std::uint8_t* data, int size, std::int64_t pts, bool key);
+  std::int64_t PacketStart(std::int64_t pts) const;
+  void DeliverFrame(CDvdOutputPin* pin, const std::uint8_t* data, int size, REFERENCE_TIME start, bool key);
+  void DeliverHeldPicture();
   void HoldStill(int seconds, std::uint64_t seen);
   void WaitForCommand(std::uint64_t seen);
   void FailStreaming(HRESULT hr, const std::string& why);
+  void EndProgram();
   void EndStreams();
   std::int64_t StreamNow();
   std::int64_t OutputTime(std::int64_t mediaTime) const;
@@ -132,7 +135,7 @@ class CDvdNavigatorSource final : public CBaseFilter, public IFileSourceFilter, 
   void AttachOverlayToWindow();
   std::pair<std::uint64_t, QImage> OverlayImage();
   platform::media::dvd::SubpictureAssembler assembler_;
-  std::int64_t assemblingPts_ = -1;
+  std::int64_t assemblingBase_ = -1;  // media time (100 ns) of the unit being gathered
   int subpictureId_ = -1;
   platform::Mutex subpictureMutex_;
   std::deque<ScheduledSubpicture> subpictures_ GUARDED_BY(subpictureMutex_);

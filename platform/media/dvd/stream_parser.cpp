@@ -57,6 +57,9 @@ void StreamParser::Drain(const FrameSink& sink) {
   if (frameSize > 0)
     sink(frame, frameSize, parser_->pts == AV_NOPTS_VALUE ? -1 : parser_->pts,
          parser_->key_frame == 1 || parser_->pict_type == AV_PICTURE_TYPE_I);
+  // A drained parser still believes it is inside a frame: it would take the next data's first
+  // start code for that frame's end and drop what comes before it.
+  Reset();
 }
 
 }  // namespace platform::media::dvd

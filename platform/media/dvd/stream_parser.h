@@ -22,7 +22,7 @@ class StreamParser {
   StreamParser& operator=(const StreamParser&) = delete;
 
   void Push(std::span<const std::uint8_t> data, std::int64_t pts, const FrameSink& sink);
-  // Hands over the frame still being gathered.
+  // Hands over the frame still being gathered; the next data is parsed as from the start.
   void Drain(const FrameSink& sink);
   // Forgets everything gathered (after a jump).
   void Reset();

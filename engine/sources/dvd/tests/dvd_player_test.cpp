@@ -11,6 +11,7 @@
 #include <cstring>
 #include <cstdlib>
 #include <functional>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -600,8 +601,9 @@ TEST_F(DvdPlayerTest, PlayChapterAfterTheEndPlaysAtOnce) {
   ASSERT_TRUE(PumpUntil([&] { return Title() == 1 && Chapter() == 2 && PositionMs() >= 2500; })) << PositionMs();
 }
 
-// When title 1 ends and its program chain calls the manager menu, the menu's highlight shows
-// with the menu's picture, never over the title's last (green) picture.
+// When title 1 ends and its program chain calls the manager menu, the menu's picture, its
+// highlight and the menu state come together: the highlight never shows over the title's last
+// (green) picture, and the menu's picture is not held back behind it.
 TEST_F(DvdPlayerTest, MenuHighlightWaitsForTheMenuPicture) {
   OpenDisc();
   ASSERT_EQ(player_->SetVideoRect(0, 0, 720, 576), kPlayerOk);
@@ -610,16 +612,27 @@ TEST_F(DvdPlayerTest, MenuHighlightWaitsForTheMenuPicture) {
   ASSERT_TRUE(PumpUntil([&] { return Title() == 1 && Chapter() == 3; }));
   static const auto green = [](QRgb c) { return qGreen(c) > 120 && qRed(c) < 90 && qBlue(c) < 90; };
   static const auto grey = [](QRgb c) { return std::abs(qRed(c) - 0x40) < 24 && std::abs(qGreen(c) - 0x40) < 24; };
+  using Clock = std::chrono::steady_clock;
+  std::optional<Clock::time_point> menuState, menuPicture, highlight;
   int overTitle = 0, frames = 0;
   const bool menu = PumpUntil([&] {
+    const auto now = Clock::now();
+    if (!menuState && InManagerMenu()) menuState = now;
     const QImage image = Shown();
     if (image.isNull()) return false;
     ++frames;
     if (green(image.pixel(40, 40)) && Bright(image.pixel(200, 150))) ++overTitle;
-    return grey(image.pixel(40, 40)) && Bright(image.pixel(200, 150));
+    if (!menuPicture && grey(image.pixel(40, 40))) menuPicture = now;
+    if (!highlight && Bright(image.pixel(200, 150))) highlight = now;
+    return menuState && menuPicture && highlight;
   });
   ASSERT_TRUE(menu) << frames << " frames";
   EXPECT_EQ(overTitle, 0) << "of " << frames << " frames";
+  const auto ms = [](Clock::duration d) { return std::chrono::duration_cast<std::chrono::milliseconds>(d).count(); };
+  // A few pictures' time at most (the checks take turns every 20 ms or so; the fault was
+  // seconds).
+  EXPECT_LE(std::abs(ms(*menuPicture - *menuState)), 200) << "menu picture against the menu state";
+  EXPECT_LE(std::abs(ms(*highlight - *menuPicture)), 200) << "highlight against the menu picture";
 }
 
 // A disc error stops playback: Stopped, then PlaybackError.
