@@ -18,7 +18,7 @@ extern "C" {
 namespace {
 
 TEST(MediaLog, FfmpegMessagesGoToTheMediaLog) {
-  const std::string path = WriteTruncatedClip("truncated-clip.mp4");
+  const std::string path = WriteTruncatedClip("truncated-clip-messages.mp4");
   {
     LogCapture quiet("disc");
     ComPtr<IGraphBuilder> graph = platform::media::CreateFilterGraph();
@@ -34,7 +34,7 @@ TEST(MediaLog, FfmpegMessagesGoToTheMediaLog) {
 }
 
 TEST(MediaLog, ARefusedFileLogsFfmpegsReasonOnlyWhenAsked) {
-  const std::string path = WriteTruncatedClip("truncated-clip.mp4");
+  const std::string path = WriteTruncatedClip("truncated-clip-reason.mp4");
   const std::string reason =
       "morvane[media] error: demultiplexer: cannot open the probed container: " +
       platform::media::FfmpegErrorText(AVERROR_INVALIDDATA);

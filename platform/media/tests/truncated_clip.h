@@ -1,4 +1,5 @@
-// A copy of the fixture clip.mp4 cut before its index: FFmpeg refuses to open it.
+// A copy of the fixture clip.mp4 cut before its index: FFmpeg refuses to open it. Tests that
+// run side by side give their copies different names.
 #pragma once
 
 #include <gtest/gtest.h>
