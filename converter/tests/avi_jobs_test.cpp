@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 
 #include "converter/tests/job_runner.h"
 #include "platform/base/tests/temp_folder.h"
@@ -133,9 +134,15 @@ int PicturesFrom(const std::string& file, DWORD startMs) {
                               " -of default=nw=1:nk=1 '" + file + "' 2>/dev/null";
   FILE* pipe = popen(command.c_str(), "r");
   if (!pipe) return -1;
+  // A picture the decoder could give no time (seen on the last picture of a program stream)
+  // follows the one before it; the sources run at 25 pictures a second.
   std::vector<double> times;
-  double t = 0;
-  while (std::fscanf(pipe, "%lf", &t) == 1) times.push_back(t);
+  for (char line[64]; std::fgets(line, sizeof line, pipe);) {
+    char* end = nullptr;
+    const double t = std::strtod(line, &end);
+    if (end != line) times.push_back(t);
+    else if (!times.empty()) times.push_back(times.back() + 0.040);
+  }
   pclose(pipe);
   if (times.empty()) return -1;
   const double first = *std::min_element(times.begin(), times.end());
