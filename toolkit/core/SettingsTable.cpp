@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "toolkit/core/IniFile.h"
+#include "toolkit/core/SkinTokens.h"
 
 namespace settings {
 
@@ -68,6 +69,23 @@ void ReadAlphaBlend(const Text& text, int& on, int& percent) {
   if (percent < 10 || percent > 100) percent = 80;
 }
 
-std::string AlphaBlendText(int on, int percent) { return on != 0 ? "TRUE," + std::to_string(percent) : "FALSE"; }
+std::string AlphaBlendText(int on, int percent, AlphaForm form) {
+  if (on == 0) return "FALSE";
+  const bool withPercent =
+      form == AlphaForm::WithPercent || (form == AlphaForm::PercentWhenKept && percent >= 10 && percent <= 100);
+  return withPercent ? "TRUE," + std::to_string(percent) : "TRUE";
+}
+
+void ReadNumberList(const Text& text, const char* defaultText, std::size_t readBytes, std::span<int> values) {
+  std::string rest = text.value_or(defaultText);
+  if (readBytes > 0 && rest.size() >= readBytes) rest.resize(readBytes - 1);
+  for (int& value : values) value = std::atoi(NextToken(rest, ',').c_str());
+}
+
+std::string NumberListText(std::span<const int> values) {
+  std::string text;
+  for (std::size_t i = 0; i < values.size(); ++i) text += (i != 0 ? "," : "") + std::to_string(values[i]);
+  return text;
+}
 
 }  // namespace settings

@@ -3,11 +3,13 @@
 // the file and saves it through one edit of the file.
 #pragma once
 
+#include <array>
 #include <climits>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -68,7 +70,17 @@ bool ReadTruthOrNumber(const Text& text);
 // Translucency "TRUE,<percent>" (or a non-zero number before the comma) is on; a percent
 // outside 10..100 is 80. Off reads 0,0.
 void ReadAlphaBlend(const Text& text, int& on, int& percent);
-std::string AlphaBlendText(int on, int percent);  // "TRUE,<percent>" or "FALSE"
+// How translucency is written when on ("FALSE" when off).
+enum class AlphaForm {
+  WithPercent,      // "TRUE,<percent>"
+  Switch,           // "TRUE" (reads back as 80)
+  PercentWhenKept,  // "TRUE,<percent>" for a percent the reader keeps (10..100), else "TRUE"
+};
+std::string AlphaBlendText(int on, int percent, AlphaForm form = AlphaForm::WithPercent);
+// Numbers split at commas from the text cut to `readBytes - 1` characters (a missing key reads
+// `defaultText`); a missing or non-numeric piece reads 0.
+void ReadNumberList(const Text& text, const char* defaultText, std::size_t readBytes, std::span<int> values);
+std::string NumberListText(std::span<const int> values);  // "a,b,...,z"
 
 // Row makers for the common types.
 template <typename Owner>
@@ -128,9 +140,25 @@ Row<Owner> TruthOrNumberRow(const char* section, const char* key, unsigned group
 }
 
 template <typename Owner>
-Row<Owner> AlphaBlendRow(const char* section, const char* key, unsigned groups, int Owner::*on, int Owner::*percent) {
+Row<Owner> AlphaBlendRow(const char* section, const char* key, unsigned groups, int Owner::*on, int Owner::*percent,
+                         AlphaForm form = AlphaForm::WithPercent) {
   return {section, key, groups, [on, percent](Owner& o, const Text& t) { ReadAlphaBlend(t, o.*on, o.*percent); },
-          [on, percent](const Owner& o) -> Text { return AlphaBlendText(o.*on, o.*percent); }};
+          [on, percent, form](const Owner& o) -> Text { return AlphaBlendText(o.*on, o.*percent, form); }};
+}
+
+// A list of numbers written "a,b,...,z".
+template <typename Owner, std::size_t N>
+Row<Owner> NumberListRow(const char* section, const char* key, unsigned groups, std::array<int, N> Owner::*field,
+                         const char* defaultText, std::size_t readBytes) {
+  return {section, key, groups,
+          [field, defaultText, readBytes](Owner& o, const Text& t) { ReadNumberList(t, defaultText, readBytes, o.*field); },
+          [field](const Owner& o) -> Text { return NumberListText(o.*field); }};
+}
+
+// A key whose groups write one fixed text (a marker); it reads into nothing.
+template <typename Owner>
+Row<Owner> FixedTextRow(const char* section, const char* key, unsigned groups, const char* written) {
+  return {section, key, groups, nullptr, [written](const Owner&) -> Text { return written; }};
 }
 
 template <typename Owner>

@@ -6,6 +6,7 @@
 
 #include "platform/base/crt_rand.h"
 #include "platform/base/folders.h"
+#include "programs/varnamp/core/AudioFileTypes.h"
 #include "toolkit/skin/SkinFiles.h"
 #include "toolkit/core/PathHelpers.h"
 #include "toolkit/core/SettingsTable.h"
@@ -16,24 +17,15 @@ namespace fs = std::filesystem;
 namespace varnamp {
 namespace {
 
+using namespace audio_groups;
 using settings::FlagRow;
 using settings::Truth;
 using A = CAudioSettings;
 
-// Groups of keys, as the loaders and savers take them.
-enum : unsigned {
-  kGeneral = 1u << 0,
-  kSkinFlags = 1u << 1,       // both flags exactly "TRUE"
-  kSkinFlagsOnStart = 1u << 2,  // PlayActionSkin in any case
-  kSkinName = 1u << 3,
-  kSchedule = 1u << 4,
-  kPanels = 1u << 5,          // panels, modes and the last folder
-  kSkin = kSkinFlags | kSkinName,
-};
 
 // An "x,y" point, kept as written; the loader places it afterwards.
-settings::Row<A> PointRow(const char* key, WindowPoint A::*field) {
-  return {kAssistantSetup, key, kPanels,
+settings::Row<A> PointRow(const char* section, const char* key, unsigned groups, WindowPoint A::*field) {
+  return {section, key, groups,
           [field](A& a, const settings::Text& t) { a.*field = ParsePointText(t.value_or("-1,-1")); },
           [field](const A& a) -> settings::Text { return PointText(a.*field); }};
 }
@@ -71,16 +63,18 @@ WindowPoint ClampPanelPosition(WindowPoint saved, const RECT& desktop, int keep)
 
 const settings::Table<CAudioSettings>& AudioSettingsTable() {
   static const settings::Table<CAudioSettings> table = {
-      settings::TopMostRow(kMainSetup, "WndZLayer", kGeneral, &A::mainTopMost),
-      settings::TruthOrNumberRow(kMainSetup, "SetupTopMost", kGeneral, &A::setupTopMost),
-      settings::AlphaBlendRow(kMainSetup, "AlphaBlend", kGeneral, &A::alphaBlendOn, &A::alphaBlendPercent),
-      FlagRow(kMainSetup, "ShowTooltip", kGeneral, &A::showTooltip, true, Truth::Exact),
-      FlagRow(kMainSetup, "AutoRunWithWin", kGeneral, &A::autoRunWithWin, false, Truth::Exact),
-      FlagRow(kMainSetup, "MiniToTrayico", kGeneral, &A::miniToTray, false, Truth::Exact),
-      FlagRow(kMainSetup, "FollowParentWnd", kGeneral, &A::followParentWnd, true, Truth::AnyCase),
-      FlagRow(kMainSetup, "SnapWithWnd", kGeneral, &A::snapWithWnd, true, Truth::AnyCase),
-      settings::NumberRow(kMainSetup, "SnapPixel", kGeneral, &A::snapPixel, 10),
-      FlagRow(kMainSetup, "SnapWithPixel", kGeneral, &A::snapWithPixel, true, Truth::AnyCase),
+      settings::TopMostRow(kMainSetup, "WndZLayer", kWindowSwitches, &A::mainTopMost),
+      settings::TruthOrNumberRow(kMainSetup, "SetupTopMost", kWindowSwitches, &A::setupTopMost),
+      settings::AlphaBlendRow(kMainSetup, "AlphaBlend", kAlphaBlend, &A::alphaBlendOn, &A::alphaBlendPercent),
+      settings::AlphaBlendRow(kMainSetup, "AlphaBlend", kAlphaBlendPage, &A::alphaBlendOn, &A::alphaBlendPercent,
+                              settings::AlphaForm::PercentWhenKept),
+      FlagRow(kMainSetup, "ShowTooltip", kWindowSwitches, &A::showTooltip, true, Truth::Exact),
+      FlagRow(kMainSetup, "AutoRunWithWin", kWindowSwitches, &A::autoRunWithWin, false, Truth::Exact),
+      FlagRow(kMainSetup, "MiniToTrayico", kWindowSwitches, &A::miniToTray, false, Truth::Exact),
+      FlagRow(kMainSetup, "FollowParentWnd", kDocking, &A::followParentWnd, true, Truth::AnyCase),
+      FlagRow(kMainSetup, "SnapWithWnd", kDocking, &A::snapWithWnd, true, Truth::AnyCase),
+      settings::NumberRow(kMainSetup, "SnapPixel", kDocking, &A::snapPixel, 10),
+      FlagRow(kMainSetup, "SnapWithPixel", kDocking, &A::snapWithPixel, true, Truth::AnyCase),
       FlagRow(kMainSetup, "RandChangeSkin", kSkinFlags | kSkinFlagsOnStart, &A::randChangeSkin, false, Truth::Exact),
       FlagRow(kMainSetup, "PlayActionSkin", kSkinFlags, &A::playActionSkin, false, Truth::Exact),
       {kMainSetup, "PlayActionSkin", kSkinFlagsOnStart,
@@ -90,13 +84,19 @@ const settings::Table<CAudioSettings>& AudioSettingsTable() {
       settings::TextRow(kMainSetup, "worktime", kSchedule, &A::workTime),
       settings::NumberRow(kMainSetup, "workmode", kSchedule, &A::workMode, 0),
       FlagRow(kMainSetup, "enablemode", kSchedule, &A::scheduleEnabled, false, Truth::AnyCase),
+      PointRow(kMainSetup, "WndPosXY", kMainCorner, &A::mainPosition),
       FlagRow(kAssistantSetup, "EqualizerVisible", kPanels, &A::equalizerVisible, true, Truth::EmptyOrExact),
       FlagRow(kAssistantSetup, "FilelistVisible", kPanels, &A::filelistVisible, true, Truth::EmptyOrExact),
-      PointRow("EqualizerWndXY", &A::equalizerPosition),
-      PointRow("FilelistWndXY", &A::filelistPosition),
+      PointRow(kAssistantSetup, "EqualizerWndXY", kPanels, &A::equalizerPosition),
+      PointRow(kAssistantSetup, "FilelistWndXY", kPanels, &A::filelistPosition),
       FlagRow(kMainSetup, "LoopMode", kPanels, &A::loopMode, true, Truth::AnyCase),
       FlagRow(kMainSetup, "PlayMode", kPanels, &A::randomOrder, true, Truth::AnyCase),
       settings::TextRow(kMainSetup, "InitFilePath", kPanels, &A::initFilePath),
+      settings::NumberRow(kMainSetup, "EQBase", kEqualizer, &A::equalizerPreamp, 0),
+      settings::NumberListRow(kMainSetup, "EQData", kEqualizer, &A::equalizerBands, "0,0,0,0,0,0,0,0,0,0", 100),
+      settings::NumberRow(kMainSetup, "lastplayindex", kPlaylist, &A::lastPlayIndex, 0),
+      {kMainSetup, "ExtList", kFileTypes,
+       [](A& a, const settings::Text& t) { a.extList = t.value_or(kDefaultExtList); }, nullptr},
   };
   return table;
 }
@@ -139,27 +139,31 @@ void CAudioSettings::LoadSkin(const platform::ProfileDocument& doc, int keepCurr
 void CAudioSettings::LoadSkinFlags(const char* path) { Load(path, kSkinFlags); }
 void CAudioSettings::SaveSkinSettings(const char* path) const { Save(path, kSkin); }
 void CAudioSettings::LoadScheduleSettings(const char* path) { Load(path, kSchedule); }
+void CAudioSettings::SaveScheduleSettings(const char* path) const { Save(path, kSchedule); }
+void CAudioSettings::SaveGeneralPageSwitches(const char* path) const { Save(path, kGeneralPage); }
+void CAudioSettings::SaveDockingSettings(const char* path) const { Save(path, kDocking); }
+void CAudioSettings::SaveSkinName(const char* path) const { Save(path, kSkinName); }
+void CAudioSettings::SaveSkinFlags(const char* path) const { Save(path, kSkinFlags); }
+void CAudioSettings::LoadPlaylistSettings(const char* path) { Load(path, kPlaylist); }
+void CAudioSettings::SavePlaylistSettings(const char* path) const { Save(path, kPlaylist); }
+void CAudioSettings::LoadFileTypeList(const char* path) { Load(path, kFileTypes); }
+void CAudioSettings::LoadEqualizerSettings(const char* path) { Load(path, kEqualizer); }
+void CAudioSettings::SaveEqualizerSettings(const char* path) const { Save(path, kEqualizer); }
 
 void CAudioSettings::LoadAllSettings(const RECT& workArea, const RECT& desktop) {
   const platform::ProfileDocument doc = platform::ReadProfile(iniPath_);
   AudioSettingsTable().Load(doc, *this, kGeneral);
   LoadSkin(doc, 0);
-  AudioSettingsTable().Load(doc, *this, kSchedule | kPanels);
-  mainPosition = PlaceMainWindow(ParsePointText(doc.Get(kMainSetup, "WndPosXY").value_or("-1,-1")), workArea);
+  AudioSettingsTable().Load(doc, *this, kSchedule | kMainCorner | kPanels);
+  mainPosition = PlaceMainWindow(mainPosition, workArea);
   equalizerPosition = ClampPanelPosition(equalizerPosition, desktop);
   filelistPosition = ClampPanelPosition(filelistPosition, desktop);
   if (!FileExists(initFilePath, true)) initFilePath.clear();
 }
 
-void CAudioSettings::SaveAllSettings(WindowPoint windowCorner) const {
-  bool failed = false;
-  (void)platform::EditProfile(iniPath_, [&](platform::ProfileDocument& doc) {
-    const auto& table = AudioSettingsTable();
-    bool changed = table.Store(doc, *this, kGeneral | kSkin | kSchedule, failed);
-    platform::SetProfileEntry(doc, kMainSetup, "WndPosXY", PointText(windowCorner), changed);
-    changed = table.Store(doc, *this, kPanels, failed) || changed;
-    return changed;
-  });
+void CAudioSettings::SaveAllSettings(WindowPoint windowCorner) {
+  mainPosition = windowCorner;
+  Save(nullptr, kGeneral | kSkin | kSchedule | kMainCorner | kPanels);
 }
 
 std::string CAudioSettings::ChooseRandomSkin() {

@@ -3,6 +3,7 @@
 // each save edits it once. A missing file gives the defaults.
 #pragma once
 
+#include <array>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -16,6 +17,9 @@ namespace varnamp {
 
 inline constexpr const char* kMainSetup = "MAIN_SETUP";
 inline constexpr const char* kAssistantSetup = "ASSISTANT_SETUP";
+
+inline constexpr int kEqualizerBands = 10;
+using EqualizerBands = std::array<int, kEqualizerBands>;  // 60 Hz to 16 kHz
 
 // Scheduled action of the assistant page.
 enum WorkMode : int { kWorkModeCloseProgram = 0, kWorkModeShutdown = 1 };
@@ -60,12 +64,31 @@ class CAudioSettings {
   void LoadSkinFlags(const char* path = nullptr);
   void SaveSkinSettings(const char* path = nullptr) const;
   void LoadScheduleSettings(const char* path = nullptr);
+  void SaveScheduleSettings(const char* path = nullptr) const;
+
+  // What the option pages write: the general page's switches (translucency as its switch,
+  // with the percentage only when it is one the loader keeps) and its docking keys; the
+  // skin page's chosen skin and its two flags.
+  void SaveGeneralPageSwitches(const char* path = nullptr) const;
+  void SaveDockingSettings(const char* path = nullptr) const;
+  void SaveSkinName(const char* path = nullptr) const;
+  void SaveSkinFlags(const char* path = nullptr) const;
+
+  // The equalizer window's EQBase and EQData.
+  void LoadEqualizerSettings(const char* path = nullptr);
+  void SaveEqualizerSettings(const char* path = nullptr) const;
+
+  // The playlist window's lastplayindex; the file-association page's ExtList (read only).
+  void LoadPlaylistSettings(const char* path = nullptr);
+  void SavePlaylistSettings(const char* path = nullptr) const;
+  void LoadFileTypeList(const char* path = nullptr);
 
   // Every group, the panel state, loop and order modes and the last folder. The main
   // window's corner is placed inside workArea, the panels' corners inside desktop.
   void LoadAllSettings(const RECT& workArea, const RECT& desktop);
-  // Every group, then the window's corner, panel state, modes and the last folder.
-  void SaveAllSettings(WindowPoint windowCorner) const;
+  // Every group, then the window's corner (kept as mainPosition), panel state, modes and the
+  // last folder.
+  void SaveAllSettings(WindowPoint windowCorner);
 
   // A skin folder that counts, chosen with the settings' generator; empty when none counts.
   std::string ChooseRandomSkin();
@@ -96,10 +119,14 @@ class CAudioSettings {
   int filelistVisible = 1;
   WindowPoint equalizerPosition;
   WindowPoint filelistPosition;
-  WindowPoint mainPosition{0, 0};  // as placed by LoadAllSettings
+  WindowPoint mainPosition{0, 0};  // as placed by LoadAllSettings, as saved by SaveAllSettings
   int loopMode = 1;
   int randomOrder = 1;
   std::string initFilePath;  // last folder of the file dialogs
+  int equalizerPreamp = 0;
+  EqualizerBands equalizerBands{};
+  int lastPlayIndex = 0;  // the playlist's current item when it was saved
+  std::string extList;    // extensions joined by ':'
 
  private:
   std::string PathOr(const char* path) const { return path != nullptr ? path : iniPath_; }
@@ -112,6 +139,28 @@ class CAudioSettings {
   std::filesystem::path programFolder_;
   platform::CrtRand random_;
 };
+
+// Groups of the table's keys, as the loaders and savers take them.
+namespace audio_groups {
+enum : unsigned {
+  kWindowSwitches = 1u << 0,   // the general keys but translucency and docking
+  kAlphaBlend = 1u << 1,       // "TRUE,<percent>"
+  kAlphaBlendPage = 1u << 2,   // as the general page writes it
+  kDocking = 1u << 3,
+  kSkinFlags = 1u << 4,        // both flags exactly "TRUE"
+  kSkinFlagsOnStart = 1u << 5,  // PlayActionSkin in any case
+  kSkinName = 1u << 6,
+  kSchedule = 1u << 7,
+  kMainCorner = 1u << 8,
+  kPanels = 1u << 9,           // panels, modes and the last folder
+  kEqualizer = 1u << 10,
+  kPlaylist = 1u << 11,
+  kFileTypes = 1u << 12,       // read only: nothing writes ExtList
+  kGeneral = kWindowSwitches | kAlphaBlend | kDocking,
+  kGeneralPage = kWindowSwitches | kAlphaBlendPage,
+  kSkin = kSkinFlags | kSkinName,
+};
+}  // namespace audio_groups
 
 // The declared keys of audio.ini (section, key, group, type, default, range, reading rule).
 const settings::Table<CAudioSettings>& AudioSettingsTable();

@@ -1,26 +1,16 @@
 #include "programs/varnamp/core/Equalizer.h"
 
-#include <cstdlib>
-
-#include "programs/varnamp/core/AudioSettings.h"
-#include "platform/base/profile.h"
-#include "toolkit/core/IniFile.h"
-#include "toolkit/core/SkinTokens.h"
+#include "toolkit/core/SettingsTable.h"
 
 namespace varnamp {
 
 EqualizerBands ParseEqData(std::string_view text) {
-  std::string rest(text.substr(0, 99));
   EqualizerBands bands{};
-  for (int& band : bands) band = std::atoi(NextToken(rest, ',').c_str());
+  settings::ReadNumberList(std::string(text), "", 100, bands);
   return bands;
 }
 
-std::string FormatEqData(const EqualizerBands& bands) {
-  std::string text;
-  for (std::size_t i = 0; i < bands.size(); ++i) text += (i != 0 ? "," : "") + std::to_string(bands[i]);
-  return text;
-}
+std::string FormatEqData(const EqualizerBands& bands) { return settings::NumberListText(bands); }
 
 const std::array<EqualizerPreset, 9>& EqualizerPresets() {
   static const std::array<EqualizerPreset, 9> presets = {{
@@ -45,14 +35,17 @@ const EqualizerPreset* FindEqualizerPreset(int command) {
 }
 
 void CEqualizerState::Load(const std::string& iniPath) {
-  const CIniFile ini(iniPath);
-  preamp = ini.GetInt(kMainSetup, "EQBase", 0);
-  bands = ParseEqData(ini.GetString(kMainSetup, "EQData", "0,0,0,0,0,0,0,0,0,0"));
+  CAudioSettings file(iniPath, {});
+  file.LoadEqualizerSettings();
+  preamp = file.equalizerPreamp;
+  bands = file.equalizerBands;
 }
 
 void CEqualizerState::Save(const std::string& iniPath) const {
-  (void)platform::WriteProfileEntries(iniPath, {{kMainSetup, "EQBase", std::to_string(preamp)},
-                                                {kMainSetup, "EQData", FormatEqData(bands)}});
+  CAudioSettings file(iniPath, {});
+  file.equalizerPreamp = preamp;
+  file.equalizerBands = bands;
+  file.SaveEqualizerSettings();
 }
 
 void CEqualizerState::Apply(IVMPlayer* engine, bool on, bool switchOn) const {

@@ -7,11 +7,9 @@
 #include <string_view>
 
 #include "engine/interface/IVMPlayer.h"
+#include "programs/varnamp/core/AudioSettings.h"
 
 namespace varnamp {
-
-inline constexpr int kEqualizerBands = 10;
-using EqualizerBands = std::array<int, kEqualizerBands>;
 
 // value = position x 0.4 and position = value x 2.5, truncated toward zero.
 constexpr int EqualizerSliderToValue(int position) { return position * 2 / 5; }
@@ -35,7 +33,7 @@ struct CEqualizerState {
   int preamp = 0;
   EqualizerBands bands{};
 
-  // EQBase and EQData of audio.ini.
+  // EQBase and EQData of audio.ini, through its settings table.
   void Load(const std::string& iniPath);
   void Save(const std::string& iniPath) const;
   // Hands the values to the engine: nothing while `switchOn` is off and `on` is asked, nothing

@@ -244,13 +244,64 @@ TEST(AudioSettingsTable, RoundTripKeepsTheFileForm) {
   values.loopMode = 0;
   values.randomOrder = 0;
   values.initFilePath = "/home/u/音乐";
+  values.mainPosition = {120, -5};
+  values.equalizerPreamp = -3;
+  values.equalizerBands = {8, 6, -7, -8, -5, 6, 8, 10, 10, 12};
+  values.lastPlayIndex = -1;
   settings_test::ExpectRoundTrip(AudioSettingsTable(), values, CAudioSettings("/nonexistent/audio.ini", "/nonexistent"),
                                  ~0u,
                                  "[MAIN_SETUP]\nWndZLayer=TOPMOST\nSetupTopMost=TRUE\nAlphaBlend=TRUE,40\n"
                                  "ShowTooltip=FALSE\nAutoRunWithWin=TRUE\nMiniToTrayico=TRUE\nFollowParentWnd=FALSE\n"
                                  "SnapWithWnd=FALSE\nSnapPixel=17\nSnapWithPixel=FALSE\nRandChangeSkin=TRUE\n"
                                  "PlayActionSkin=TRUE\nDefaultSkin=蓝色\nworktime=1700000000\nworkmode=1\n"
-                                 "enablemode=TRUE\nLoopMode=FALSE\nPlayMode=FALSE\nInitFilePath=/home/u/音乐\n"
+                                 "enablemode=TRUE\nWndPosXY=120,-5\nLoopMode=FALSE\nPlayMode=FALSE\n"
+                                 "InitFilePath=/home/u/音乐\nEQBase=-3\nEQData=8,6,-7,-8,-5,6,8,10,10,12\n"
+                                 "lastplayindex=-1\n"
                                  "[ASSISTANT_SETUP]\nEqualizerVisible=FALSE\nFilelistVisible=FALSE\n"
                                  "EqualizerWndXY=10,-20\nFilelistWndXY=300,400\n");
+}
+
+// The general page keeps a percentage the file holds and writes the switch alone otherwise;
+// the whole-file saver always writes the percentage.
+TEST(AudioSettingsTable, TranslucencyFormsOfTheGeneralPageAndTheSaver) {
+  const struct {
+    int on, percent;
+    const char* page;
+    const char* saver;
+  } cases[] = {
+      {1, 65, "TRUE,65", "TRUE,65"},
+      {1, 0, "TRUE", "TRUE,0"},  // switched on from off: the loader then takes 80
+      {1, 101, "TRUE", "TRUE,101"},
+      {0, 0, "FALSE", "FALSE"},
+  };
+  for (const auto& c : cases) {
+    CAudioSettings values("/nonexistent/audio.ini", "/nonexistent");
+    values.SetAlphaBlend(c.on, c.percent);
+    for (const auto& [groups, expected] : {std::pair{audio_groups::kGeneralPage, c.page},
+                                           std::pair{audio_groups::kGeneral, c.saver}}) {
+      platform::ProfileDocument doc;
+      bool failed = false;
+      AudioSettingsTable().Store(doc, values, groups, failed);
+      EXPECT_EQ(doc.Get(kMainSetup, "AlphaBlend").value_or("<missing>"), expected) << c.on << "," << c.percent;
+    }
+  }
+}
+
+TEST(AudioSettingsTable, EqualizerAndPlaylistKeysThroughTheTable) {
+  test_support::TempFolder folder;
+  const std::string ini = (folder / "audio.ini").string();
+  std::ofstream(ini) << "; mine\n[MAIN_SETUP]\nEQData=1,x,3\nOther=kept\n";
+  CAudioSettings file(ini, {});
+  file.LoadEqualizerSettings();
+  file.LoadPlaylistSettings();
+  EXPECT_EQ(file.equalizerPreamp, 0);
+  EXPECT_EQ(file.equalizerBands, (EqualizerBands{1, 0, 3, 0, 0, 0, 0, 0, 0, 0}));
+  EXPECT_EQ(file.lastPlayIndex, 0);
+  file.equalizerPreamp = 4;
+  file.lastPlayIndex = 2;
+  file.SaveEqualizerSettings();
+  file.SavePlaylistSettings();
+  std::ifstream in(ini);
+  const std::string text{std::istreambuf_iterator<char>(in), {}};
+  EXPECT_EQ(text, "; mine\n[MAIN_SETUP]\nEQData=1,0,3,0,0,0,0,0,0,0\nOther=kept\nEQBase=4\nlastplayindex=2\n");
 }

@@ -1,6 +1,6 @@
 #include "programs/varnamp/ui/ListBoxPlaylist.h"
 
-#include "toolkit/core/IniFile.h"
+#include "programs/varnamp/core/AudioSettings.h"
 
 namespace varnamp {
 
@@ -12,11 +12,16 @@ std::optional<AudioPlaylistItem> CListBoxPlaylist::CurrentItem() const {
 }
 
 void CListBoxPlaylist::LoadDefaultList() {
-  list_.Items().LoadDefaultList(CIniFile(iniPath_).GetInt("MAIN_SETUP", "lastplayindex", 0));
+  CAudioSettings file(iniPath_, {});
+  file.LoadPlaylistSettings();
+  list_.Items().LoadDefaultList(file.lastPlayIndex);
 }
 
 void CListBoxPlaylist::SaveDefaultList() {
-  if (list_.Items().SaveDefaultList()) CIniFile(iniPath_).WriteInt("MAIN_SETUP", "lastplayindex", list_.Items().GetCurrentIndex());
+  if (!list_.Items().SaveDefaultList()) return;
+  CAudioSettings file(iniPath_, {});
+  file.lastPlayIndex = list_.Items().GetCurrentIndex();
+  file.SavePlaylistSettings();
 }
 
 }  // namespace varnamp

@@ -6,11 +6,9 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "platform/base/profile.h"
 #include "platform/ui/resources.h"
 #include "programs/varnamp/ui/AudioPlayerResources.h"
 #include "programs/varnamp/ui/AudioStrings.h"
-#include "toolkit/core/IniFile.h"
 #include "toolkit/ui/audio_registration.h"
 #include "toolkit/ui/run_at_startup.h"
 #include "toolkit/ui/system_helpers.h"
@@ -28,8 +26,6 @@ constexpr ControlKind kText = ControlKind::Text;
 DialogTemplate PageTemplate(int id, std::vector<DialogControl> controls) {
   return DialogTemplate{id, "", 236, 162, std::move(controls), DS_NOCAPTION};
 }
-
-const char* BoolText(int on) { return on != 0 ? "TRUE" : "FALSE"; }
 
 void Enable(CDialog& page, int id, bool on) {
   if (CWnd* control = page.GetDlgItem(static_cast<UINT>(id))) control->EnableWindow(on);
@@ -193,22 +189,24 @@ BOOL CGeneralPage::OnCommand(WPARAM wParam, LPARAM lParam) {
 void CGeneralPage::OnChange() {
   UpdateData(true);  // the switches are written even when the pixel count is out of range
   // A percentage the file already holds stays; without one the loader takes 80.
-  const bool keepPercent = alphaBlend != 0 && alphaPercent >= 10 && alphaPercent <= 100;
-  const std::string alpha = keepPercent ? "TRUE," + std::to_string(alphaPercent) : BoolText(alphaBlend);
-  (void)platform::WriteProfileEntries(iniPath_, {{kMainSetup, "WndZLayer", mainTopMost != 0 ? "TOPMOST" : ""},
-                                                 {kMainSetup, "SetupTopMost", BoolText(setupTopMost)},
-                                                 {kMainSetup, "AlphaBlend", alpha},
-                                                 {kMainSetup, "ShowTooltip", BoolText(showTooltip)},
-                                                 {kMainSetup, "AutoRunWithWin", BoolText(autoRun)},
-                                                 {kMainSetup, "MiniToTrayico", BoolText(miniToTray)}});
+  CAudioSettings values(iniPath_, {});
+  values.mainTopMost = mainTopMost;
+  values.setupTopMost = setupTopMost;
+  values.SetAlphaBlend(alphaBlend, alphaPercent);
+  values.showTooltip = showTooltip;
+  values.autoRunWithWin = autoRun;
+  values.miniToTray = miniToTray;
+  values.SaveGeneralPageSwitches();
   NotifyCommand(kCommandGeneralSettings);
 }
 
 void CGeneralPage::OnApply() {
-  (void)platform::WriteProfileEntries(iniPath_, {{kMainSetup, "FollowParentWnd", BoolText(followParent)},
-                                                 {kMainSetup, "SnapWithWnd", BoolText(snapWithWnd)},
-                                                 {kMainSetup, "SnapPixel", std::to_string(snapPixel)},
-                                                 {kMainSetup, "SnapWithPixel", BoolText(arrangeAfterSkin)}});
+  CAudioSettings values(iniPath_, {});
+  values.followParentWnd = followParent;
+  values.snapWithWnd = snapWithWnd;
+  values.snapPixel = snapPixel;
+  values.snapWithPixel = arrangeAfterSkin;
+  values.SaveDockingSettings();
   NotifyCommand(kCommandDockingSettings);
 }
 
@@ -237,7 +235,9 @@ BOOL CFileAssociationPage::OnInitDialog() {
   list_.InsertColumn(0, AudioText(kStringFileTypeColumn), 100);
   list_.InsertColumn(1, AudioText(kStringTypeDescriptionColumn),
                      std::max(40, static_cast<int>(client.right - client.left) - 100 - scrollBar));
-  rows_ = AudioFileTypeRows(CIniFile(iniPath_).GetString(kMainSetup, "ExtList", kDefaultExtList));
+  CAudioSettings file(iniPath_, {});
+  file.LoadFileTypeList();
+  rows_ = AudioFileTypeRows(file.extList);
   for (std::size_t i = 0; i < rows_.size(); ++i) {
     const AudioFileTypeRow& row = rows_[i];
     const int item = list_.InsertItem(static_cast<int>(i), row.text);
@@ -311,9 +311,11 @@ BOOL CAssistantPage::OnCommand(WPARAM wParam, LPARAM lParam) {
 
 void CAssistantPage::OnChange() {
   UpdateData(true);
-  (void)platform::WriteProfileEntries(iniPath_, {{kMainSetup, "worktime", std::to_string(static_cast<long>(time))},
-                                                 {kMainSetup, "workmode", std::to_string(mode)},
-                                                 {kMainSetup, "enablemode", BoolText(enabled)}});
+  CAudioSettings values(iniPath_, {});
+  values.workTime = std::to_string(static_cast<long>(time));
+  values.workMode = mode;
+  values.scheduleEnabled = enabled;
+  values.SaveScheduleSettings();
   NotifyCommand(kCommandScheduleSettings);
 }
 
@@ -388,13 +390,17 @@ void CSkinPage::OnChange() {
   const int index = list_.GetCurSel();
   if (index < 0 || index >= static_cast<int>(skins_.size()) || index == storedIndex_) return;
   storedIndex_ = index;
-  CIniFile(iniPath_).WriteString(kMainSetup, "DefaultSkin", skins_[static_cast<std::size_t>(index)].folder.c_str());
+  CAudioSettings values(iniPath_, {});
+  values.skinName = skins_[static_cast<std::size_t>(index)].folder;
+  values.SaveSkinName();
 }
 
 void CSkinPage::OnApply() {
   UpdateData(true);
-  (void)platform::WriteProfileEntries(iniPath_, {{kMainSetup, "RandChangeSkin", BoolText(randomSkin)},
-                                                 {kMainSetup, "PlayActionSkin", BoolText(skinPerItem)}});
+  CAudioSettings values(iniPath_, {});
+  values.randChangeSkin = randomSkin;
+  values.playActionSkin = skinPerItem;
+  values.SaveSkinFlags();
   NotifyCommand(kCommandSkinFlags);
 }
 

@@ -6,7 +6,6 @@
 #include "platform/disc/folder_lister.h"
 #include "programs/varnplayer/core/CdDoor.h"
 #include "programs/varnplayer/core/Playlist.h"
-#include "toolkit/core/IniFile.h"
 #include "toolkit/core/PathHelpers.h"
 #include "toolkit/engine/EngineOpen.h"
 
@@ -148,12 +147,12 @@ bool CMainCommands::OnDropFiles(const std::vector<std::string>& names) {
 }
 
 void CMainCommands::ResumeAfterAbnormalEnd() {
-  const CIniFile ini(settings_.IniPath());
-  const int mode = static_cast<int>(ini.GetHex(kAssistantSetup, "PlayMode", 0));
-  const int position = static_cast<int>(ini.GetHex(kAssistantSetup, "TraceToTxt", 0));
-  const int chapter = static_cast<int>(ini.GetHex(kAssistantSetup, "CDChapter", 0));
+  settings_.LoadResumeRecord();
+  const int mode = settings_.resumeMode;
+  const int position = settings_.resumePosition;
+  const int chapter = settings_.resumeChapter;
   if (mode == 0 || position == 0) return;
-  const std::string source = ini.GetString(kAssistantSetup, "SourceFile");
+  const std::string source = settings_.resumeSource;
   std::string address;
   switch (mode) {
     case kPlayModeFileList:

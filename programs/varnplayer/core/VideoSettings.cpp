@@ -7,7 +7,6 @@
 
 #include "platform/base/crt_rand.h"
 #include "platform/base/folders.h"
-#include "toolkit/core/IniFile.h"
 #include "toolkit/core/PathHelpers.h"
 #include "toolkit/core/SettingsTable.h"
 
@@ -16,6 +15,7 @@ namespace fs = std::filesystem;
 namespace varnplayer {
 namespace {
 
+using namespace video_groups;
 using settings::FlagRow;
 using settings::NumberRow;
 using settings::OutOfRange;
@@ -26,20 +26,8 @@ using V = CVideoSettings;
 
 constexpr const char* kDefaultOsdFontFace = "宋体";
 constexpr COLORREF kDefaultOsdTextColor = RGB(0, 255, 0);
+constexpr const char* kDefaultExtList = "mpg:mpeg:avi:dat:vob";
 
-// Groups of keys, as the loaders and savers take them.
-enum : unsigned {
-  kCapture = 1u << 0,
-  kGeneral = 1u << 1,
-  kRandomSkin = 1u << 2,
-  kSkinName = 1u << 3,
-  kCd = 1u << 4,
-  kOsd = 1u << 5,
-  kAdvanced = 1u << 6,
-  kResume = 1u << 7,
-  kSkin = kRandomSkin | kSkinName,
-  kSavedOnExit = kCapture | kGeneral | kSkin | kCd | kAdvanced | kResume,
-};
 
 Row SkinNameRow() {
   return {kMainSetup, "DefaultSkin", kSkinName,
@@ -65,6 +53,16 @@ Row OsdTextColourRow() {
           [](const V& v) -> settings::Text { return settings::HexText(v.osdTextColor); }};
 }
 
+// Deleted while nothing plays.
+Row ResumeSourceRow() {
+  return {kAssistantSetup, "SourceFile", kResumeSource,
+          [](V& v, const settings::Text& t) { v.resumeSource = t.value_or(""); },
+          [](const V& v) -> settings::Text {
+            if (v.resumeMode == kPlayModeNone) return std::nullopt;
+            return v.resumeSource;
+          }};
+}
+
 // Bounded, so the resume position (recorded position plus SkipLength) cannot overflow.
 constexpr Range kSkipLengthRange{.low = 0, .high = 300, .rule = OutOfRange::Clamp};
 
@@ -74,14 +72,16 @@ const settings::Table<CVideoSettings>& VideoSettingsTable() {
   static const settings::Table<CVideoSettings> table = {
       settings::TextRow(kCaptureMode, "SavePath", kCapture, &V::capturePath),
       NumberRow(kCaptureMode, "CaptureModeIndex", kCapture, &V::captureModeIndex, 0),
-      settings::TopMostRow(kMainSetup, "WndZLayer", kGeneral, &V::mainTopMost),
-      settings::TruthOrNumberRow(kMainSetup, "SetupTopMost", kGeneral, &V::setupTopMost),
-      settings::AlphaBlendRow(kMainSetup, "AlphaBlend", kGeneral, &V::alphaBlendOn, &V::alphaBlendPercent),
-      FlagRow(kMainSetup, "StartUpVideo", kGeneral, &V::startUpVideo, true, Truth::Exact),
-      FlagRow(kMainSetup, "AutoPlayInsertCd", kGeneral, &V::autoPlayInsertCd, true, Truth::Exact),
-      FlagRow(kMainSetup, "ShowTooltip", kGeneral, &V::showTooltip, true, Truth::Exact),
-      FlagRow(kMainSetup, "AllowScreenSaver", kGeneral, &V::allowScreenSaver, true, Truth::Exact),
-      FlagRow(kMainSetup, "PlayAutoFullScr", kGeneral, &V::playAutoFullScreen, false, Truth::Exact),
+      settings::TopMostRow(kMainSetup, "WndZLayer", kGeneralSwitches, &V::mainTopMost),
+      settings::TruthOrNumberRow(kMainSetup, "SetupTopMost", kGeneralSwitches, &V::setupTopMost),
+      settings::AlphaBlendRow(kMainSetup, "AlphaBlend", kAlphaBlend, &V::alphaBlendOn, &V::alphaBlendPercent),
+      settings::AlphaBlendRow(kMainSetup, "AlphaBlend", kAlphaBlendSwitch, &V::alphaBlendOn, &V::alphaBlendPercent,
+                              settings::AlphaForm::Switch),
+      FlagRow(kMainSetup, "StartUpVideo", kGeneralSwitches, &V::startUpVideo, true, Truth::Exact),
+      FlagRow(kMainSetup, "AutoPlayInsertCd", kGeneralSwitches, &V::autoPlayInsertCd, true, Truth::Exact),
+      FlagRow(kMainSetup, "ShowTooltip", kGeneralSwitches, &V::showTooltip, true, Truth::Exact),
+      FlagRow(kMainSetup, "AllowScreenSaver", kGeneralSwitches, &V::allowScreenSaver, true, Truth::Exact),
+      FlagRow(kMainSetup, "PlayAutoFullScr", kGeneralSwitches, &V::playAutoFullScreen, false, Truth::Exact),
       FlagRow(kMainSetup, "RandChangeSkin", kRandomSkin, &V::randChangeSkin, false, Truth::Exact),
       SkinNameRow(),
       settings::TextRow(kMainSetup, "DefaultCD", kCd, &V::defaultCd),
@@ -98,12 +98,22 @@ const settings::Table<CVideoSettings>& VideoSettingsTable() {
       NumberRow(kMainSetup, "SeekGotoSec", kAdvanced, &V::seekGotoSec, 10, {.low = 1, .high = 300, .rule = OutOfRange::Replace, .replacement = 10}),
       FlagRow(kMainSetup, "RecordBreakPos", kResume, &V::recordBreakPos, true, Truth::AnyCase),
       NumberRow(kMainSetup, "SkipLength", kResume, &V::skipLength, 10, kSkipLengthRange),
+      settings::TextRow(kMainSetup, "WndPosXY", kWindowPosition, &V::windowPosition, "-1,-1"),
+      {kAssistantSetup, "SafeEndApp", kRunning,
+       [](V& v, const settings::Text& t) { v.endedNormally = settings::ReadTruth(t, false, Truth::AnyCase) ? 1 : 0; },
+       [](const V&) -> settings::Text { return "FALSE"; }},
+      settings::FixedTextRow<V>(kAssistantSetup, "SafeEndApp", kOrderlyEnd, "TRUE"),
+      settings::TextRow(kMainSetup, "InitFilePath", kStartFolder, &V::initFilePath),
+      FlagRow(kMainSetup, "MediaWndTopMost", kMediaWindow, &V::mediaWindowTopMost, false, Truth::AnyCase),
+      settings::HexRow(kAssistantSetup, "PlayMode", kResumeSource, &V::resumeMode, 0),
+      ResumeSourceRow(),
+      settings::HexRow(kAssistantSetup, "TraceToTxt", kResumePosition, &V::resumePosition, 0),
+      settings::HexRow(kAssistantSetup, "CDChapter", kResumeChapter, &V::resumeChapter, 0),
+      {kMainSetup, "ExtList", kFileTypes,
+       [](V& v, const settings::Text& t) { v.extList = t.value_or(kDefaultExtList); }, nullptr},
   };
   return table;
 }
-
-namespace {
-}  // namespace
 
 ScreenPoint ComputeMainWindowPosition(std::string_view savedPosition, int workWidth, int workHeight) {
   const std::string text(savedPosition);
@@ -155,6 +165,13 @@ void CVideoSettings::LoadCaptureSettings(const char* path) { Load(path, kCapture
 void CVideoSettings::SaveCaptureSettings(const char* path) const { Save(path, kCapture); }
 void CVideoSettings::LoadGeneralSettings(const char* path) { Load(path, kGeneral); }
 void CVideoSettings::SaveGeneralSettings(const char* path) const { Save(path, kGeneral); }
+void CVideoSettings::SaveGeneralPageSettings(const char* path) const { Save(path, kGeneralPage); }
+void CVideoSettings::SaveSkinName(const char* path) const { Save(path, kSkinName); }
+void CVideoSettings::SaveRandomSkinFlag(const char* path) const { Save(path, kRandomSkin); }
+void CVideoSettings::LoadMediaWindowSettings(const char* path) { Load(path, kMediaWindow); }
+void CVideoSettings::SaveMediaWindowSettings(const char* path) const { Save(path, kMediaWindow); }
+void CVideoSettings::LoadResumeRecord(const char* path) { Load(path, kResumeRecord); }
+void CVideoSettings::LoadFileTypeList(const char* path) { Load(path, kFileTypes); }
 void CVideoSettings::LoadRandomSkinFlag(const char* path) { Load(path, kRandomSkin); }
 
 void CVideoSettings::LoadSkinSettings(const char* path, int keepCurrent) {
@@ -189,24 +206,14 @@ void CVideoSettings::LoadAllSettings() {
   const auto& table = VideoSettingsTable();
   table.Load(doc, *this, kCapture | kGeneral);
   LoadSkin(doc, 0);
-  table.Load(doc, *this, kCd | kOsd | kAdvanced | kResume);
-  savedWindowPosition_ = doc.Get(kMainSetup, "WndPosXY").value_or("-1,-1");
-  endedNormally = settings::ReadTruth(doc.Get(kAssistantSetup, "SafeEndApp"), false, Truth::AnyCase) ? 1 : 0;
-  CIniFile(iniPath_).WriteString(kAssistantSetup, "SafeEndApp", "FALSE");  // a crash leaves "FALSE" behind
-  initFilePath = doc.Get(kMainSetup, "InitFilePath").value_or("");
+  table.Load(doc, *this, kCd | kOsd | kAdvanced | kResume | kWindowPosition | kRunning | kStartFolder);
+  Save(nullptr, kRunning);  // a crash leaves "FALSE" behind
   if (!FileExists(initFilePath, true)) initFilePath.clear();
 }
 
-void CVideoSettings::SaveAllSettings(int windowLeft, int windowTop) const {
-  const std::string position = std::to_string(windowLeft) + "," + std::to_string(windowTop);
-  bool failed = false;
-  (void)platform::EditProfile(iniPath_, [&](platform::ProfileDocument& doc) {
-    bool changed = VideoSettingsTable().Store(doc, *this, kSavedOnExit, failed);
-    platform::SetProfileEntry(doc, kMainSetup, "WndPosXY", position, changed);
-    platform::SetProfileEntry(doc, kAssistantSetup, "SafeEndApp", "TRUE", changed);
-    platform::SetProfileEntry(doc, kMainSetup, "InitFilePath", initFilePath, changed);
-    return changed;
-  });
+void CVideoSettings::SaveAllSettings(int windowLeft, int windowTop) {
+  windowPosition = std::to_string(windowLeft) + "," + std::to_string(windowTop);
+  Save(nullptr, kSavedOnExit);
 }
 
 void CVideoSettings::SetAlphaBlend(int on, int percent) {
@@ -218,23 +225,20 @@ std::string CVideoSettings::GetSkinFolder(const char* name) const {
   return (programFolder_ / "skins" / (name != nullptr ? std::string(name) : skinName)).string() + "/";
 }
 
-void CVideoSettings::SaveResumeSource(int mode, const char* path) const {
-  std::optional<std::string_view> source;
-  if (mode != kPlayModeNone) source = path != nullptr ? path : "";
-  (void)platform::EditProfile(iniPath_, [&](platform::ProfileDocument& doc) {
-    bool changed = false;
-    platform::SetProfileEntry(doc, kAssistantSetup, "PlayMode", settings::HexText(static_cast<DWORD>(mode)), changed);
-    platform::SetProfileEntry(doc, kAssistantSetup, "SourceFile", source, changed);
-    return changed;
-  });
+void CVideoSettings::SaveResumeSource(int mode, const char* path) {
+  resumeMode = mode;
+  resumeSource = path != nullptr ? path : "";
+  Save(nullptr, kResumeSource);
 }
 
-void CVideoSettings::SaveResumePosition(int milliseconds) const {
-  CIniFile(iniPath_).WriteHex(kAssistantSetup, "TraceToTxt", static_cast<DWORD>(milliseconds));
+void CVideoSettings::SaveResumePosition(int milliseconds) {
+  resumePosition = milliseconds;
+  Save(nullptr, kResumePosition);
 }
 
-void CVideoSettings::SaveResumeChapter(int chapter) const {
-  CIniFile(iniPath_).WriteHex(kAssistantSetup, "CDChapter", static_cast<DWORD>(chapter));
+void CVideoSettings::SaveResumeChapter(int chapter) {
+  resumeChapter = chapter;
+  Save(nullptr, kResumeChapter);
 }
 
 }  // namespace varnplayer

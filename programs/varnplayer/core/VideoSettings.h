@@ -64,9 +64,13 @@ class CVideoSettings {
   void SaveCaptureSettings(const char* path = nullptr) const;
   void LoadGeneralSettings(const char* path = nullptr);
   void SaveGeneralSettings(const char* path = nullptr) const;
+  // The general group as its option page writes it: translucency as its switch alone.
+  void SaveGeneralPageSettings(const char* path = nullptr) const;
   void LoadSkinSettings(const char* path = nullptr, int keepCurrent = 0);
   void LoadRandomSkinFlag(const char* path = nullptr);
   void SaveSkinSettings(const char* path = nullptr) const;
+  void SaveSkinName(const char* path = nullptr) const;
+  void SaveRandomSkinFlag(const char* path = nullptr) const;
   void LoadCdSettings(const char* path = nullptr);
   void SaveCdSettings(const char* path = nullptr) const;
   void LoadOsdSettings(const char* path = nullptr);
@@ -75,23 +79,29 @@ class CVideoSettings {
   void SaveAdvancedSettings(const char* path = nullptr) const;
   void LoadResumeSettings(const char* path = nullptr);
   void SaveResumeSettings(const char* path = nullptr) const;
+  // The video window's MediaWndTopMost.
+  void LoadMediaWindowSettings(const char* path = nullptr);
+  void SaveMediaWindowSettings(const char* path = nullptr) const;
+  // The crash-resume record: PlayMode, SourceFile, TraceToTxt and CDChapter.
+  void LoadResumeRecord(const char* path = nullptr);
+  // ExtList, for the file-association page (read only).
+  void LoadFileTypeList(const char* path = nullptr);
 
-  // Every group, the saved window position (read only: see SavedWindowPosition), the
-  // orderly-end marker (read, then set "FALSE" at once) and the start folder.
+  // Every group, the saved window position (read only), the orderly-end marker (read, then
+  // set "FALSE" at once) and the start folder.
   void LoadAllSettings();
-  // Every group with a saver, the window position, "TRUE" for the orderly end, the start folder.
-  void SaveAllSettings(int windowLeft, int windowTop) const;
+  // Every group with a saver, the window position (kept as windowPosition), "TRUE" for the
+  // orderly end, the start folder.
+  void SaveAllSettings(int windowLeft, int windowTop);
 
   void SetAlphaBlend(int on, int percent);
   // The skin's folder with a trailing '/': the current skin when `name` is null.
   std::string GetSkinFolder(const char* name = nullptr) const;
 
-  void SaveResumeSource(int mode, const char* path) const;
-  void SaveResumePosition(int milliseconds) const;
-  void SaveResumeChapter(int chapter) const;
-
-  // The "x,y" text of WndPosXY as last loaded.
-  const std::string& SavedWindowPosition() const { return savedWindowPosition_; }
+  // Each sets its part of the resume record and writes it; mode 0 deletes SourceFile.
+  void SaveResumeSource(int mode, const char* path);
+  void SaveResumePosition(int milliseconds);
+  void SaveResumeChapter(int chapter);
 
   // Values (in the order of the file's description).
   int doorOpen = 0;
@@ -124,6 +134,13 @@ class CVideoSettings {
   std::string defaultCd;
   int endPlayEjectCd = 1;
   std::string initFilePath;  // first folder of the open-file dialog
+  std::string windowPosition = "-1,-1";  // WndPosXY: "x,y" as loaded or last saved
+  int mediaWindowTopMost = 0;
+  int resumeMode = kPlayModeNone;  // the resume record
+  std::string resumeSource;
+  int resumePosition = 0;  // milliseconds
+  int resumeChapter = 0;
+  std::string extList;  // extensions joined by ':'
 
  private:
   std::string PathOr(const char* path) const { return path != nullptr ? path : iniPath_; }
@@ -134,9 +151,38 @@ class CVideoSettings {
 
   std::string iniPath_;
   std::filesystem::path programFolder_;
-  std::string savedWindowPosition_ = "-1,-1";
   unsigned randomSeed_ = 0;  // 0: the current time
 };
+
+// Groups of the table's keys, as the loaders and savers take them.
+namespace video_groups {
+enum : unsigned {
+  kCapture = 1u << 0,
+  kGeneralSwitches = 1u << 1,  // the general keys but translucency
+  kAlphaBlend = 1u << 2,       // "TRUE,<percent>"
+  kAlphaBlendSwitch = 1u << 3,  // "TRUE" / "FALSE", as the general page writes it
+  kRandomSkin = 1u << 4,
+  kSkinName = 1u << 5,
+  kCd = 1u << 6,
+  kOsd = 1u << 7,
+  kAdvanced = 1u << 8,
+  kResume = 1u << 9,
+  kWindowPosition = 1u << 10,
+  kRunning = 1u << 11,     // SafeEndApp read at start, then "FALSE" while running
+  kOrderlyEnd = 1u << 12,  // SafeEndApp "TRUE"
+  kStartFolder = 1u << 13,
+  kMediaWindow = 1u << 14,
+  kResumeSource = 1u << 15,
+  kResumePosition = 1u << 16,
+  kResumeChapter = 1u << 17,
+  kFileTypes = 1u << 18,  // read only: nothing in the player writes ExtList
+  kGeneral = kGeneralSwitches | kAlphaBlend,
+  kGeneralPage = kGeneralSwitches | kAlphaBlendSwitch,
+  kSkin = kRandomSkin | kSkinName,
+  kSavedOnExit = kCapture | kGeneral | kSkin | kCd | kAdvanced | kResume | kWindowPosition | kOrderlyEnd | kStartFolder,
+  kResumeRecord = kResumeSource | kResumePosition | kResumeChapter,
+};
+}  // namespace video_groups
 
 // The declared keys of video.ini (section, key, group, type, default, range, reading rule).
 const settings::Table<CVideoSettings>& VideoSettingsTable();

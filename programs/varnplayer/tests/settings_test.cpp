@@ -180,7 +180,7 @@ TEST(VideoSettings, SaveAndLoadAgainGivesTheSameValues) {
   EXPECT_EQ(loaded.defaultCd, "F:\\");
   EXPECT_EQ(loaded.endPlayEjectCd, 0);
   EXPECT_EQ(loaded.initFilePath, saved.initFilePath);
-  EXPECT_EQ(loaded.SavedWindowPosition(), "12,34");
+  EXPECT_EQ(loaded.windowPosition, "12,34");
   EXPECT_EQ(loaded.endedNormally, 1);
 
   std::filesystem::remove(folder / "start");  // a start folder that went away is forgotten
@@ -270,15 +270,36 @@ TEST(VideoSettings, TableRoundTripKeepsTheFileForm) {
   values.seekGotoSec = 25;
   values.recordBreakPos = 0;
   values.skipLength = 120;
-  settings_test::ExpectRoundTrip(VideoSettingsTable(), values, CVideoSettings("/nonexistent/video.ini", "/nonexistent"),
-                                 ~0u,
+  values.windowPosition = "12,-34";
+  values.initFilePath = "/home/u/视频";
+  values.mediaWindowTopMost = 1;
+  values.resumeMode = kPlayModeDisc;
+  values.resumeSource = "disk:/dev/sr0";
+  values.resumePosition = 90500;
+  values.resumeChapter = 3;
+  const CVideoSettings fresh("/nonexistent/video.ini", "/nonexistent");
+  // Every group but the general page's form of AlphaBlend (below); SafeEndApp is "TRUE" as
+  // the orderly end, written after the start's "FALSE", leaves it.
+  settings_test::ExpectRoundTrip(VideoSettingsTable(), values, fresh, ~0u & ~video_groups::kAlphaBlendSwitch,
                                  "[CAPTURE_MODE]\nSavePath=/home/u/图片/VPV_.bmp\nCaptureModeIndex=2\n"
                                  "[MAIN_SETUP]\nWndZLayer=TOPMOST\nSetupTopMost=TRUE\nAlphaBlend=TRUE,65\n"
                                  "StartUpVideo=FALSE\nAutoPlayInsertCd=FALSE\nShowTooltip=FALSE\nAllowScreenSaver=FALSE\n"
                                  "PlayAutoFullScr=TRUE\nRandChangeSkin=TRUE\nDefaultSkin=blue\nDefaultCD=/dev/sr1\n"
                                  "EndPlayEjectCD=FALSE\nOSDTextClr=00123456\nOSDTextBK=00ABCDEF\nOSDDelay=7\n"
                                  "OSDShowPos=3\nOSDFontFace=Noto Sans\nOSDFontSize=20\nEnableOSD=FALSE\n"
-                                 "SubPicPlayNum=3\nSeekGotoSec=25\nRecordBreakPos=FALSE\nSkipLength=120\n");
+                                 "SubPicPlayNum=3\nSeekGotoSec=25\nRecordBreakPos=FALSE\nSkipLength=120\n"
+                                 "WndPosXY=12,-34\nInitFilePath=/home/u/视频\nMediaWndTopMost=TRUE\n"
+                                 "[ASSISTANT_SETUP]\nSafeEndApp=TRUE\nPlayMode=00000042\nSourceFile=disk:/dev/sr0\n"
+                                 "TraceToTxt=00016184\nCDChapter=00000003\n");
+  // The general page writes the translucency switch alone.
+  settings_test::ExpectRoundTrip(VideoSettingsTable(), values, fresh, video_groups::kGeneralPage,
+                                 "[MAIN_SETUP]\nWndZLayer=TOPMOST\nSetupTopMost=TRUE\nAlphaBlend=TRUE\n"
+                                 "StartUpVideo=FALSE\nAutoPlayInsertCd=FALSE\nShowTooltip=FALSE\nAllowScreenSaver=FALSE\n"
+                                 "PlayAutoFullScr=TRUE\n");
+  // While nothing plays the record has no source.
+  values.resumeMode = kPlayModeNone;
+  settings_test::ExpectRoundTrip(VideoSettingsTable(), values, fresh, video_groups::kResumeSource,
+                                 "[ASSISTANT_SETUP]\nPlayMode=00000000\n");
 }
 
 TEST(VideoSettings, SavingAGroupWritesOnlyItsKeysAndKeepsTheRest) {

@@ -8,7 +8,6 @@
 #include "platform/ui/resources.h"
 #include "platform/ui/services.h"
 #include "programs/varnplayer/ui/Resources.h"
-#include "toolkit/core/IniFile.h"
 #include "toolkit/ui/xdg_association_store.h"
 
 namespace varnplayer {
@@ -19,7 +18,6 @@ constexpr ControlKind kCheck = ControlKind::CheckBox;
 constexpr ControlKind kRadio = ControlKind::RadioButton;
 constexpr ControlKind kButton = ControlKind::PushButton;
 
-const char* BoolText(bool on) { return on ? "TRUE" : "FALSE"; }
 
 // Layouts are drawn on a 260 x 180 grid and scaled into the options dialog's page frame
 // (236 x 162); the heights of single-line controls stay.
@@ -177,9 +175,8 @@ void CGeneralPage::OnChange() {
   values_.allowScreenSaver = !IsDlgButtonChecked(1035);
   values_.playAutoFullScreen = IsDlgButtonChecked(1067);
   values_.alphaBlendOn = IsDlgButtonChecked(1030);
-  values_.SaveGeneralSettings();
-  // The page stores the switch alone; the loader then takes its default percentage.
-  CIniFile(values_.IniPath()).WriteString(kMainSetup, "AlphaBlend", BoolText(values_.alphaBlendOn != 0));
+  // The page stores the translucency switch alone; the loader then takes its default percentage.
+  values_.SaveGeneralPageSettings();
   Tell(kReloadGeneral);
 }
 
@@ -348,7 +345,8 @@ BOOL CFileAssociationPage::OnInitDialog() {
   list_.GetClientRect(&client);
   list_.InsertColumn(0, "文件类型", 100);
   list_.InsertColumn(1, "类型描述", std::max(60, static_cast<int>(client.right - client.left) - 18 - 100));
-  std::string extList = CIniFile(values_.IniPath()).GetString(kMainSetup, "ExtList", "mpg:mpeg:avi:dat:vob");
+  values_.LoadFileTypeList();
+  std::string extList = values_.extList;
   if (extList.size() > 259) extList.resize(259);
   entries_ = AssociationExtensions(extList);
   for (std::size_t i = 0; i < entries_.size(); ++i) {
@@ -490,14 +488,15 @@ void CSkinPage::OnChange() {
   if (index >= 0 && index < static_cast<int>(skins_.size()) && index != storedIndex_) {
     storedIndex_ = index;
     values_.skinName = skins_[static_cast<std::size_t>(index)].folder;
-    CIniFile(values_.IniPath()).WriteString(kMainSetup, "DefaultSkin", values_.skinName.c_str());
+    values_.SaveSkinName();
   }
   Tell(kApplySkinNow);
   Invalidate();
 }
 
 void CSkinPage::OnApply() {
-  CIniFile(values_.IniPath()).WriteString(kMainSetup, "RandChangeSkin", BoolText(IsDlgButtonChecked(1040)));
+  values_.randChangeSkin = IsDlgButtonChecked(1040) ? 1 : 0;
+  values_.SaveRandomSkinFlag();
   Tell(kReloadSkinOptions);
 }
 

@@ -18,7 +18,7 @@ BOOL CSettingsDialog::OnInitDialog() {
 void CSettingsDialog::PlaceWindow() {
   const RECT area = GetWorkArea();
   const varnplayer::ScreenPoint point = varnplayer::ComputeMainWindowPosition(
-      settings_.SavedWindowPosition(), area.right - area.left, area.bottom - area.top);
+      settings_.windowPosition, area.right - area.left, area.bottom - area.top);
   if (Widget() != nullptr) Widget()->move(point.x, point.y);
   SetTopMost(settings_.mainTopMost != 0);
 }

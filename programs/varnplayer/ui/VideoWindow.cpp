@@ -1,7 +1,5 @@
 #include "programs/varnplayer/ui/VideoWindow.h"
 
-#include <strings.h>
-
 #include <cstdio>
 #include <map>
 
@@ -19,7 +17,6 @@
 #include "programs/varnplayer/core/VideoGeometry.h"
 #include "programs/varnplayer/core/VideoSettings.h"
 #include "programs/varnplayer/ui/Resources.h"
-#include "toolkit/core/IniFile.h"
 #include "toolkit/core/TimeText.h"
 #include "toolkit/ui/owner_draw_menu.h"
 #include "toolkit/ui/system_helpers.h"
@@ -83,8 +80,11 @@ class CVideoWindow::CPicture : public CWnd {
 CVideoWindow::CVideoWindow() = default;
 
 CVideoWindow::~CVideoWindow() {
-  if (engine_ != nullptr && !settingsPath_.empty())
-    CIniFile(settingsPath_).WriteString(varnplayer::kMainSetup, "MediaWndTopMost", topMost_ ? "TRUE" : "FALSE");
+  if (engine_ != nullptr && !settingsPath_.empty()) {
+    varnplayer::CVideoSettings file(settingsPath_, {});
+    file.mediaWindowTopMost = topMost_ ? 1 : 0;
+    file.SaveMediaWindowSettings();
+  }
 }
 
 CWnd& CVideoWindow::Picture() { return *picture_; }
@@ -109,9 +109,11 @@ BOOL CVideoWindow::CreateVideoWindow(CWnd* owner, IVMPlayer* engine) {
   if (engine_->EnumCdDrives(&count, buffer, sizeof buffer, &bytes) == 0) {
     for (int i = 0; i < count && i * 4 + 3 < static_cast<int>(sizeof buffer); ++i) drives_.emplace_back(buffer + i * 4);
   }
-  if (!settingsPath_.empty())
-    topMost_ = strcasecmp(CIniFile(settingsPath_).GetString(varnplayer::kMainSetup, "MediaWndTopMost", "FALSE").c_str(),
-                          "TRUE") == 0;
+  if (!settingsPath_.empty()) {
+    varnplayer::CVideoSettings file(settingsPath_, {});
+    file.LoadMediaWindowSettings();
+    topMost_ = file.mediaWindowTopMost != 0;
+  }
 
   if (!CreateWnd(nullptr, RECT{0, 0, 320, 240}, 0, false)) return FALSE;
   ownerPaints_ = false;  // the picture child paints; the frame only holds the bar and the picture
