@@ -31,6 +31,8 @@ std::string DevicePathOf(std::string_view word) {
   return {};
 }
 
+bool NamesDevice(std::string_view word) { return DevicePathOf(word).size() > 5; }
+
 }  // namespace
 
 std::optional<std::string> DriveRootOfDeviceWord(std::string_view word, const std::vector<platform::disc::Drive>& table) {
@@ -43,11 +45,12 @@ std::optional<std::string> DriveRootOfDeviceWord(std::string_view word, const st
 }
 
 StartupChoice ParseAudioCommandLine(std::string_view commandLine, bool skipProgramWord,
-                                    const std::vector<platform::disc::Drive>& driveTable) {
+                                    const DriveTableLoader& loadDriveTable) {
   CCommandLineWords words(commandLine);
   words.Split();
   const int first = skipProgramWord ? 1 : 0;
   StartupChoice choice;
+  std::optional<std::vector<platform::disc::Drive>> driveTable;
   for (int i = first; i < words.GetCount(); ++i) {
     const std::string_view word = words[i];
     if (platform::disc::IsCdDriveRoot(word)) {
@@ -55,7 +58,8 @@ StartupChoice ParseAudioCommandLine(std::string_view commandLine, bool skipProgr
       choice.drive = std::string(word);
       return choice;
     }
-    if (const std::optional<std::string> root = DriveRootOfDeviceWord(word, driveTable)) {
+    if (NamesDevice(word) && !driveTable) driveTable = loadDriveTable();
+    if (const std::optional<std::string> root = driveTable ? DriveRootOfDeviceWord(word, *driveTable) : std::nullopt) {
       choice.kind = StartupRequest::AudioCd;
       choice.drive = *root;
       return choice;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -26,11 +27,15 @@ struct StartupChoice {
 // whose device it is. None for any other word or a device the table does not know.
 std::optional<std::string> DriveRootOfDeviceWord(std::string_view word, const std::vector<platform::disc::Drive>& table);
 
+// Reads the drive table; asked only when a word names a device.
+using DriveTableLoader = std::function<std::vector<platform::disc::Drive>()>;
+
 // What the words of `commandLine` ask for (from the second word when `skipProgramWord`):
 // the first optical drive root, "-appendlistonly" followed by an existing file, or else the
-// first existing file. "-appendlistonly" as the last word stops with no request.
+// first existing file. "-appendlistonly" as the last word stops with no request. The drive
+// table is read at most once, at the first device word; a line of files never reads it.
 StartupChoice ParseAudioCommandLine(std::string_view commandLine, bool skipProgramWord,
-                                    const std::vector<platform::disc::Drive>& driveTable);
+                                    const DriveTableLoader& loadDriveTable);
 
 // The index of `drive` among the roots the engine lists, compared without regard to case;
 // -1 when none is equal.

@@ -28,7 +28,10 @@ class AudioCommandLine : public ::testing::Test {
     return path.string();
   }
   StartupChoice Parse(const std::string& text, bool skipProgramWord = false) {
-    return ParseAudioCommandLine(text, skipProgramWord, table_);
+    return ParseAudioCommandLine(text, skipProgramWord, [this] {
+      ++tableReads_;
+      return table_;
+    });
   }
 
   test_support::TempFolder folder_;
@@ -36,6 +39,7 @@ class AudioCommandLine : public ::testing::Test {
   std::vector<Drive> table_{{'D', false, "/dev/sr0", MediumKind::Device, false},
                             {'F', false, "/dev/sr1", MediumKind::Device, false}};
   std::string song_, other_;
+  int tableReads_ = 0;
 };
 
 TEST_F(AudioCommandLine, WordsChooseTheRequest) {
@@ -76,6 +80,26 @@ TEST_F(AudioCommandLine, WordsChooseTheRequest) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
     EXPECT_EQ(Parse(c.text, c.skipProgramWord), c.expected);
+  }
+}
+
+// Reading the drive table scans every block device; files and drive letters do without it.
+TEST_F(AudioCommandLine, DriveTableIsReadOnlyForDeviceWords) {
+  const struct {
+    std::string text;
+    int reads;
+  } cases[] = {
+      {"varnamp " + song_ + " " + other_, 0},
+      {"-appendlistonly " + song_, 0},
+      {"E:\\ /dev/sr1", 0},  // the drive root decides first
+      {song_ + " /dev/sda /dev/sr1 cdda://sr0/", 1},
+      {"cdda://sr7/", 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    tableReads_ = 0;
+    Parse(c.text);
+    EXPECT_EQ(tableReads_, c.reads);
   }
 }
 

@@ -79,7 +79,7 @@ CAudioPlayerDialog::~CAudioPlayerDialog() = default;
 
 void CAudioPlayerDialog::ParseCommandLine(const char* text) {
   const bool own = text == nullptr;
-  request_ = ParseAudioCommandLine(own ? processCommandLine_ : std::string(text), own, platform::disc::LoadDriveTable());
+  request_ = ParseAudioCommandLine(own ? processCommandLine_ : std::string(text), own, platform::disc::LoadDriveTable);
 }
 
 std::string CAudioPlayerDialog::ProgramFile(const std::string& name) const {

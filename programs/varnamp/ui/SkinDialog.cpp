@@ -104,7 +104,7 @@ bool CSkinDialog::LoadSkinObjects() {
 
 void CSkinDialog::LoadAudioParts() {
   const skin::SkinIni& ini = package_.Ini();
-  const CBitmap main = LoadSkinPicture(package_, ini.mainBmp);
+  const CBitmap& main = package_.MainPicture();
   if (ini.activeBmp != ini.mainBmp) {
     activePicture_ = LoadSkinPicture(package_, ini.activeBmp);
     if (ini.panel) panel_ = LoadSkinPicture(package_, ini.panel->file);

@@ -43,6 +43,8 @@ class CSkinPackage {
 
   const SkinIni& Ini() const { return ini_; }
   const std::filesystem::path& Folder() const { return folder_; }
+  // The MainBMP picture as loaded (null before a load).
+  const CBitmap& MainPicture() const { return main_; }
 
   // The first element of the kind with that name (buttons: also the last), or null.
   CSkinButtonObject* FindButton(const std::string& name) const;
