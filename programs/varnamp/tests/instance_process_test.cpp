@@ -126,9 +126,11 @@ TEST_F(AudioInstanceProcess, AHungFirstInstanceIsEndedAndTheNewStartRuns) {
   ASSERT_TRUE(stopped.Started());
   ASSERT_TRUE(WaitForInstance(stopped.Pid()));
   ASSERT_TRUE(stopped.Signal(SIGSTOP));
+  const auto asked = std::chrono::steady_clock::now();
   ChildProgram next(VARNAMP_PROGRAM, {});
   ASSERT_TRUE(next.Started());
-  ASSERT_TRUE(stopped.WaitForExit(20000));  // ended after the probe's 5 s
+  ASSERT_TRUE(stopped.WaitForExit(20000));
+  EXPECT_GE(std::chrono::steady_clock::now() - asked, 5000ms);  // the probe waits 5 s first
   ASSERT_TRUE(WaitForInstance(next.Pid()));
   ASSERT_TRUE(next.Signal(SIGTERM));
   ASSERT_TRUE(next.WaitForExit(10000));

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 
 #include "platform/base/profile.h"
@@ -99,9 +100,11 @@ TEST(InstanceProcess, AStoppedFirstInstanceIsEndedAndTheNewStartRuns) {
   ASSERT_TRUE(stopped.Process().waitForStarted(5000));
   ASSERT_TRUE(WaitForInstance(stopped.Process().processId()));
   ASSERT_EQ(kill(static_cast<pid_t>(stopped.Process().processId()), SIGSTOP), 0);
+  const auto asked = std::chrono::steady_clock::now();
   PlayerProcess next({});
   ASSERT_TRUE(next.Process().waitForStarted(5000));
-  ASSERT_TRUE(stopped.Process().waitForFinished(15000));  // ended after the 2 s probe
+  ASSERT_TRUE(stopped.Process().waitForFinished(15000));
+  EXPECT_GE(std::chrono::steady_clock::now() - asked, 2000ms);  // the probe waits 2 s first
   ASSERT_TRUE(WaitForInstance(next.Process().processId()));
   next.End();
   EXPECT_EQ(next.Process().exitCode(), 0);
