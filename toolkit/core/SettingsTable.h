@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/base/log.h"
 #include "platform/base/profile.h"
 #include "platform/base/profile_document.h"
 
@@ -158,7 +159,10 @@ class Table {
       const Text text = row.save(owner);
       std::optional<std::string_view> value;
       if (text) value = *text;
-      if (!platform::SetProfileEntry(doc, row.section, row.key, value, changed)) failed = true;
+      if (!platform::SetProfileEntry(doc, row.section, row.key, value, changed)) {
+        MORVANE_LOG(profile, Error, "[%s] %s: not written (a line break or entry syntax in it)", row.section, row.key);
+        failed = true;
+      }
     }
     return changed;
   }
