@@ -1,6 +1,7 @@
 #include "ripper/encoder/encoder_session.h"
 
 #include <algorithm>
+#include <string>
 
 #include <lame/lame.h>
 
@@ -91,11 +92,11 @@ bool EncoderSession::Configure(const EncoderSettings& s) {
   lame_set_asm_optimizations(lame_, AMD_3DNOW, s.units[1] || s.units[3]);
   lame_set_asm_optimizations(lame_, SSE, s.units[2]);
   const int checked = lame_init_params(lame_);
-  if (checked < 0)
-    MORVANE_LOG(ripper, Error,
-                "encoder: LAME refuses the settings (lame_init_params %d): %d channels, %d Hz, %s %d, mode %d",
-                checked, channels, source_->Rate(), s.vbr ? "VBR level" : "kbit/s", s.vbr ? s.vbrLevel : s.bitRate,
-                s.mode);
+  if (checked < 0) {
+    const std::string rate = s.vbr ? "VBR level " + std::to_string(s.vbrLevel) : std::to_string(s.bitRate) + " kbit/s";
+    MORVANE_LOG(ripper, Error, "encoder: LAME refuses the settings (lame_init_params %d): %d channels, %d Hz, %s, mode %d",
+                checked, channels, source_->Rate(), rate.c_str(), s.mode);
+  }
   return checked >= 0;
 }
 
