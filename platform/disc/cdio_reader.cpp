@@ -10,6 +10,7 @@
 #include <mutex>
 #include <system_error>
 
+#include "platform/base/log.h"
 #include "platform/disc/cd_reader_impl.h"
 #include "platform/disc/disc_library_log.h"
 
@@ -54,6 +55,13 @@ std::optional<DiscLayout> LayoutOf(CdIo_t* cdio) {
   return layout;
 }
 
+bool AudioReadSucceeded(driver_return_code_t code, std::int32_t start, std::uint32_t count) {
+  if (code == DRIVER_OP_SUCCESS) return true;
+  MORVANE_LOG(disc, Error, "CD reader: cannot read %u audio sectors from sector %d: %s (libcdio %d)", count, start,
+              cdio_driver_errmsg(code), static_cast<int>(code));
+  return false;
+}
+
 bool IsBlockDevice(const std::filesystem::path& path) {
   std::error_code error;
   return std::filesystem::is_block_file(path, error);
@@ -64,16 +72,23 @@ std::unique_ptr<CdioReader> CdioReader::Open(const std::filesystem::path& source
   RouteCdioMessages();
   if (!IsBlockDevice(source)) {
     CdIo_t* cdio = cdio_open(source.c_str(), DRIVER_UNKNOWN);
-    if (cdio == nullptr) return nullptr;
+    if (cdio == nullptr) {
+      MORVANE_LOG(disc, Warning, "CD reader %s: libcdio cannot open it", source.c_str());
+      return nullptr;
+    }
     auto layout = LayoutOf(cdio);
     if (!layout) {
+      MORVANE_LOG(disc, Warning, "CD reader %s: no table of contents", source.c_str());
       cdio_destroy(cdio);
       return nullptr;
     }
     return std::unique_ptr<CdioReader>(new CdioReader(std::move(*layout), cdio, nullptr, nullptr));
   }
   cdrom_drive_t* cdda = cdio_cddap_identify(source.c_str(), CDDA_MESSAGE_FORGETIT, nullptr);
-  if (cdda == nullptr) return nullptr;
+  if (cdda == nullptr) {
+    MORVANE_LOG(disc, Warning, "CD reader %s: not a CD audio drive it can identify", source.c_str());
+    return nullptr;
+  }
   std::optional<DiscLayout> layout;
   cdrom_paranoia_t* paranoia = nullptr;
   if (cdio_cddap_open(cdda) == 0 && (layout = LayoutOf(cdda->p_cdio)) && (paranoia = cdio_paranoia_init(cdda))) {
@@ -81,6 +96,7 @@ std::unique_ptr<CdioReader> CdioReader::Open(const std::filesystem::path& source
                                                                  : PARANOIA_MODE_OVERLAP);
     return std::unique_ptr<CdioReader>(new CdioReader(std::move(*layout), nullptr, cdda, paranoia));
   }
+  MORVANE_LOG(disc, Warning, "CD reader %s: the drive holds no audio disc that can be read", source.c_str());
   cdio_cddap_close(cdda);
   return nullptr;
 }
@@ -94,11 +110,15 @@ CdioReader::~CdioReader() {
 CdIo_t* CdioReader::Cdio() const { return cdda_ ? cdda_->p_cdio : cdio_; }
 
 bool CdioReader::ReadAudioSectors(std::int32_t start, std::uint32_t count, std::uint8_t* out) {
-  if (!paranoia_) return cdio_read_audio_sectors(cdio_, out, start, count) == DRIVER_OP_SUCCESS;
+  if (!paranoia_) return AudioReadSucceeded(cdio_read_audio_sectors(cdio_, out, start, count), start, count);
   cdio_paranoia_seek(paranoia_, start, SEEK_SET);
   for (std::uint32_t i = 0; i < count; ++i) {
     const std::int16_t* samples = cdio_paranoia_read_limited(paranoia_, nullptr, kParanoiaRetries);
-    if (!samples) return false;
+    if (!samples) {
+      MORVANE_LOG(disc, Error, "CD reader: the drive cannot read sector %d after %d tries", start + static_cast<std::int32_t>(i),
+                  kParanoiaRetries);
+      return false;
+    }
     std::memcpy(out + std::size_t{i} * kCdFrameBytes, samples, kCdFrameBytes);
   }
   return true;

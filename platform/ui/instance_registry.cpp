@@ -24,6 +24,7 @@
 #include <QPointer>
 #include <QWidget>
 
+#include "platform/base/log.h"
 #include "platform/ui/window.h"
 
 namespace platform::ui {
@@ -131,9 +132,15 @@ std::filesystem::path InstanceFolder() {
   std::error_code error;
   std::filesystem::create_directories(base, error);
   const std::filesystem::path folder = base / "morvanelumora";
-  if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return {};
+  if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
+    MORVANE_LOG(process, Error, "instance folder %s: cannot make it: %s", folder.c_str(), std::strerror(errno));
+    return {};
+  }
   struct stat info {};
-  if (lstat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != getuid()) return {};
+  if (lstat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != getuid()) {
+    MORVANE_LOG(process, Error, "instance folder %s: not a folder of this user", folder.c_str());
+    return {};
+  }
   if ((info.st_mode & 0777) != 0700) chmod(folder.c_str(), 0700);
   return folder;
 }
@@ -151,7 +158,11 @@ NamedMutex::NamedMutex(const std::string& name) {
   const QByteArray hash = QCryptographicHash::hash(QByteArray::fromStdString(name), QCryptographicHash::Sha1).toHex();
   const std::filesystem::path path = folder / ("mutex-" + hash.left(32).toStdString());
   fd_ = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-  if (fd_ < 0) return;
+  if (fd_ < 0) {
+    MORVANE_LOG(process, Error, "named mutex %s (%s): cannot open it: %s", name.c_str(), path.c_str(),
+                std::strerror(errno));
+    return;
+  }
   if (flock(fd_, LOCK_EX | LOCK_NB) != 0) {
     alreadyExists_ = true;
     close(fd_);

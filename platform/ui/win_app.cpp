@@ -22,6 +22,7 @@
 
 #include "platform/base/folders.h"
 #include "platform/base/happens_before.h"
+#include "platform/base/log.h"
 #include "platform/ui/art_catalog.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/input_messages.h"
@@ -305,25 +306,41 @@ InstanceStart CWinApp::SingleInstanceStep(const SingleInstanceRequest& request) 
   if (IsScreenshotMode()) return InstanceStart::First;
   instanceMutex_ = std::make_unique<platform::ui::NamedMutex>(request.mutexName);
   if (!instanceMutex_->AlreadyExists()) return InstanceStart::First;
-  if (request.caption.empty()) return InstanceStart::Failed;
+  if (request.caption.empty()) {
+    MORVANE_LOG(process, Error, "%s: another instance holds the mutex; without a caption it cannot be reached",
+                request.mutexName.c_str());
+    return InstanceStart::Failed;
+  }
   for (int round = 0; round <= request.searchRounds; ++round) {
     if (auto peer = platform::ui::FindInstanceWindow(request.caption)) {
       if (platform::ui::ProbeInstance(*peer, request.probeTimeoutMs)) {
         if (request.onRunning) request.onRunning(*peer);
         return InstanceStart::HandedOver;
       }
-      return platform::ui::TerminateInstance(*peer, platform::ui::EndGraceMs()) ? InstanceStart::First : InstanceStart::Failed;
+      MORVANE_LOG(process, Warning, "\"%s\": the running instance (process %d) does not answer within %d ms; ending it",
+                  request.caption.c_str(), static_cast<int>(peer->pid), request.probeTimeoutMs);
+      if (platform::ui::TerminateInstance(*peer, platform::ui::EndGraceMs())) return InstanceStart::First;
+      MORVANE_LOG(process, Error, "\"%s\": the running instance (process %d) cannot be ended", request.caption.c_str(),
+                  static_cast<int>(peer->pid));
+      return InstanceStart::Failed;
     }
     if (round < request.searchRounds)
       std::this_thread::sleep_for(std::chrono::milliseconds(request.searchIntervalMs));
   }
   // Nobody listens under the caption (the running instance may still be starting).
-  return request.goOnWithoutWindow ? InstanceStart::First : InstanceStart::Failed;
+  if (request.goOnWithoutWindow) return InstanceStart::First;
+  MORVANE_LOG(process, Error, "%s: another instance holds the mutex, but no window listens as \"%s\"",
+              request.mutexName.c_str(), request.caption.c_str());
+  return InstanceStart::Failed;
 }
 
 void CWinApp::HandOverCommandLine(const platform::ui::InstancePeer& peer, const std::string& commandLine, int timeoutMs) {
-  if (!commandLine.empty()) platform::ui::SendCopyData(peer, 0, commandLine + '\0', timeoutMs);
-  platform::ui::RaiseInstance(peer, timeoutMs);
+  if (!commandLine.empty() && !platform::ui::SendCopyData(peer, 0, commandLine + '\0', timeoutMs))
+    MORVANE_LOG(process, Error, "hand-over to process %d: the command line was not taken within %d ms",
+                static_cast<int>(peer.pid), timeoutMs);
+  if (!platform::ui::RaiseInstance(peer, timeoutMs))
+    MORVANE_LOG(process, Warning, "hand-over to process %d: the window was not raised within %d ms",
+                static_cast<int>(peer.pid), timeoutMs);
 }
 
 void CWinApp::Screenshots(const ScreenshotWriter& save) {

@@ -2,14 +2,22 @@
 
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 
 #include <cdio/cdio.h>
 
+#include "platform/base/log.h"
+
 namespace varnrip {
 
 std::unique_ptr<CdDevice> CdDevice::Open(const CatalogDrive& drive) {
-  if (!drive.isImage && ::access(drive.source.c_str(), R_OK) != 0) return nullptr;
+  if (!drive.isImage && ::access(drive.source.c_str(), R_OK) != 0) {
+    MORVANE_LOG(ripper, Error, "drive %c: (%s): cannot open the device: %s", drive.letter, drive.source.c_str(),
+                std::strerror(errno));
+    return nullptr;
+  }
   return std::unique_ptr<CdDevice>(new CdDevice(drive));
 }
 
@@ -19,8 +27,14 @@ platform::disc::CdReader* CdDevice::Reader() {
   for (const auto& current : CurrentDriveCatalog()->Drives()) {
     if (current.letter == drive_.letter) drive_ = current;
   }
-  if (drive_.source.empty()) return nullptr;
+  if (drive_.source.empty()) {
+    MORVANE_LOG(ripper, Warning, "drive %c: holds no disc", drive_.letter);
+    return nullptr;
+  }
   reader_ = platform::disc::OpenCdReader(drive_.source, platform::disc::AudioReadCare::Exact);
+  if (!reader_)
+    MORVANE_LOG(ripper, Error, "drive %c: (%s): no disc that can be read (the disc log says why)", drive_.letter,
+                drive_.source.c_str());
   return reader_.get();
 }
 
@@ -58,7 +72,11 @@ void CdDevice::ForgetLayout() {
 bool CdDevice::ReadAudio(int32_t start, uint32_t count, uint8_t* out) {
   platform::MutexLock lock(mutex_);
   platform::disc::CdReader* reader = Reader();
-  return reader && reader->ReadAudio(start, count, out);
+  if (!reader) return false;
+  if (reader->ReadAudio(start, count, out)) return true;
+  MORVANE_LOG(ripper, Error, "drive %c: (%s): cannot read %u audio sectors from sector %d", drive_.letter,
+              drive_.source.c_str(), count, start);
+  return false;
 }
 
 }  // namespace varnrip

@@ -2,11 +2,13 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <set>
 
+#include "platform/base/log.h"
 #include "platform/base/text_encoding.h"
 #include "ripper/cdaccess/cd_device.h"
 #include "ripper/cdaccess/cd_records.h"
@@ -62,12 +64,15 @@ bool HitsFailingSector(int64_t start, int64_t count) {
 
 // Nothing may leave the library as an exception: a failure is the call's failure result.
 template <typename Result, typename Body>
-Result Guarded(Result failure, Body body) {
+Result Guarded(const char* call, Result failure, Body body) {
   try {
     return body();
+  } catch (const std::exception& error) {
+    MORVANE_LOG(ripper, Error, "CD access: %s failed: %s", call, error.what());
   } catch (...) {
-    return failure;
+    MORVANE_LOG(ripper, Error, "CD access: %s failed", call);
   }
+  return failure;
 }
 
 }  // namespace
@@ -76,7 +81,7 @@ Result Guarded(Result failure, Body body) {
 using namespace varnrip;
 
 void GetCDList(CdDriveList* list) {
-  Guarded(0, [&]() -> int {
+  Guarded("GetCDList", 0, [&]() -> int {
     if (!list) return 0;
     const int limit = std::min<int>(list->maxEntries, kCdListSlots);
     list->numEntries = 0;
@@ -95,7 +100,7 @@ void GetCDList(CdDriveList* list) {
 }
 
 CdHandle GetCDHandle(const CdHandleRequest* request) {
-  return Guarded<CdHandle>(CdHandle{0}, [&]() -> CdHandle {
+  return Guarded<CdHandle>("GetCDHandle", CdHandle{0}, [&]() -> CdHandle {
     if (!request || request->hostAdapter != kHostAdapter || request->lun != kLun) return 0;
     const char letter = static_cast<char>('A' + request->target);
     for (const auto& drive : CurrentDriveCatalog()->Drives()) {
@@ -110,12 +115,13 @@ CdHandle GetCDHandle(const CdHandleRequest* request) {
       table.devices[handle] = std::move(device);
       return handle;
     }
+    MORVANE_LOG(ripper, Error, "CD access: no drive %c: in the drive table", letter);
     return 0;
   });
 }
 
 int ModifyCDParms(CdHandle handle, int parameter, int value) {
-  return Guarded<int>(0, [&]() -> int {
+  return Guarded<int>("ModifyCDParms", 0, [&]() -> int {
     auto device = Find(handle);
     if (!device || parameter != kCdParmRereadToc) return 0;
     if (value == 1) device->ForgetLayout();
@@ -124,7 +130,7 @@ int ModifyCDParms(CdHandle handle, int parameter, int value) {
 }
 
 int ReadTOC(CdHandle handle, CdTableOfContents* toc) {
-  return Guarded<int>(0, [&]() -> int {
+  return Guarded<int>("ReadTOC", 0, [&]() -> int {
     auto device = Find(handle);
     if (!device || !toc) return 0;
     auto layout = device->Layout();
@@ -133,16 +139,24 @@ int ReadTOC(CdHandle handle, CdTableOfContents* toc) {
 }
 
 int ReadCDAudioLBA(CdHandle handle, CdReadRecord* read) {
-  return Guarded<int>(0, [&]() -> int {
+  return Guarded<int>("ReadCDAudioLBA", 0, [&]() -> int {
     if (!read) return 0;
     read->returnedLength = 0;
     read->startOffset = 0;
     auto device = Find(handle);
     if (!device) return 0;
     const uint64_t bytes = uint64_t{read->frameCount} * kCdFrameBytes;
-    if (bytes > read->bufferLength) return 0;
+    if (bytes > read->bufferLength) {
+      MORVANE_LOG(ripper, Error, "CD access: %u frames do not fit a buffer of %u bytes", read->frameCount,
+                  read->bufferLength);
+      return 0;
+    }
     const int64_t start = static_cast<int32_t>(read->startFrame);
-    if (HitsFailingSector(start, read->frameCount)) return 0;
+    if (HitsFailingSector(start, read->frameCount)) {
+      MORVANE_LOG(ripper, Error, "CD access: the read of %u sectors from sector %lld touches a sector set to fail",
+                  read->frameCount, static_cast<long long>(start));
+      return 0;
+    }
     if (!device->ReadAudio(static_cast<int32_t>(start), read->frameCount, read->buffer)) return 0;
     read->returnedLength = static_cast<uint32_t>(bytes);
     return 1;
@@ -150,7 +164,7 @@ int ReadCDAudioLBA(CdHandle handle, CdReadRecord* read) {
 }
 
 int CloseCDHandle(CdHandle handle) {
-  return Guarded<int>(0, [&]() -> int {
+  return Guarded<int>("CloseCDHandle", 0, [&]() -> int {
     auto& table = Table();
     std::lock_guard lock(table.mutex);
     return table.devices.erase(handle) ? 1 : 0;
@@ -158,7 +172,7 @@ int CloseCDHandle(CdHandle handle) {
 }
 
 void VarnRipFailSectors(const int32_t* sectors, int count) {
-  Guarded(0, [&]() -> int {
+  Guarded("VarnRipFailSectors", 0, [&]() -> int {
     auto& table = Table();
     std::lock_guard lock(table.mutex);
     table.failingSectors.clear();

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/base/folders.h"
+#include "platform/base/log.h"
 #include "platform/base/profile.h"
 
 namespace ripper {
@@ -33,6 +34,7 @@ Binding& TheBinding() {
 template <typename Fn>
 bool Bind(void* handle, const char* name, Fn* out) {
   *out = reinterpret_cast<Fn>(dlsym(handle, name));
+  if (*out == nullptr) MORVANE_LOG(ripper, Error, "encoder library: no entry point %s", name);
   return *out != nullptr;
 }
 
@@ -75,12 +77,14 @@ bool LoadEncoderLibrary() {
   std::string foundAt;
   void* handle = dlopen(kEncoderLibraryName, RTLD_NOW | RTLD_LOCAL);
   if (!handle) {
+    MORVANE_LOG(ripper, Info, "encoder library: not on the run path: %s", dlerror());
     for (const auto& candidate : SettingCandidates()) {
       handle = dlopen(candidate.c_str(), RTLD_NOW | RTLD_LOCAL);
       if (handle) {
         foundAt = candidate;
         break;
       }
+      MORVANE_LOG(ripper, Error, "encoder library: cannot load it: %s", dlerror());
     }
   }
   if (!handle) return false;

@@ -1,8 +1,11 @@
 #include "ripper/encoder/encoder_session.h"
 
 #include <algorithm>
+#include <string>
 
 #include <lame/lame.h>
+
+#include "platform/base/log.h"
 
 namespace mpge {
 namespace {
@@ -26,6 +29,7 @@ std::unique_ptr<EncoderSession> EncoderSession::Start(const EncoderSettings& set
   if (settings.memoryInput) {
     session->source_ = MemorySource::Create(settings.memory, result);
   } else if (settings.inputPath.empty()) {
+    MORVANE_LOG(ripper, Error, "encoder: no input was configured");
     *result = kMpgeNoInput;
   } else {
     session->source_ = WaveFileSource::Open(settings.inputPath, result);
@@ -35,6 +39,7 @@ std::unique_ptr<EncoderSession> EncoderSession::Start(const EncoderSettings& set
     *result = kMpgeRefused;
     return nullptr;
   }
+  if (settings.outputPath.empty()) MORVANE_LOG(ripper, Error, "encoder: no output file was configured");
   session->output_ = settings.outputPath.empty()
                          ? nullptr
                          : Mp3Output::Create(settings.outputPath, settings.outputFormat);
@@ -50,7 +55,10 @@ std::unique_ptr<EncoderSession> EncoderSession::Start(const EncoderSettings& set
 
 bool EncoderSession::Configure(const EncoderSettings& s) {
   lame_ = lame_init();
-  if (!lame_) return false;
+  if (!lame_) {
+    MORVANE_LOG(ripper, Error, "encoder: LAME cannot be initialised (lame_init)");
+    return false;
+  }
   const int channels = source_->Channels();
   lame_set_num_channels(lame_, channels);
   lame_set_in_samplerate(lame_, source_->Rate());
@@ -83,7 +91,13 @@ bool EncoderSession::Configure(const EncoderSettings& s) {
   lame_set_asm_optimizations(lame_, MMX, s.units[0]);
   lame_set_asm_optimizations(lame_, AMD_3DNOW, s.units[1] || s.units[3]);
   lame_set_asm_optimizations(lame_, SSE, s.units[2]);
-  return lame_init_params(lame_) >= 0;
+  const int checked = lame_init_params(lame_);
+  if (checked < 0) {
+    const std::string rate = s.vbr ? "VBR level " + std::to_string(s.vbrLevel) : std::to_string(s.bitRate) + " kbit/s";
+    MORVANE_LOG(ripper, Error, "encoder: LAME refuses the settings (lame_init_params %d): %d channels, %d Hz, %s, mode %d",
+                checked, channels, source_->Rate(), rate.c_str(), s.mode);
+  }
+  return checked >= 0;
 }
 
 EncoderSession::~EncoderSession() {
@@ -109,7 +123,7 @@ int EncoderSession::ProcessFrame() {
                                              mp3_.data(), static_cast<int>(mp3_.size()))
             : lame_encode_buffer(lame_, pcm_.data(), pcm_.data(), static_cast<int>(got),
                                  mp3_.data(), static_cast<int>(mp3_.size()));
-    if (bytes < 0) return kMpgeRefused;
+    if (bytes < 0) return LameFailed("lame_encode_buffer", bytes);
     if (!output_->Write(mp3_.data(), bytes)) return kMpgeWriteError;
     framesRead_ += got;
   }
@@ -118,9 +132,15 @@ int EncoderSession::ProcessFrame() {
   return atEnd ? Finish() : kMpgeOk;
 }
 
+int EncoderSession::LameFailed(const char* call, int code) {
+  MORVANE_LOG(ripper, Error, "encoder: LAME refuses to encode (%s %d) after %lld samples", call, code,
+              static_cast<long long>(framesRead_));
+  return kMpgeRefused;
+}
+
 int EncoderSession::Finish() {
   const int bytes = lame_encode_flush(lame_, mp3_.data(), static_cast<int>(mp3_.size()));
-  if (bytes < 0) return kMpgeRefused;
+  if (bytes < 0) return LameFailed("lame_encode_flush", bytes);
   if (!output_->Write(mp3_.data(), bytes)) return kMpgeWriteError;
   finished_ = true;
   return kMpgeFinished;

@@ -34,6 +34,8 @@ class EncoderSession {
   EncoderSession() = default;
   bool Configure(const EncoderSettings& settings);
   int Finish();
+  // Logs LAME's return code of a failed call; answers kMpgeRefused.
+  int LameFailed(const char* call, int code);
 
   std::unique_ptr<PcmSource> source_;
   std::unique_ptr<Mp3Output> output_;

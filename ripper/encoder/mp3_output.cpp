@@ -1,8 +1,11 @@
 #include "ripper/encoder/mp3_output.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <vector>
+
+#include "platform/base/log.h"
 
 namespace mpge {
 namespace {
@@ -63,17 +66,25 @@ std::vector<uint8_t> ContainerHeader(int format, const StreamFacts& facts, uint3
 
 std::unique_ptr<Mp3Output> Mp3Output::Create(const std::string& path, int format) {
   std::FILE* file = std::fopen(path.c_str(), "wb");
-  if (!file) return nullptr;
-  std::unique_ptr<Mp3Output> output(new Mp3Output(file, format));
+  if (!file) {
+    MORVANE_LOG(ripper, Error, "MP3 output %s: cannot create it: %s", path.c_str(), std::strerror(errno));
+    return nullptr;
+  }
+  std::unique_ptr<Mp3Output> output(new Mp3Output(file, path, format));
   const std::vector<uint8_t> reserved(output->dataOffset_, 0);
   if (!reserved.empty() && std::fwrite(reserved.data(), 1, reserved.size(), file) != reserved.size())
-    output->failed_ = true;
+    output->Fail("reserve the container header", errno);
   return output;
 }
 
-Mp3Output::Mp3Output(std::FILE* file, int format)
-    : file_(file), format_(format), dataOffset_(HeaderSize(format)) {
+Mp3Output::Mp3Output(std::FILE* file, std::string path, int format)
+    : file_(file), path_(std::move(path)), format_(format), dataOffset_(HeaderSize(format)) {
   std::setvbuf(file_, buffer_.get(), _IOFBF, kBufferBytes);
+}
+
+void Mp3Output::Fail(const char* operation, int error) {
+  if (!failed_) MORVANE_LOG(ripper, Error, "MP3 output %s: cannot %s: %s", path_.c_str(), operation, std::strerror(error));
+  failed_ = true;
 }
 
 Mp3Output::~Mp3Output() {
@@ -81,7 +92,7 @@ Mp3Output::~Mp3Output() {
 }
 
 bool Mp3Output::Write(const uint8_t* bytes, std::size_t size) {
-  if (size && std::fwrite(bytes, 1, size, file_) != size) failed_ = true;
+  if (size && std::fwrite(bytes, 1, size, file_) != size) Fail("write", errno);
   dataBytes_ += size;
   return !failed_;
 }
@@ -89,7 +100,7 @@ bool Mp3Output::Write(const uint8_t* bytes, std::size_t size) {
 bool Mp3Output::RewriteFirstFrame(const uint8_t* bytes, std::size_t size) {
   if (!size || size > dataBytes_) return !failed_;
   if (std::fseek(file_, dataOffset_, SEEK_SET) != 0 || std::fwrite(bytes, 1, size, file_) != size)
-    failed_ = true;
+    Fail("rewrite the info frame", errno);
   std::fseek(file_, 0, SEEK_END);
   return !failed_;
 }
@@ -104,9 +115,9 @@ bool Mp3Output::Close(const StreamFacts& facts) {
     const auto header = ContainerHeader(format_, facts, dataBytes);
     if (std::fseek(file_, 0, SEEK_SET) != 0 ||
         std::fwrite(header.data(), 1, header.size(), file_) != header.size())
-      failed_ = true;
+      Fail("write the container header", errno);
   }
-  if (std::fclose(file_) != 0) failed_ = true;
+  if (std::fclose(file_) != 0) Fail("close", errno);
   file_ = nullptr;
   return !failed_;
 }

@@ -29,10 +29,13 @@ class Mp3Output {
   bool Close(const StreamFacts& facts);
 
  private:
-  Mp3Output(std::FILE* file, int format);
+  Mp3Output(std::FILE* file, std::string path, int format);
+  // Marks the file failed; the first failure logs the operation and the system's reason.
+  void Fail(const char* operation, int error);
   static constexpr std::size_t kBufferBytes = 1 << 16;
   std::unique_ptr<char[]> buffer_ = std::make_unique<char[]>(kBufferBytes);
   std::FILE* file_;
+  std::string path_;
   int format_;
   long dataOffset_;
   uint64_t dataBytes_ = 0;

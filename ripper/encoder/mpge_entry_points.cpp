@@ -1,11 +1,13 @@
 // The nine C entry points over one process-wide encode (the interface has no handle).
 #include <cstdio>
 #include <cstring>
+#include <exception>
 #include <memory>
 #include <mutex>
 
 #include <lame/lame.h>
 
+#include "platform/base/log.h"
 #include "ripper/encoder/cpu_units.h"
 #include "ripper/encoder/encoder_session.h"
 #include "ripper/encoder/encoder_settings.h"
@@ -26,19 +28,25 @@ EncoderState& State() {
 
 // Nothing may leave the library as an exception.
 template <typename Body>
-int Guarded(Body body) {
+int Guarded(const char* call, Body body) {
   try {
     return body();
+  } catch (const std::exception& error) {
+    MORVANE_LOG(ripper, Error, "encoder: %s failed: %s", call, error.what());
   } catch (...) {
-    return kMpgeInternalError;
+    MORVANE_LOG(ripper, Error, "encoder: %s failed", call);
   }
+  return kMpgeInternalError;
 }
 
 }  // namespace
 
 int MPGE_initializeWork() {
-  return Guarded([&]() -> int {
-    if (!mpge::HasFloatingPointUnit()) return 1;
+  return Guarded("MPGE_initializeWork", [&]() -> int {
+    if (!mpge::HasFloatingPointUnit()) {
+      MORVANE_LOG(ripper, Error, "encoder: this processor has no floating-point unit");
+      return 1;
+    }
     auto& state = State();
     std::lock_guard lock(state.mutex);
     state.session.reset();
@@ -48,15 +56,19 @@ int MPGE_initializeWork() {
 }
 
 int MPGE_setConfigure(unsigned item, uintptr_t value, uintptr_t pointer) {
-  return Guarded([&]() -> int {
+  return Guarded("MPGE_setConfigure", [&]() -> int {
     auto& state = State();
     std::lock_guard lock(state.mutex);
-    return mpge::ApplyItem(state.settings, item, value, pointer);
+    const int result = mpge::ApplyItem(state.settings, item, value, pointer);
+    if (result != kMpgeOk)
+      MORVANE_LOG(ripper, Warning, "encoder: item %u with value %lu refused (result %d)", item,
+                  static_cast<unsigned long>(value), result);
+    return result;
   });
 }
 
 int MPGE_getConfigure(unsigned item, void* answer) {
-  return Guarded([&]() -> int {
+  return Guarded("MPGE_getConfigure", [&]() -> int {
     auto& state = State();
     std::lock_guard lock(state.mutex);
     if (item != kMpgeFrameCount || !answer) return kMpgeBadSetting;
@@ -67,7 +79,7 @@ int MPGE_getConfigure(unsigned item, void* answer) {
 }
 
 int MPGE_detectConfigure() {
-  return Guarded([&]() -> int {
+  return Guarded("MPGE_detectConfigure", [&]() -> int {
     auto& state = State();
     std::lock_guard lock(state.mutex);
     state.session.reset();
@@ -78,7 +90,7 @@ int MPGE_detectConfigure() {
 }
 
 int MPGE_processFrame() {
-  return Guarded([&]() -> int {
+  return Guarded("MPGE_processFrame", [&]() -> int {
     auto& state = State();
     std::lock_guard lock(state.mutex);
     return state.session ? state.session->ProcessFrame() : kMpgeNotConfigured;
@@ -86,7 +98,7 @@ int MPGE_processFrame() {
 }
 
 int MPGE_closeCoder() {
-  return Guarded([&]() -> int {
+  return Guarded("MPGE_closeCoder", [&]() -> int {
     auto& state = State();
     std::lock_guard lock(state.mutex);
     return state.session ? state.session->Close() : kMpgeOk;
@@ -94,7 +106,7 @@ int MPGE_closeCoder() {
 }
 
 int MPGE_endCoder() {
-  return Guarded([&]() -> int {
+  return Guarded("MPGE_endCoder", [&]() -> int {
     auto& state = State();
     std::lock_guard lock(state.mutex);
     state.session.reset();

@@ -37,8 +37,11 @@ class WaveFileSource : public PcmSource {
   int64_t Read(int16_t* out, int64_t frames) override;
 
  private:
-  WaveFileSource(std::FILE* file, WaveLayout layout);
+  WaveFileSource(std::FILE* file, std::string path, WaveLayout layout);
+  // Logs why the samples could not be read; answers the read's failure (-1).
+  int64_t ReadFailed();
   std::FILE* file_;
+  std::string path_;
   WaveLayout layout_;
   int64_t framesLeft_;
   std::vector<uint8_t> bytes_;

@@ -5,12 +5,14 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "platform/base/tests/log_capture.h"
 #include "platform/disc/drive_table.h"
 #include "ripper/cdaccess/cd_records.h"
 #include "ripper/cdaccess/drive_catalog.h"
@@ -250,6 +252,69 @@ TEST_F(CdAccess, FaultsCanComeFromTheEnvironment) {
   auto clean = Request(100, 27);
   EXPECT_EQ(ReadCDAudioLBA(handle, clean.record()), 1);
   CloseCDHandle(handle);
+}
+
+// Each refusal names the drive or the read and why, in the "ripper" log, only when asked.
+TEST_F(CdAccess, RefusalsLogTheirCause) {
+  varnrip::UseDriveCatalog(std::make_shared<varnrip::FixedDriveCatalog>(std::vector<varnrip::CatalogDrive>{
+      {'E', Fixture("tones.cue"), true}, {'K', Fixture("missing.cue"), true}, {'L', "/nonexistent/sr9", false}}));
+  struct Case {
+    const char* name;
+    std::function<void()> refused;
+    std::string expected;
+  };
+  const std::vector<Case> cases = {
+      {"device that cannot be opened", [] { EXPECT_EQ(Open('L'), 0u); },
+       "drive L: (/nonexistent/sr9): cannot open the device: No such file or directory"},
+      {"drive not in the table", [] { EXPECT_EQ(Open('Q'), 0u); }, "CD access: no drive Q: in the drive table"},
+      {"missing image",
+       [] {
+         const CdHandle handle = Open('K');
+         CdTableOfContents toc;
+         EXPECT_EQ(ReadTOC(handle, &toc), 0);
+         CloseCDHandle(handle);
+       },
+       "drive K: (" + Fixture("missing.cue") + "): no disc that can be read"},
+      {"read past the lead-out",
+       [] {
+         const CdHandle handle = Open('E');
+         auto read = Request(900000, 1);
+         EXPECT_EQ(ReadCDAudioLBA(handle, read.record()), 0);
+         CloseCDHandle(handle);
+       },
+       "drive E: (" + Fixture("tones.cue") + "): cannot read 1 audio sectors from sector 900000"},
+      {"buffer too small",
+       [] {
+         const CdHandle handle = Open('E');
+         auto read = Request(0, 27, 26);
+         EXPECT_EQ(ReadCDAudioLBA(handle, read.record()), 0);
+         CloseCDHandle(handle);
+       },
+       "CD access: 27 frames do not fit a buffer of 61152 bytes"},
+      {"sector set to fail",
+       [] {
+         const CdHandle handle = Open('E');
+         const int32_t bad[] = {400};
+         VarnRipFailSectors(bad, 1);
+         auto read = Request(375, 27);
+         EXPECT_EQ(ReadCDAudioLBA(handle, read.record()), 0);
+         VarnRipFailSectors(nullptr, 0);
+         CloseCDHandle(handle);
+       },
+       "the read of 27 sectors from sector 375 touches a sector set to fail"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    {
+      LogCapture off("");
+      c.refused();
+      EXPECT_EQ(off.Text(), "");
+    }
+    LogCapture capture("ripper");
+    c.refused();
+    EXPECT_NE(capture.Text().find("morvane[ripper] "), std::string::npos) << capture.Text();
+    EXPECT_NE(capture.Text().find(c.expected), std::string::npos) << capture.Text();
+  }
 }
 
 TEST_F(CdAccess, UnknownParametersAndHandlesAreRefused) {

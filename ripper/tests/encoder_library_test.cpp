@@ -9,7 +9,9 @@
 #include <gtest/gtest.h>
 
 #include "mp3_probe.h"
+#include "platform/base/tests/log_capture.h"
 #include "ripper/encoder/mpge_api.h"
+#include "tests/support/file_size_limit.h"
 
 namespace {
 
@@ -166,6 +168,59 @@ TEST_F(EncoderLibrary, RefusesInputItCannotEncode) {
   EXPECT_EQ(MPGE_setConfigure(kMpgeMode, 5, 0), kMpgeBadSetting);
   EXPECT_EQ(MPGE_setConfigure(kMpgeVbrLevel, 10, 0), kMpgeBadSetting);
   EXPECT_EQ(MPGE_setConfigure(99, 0, 0), kMpgeBadSetting);
+}
+
+// A refused encode logs the file and the reason in the "ripper" log, only when asked.
+TEST_F(EncoderLibrary, RefusalsLogTheFileAndTheReason) {
+  struct Refusal { std::string input; std::string output; std::string expected; };
+  const std::string missing = (folder_ / "missing.wav").string();
+  const std::string noFolder = (folder_ / "no/such/dir/out.mp3").string();
+  const Refusal cases[] = {
+      {Fixture("alaw.wav"), output_, "WAVE input " + Fixture("alaw.wav") + ": refused: not PCM"},
+      {Fixture("lame128.mp3"), output_, "WAVE input " + Fixture("lame128.mp3") + ": refused: not a RIFF WAVE file"},
+      {missing, output_, "WAVE input " + missing + ": cannot open it: No such file or directory"},
+      {Fixture("st44_16.wav"), noFolder, "MP3 output " + noFolder + ": cannot create it: No such file or directory"},
+  };
+  const auto detect = [](const Refusal& c) {
+    EXPECT_EQ(MPGE_initializeWork(), 0);
+    MPGE_setConfigure(kMpgeInput, kMpgeInputFile, reinterpret_cast<uintptr_t>(c.input.c_str()));
+    MPGE_setConfigure(kMpgeOutput, 0, reinterpret_cast<uintptr_t>(c.output.c_str()));
+    EXPECT_NE(MPGE_detectConfigure(), 0);
+    MPGE_endCoder();
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.input);
+    {
+      LogCapture off("");
+      detect(c);
+      EXPECT_EQ(off.Text(), "");
+    }
+    LogCapture capture("ripper");
+    detect(c);
+    EXPECT_NE(capture.Text().find("morvane[ripper] error: " + c.expected), std::string::npos) << capture.Text();
+  }
+}
+
+// A disc that fills up during the encode: the write's reason is logged, once.
+TEST_F(EncoderLibrary, AWriteFailureLogsTheSystemsReason) {
+  const std::string input = Fixture("long44.wav");
+  const std::string expected = "MP3 output " + output_ + ": cannot write: File too large";
+  const int logged = test_support::RunWithFileSizeLimit(4096, [&] {
+    LogCapture capture("ripper");
+    if (MPGE_initializeWork() != 0) return 3;
+    MPGE_setConfigure(kMpgeInput, kMpgeInputFile, reinterpret_cast<uintptr_t>(input.c_str()));
+    MPGE_setConfigure(kMpgeOutput, 0, reinterpret_cast<uintptr_t>(output_.c_str()));
+    if (MPGE_detectConfigure() != 0) return 3;
+    int last = 0;
+    for (int calls = 0; last == 0 && calls < 100000; ++calls) last = MPGE_processFrame();
+    const int closed = MPGE_closeCoder();
+    MPGE_endCoder();
+    if (last != kMpgeWriteError && closed != kMpgeWriteError) return 2;
+    const std::string text = capture.Text();
+    const std::size_t first = text.find(expected);
+    return first != std::string::npos && text.find(expected, first + 1) == std::string::npos ? 1 : 0;
+  });
+  EXPECT_EQ(logged, 1) << "0: no single line with the reason, 2: the encode did not fail, 3: it did not start";
 }
 
 TEST_F(EncoderLibrary, AnEncodeClosedEarlyLeavesAShorterFile) {

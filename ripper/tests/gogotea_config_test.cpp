@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/base/profile.h"
+#include "platform/base/tests/log_capture.h"
 #include "ripper/core/GogoDefs.h"
 #include "ripper/core/GogoTea.h"
 
@@ -96,11 +97,19 @@ class GogoTeaConfig : public ::testing::Test {
 
 TEST_F(GogoTeaConfig, MissingOrIncompleteLibraryFailsToInitialize) {
   ReleaseFake();
-  for (const std::string& path : {(root_ / "nothing.so").string(), FakeLibrary("incomplete")}) {
-    SCOPED_TRACE(path);
-    UseLibraryAt(path);
+  struct Case { std::string path; std::string logged; };
+  const std::string missing = (root_ / "nothing.so").string();
+  const Case cases[] = {
+      {missing, "encoder library: cannot load it: " + missing + ": cannot open shared object file"},
+      {FakeLibrary("incomplete"), "encoder library: no entry point MPGE_getVersion"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    UseLibraryAt(c.path);
+    LogCapture capture("ripper");
     ExpectError([] { TGogoTea component; }, kErrInitialize);
     EXPECT_EQ(EncoderLibraryUseCount(), 0);
+    EXPECT_NE(capture.Text().find("morvane[ripper] error: " + c.logged), std::string::npos) << capture.Text();
   }
   // No setting: the program folder, which holds no library here.
   ASSERT_TRUE(platform::WriteProfileString(root_ / "config" / "VarnRipper.ini", "VarnDec", "INSTPATH", std::nullopt));

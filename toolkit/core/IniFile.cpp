@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "platform/base/log.h"
 #include "platform/base/profile.h"
 #include "platform/base/text_encoding.h"
 
@@ -49,7 +50,11 @@ BOOL CIniFile::WriteString(const char* section, const char* key, const char* val
   if (!section || !key) return FALSE;
   std::optional<std::string_view> text;
   if (value) text = value;
-  return platform::WriteProfileString(path_, section, key, text) ? TRUE : FALSE;
+  if (platform::WriteProfileString(path_, section, key, text)) return TRUE;
+  // The file's own failure (if any) is logged where it happens; a refused entry only here.
+  MORVANE_LOG(profile, Error, "%s: [%s] %s: not written (a line break or entry syntax in it, or the file's error)",
+              path_.c_str(), section, key);
+  return FALSE;
 }
 
 BOOL CIniFile::GetSectionKeys(const char* section, std::vector<std::string>& keys) const {

@@ -15,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/base/log.h"
 #include "platform/base/profile.h"
 #include "platform/base/profile_document.h"
 
@@ -186,7 +187,10 @@ class Table {
       const Text text = row.save(owner);
       std::optional<std::string_view> value;
       if (text) value = *text;
-      if (!platform::SetProfileEntry(doc, row.section, row.key, value, changed)) failed = true;
+      if (!platform::SetProfileEntry(doc, row.section, row.key, value, changed)) {
+        MORVANE_LOG(profile, Error, "[%s] %s: not written (a line break or entry syntax in it)", row.section, row.key);
+        failed = true;
+      }
     }
     return changed;
   }

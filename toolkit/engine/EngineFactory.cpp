@@ -2,12 +2,17 @@
 
 #include <utility>
 
+#include "platform/base/log.h"
+
 namespace toolkit {
 namespace {
 
 IVMPlayer* CreateLibraryEngine() {
   IVMPlayer* engine = nullptr;
-  return CreateVMPlayer(&engine) == S_OK ? engine : nullptr;
+  const HRESULT created = CreateVMPlayer(&engine);
+  if (created == S_OK) return engine;
+  MORVANE_LOG(engine, Error, "the engine cannot be made (0x%08X)", static_cast<unsigned>(created));
+  return nullptr;
 }
 
 EngineFactory& Factory() {

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <thread>
 
+#include "platform/base/log.h"
 #include "platform/media/base/network_address.h"
 
 namespace toolkit {
@@ -23,11 +24,14 @@ bool OnTheApplicationThread() {
 }
 }  // namespace
 
-int OpenAddress(IVMPlayer* engine, const std::string& address) {
+int EngineOpener::OpenAddress(IVMPlayer* engine, const std::string& address) {
   if (!OpensFromTheNetwork(address) || !OnTheApplicationThread()) return engine->Open(address.c_str());
-  static bool opening = false;  // the application thread's open under way
-  if (opening) return kPlayerNotNow;
-  opening = true;
+  if (opening_) {
+    MORVANE_LOG(engine, Warning, "Open %s: refused while another network open is under way",
+                platform::log::WithoutCredentials(address).c_str());
+    return kPlayerNotNow;
+  }
+  opening_ = true;
   int result = kPlayerFailed;
   QEventLoop loop;
   std::thread worker([&] {
@@ -38,7 +42,7 @@ int OpenAddress(IVMPlayer* engine, const std::string& address) {
   });
   loop.exec(QEventLoop::ExcludeUserInputEvents);
   worker.join();
-  opening = false;
+  opening_ = false;
   return result;
 }
 

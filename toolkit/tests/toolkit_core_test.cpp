@@ -3,6 +3,7 @@
 #include <fstream>
 
 #include "../../platform/base/tests/temp_folder.h"
+#include "platform/base/tests/log_capture.h"
 #include "toolkit/core/CommandLineWords.h"
 #include "toolkit/core/HandOver.h"
 #include "toolkit/core/IniFile.h"
@@ -117,6 +118,37 @@ TEST(IniFile, SectionKeysInFileOrder) {
   EXPECT_EQ(keys, (W{"A", "B", "C"}));
   EXPECT_FALSE(ini.GetSectionKeys("None", keys));
   EXPECT_TRUE(keys.empty());
+}
+
+// A write that fails logs the file, the entry and, for the file's own failure, the system's reason.
+TEST(IniFile, AFailedWriteSaysWhy) {
+  TempFolder tmp;
+  struct Case {
+    const char* name;
+    std::string file;
+    const char* value;
+    std::vector<std::string> expected;
+  };
+  const std::string good = (tmp.path() / "good.ini").string();
+  const std::string unreachable = (tmp.path() / "gone" / "x.ini").string();
+  const std::vector<Case> cases = {
+      {"line break", good, "a\nb", {"morvane[profile] error: " + good + ": [Main] Key: not written"}},
+      {"missing folder", unreachable, "1",
+       {"morvane[profile] error: " + unreachable + ": cannot open and lock: No such file or directory",
+        "morvane[profile] error: " + unreachable + ": [Main] Key: not written"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const CIniFile ini(c.file);
+    {
+      LogCapture off("");
+      EXPECT_FALSE(ini.WriteString("Main", "Key", c.value));
+      EXPECT_EQ(off.Text(), "");
+    }
+    LogCapture capture("profile");
+    EXPECT_FALSE(ini.WriteString("Main", "Key", c.value));
+    for (const std::string& line : c.expected) EXPECT_NE(capture.Text().find(line), std::string::npos) << capture.Text();
+  }
 }
 
 TEST(PathHelpers, Parts) {

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/base/log.h"
 #include "platform/ui/desktop_services.h"
 
 namespace toolkit {
@@ -20,6 +21,11 @@ bool PowerOff(PowerMode mode) {
   }
   using platform::ui::PowerOffAnswer;
   const PowerOffAnswer answer = desktop.canPowerOff();
+  if (answer == PowerOffAnswer::kNo || answer == PowerOffAnswer::kNotAvailable) {
+    MORVANE_LOG(power, Error, "power-off: the login manager says the user may not power off (\"%s\")",
+                answer == PowerOffAnswer::kNo ? "no" : "na");
+    return false;
+  }
   if (answer != PowerOffAnswer::kYes && answer != PowerOffAnswer::kChallenge) return false;
   return desktop.powerOff();
 }

@@ -21,7 +21,7 @@ bool Poolable(const AVCodecContext* context, AVPixelFormat format) {
 }
 }  // namespace
 
-PictureBufferPool::~PictureBufferPool() { Release(); }
+PictureBufferPool::~PictureBufferPool() { Release(); }  // no decoder is left to ask
 
 void PictureBufferPool::Serve(AVCodecContext* context) {
   context->opaque = this;
@@ -41,7 +41,7 @@ int PictureBufferPool::Fill(AVCodecContext* context, AVFrame* frame) {
   std::array<AVBufferPool*, 4> planes{};
   std::array<int, 4> linesize{};
   {
-    std::lock_guard lock(mutex_);
+    platform::MutexLock lock(mutex_);
     if (!Shape(context, format, frame->width, frame->height)) return AVERROR(ENOMEM);
     planes = planes_;
     linesize = linesize_;

@@ -10,7 +10,8 @@ extern "C" {
 
 #include <array>
 #include <cstddef>
-#include <mutex>
+
+#include "platform/base/mutex.h"
 
 struct AVBufferPool;
 struct AVCodecContext;
@@ -31,12 +32,14 @@ class PictureBufferPool {
   static int GetBuffer(AVCodecContext* context, AVFrame* frame, int flags);
   int Fill(AVCodecContext* context, AVFrame* frame);
   // Makes the planes' pools for pictures of this shape, unless they are made already.
-  bool Shape(AVCodecContext* context, AVPixelFormat format, int width, int height);
-  void Release();
+  bool Shape(AVCodecContext* context, AVPixelFormat format, int width, int height) REQUIRES(mutex_);
+  void Release() REQUIRES(mutex_);
 
-  std::mutex mutex_;  // the decoders' threads ask at the same time
-  AVPixelFormat format_ = AV_PIX_FMT_NONE;
-  int width_ = 0, height_ = 0;
-  std::array<int, 4> linesize_{};
-  std::array<AVBufferPool*, 4> planes_{};
+  platform::Mutex mutex_;  // the decoders' threads ask at the same time
+  // Guarded by mutex_: the pictures' shape and the planes' pools made for it.
+  AVPixelFormat format_ GUARDED_BY(mutex_) = AV_PIX_FMT_NONE;
+  int width_ GUARDED_BY(mutex_) = 0;
+  int height_ GUARDED_BY(mutex_) = 0;
+  std::array<int, 4> linesize_ GUARDED_BY(mutex_){};
+  std::array<AVBufferPool*, 4> planes_ GUARDED_BY(mutex_){};
 };

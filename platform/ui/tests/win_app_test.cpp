@@ -1,4 +1,5 @@
 #include <QDialog>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
@@ -6,7 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/base/tests/log_capture.h"
 #include "platform/ui/accelerators.h"
+#include "platform/ui/instance_registry.h"
 #include "platform/ui/services.h"
 #include "platform/ui/win_app.h"
 
@@ -106,6 +109,46 @@ TEST(WinApp, KeysPassPreTranslationOnceAndTheWindowsTableSendsTheCommand) {
     return FALSE;
   };
   EXPECT_EQ(RunApp(app), 0);
+}
+
+// A second start that can reach no running instance gives up and logs why, only when asked.
+TEST(WinApp, ASingleInstanceStepThatGivesUpSaysWhy) {
+  QTemporaryDir runtime;
+  ASSERT_TRUE(runtime.isValid());
+  const char* before = std::getenv("XDG_RUNTIME_DIR");
+  const std::string saved = before ? before : "";
+  setenv("XDG_RUNTIME_DIR", runtime.path().toUtf8().constData(), 1);
+  const platform::ui::NamedMutex running("WinAppTestMutex");
+  ASSERT_FALSE(running.AlreadyExists());
+  struct Case {
+    const char* caption;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"", "morvane[process] error: WinAppTestMutex: another instance holds the mutex; without a caption"},
+      {"没有窗口", "morvane[process] error: WinAppTestMutex: another instance holds the mutex, but no window listens "
+                   "as \"没有窗口\""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.caption);
+    SingleInstanceRequest request;
+    request.mutexName = "WinAppTestMutex";
+    request.caption = c.caption;
+    request.searchRounds = 0;
+    request.goOnWithoutWindow = false;
+    {
+      LogCapture off("");
+      ScriptedApp app;
+      EXPECT_EQ(app.SingleInstanceStep(request), InstanceStart::Failed);
+      EXPECT_EQ(off.Text(), "");
+    }
+    LogCapture capture("process");
+    ScriptedApp app;
+    EXPECT_EQ(app.SingleInstanceStep(request), InstanceStart::Failed);
+    EXPECT_NE(capture.Text().find(c.expected), std::string::npos) << capture.Text();
+  }
+  if (before) setenv("XDG_RUNTIME_DIR", saved.c_str(), 1);
+  else unsetenv("XDG_RUNTIME_DIR");
 }
 
 TEST(WinApp, CommandLineKeepsWordsWithBlanksTogether) {

@@ -6,6 +6,7 @@
 
 #include <QPainter>
 
+#include "platform/base/log.h"
 #include "programs/varnamp/ui/AudioPlayerDialog.h"
 #include "programs/varnamp/ui/AudioPlayerResources.h"
 #include "toolkit/core/HandOver.h"
@@ -34,7 +35,9 @@ BOOL CAudioPlayerApp::InitInstance() {
     // With a command line the running window is left where it is.
     std::error_code error;
     const std::string text = MakeHandOverText(Arguments(), std::filesystem::current_path(error));
-    platform::ui::SendCopyData(peer, 0, text + '\0', 5000);
+    if (!platform::ui::SendCopyData(peer, 0, text + '\0', 5000))
+      MORVANE_LOG(varnamp, Error, "hand-over to process %d: the command line was not taken within 5000 ms",
+                  static_cast<int>(peer.pid));
   };
   if (!IsScreenshotMode() && SingleInstanceStep(request) != InstanceStart::First) return FALSE;
 

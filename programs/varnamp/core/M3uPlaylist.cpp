@@ -4,11 +4,14 @@
 #include <unistd.h>
 
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 
 #include "platform/base/folders.h"
+#include "platform/base/log.h"
 #include "platform/base/text_encoding.h"
 #include "programs/varnamp/core/MediaUrl.h"
 #include "programs/varnamp/core/PlayListFiles.h"
@@ -70,6 +73,18 @@ std::string CleanTitle(std::string title) {
 
 bool HasLineBreak(std::string_view text) { return text.find_first_of("\r\n") != std::string_view::npos; }
 
+bool SaveFailed(const fs::path& file, const char* operation, const std::string& reason) {
+  MORVANE_LOG(varnamp, Error, "%s: cannot save the list: %s: %s", file.c_str(), operation, reason.c_str());
+  return false;
+}
+
+// 0, or the errno of the first step that failed.
+int WriteWhole(std::FILE* out, std::string_view text) {
+  if (std::fwrite(text.data(), 1, text.size(), out) != text.size()) return errno;
+  if (std::fflush(out) != 0 || fsync(fileno(out)) != 0) return errno;
+  return 0;
+}
+
 }  // namespace
 
 std::vector<PlaylistEntry> ParseM3u(std::string_view bytes, const fs::path& listFolder) {
@@ -123,23 +138,23 @@ std::optional<std::vector<PlaylistEntry>> LoadM3uFile(const fs::path& file) {
 }
 
 bool SaveM3uFile(const fs::path& file, const std::vector<PlaylistEntry>& entries) {
-  if (!StartsWithNoCase(file.extension().string(), ".m3u")) return false;
+  if (!StartsWithNoCase(file.extension().string(), ".m3u")) return SaveFailed(file, "name", "not an .m3u file");
   const std::string text = FormatM3u(entries);
   const fs::path temporary = file.parent_path() / (file.filename().string() + ".tmp" + std::to_string(getpid()));
   std::FILE* out = std::fopen(temporary.c_str(), "wb");
-  if (out == nullptr) return false;
-  const bool written = std::fwrite(text.data(), 1, text.size(), out) == text.size() && std::fflush(out) == 0 &&
-                       fsync(fileno(out)) == 0;
-  const bool closed = std::fclose(out) == 0;
+  if (out == nullptr) return SaveFailed(temporary, "create", std::strerror(errno));
+  int writeError = WriteWhole(out, text);
+  if (std::fclose(out) != 0 && writeError == 0) writeError = errno;
   std::error_code error;
-  if (!written || !closed) {
+  if (writeError != 0) {
     fs::remove(temporary, error);
-    return false;
+    return SaveFailed(temporary, "write", std::strerror(writeError));
   }
   fs::rename(temporary, file, error);
   if (error) {
+    const std::string reason = error.message();
     fs::remove(temporary, error);
-    return false;
+    return SaveFailed(file, "replace", reason);
   }
   return true;
 }

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "platform/base/tests/log_capture.h"
 #include "platform/base/text_encoding.h"
 #include "tests/support/file_size_limit.h"
 #include "tests/support/temp_folder.h"
@@ -112,6 +113,51 @@ TEST(M3uTest, SaveThatCannotReplaceTheTargetReportsFailureAndLeavesNoTemporary) 
   int files = 0;
   for ([[maybe_unused]] const auto& entry : fs::directory_iterator(folder.Path())) ++files;
   EXPECT_EQ(files, 1);
+}
+
+// A failed save leaves the path and the system's reason in the log, and only when asked.
+TEST(M3uTest, FailedSaveLogsThePathAndTheReason) {
+  test_support::TempFolder folder;
+  fs::create_directories(folder / "busy.m3u" / "inside");
+  const std::vector<PlaylistEntry> entries(20, {"New", "file:///m/new.mp3", 2});
+  struct Case {
+    std::string name;
+    fs::path file;
+    std::string expected;
+  };
+  const std::vector<Case> cases = {
+      {"missing folder", folder / "gone" / "a.m3u", (folder / "gone" / "a.m3u.tmp").string()},
+      {"missing folder's reason", folder / "gone" / "a.m3u", ": cannot save the list: create: No such file or directory"},
+      {"target is a folder", folder / "busy.m3u",
+       (folder / "busy.m3u").string() + ": cannot save the list: replace: Is a directory"},
+      {"not a list name", folder / "a.txt", (folder / "a.txt").string() + ": cannot save the list: name: not an .m3u file"},
+  };
+  for (const Case& c : cases) {
+    {
+      LogCapture off("");
+      EXPECT_FALSE(SaveM3uFile(c.file, entries)) << c.name;
+      EXPECT_EQ(off.Text(), "") << c.name;
+    }
+    LogCapture capture("varnamp");
+    EXPECT_FALSE(SaveM3uFile(c.file, entries)) << c.name;
+    const std::string text = capture.Text();
+    EXPECT_EQ(text.rfind("morvane[varnamp] error: ", 0), 0u) << c.name << "\n" << text;
+    EXPECT_NE(text.find(c.expected), std::string::npos) << c.name << "\n" << text;
+  }
+}
+
+TEST(M3uTest, SaveOntoAFullDiskLogsTheWriteError) {
+  test_support::TempFolder folder;
+  const fs::path list = folder / "full.m3u";
+  const std::vector<PlaylistEntry> longer(20, {"New", "file:///m/new.mp3", 2});
+  const std::string expected = list.string() + ".tmp";
+  const int logged = test_support::RunWithFileSizeLimit(64, [&] {
+    LogCapture capture("varnamp");
+    if (SaveM3uFile(list, longer)) return 2;
+    const std::string text = capture.Text();
+    return text.find(expected) != std::string::npos && text.find(": write: File too large") != std::string::npos ? 1 : 0;
+  });
+  EXPECT_EQ(logged, 1) << "0: the log lacks the path or the reason, 2: the save succeeded";
 }
 
 }  // namespace

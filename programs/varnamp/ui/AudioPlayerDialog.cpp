@@ -28,7 +28,6 @@
 #include "toolkit/core/MenuItemCaption.h"
 #include "toolkit/core/PathHelpers.h"
 #include "toolkit/engine/EngineDuration.h"
-#include "toolkit/engine/EngineOpen.h"
 #include "toolkit/ui/about_dialog.h"
 #include "toolkit/ui/owner_draw_menu.h"
 #include "toolkit/ui/power_off.h"
@@ -295,7 +294,7 @@ bool CAudioPlayerDialog::PlayCurrentItem(bool restart, bool report) {
 
 bool CAudioPlayerDialog::OpenAndPlay(const std::string& address) {
   IVMPlayer* engine = Engine();
-  if (const int opened = toolkit::OpenAddress(engine, address); opened != kPlayerOk) {
+  if (const int opened = engineOpener_.OpenAddress(engine, address); opened != kPlayerOk) {
     MORVANE_LOG(varnamp, Error, "%s: the engine cannot open it (result %d)",
                 platform::log::WithoutCredentials(address).c_str(), opened);
     return false;

@@ -16,6 +16,7 @@
 #include "programs/varnamp/ui/EqualizerWindow.h"
 #include "programs/varnamp/ui/PlaylistWindow.h"
 #include "programs/varnamp/ui/SkinDialog.h"
+#include "toolkit/engine/EngineOpen.h"
 
 namespace varnamp {
 
@@ -136,6 +137,7 @@ class CAudioPlayerDialog : public CSkinDialog {
   std::string savedTitle_;
   int savedVolume_ = 0, savedBalance_ = 0;
   std::vector<std::string> cdDrives_;
+  toolkit::EngineOpener engineOpener_;
 };
 
 }  // namespace varnamp

@@ -139,7 +139,7 @@ CEngineHost::ItemResult CEngineHost::PlayListItem(CFileNameList& list, int index
   const char* path = list.GetAt(index);
   if (path == nullptr) return ItemResult::OutsideList;
   const std::string address = std::string("file:") + path;
-  if (const int opened = toolkit::OpenAddress(engine_, address); opened != 0) {
+  if (const int opened = opener_.OpenAddress(engine_, address); opened != 0) {
     MORVANE_LOG(varnplayer, Error, "%s: the engine cannot open it (result %d)",
                 platform::log::WithoutCredentials(address).c_str(), opened);
     site_.ShowOpenError();

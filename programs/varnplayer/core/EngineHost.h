@@ -3,9 +3,12 @@
 // current item. Everything a window shows goes through IEngineHostSite.
 #pragma once
 
+#include <string>
+
 #include "engine/interface/IVMPlayer.h"
 #include "programs/varnplayer/core/FileNameList.h"
 #include "programs/varnplayer/core/VideoSettings.h"
+#include "toolkit/engine/EngineOpen.h"
 
 namespace varnplayer {
 
@@ -52,6 +55,8 @@ class CEngineHost {
   // an object that answers "not supported" to everything, so no caller meets a null pointer.
   void AttachEngine(IVMPlayer* engine);
   IVMPlayer* Engine() const { return engine_; }
+  // Opens an address with the engine; a network address opens without freezing the window.
+  int OpenAddress(const std::string& address) { return opener_.OpenAddress(engine_, address); }
   // The video window goes first, then the media is closed and the engine released.
   void Shutdown();
 
@@ -93,6 +98,7 @@ class CEngineHost {
   CVideoSettings& settings_;
   IEngineHostSite& site_;
   IVMPlayer* engine_ = nullptr;
+  toolkit::EngineOpener opener_;
 };
 
 }  // namespace varnplayer

@@ -7,7 +7,6 @@
 #include "programs/varnplayer/core/CdDoor.h"
 #include "programs/varnplayer/core/Playlist.h"
 #include "toolkit/core/PathHelpers.h"
-#include "toolkit/engine/EngineOpen.h"
 
 namespace varnplayer {
 namespace {
@@ -175,7 +174,7 @@ void CMainCommands::ResumeAfterAbnormalEnd() {
   // cleared while it opens and written back once it plays.
   settings_.SaveResumeSource(kPlayModeNone, nullptr);
   IVMPlayer* engine = host_.Engine();
-  if (toolkit::OpenAddress(engine, address) != kPlayerOk) return;
+  if (host_.OpenAddress(address) != kPlayerOk) return;
   if (mode == kPlayModeDisc) engine->PlayChapter(0, 0, chapter);
   engine->Play(0);
   engine->SetPosition(0, position + settings_.skipLength * 1000);

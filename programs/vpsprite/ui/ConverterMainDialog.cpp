@@ -361,6 +361,7 @@ void CConverterMainDialog::ShutdownWhenAsked() {
     return;
   }
   // The login manager refused: the program stays, and says so.
+  MORVANE_LOG(vpsprite, Error, "shutdown after the conversions: the computer was not powered off (see the power log)");
   ::MessageBox(GetSafeHwnd(), "无法关闭计算机:系统拒绝了关机请求", kCaption, MB_OK | MB_ICONWARNING);
 }
 

@@ -10,6 +10,7 @@
 #include <atomic>
 #include <thread>
 
+#include "platform/base/tests/log_capture.h"
 #include "tests/support/fake_vm_player.h"
 #include "tests/support/wait.h"
 
@@ -40,6 +41,7 @@ struct EngineOpenTest : testing::Test {
     });
   }
   FakeVMPlayer* engine = nullptr;
+  toolkit::EngineOpener opener;
   std::atomic<bool> released{false};
   std::thread::id openThread;
 };
@@ -56,7 +58,7 @@ TEST_F(EngineOpenTest, ANetworkOpenLeavesTheThreadAnswering) {
     QTimer timer;
     QObject::connect(&timer, &QTimer::timeout, [&] { released = ++ticks >= 3; });
     timer.start(10);
-    EXPECT_EQ(toolkit::OpenAddress(engine, address), kPlayerFailed);
+    EXPECT_EQ(opener.OpenAddress(engine, address), kPlayerFailed);
     EXPECT_GE(ticks, 3);
     EXPECT_NE(openThread, std::this_thread::get_id());
     ASSERT_EQ(engine->CallsOf("Open").size(), 1u);
@@ -70,21 +72,25 @@ TEST_F(EngineOpenTest, AFileOrDiscOpensOnTheCallingThread) {
     SCOPED_TRACE(address);
     released = true;
     OpenWaitsForRelease();
-    EXPECT_EQ(toolkit::OpenAddress(engine, address), kPlayerFailed);
+    EXPECT_EQ(opener.OpenAddress(engine, address), kPlayerFailed);
     EXPECT_EQ(openThread, std::this_thread::get_id());
   }
 }
 
 // An open asked for by a timer while a network open runs is refused; the first goes on.
 TEST_F(EngineOpenTest, AnOpenDuringANetworkOpenIsRefused) {
+  LogCapture capture("engine");
   OpenWaitsForRelease();
   int nested = kPlayerOk;
   QTimer::singleShot(10, [&] {
-    nested = toolkit::OpenAddress(engine, "http://127.0.0.1:9/b.mp3");
+    nested = opener.OpenAddress(engine, "http://127.0.0.1:9/b.mp3");
     released = true;
   });
-  EXPECT_EQ(toolkit::OpenAddress(engine, "http://127.0.0.1:9/a.mp3"), kPlayerFailed);
+  EXPECT_EQ(opener.OpenAddress(engine, "http://127.0.0.1:9/a.mp3"), kPlayerFailed);
   EXPECT_EQ(nested, kPlayerNotNow);
   EXPECT_EQ(engine->CallsOf("Open").size(), 1u);
+  EXPECT_NE(capture.Text().find("Open http://127.0.0.1:9/b.mp3: refused while another network open is under way"),
+            std::string::npos)
+      << capture.Text();
 }
 }  // namespace

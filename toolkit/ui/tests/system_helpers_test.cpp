@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/audio/volume.h"
+#include "platform/base/tests/log_capture.h"
 #include "platform/ui/desktop_services.h"
 #include "platform/ui/logind_power.h"
 #include "platform/ui/shell.h"
@@ -247,8 +248,11 @@ TEST_F(PowerOffTest, MissingRightOrRefusalReportsFalse) {
     answer = c.answer;
     accepted = c.accepted;
     requested = 0;
+    LogCapture capture("power");
     EXPECT_EQ(PowerOff(PowerMode::kReal), c.result);
     EXPECT_EQ(requested, c.requested ? 1 : 0);
+    const bool rightMissing = c.answer == PowerOffAnswer::kNo || c.answer == PowerOffAnswer::kNotAvailable;
+    EXPECT_EQ(capture.Text().find("may not power off") != std::string::npos, rightMissing) << capture.Text();
   }
   EXPECT_TRUE(reports.empty());
 }
@@ -266,12 +270,14 @@ class FakeLogind : public QDBusVirtualObject {
     if (message.member() == QLatin1String("PowerOff")) {
       powerOffArguments = message.arguments();
       ++powerOffCalls;
-      connection.send(message.createReply());
+      connection.send(refusal.isEmpty() ? message.createReply()
+                                        : message.createErrorReply(refusal, QStringLiteral("Access denied")));
       return true;
     }
     return false;
   }
   QString canPowerOff = QStringLiteral("yes");
+  QString refusal;  // an error name: PowerOff answers that error
   QVariantList powerOffArguments;
   std::atomic<int> powerOffCalls{0};
 };
@@ -332,6 +338,37 @@ TEST(LogindPower, AsksAndRequestsOverTheBus) {
   EXPECT_EQ(platform::ui::LogindPower(QDBusConnection::connectToBus("unix:path=/nonexistent", "nobus")).CanPowerOff(),
             PowerOffAnswer::kUnreachable);
   QDBusConnection::disconnectFromBus("nobus");
+}
+
+// A refused or unanswered request logs the bus's error name and message, and only when asked.
+TEST(LogindPower, ARefusalLogsTheBusError) {
+  PrivateLogindBus bus;
+  ASSERT_TRUE(bus.Ready());
+  bus.logind.refusal = QStringLiteral("org.freedesktop.DBus.Error.AccessDenied");
+  {
+    const platform::ui::LogindPower power(QDBusConnection::connectToBus(bus.Address(), "refused-client"));
+    {
+      LogCapture off("");
+      EXPECT_FALSE(power.PowerOff(true));
+      EXPECT_EQ(off.Text(), "");
+    }
+    LogCapture capture("power");
+    EXPECT_FALSE(power.PowerOff(true));
+    bus.logind.canPowerOff = QStringLiteral("odd");
+    EXPECT_EQ(power.CanPowerOff(), PowerOffAnswer::kUnreachable);
+    const std::string text = capture.Text();
+    EXPECT_NE(text.find("morvane[power] error: login manager PowerOff: refused: "
+                        "org.freedesktop.DBus.Error.AccessDenied: Access denied"),
+              std::string::npos)
+        << text;
+    EXPECT_NE(text.find("CanPowerOff: an answer it does not define: \"odd\""), std::string::npos) << text;
+  }
+  QDBusConnection::disconnectFromBus("refused-client");
+  LogCapture capture("power");
+  EXPECT_FALSE(platform::ui::LogindPower(QDBusConnection::connectToBus("unix:path=/nonexistent", "nobus")).PowerOff(true));
+  QDBusConnection::disconnectFromBus("nobus");
+  EXPECT_NE(capture.Text().find("login manager PowerOff: no system bus: org.freedesktop.DBus.Error."), std::string::npos)
+      << capture.Text();
 }
 
 // A program started by a test inherits the test's environment; with the private bus as its
