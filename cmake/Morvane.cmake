@@ -83,10 +83,11 @@ function(morvane_add_gtest)
   target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock)
   set_target_properties(${T_NAME} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${MORVANE_TEST_BIN_DIR}
     BUILD_RPATH "${MORVANE_PROGRAM_DIR}")
-  # The test program sets these itself (test discovery cannot carry a list of variables).
-  # MORVANE_POWER=dry: no test ever powers the machine off.
-  set(env MORVANE_FIXTURES=${MORVANE_FIXTURE_DIR} MORVANE_PROGRAM_DIR=${MORVANE_PROGRAM_DIR}
-      MORVANE_AUDIO=null MORVANE_POWER=dry QT_QPA_PLATFORM=offscreen ${T_ENV})
+  # The test program sets these itself (test discovery cannot carry a list of variables); the
+  # first entry for a variable counts, so ENV comes before the defaults it may replace.
+  # MORVANE_POWER=dry comes first of all: no test ever powers the machine off.
+  set(env MORVANE_POWER=dry ${T_ENV} MORVANE_FIXTURES=${MORVANE_FIXTURE_DIR}
+      MORVANE_PROGRAM_DIR=${MORVANE_PROGRAM_DIR} MORVANE_AUDIO=null QT_QPA_PLATFORM=offscreen)
   set(entries)
   foreach(entry IN LISTS env)
     string(APPEND entries "\"${entry}\",")

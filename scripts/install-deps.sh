@@ -10,7 +10,7 @@ PACKAGES=(
   # platform/disc
   libudev-dev libcdio-dev libcdio-paranoia-dev libiso9660-dev libdvdnav-dev libdvdread-dev
   # platform/ui
-  qt6-base-dev qt6-base-dev-tools qt6-translations-l10n libgl-dev libxkbcommon-dev fonts-wqy-microhei desktop-file-utils shared-mime-info
+  qt6-base-dev qt6-base-dev-tools qt6-translations-l10n libgl-dev libxkbcommon-dev libxcb1-dev fonts-wqy-microhei desktop-file-utils shared-mime-info
   # the power-off test runs a private message bus
   dbus-daemon
   # platform/media and platform/audio

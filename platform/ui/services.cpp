@@ -9,9 +9,11 @@
 #include <QDesktopServices>
 #include <QFileDialog>
 #include <QFontDialog>
+#include <QHeaderView>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
+#include <QTreeView>
 #include <QUrl>
 
 #include "platform/ui/gdi.h"
@@ -161,6 +163,14 @@ UiServices& Services() {
 void ResetServices() { Services() = QtServices(); }
 
 void FitFileDialog(QFileDialog& dialog) {
+  // Size, type and date as wide as what they show (the date's width depends on the locale);
+  // the name takes the rest of the detail view.
+  if (auto* view = dialog.findChild<QTreeView*>(QStringLiteral("treeView"))) {
+    QHeaderView* header = view->header();
+    header->setStretchLastSection(false);
+    for (int column = 0; column < header->count(); ++column)
+      header->setSectionResizeMode(column, column == 0 ? QHeaderView::Stretch : QHeaderView::ResizeToContents);
+  }
   QSize size = dialog.sizeHint().expandedTo(QSize(800, 500));
   if (const QScreen* screen = dialog.screen()) size = size.boundedTo(screen->availableGeometry().size());
   dialog.resize(size);

@@ -39,7 +39,9 @@ struct UiServices {
   std::function<bool(const std::string& target)> openUrl;
 };
 
-// Makes a file dialog wide enough for the columns of its detail view (within the screen).
+// Makes a file dialog wide enough for the columns of its detail view (within the screen): at
+// least 800x500, the size, type and date columns as wide as their contents, the name column
+// taking the rest. Every file and folder dialog goes through it.
 void FitFileDialog(QFileDialog& dialog);
 
 // The process-wide services (Qt implementations until replaced).

@@ -10,6 +10,7 @@
 #include <QWindowStateChangeEvent>
 
 #include "platform/ui/window.h"
+#include "platform/ui/x11_initial_state.h"
 
 namespace {
 
@@ -32,6 +33,19 @@ UINT CommandForStateChange(Qt::WindowStates before, Qt::WindowStates after) {
   if ((before & (Qt::WindowMinimized | Qt::WindowMaximized)) && !(after & (Qt::WindowMinimized | Qt::WindowMaximized)))
     return SC_RESTORE;
   return 0;
+}
+
+// Whether a show command leaves the window on screen other than minimised.
+bool ShowsUnminimised(int showCommand, const QWidget& widget) {
+  switch (showCommand) {
+    case SW_HIDE:
+    case SW_MINIMIZE:
+    case SW_SHOWMINIMIZED: return false;
+    case SW_SHOWNORMAL:
+    case SW_RESTORE:
+    case SW_SHOWMAXIMIZED: return true;
+    default: return !widget.isMinimized();  // shown in the state it has
+  }
 }
 
 }  // namespace
@@ -110,6 +124,9 @@ void CWnd::OnSysCommand(UINT, LPARAM) { Default(); }
 
 void CWnd::ShowWindow(int showCommand) {
   if (!widget_) return;
+  // A window hidden while minimised must not come back iconic (X11).
+  if (widget_->isWindow() && !widget_->isVisible() && ShowsUnminimised(showCommand, *widget_))
+    platform::ui::AskNormalInitialState(*widget_);
   switch (showCommand) {
     case SW_HIDE: widget_->hide(); break;
     case SW_SHOWNORMAL:

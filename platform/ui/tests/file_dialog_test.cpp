@@ -4,9 +4,13 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <utility>
+#include <vector>
 
 #include "platform/ui/property_page.h"
 #include "platform/ui/services.h"
+#include "tests/support/file_dialog_probe.h"
 
 namespace {
 
@@ -90,6 +94,27 @@ TEST(PropertyPage, DefaultsAcceptAndPagesDecide) {
   EXPECT_FALSE(page.OnKillActive());
   page.allowLeave = true;
   EXPECT_TRUE(page.OnKillActive());
+}
+
+// The desktop's open, save and folder dialogs open wide enough for every column of their
+// detail view (name, size, type, date).
+TEST_F(FileDialogServices, EveryDialogShowsAllItsColumns) {
+  platform::ui::EnsureApplication();
+  using platform::ui::Services;
+  const std::vector<std::pair<const char*, std::function<void()>>> dialogs = {
+      {"open", [] { Services().openFiles(platform::ui::FileDialogRequest{}); }},
+      {"save", [] { Services().saveFile(platform::ui::FileDialogRequest{}); }},
+      {"folder", [] { Services().pickFolder(nullptr, "", ""); }},
+  };
+  for (const auto& [name, open] : dialogs) {
+    SCOPED_TRACE(name);
+    test_support::FileDialogProbe probe;
+    open();
+    const test_support::FileDialogLook& look = probe.Look();
+    ASSERT_TRUE(look.seen);
+    EXPECT_GE(look.size.width(), 800);
+    EXPECT_TRUE(look.cutColumns.isEmpty()) << look.cutColumns.join(", ").toStdString();
+  }
 }
 
 }  // namespace

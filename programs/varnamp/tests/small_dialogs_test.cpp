@@ -3,11 +3,15 @@
 #include <QComboBox>
 #include <QLineEdit>
 
+#include <filesystem>
+
 #include "programs/varnamp/ui/AddUrlDialog.h"
 #include "programs/varnamp/ui/AudioFolderDialog.h"
 #include "programs/varnamp/ui/AudioStrings.h"
+#include "platform/ui/services.h"
 #include "programs/varnamp/ui/ItemInfoDialog.h"
 #include "tests/support/event_pump.h"
+#include "tests/support/file_dialog_probe.h"
 
 namespace {
 using namespace varnamp;
@@ -17,7 +21,7 @@ class SmallDialogsTest : public ::testing::Test {
   void SetUp() override { platform::ui::EnsureApplication(); }
   void TearDown() override {
     CDialog::SetModalHook(nullptr);
-    CItemInfoDialog::SetFilePicker(nullptr);
+    platform::ui::ResetServices();
   }
 };
 
@@ -68,11 +72,12 @@ TEST_F(SmallDialogsTest, AddUrlFieldLiesAboveTheButtonsInsideTheDialog) {
 
 TEST_F(SmallDialogsTest, ItemInfoBrowseKeepsTheTypedTitle) {
   std::string lastFolder = "/nowhere";
-  std::string askedStart = "?";
-  CItemInfoDialog::SetFilePicker([&](CWnd*, const std::string& start) {
-    askedStart = start;
-    return std::string("/music/new/song.mp3");
-  });
+  platform::ui::FileDialogRequest asked;
+  asked.initialPath = "?";
+  platform::ui::Services().openFiles = [&](const platform::ui::FileDialogRequest& request) {
+    asked = request;
+    return std::vector<std::string>{"/music/new/song.mp3"};
+  };
   CDialog::SetModalHook([&](CDialog& dialog) {
     TypeInto(dialog, CItemInfoDialog::kNewTitle, "新标题");
     dialog.SendMessage(WM_COMMAND, CItemInfoDialog::kBrowse);
@@ -81,11 +86,32 @@ TEST_F(SmallDialogsTest, ItemInfoBrowseKeepsTheTypedTitle) {
   CItemInfoDialog dialog;
   dialog.SetItem("旧标题", "/music/old.mp3");
   dialog.SetLastFolder(&lastFolder);
+  dialog.SetFileFilter("音频文件 (*.mp3)|*.mp3|所有文件 (*.*)|*.*||");
   EXPECT_EQ(dialog.DoModal(), IDOK);
-  EXPECT_EQ(askedStart, "") << "a last folder that does not exist is not used";
+  EXPECT_EQ(asked.initialPath, "") << "a last folder that does not exist is not used";
+  EXPECT_EQ(asked.filter, "音频文件 (*.mp3) (*.mp3);;所有文件 (*.*) (*)");
+  EXPECT_FALSE(asked.multiple);
   EXPECT_EQ(dialog.GetNewTitle(), "新标题");
   EXPECT_EQ(dialog.GetNewPath(), "/music/new/song.mp3");
   EXPECT_EQ(lastFolder, "/music/new");
+}
+
+// "浏览" opens the desktop's file dialog wide enough for every column of its detail view.
+TEST_F(SmallDialogsTest, ItemInfoBrowseDialogShowsAllItsColumns) {
+  std::string lastFolder = std::filesystem::temp_directory_path().string();
+  test_support::FileDialogProbe probe;
+  CDialog::SetModalHook([&](CDialog& dialog) {
+    dialog.SendMessage(WM_COMMAND, CItemInfoDialog::kBrowse);
+    dialog.SendMessage(WM_COMMAND, IDCANCEL);
+  });
+  CItemInfoDialog dialog;
+  dialog.SetItem("标题", "/music/old.mp3");
+  dialog.SetLastFolder(&lastFolder);
+  dialog.DoModal();
+  const test_support::FileDialogLook& look = probe.Look();
+  ASSERT_TRUE(look.seen);
+  EXPECT_GE(look.size.width(), 800);
+  EXPECT_TRUE(look.cutColumns.isEmpty()) << look.cutColumns.join(", ").toStdString();
 }
 
 }  // namespace

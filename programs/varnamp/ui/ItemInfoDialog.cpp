@@ -2,8 +2,7 @@
 
 #include <filesystem>
 
-#include <QFileDialog>
-
+#include "platform/ui/file_dialog.h"
 #include "toolkit/core/PathHelpers.h"
 
 namespace varnamp {
@@ -34,20 +33,7 @@ DialogTemplate ItemInfoTemplate() {
   return t;
 }
 
-std::string PickWithDialog(CWnd* owner, const std::string& startFolder) {
-  return QFileDialog::getOpenFileName(owner != nullptr ? owner->Widget() : nullptr, QString(),
-                                      QString::fromStdString(startFolder), QStringLiteral("*.*"))
-      .toStdString();
-}
-
-CItemInfoDialog::FilePicker& Picker() {
-  static CItemInfoDialog::FilePicker picker = PickWithDialog;
-  return picker;
-}
-
 }  // namespace
-
-void CItemInfoDialog::SetFilePicker(FilePicker picker) { Picker() = picker ? std::move(picker) : FilePicker(PickWithDialog); }
 
 CItemInfoDialog::CItemInfoDialog(CWnd* parent) : CDialog(ItemInfoTemplate(), parent) {}
 
@@ -74,7 +60,10 @@ BOOL CItemInfoDialog::OnCommand(WPARAM wParam, LPARAM lParam) {
 void CItemInfoDialog::Browse() {
   UpdateData(true);
   const std::string start = lastFolder_ != nullptr && FileExists(*lastFolder_, true) ? *lastFolder_ : std::string();
-  const std::string chosen = Picker()(this, start);
+  CFileDialog dialog(true, "*.*", {}, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, fileFilter_, this);
+  if (!start.empty()) dialog.SetInitialFolder(start);
+  if (dialog.DoModal() != IDOK) return;
+  const std::string chosen = dialog.GetPathName();
   if (chosen.empty()) return;
   if (lastFolder_ != nullptr) *lastFolder_ = std::filesystem::path(chosen).parent_path().string();
   newPath_ = chosen;

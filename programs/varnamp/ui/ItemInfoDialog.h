@@ -2,8 +2,8 @@
 // "浏览" picks a new path and keeps the title as typed.
 #pragma once
 
-#include <functional>
 #include <string>
+#include <utility>
 
 #include "platform/ui/dialog.h"
 
@@ -20,9 +20,8 @@ class CItemInfoDialog : public CDialog {
   const std::string& GetNewTitle() const { return newTitle_; }
   const std::string& GetNewPath() const { return newPath_; }
 
-  // Picks a file, starting in a folder; empty when the user cancels. Tests replace it.
-  using FilePicker = std::function<std::string(CWnd* owner, const std::string& startFolder)>;
-  static void SetFilePicker(FilePicker picker);
+  // The filter of the "浏览" dialog ("text|patterns|...||").
+  void SetFileFilter(std::string filter) { fileFilter_ = std::move(filter); }
 
   // The last folder of the file dialogs (audio.ini's InitFilePath), shared with the caller.
   void SetLastFolder(std::string* lastFolder) { lastFolder_ = lastFolder; }
@@ -36,6 +35,7 @@ class CItemInfoDialog : public CDialog {
 
   std::string oldTitle_, oldPath_, newTitle_, newPath_;
   std::string* lastFolder_ = nullptr;
+  std::string fileFilter_;
 };
 
 }  // namespace varnamp

@@ -272,6 +272,7 @@ void CListBoxEx::EditSelected() {
   CItemInfoDialog dialog(this);
   dialog.SetItem(item->title, item->localPath);
   dialog.SetLastFolder(&LastFolder());
+  dialog.SetFileFilter(ListText(kStringAddFilter));
   if (dialog.DoModal() != IDOK) return;
   controller_.ApplyEdit(item->id, dialog.GetNewTitle(), dialog.GetNewPath());
 }

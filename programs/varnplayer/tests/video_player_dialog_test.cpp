@@ -4,6 +4,8 @@
 
 #include "platform/ui/services.h"
 #include "programs/varnplayer/core/CommandLine.h"
+#include "programs/varnplayer/core/MainCommands.h"
+#include "tests/support/file_dialog_probe.h"
 #include "tests/support/fake_vm_player.h"
 #include "skin_test_support.h"
 #include "temp_folder.h"
@@ -57,6 +59,21 @@ TEST_F(VideoPlayerDialog, OwnCommandLineOpensItsFileAfterStart) {
   EXPECT_TRUE(OpenCalls().empty());  // posted, opened from the message loop
   varnplayer_test::PumpUntil([&] { return !OpenCalls().empty(); });
   EXPECT_EQ(OpenCalls(), Log{"Open file:" + clip});
+  dialog->DestroyWindow();
+}
+
+// "打开文件" opens the desktop's file dialog in the last folder used, wide enough for every
+// column of its detail view.
+TEST_F(VideoPlayerDialog, OpenFilesDialogShowsAllItsColumns) {
+  auto dialog = Make();
+  ASSERT_TRUE(dialog->Create(nullptr));
+  test_support::FileDialogProbe probe;
+  dialog->SendMessage(WM_COMMAND, varnplayer::kCmdOpenFilesMenu, 0);
+  const test_support::FileDialogLook& look = probe.Look();
+  ASSERT_TRUE(look.seen);
+  EXPECT_GE(look.size.width(), 800);
+  EXPECT_TRUE(look.cutColumns.isEmpty()) << look.cutColumns.join(", ").toStdString();
+  EXPECT_TRUE(OpenCalls().empty());  // cancelled
   dialog->DestroyWindow();
 }
 

@@ -7,11 +7,11 @@
 #include <QDesktopServices>
 #include <QUrl>
 
+#include "platform/ui/file_dialog.h"
 #include "platform/ui/string_table.h"
 #include "programs/varnplayer/core/CommandLine.h"
 #include "programs/varnplayer/core/OpenedFiles.h"
 #include "programs/varnplayer/ui/MultiPictureDialog.h"
-#include "programs/varnplayer/ui/OpenFilesDialog.h"
 #include "programs/varnplayer/ui/OptionPages.h"
 #include "programs/varnplayer/ui/PlaySourceSheet.h"
 #include "programs/varnplayer/core/WaveVolume.h"
@@ -451,9 +451,13 @@ void CVideoPlayerDialog::OnTimer(UINT id) {
 // --- files, sheets, help --------------------------------------------------------------------
 
 std::vector<std::string> CVideoPlayerDialog::ChooseMediaFiles(bool* tooMany) {
-  if (tooMany) *tooMany = false;
-  return varnplayer::AskMediaFiles(Widget(), platform::ui::LoadStringText(varnplayer::kStringOpenFilter).value_or(""),
-                                   settings_.initFilePath);
+  if (tooMany) *tooMany = false;  // the desktop dialog has no name buffer to overflow
+  CFileDialog dialog(true, "*.dat", {}, OFN_ALLOWMULTISELECT | OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY,
+                     platform::ui::LoadStringText(varnplayer::kStringOpenFilter).value_or(""), this);
+  std::error_code error;
+  if (std::filesystem::is_directory(settings_.initFilePath, error)) dialog.SetInitialFolder(settings_.initFilePath);
+  if (dialog.DoModal() != IDOK) return {};
+  return dialog.GetPathNames();
 }
 
 void CVideoPlayerDialog::OpenMediaFiles() {

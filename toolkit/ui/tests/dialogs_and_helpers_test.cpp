@@ -11,6 +11,7 @@
 #include "toolkit/ui/about_dialog.h"
 #include "toolkit/ui/folder_browser.h"
 #include "toolkit/ui/system_helpers.h"
+#include "tests/support/file_dialog_probe.h"
 
 namespace {
 
@@ -97,6 +98,19 @@ TEST_F(FolderBrowserTest, SecondBrowserOpensAtFirstChoiceAndCheckBoxStateSurvive
   ASSERT_TRUE(second.DoModal());
   EXPECT_EQ(openedAt, a);
   EXPECT_EQ(status, a);
+}
+
+// With its status line and check box, the folder browser is wide enough for every column
+// of its detail view.
+TEST_F(FolderBrowserTest, ShowsAllItsColumns) {
+  test_support::FileDialogProbe probe;
+  CFolderBrowser browser(nullptr, 5001);
+  browser.SetCheckBox("保存后打开文件夹", false);
+  EXPECT_FALSE(browser.DoModal());
+  const test_support::FileDialogLook& look = probe.Look();
+  ASSERT_TRUE(look.seen);
+  EXPECT_GE(look.size.width(), 800);
+  EXPECT_TRUE(look.cutColumns.isEmpty()) << look.cutColumns.join(", ").toStdString();
 }
 
 TEST_F(FolderBrowserTest, CancelAndMissingFolderChooseNothing) {

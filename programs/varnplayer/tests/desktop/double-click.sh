@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # VarnPlayer: a double click on the playing video toggles full screen, on the main window
-# opens the options, and on the stopped video window asks for files.
+# opens the options, and on the stopped video window asks for files (in a dialog wide enough for
+# its columns).
 source "$DESKTOP_LIB"
 desk_begin
 desk_open varnplayer "^MorvaneLumora III$" "$MORVANE_FIXTURES/desktop/film.mpg"
@@ -20,6 +21,8 @@ desk_click "$main" 101 93  # STOP_FUNCTION
 desk_double_click "$video" 160 120
 files=$(desk_wait_window "$player" "^打开$" 5) || desk_fail "a double click on the stopped video window asked for no files"
 desk_shot open-files
+read -r _ _ width _ <<<"$(desk_geometry "$files")"
+[ "$width" -ge 800 ] || desk_fail "the file dialog is $width px wide, too narrow for its columns"
 desk_key "$files" Escape
 desk_expect_alive "$player"
 desk_pass
