@@ -22,22 +22,24 @@ bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
 
 // "/dev/srN" from the desktop's words; empty when the word names no such device.
 std::string DevicePathOf(std::string_view word) {
+  constexpr std::string_view kDevices = "/dev/";
+  std::string device;
   if (StartsWithNoCase(word, "cdda://")) {
     word.remove_prefix(7);
     while (!word.empty() && word.back() == '/') word.remove_suffix(1);
-    if (!word.starts_with("/")) return "/dev/" + std::string(word);
+    if (!word.starts_with("/")) device = std::string(kDevices) + std::string(word);
   }
-  if (word.starts_with("/dev/")) return std::string(word);
-  return {};
+  if (word.starts_with(kDevices)) device = word;
+  return device.size() > kDevices.size() ? device : std::string();
 }
 
-bool NamesDevice(std::string_view word) { return DevicePathOf(word).size() > 5; }
+bool NamesDevice(std::string_view word) { return !DevicePathOf(word).empty(); }
 
 }  // namespace
 
 std::optional<std::string> DriveRootOfDeviceWord(std::string_view word, const std::vector<platform::disc::Drive>& table) {
   const std::string device = DevicePathOf(word);
-  if (device.size() <= 5) return std::nullopt;
+  if (device.empty()) return std::nullopt;
   for (const platform::disc::Drive& drive : table) {
     if (!drive.isVirtual && drive.source == device) return drive.Root();
   }
