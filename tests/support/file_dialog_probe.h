@@ -3,6 +3,8 @@
 // what it shows for the files of the folder it opened in.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <QElapsedTimer>
 #include <QSize>
 #include <QStringList>
@@ -20,6 +22,13 @@ struct FileDialogLook {
   // or narrower than their header or (but for the name) than what they show.
   QStringList cutColumns;
 };
+
+// What every file dialog must look like: seen, at least 800 px wide, no column cut.
+inline void ExpectEveryColumnShown(const FileDialogLook& look) {
+  ASSERT_TRUE(look.seen);
+  EXPECT_GE(look.size.width(), 800);
+  EXPECT_TRUE(look.cutColumns.isEmpty()) << look.cutColumns.join(", ").toStdString();
+}
 
 class FileDialogProbe {
  public:

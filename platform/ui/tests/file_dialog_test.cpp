@@ -110,10 +110,7 @@ TEST_F(FileDialogServices, EveryDialogShowsAllItsColumns) {
     SCOPED_TRACE(name);
     test_support::FileDialogProbe probe;
     open();
-    const test_support::FileDialogLook& look = probe.Look();
-    ASSERT_TRUE(look.seen);
-    EXPECT_GE(look.size.width(), 800);
-    EXPECT_TRUE(look.cutColumns.isEmpty()) << look.cutColumns.join(", ").toStdString();
+    test_support::ExpectEveryColumnShown(probe.Look());
   }
 }
 

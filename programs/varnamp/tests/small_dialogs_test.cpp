@@ -108,10 +108,7 @@ TEST_F(SmallDialogsTest, ItemInfoBrowseDialogShowsAllItsColumns) {
   dialog.SetItem("标题", "/music/old.mp3");
   dialog.SetLastFolder(&lastFolder);
   dialog.DoModal();
-  const test_support::FileDialogLook& look = probe.Look();
-  ASSERT_TRUE(look.seen);
-  EXPECT_GE(look.size.width(), 800);
-  EXPECT_TRUE(look.cutColumns.isEmpty()) << look.cutColumns.join(", ").toStdString();
+  test_support::ExpectEveryColumnShown(probe.Look());
 }
 
 }  // namespace

@@ -69,10 +69,7 @@ TEST_F(VideoPlayerDialog, OpenFilesDialogShowsAllItsColumns) {
   ASSERT_TRUE(dialog->Create(nullptr));
   test_support::FileDialogProbe probe;
   dialog->SendMessage(WM_COMMAND, varnplayer::kCmdOpenFilesMenu, 0);
-  const test_support::FileDialogLook& look = probe.Look();
-  ASSERT_TRUE(look.seen);
-  EXPECT_GE(look.size.width(), 800);
-  EXPECT_TRUE(look.cutColumns.isEmpty()) << look.cutColumns.join(", ").toStdString();
+  test_support::ExpectEveryColumnShown(probe.Look());
   EXPECT_TRUE(OpenCalls().empty());  // cancelled
   dialog->DestroyWindow();
 }

@@ -107,10 +107,7 @@ TEST_F(FolderBrowserTest, ShowsAllItsColumns) {
   CFolderBrowser browser(nullptr, 5001);
   browser.SetCheckBox("保存后打开文件夹", false);
   EXPECT_FALSE(browser.DoModal());
-  const test_support::FileDialogLook& look = probe.Look();
-  ASSERT_TRUE(look.seen);
-  EXPECT_GE(look.size.width(), 800);
-  EXPECT_TRUE(look.cutColumns.isEmpty()) << look.cutColumns.join(", ").toStdString();
+  test_support::ExpectEveryColumnShown(probe.Look());
 }
 
 TEST_F(FolderBrowserTest, CancelAndMissingFolderChooseNothing) {
