@@ -298,14 +298,17 @@ TEST_F(CdAudioPlayers, DataTracksAreNeverPlayed) {
   EXPECT_EQ(player->Next(0), kPlayerNotNow);
   EXPECT_EQ(player->PlayChapter(0, 0, 3), kPlayerFailed);
   EXPECT_EQ(Current(player.get()), 2);
+  const auto heardBytes = [] {
+    std::size_t heard = 0;
+    for (const auto& stream : platform::audio::SnapshotPcmCapture()) heard += stream.pcm.size();
+    return heard;
+  };
   ASSERT_EQ(player->SetPosition(0, 1500), 0);
+  const std::size_t heardBeforeTheSeek = heardBytes();  // the start of track 2, as long as the calls above took
   Poll(player.get(), 900ms);
   EXPECT_GT(Count(kEventEndOfMedia), 0);
   EXPECT_EQ(Current(player.get()), 2);
-  const auto streams = platform::audio::SnapshotPcmCapture();
-  std::size_t heard = 0;
-  for (const auto& stream : streams) heard += stream.pcm.size();
-  EXPECT_LE(heard, std::size_t{75 / 2 + 1} * 2352);  // the last half second of track 2
+  EXPECT_LE(heardBytes() - heardBeforeTheSeek, std::size_t{75 / 2 + 1} * 2352);  // the last half second of track 2
   EXPECT_EQ(HeardTones(), std::vector<int>{1200});
 }
 
