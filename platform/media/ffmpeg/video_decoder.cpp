@@ -109,7 +109,7 @@ HRESULT CFFmpegVideoDecoder::BreakConnect(PIN_DIRECTION dir) {
   return S_OK;
 }
 
-bool CFFmpegVideoDecoder::OpenCodec() {
+bool CFFmpegVideoDecoder::OpenCodec(IMediaSample* first) {
   if (codec_) return true;
   const CodecBlock* block = CodecOf(input_->CurrentMediaType());
   if (!block) return false;
@@ -117,7 +117,10 @@ bool CFFmpegVideoDecoder::OpenCodec() {
   pictures_ = std::make_unique<PictureBufferPool>();
   if (!OpenDecoder(block->parameters, threads ? std::atoi(threads) : 1, pictures_.get())) return false;
   leadInOpening_ = std::make_unique<LeadInContext>();
-  leadInOpening_->StartOpening(block->parameters, pictures_.get());
+  BYTE* data = nullptr;
+  const LONG size = first->IsSyncPoint() == S_OK && SUCCEEDED(first->GetPointer(&data)) ? first->GetActualDataLength() : 0;
+  leadInOpening_->StartOpening(block->parameters, pictures_.get(),
+                               std::span<const uint8_t>(data, static_cast<std::size_t>(std::max<LONG>(size, 0))));
   return true;
 }
 
@@ -182,7 +185,7 @@ HRESULT CFFmpegVideoDecoder::ChooseContext(IMediaSample* sample, bool leadIn) {
 
 HRESULT CFFmpegVideoDecoder::Receive(IMediaSample* sample) {
   CAutoLock lock(&receiveLock_);
-  if (!OpenCodec()) return E_FAIL;
+  if (!OpenCodec(sample)) return E_FAIL;
   REFERENCE_TIME start = 0, stop = 0;
   const bool timed = SUCCEEDED(sample->GetTime(&start, &stop));
   const bool leadIn = timed && IsLeadIn(start);

@@ -43,8 +43,9 @@ class CFFmpegVideoDecoder final : public CFFmpegDecoderFilter {
 
  private:
   std::vector<int> onlyCodecs_;  // empty: any codec FFmpeg decodes
-  // Opens the codec, and the threaded lead-in context beside it.
-  bool OpenCodec();
+  // Opens the codec, and the threaded lead-in context beside it, warmed on `first` when it
+  // is a key frame.
+  bool OpenCodec(IMediaSample* first);
   void CloseCodec();
   HRESULT DrainFrames() override;
   AVCodecContext* DecodingContext() override;

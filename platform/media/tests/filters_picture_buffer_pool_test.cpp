@@ -1,5 +1,6 @@
 // Decoder contexts that share a picture pool: their pictures are the decoder's own, with one
 // thread or several, and a context opened later takes the buffers an earlier one gave back.
+// A lead-in context warmed on the first key frame decodes as a fresh one does.
 #include <gtest/gtest.h>
 
 extern "C" {
@@ -11,12 +12,15 @@ extern "C" {
 
 #include <cstdint>
 #include <cstdlib>
+#include <functional>
 #include <memory>
+#include <span>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "platform/media/ffmpeg/decoder_filter.h"
+#include "platform/media/ffmpeg/lead_in_context.h"
 #include "platform/media/ffmpeg/picture_buffer_pool.h"
 
 namespace {
@@ -45,7 +49,10 @@ struct Decoded {
   std::set<const std::uint8_t*> buffers;
 };
 
-Decoded DecodeAll(const std::string& file, int threads, PictureBufferPool* pool) {
+// Opens the context for a stream, given the stream's first packet.
+using ContextOpener = std::function<AVCodecContext*(const AVCodecParameters*, const AVPacket*)>;
+
+Decoded DecodeAll(const std::string& file, const ContextOpener& open) {
   Decoded out;
   AVFormatContext* format = nullptr;
   if (avformat_open_input(&format, file.c_str(), nullptr, nullptr) < 0) return out;
@@ -53,9 +60,8 @@ Decoded DecodeAll(const std::string& file, int threads, PictureBufferPool* pool)
   if (avformat_find_stream_info(format, nullptr) < 0) return out;
   const int stream = av_find_best_stream(format, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
   if (stream < 0) return out;
-  AVCodecContext* codec = CFFmpegDecoderFilter::OpenContext(format->streams[stream]->codecpar, threads, pool);
-  if (!codec) return out;
   AVPacket* packet = av_packet_alloc();
+  AVCodecContext* codec = nullptr;
   AVFrame* frame = av_frame_alloc();
   const auto drain = [&] {
     while (avcodec_receive_frame(codec, frame) >= 0) {
@@ -66,17 +72,27 @@ Decoded DecodeAll(const std::string& file, int threads, PictureBufferPool* pool)
   };
   while (av_read_frame(format, packet) >= 0) {
     if (packet->stream_index == stream) {
+      if (!codec) codec = open(format->streams[stream]->codecpar, packet);
+      if (!codec) break;
       avcodec_send_packet(codec, packet);
       drain();
     }
     av_packet_unref(packet);
   }
-  avcodec_send_packet(codec, nullptr);
-  drain();
+  if (codec) {
+    avcodec_send_packet(codec, nullptr);
+    drain();
+  }
   av_frame_free(&frame);
   av_packet_free(&packet);
   avcodec_free_context(&codec);
   return out;
+}
+
+Decoded DecodeAll(const std::string& file, int threads, PictureBufferPool* pool) {
+  return DecodeAll(file, [&](const AVCodecParameters* parameters, const AVPacket*) {
+    return CFFmpegDecoderFilter::OpenContext(parameters, threads, pool);
+  });
 }
 
 TEST(PictureBufferPool, PicturesAreTheDecodersOwnAndBuffersPassBetweenContexts) {
@@ -94,6 +110,25 @@ TEST(PictureBufferPool, PicturesAreTheDecodersOwnAndBuffersPassBetweenContexts) 
       if (single.buffers.count(buffer)) reused.push_back(buffer);
     EXPECT_FALSE(reused.empty()) << "the threaded context made all its pictures afresh";
   }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(LeadInContext, AContextWarmedOnTheFirstKeyFrameDecodesAsAFreshOne) {
+  if (LeadInContext::Threads() == 0) GTEST_SKIP() << "one core: no threaded context";
+  const std::string file = Fixture("seek/long-gop.mp4");  // H.264: its threads are warmed
+  const Decoded reference = DecodeAll(file, 1, nullptr);
+  ASSERT_GT(reference.pictures.size(), 10u);
+  PictureBufferPool pool;
+  LeadInContext opening;
+  const Decoded warmed = DecodeAll(file, [&](const AVCodecParameters* parameters, const AVPacket* first) {
+    EXPECT_TRUE(first->flags & AV_PKT_FLAG_KEY);
+    opening.StartOpening(parameters, &pool, std::span<const std::uint8_t>(first->data, static_cast<std::size_t>(first->size)));
+    return opening.Take();
+  });
+  EXPECT_EQ(warmed.pictures, reference.pictures);
 }
 
 }  // namespace
