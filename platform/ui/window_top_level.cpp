@@ -130,7 +130,16 @@ void CWnd::ShowWindow(int showCommand) {
   switch (showCommand) {
     case SW_HIDE: widget_->hide(); break;
     case SW_SHOWNORMAL:
-    case SW_RESTORE: widget_->showNormal(); break;
+    case SW_RESTORE:
+      // Restoring ends minimised or maximised. Full screen stays: the classic platform has no
+      // such state (a full-screen window merely covers the screen), so nothing restores it.
+      if (widget_->isFullScreen()) {
+        widget_->setWindowState(widget_->windowState() & ~(Qt::WindowMinimized | Qt::WindowMaximized));
+        widget_->show();
+      } else {
+        widget_->showNormal();
+      }
+      break;
     case SW_SHOWMINIMIZED:
     case SW_MINIMIZE: widget_->showMinimized(); break;
     case SW_SHOWMAXIMIZED: widget_->showMaximized(); break;

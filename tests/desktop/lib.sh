@@ -214,6 +214,14 @@ desk_has_size() {
   [ "${now#* * }" = "${2#* * }" ]
 }
 
+# desk_has_width WID WIDTH: true when the window is WIDTH pixels wide.
+desk_has_width() {
+  local now
+  now=$(desk_geometry "$1")
+  read -r _ _ now _ <<<"$now"
+  [ "$now" = "$2" ]
+}
+
 # desk_wm_state WID: the window's _NET_WM_STATE atoms, blank-separated.
 desk_wm_state() {
   xprop -id "$1" _NET_WM_STATE 2>/dev/null | sed -n 's/.*= //p' | tr -d ','

@@ -440,6 +440,23 @@ TEST_F(WindowTest, TopLevelLooks) {
   CDialog::SetModalHook(nullptr);
   EXPECT_TRUE(frameless);
 }
+
+// Showing or restoring a full-screen window ends its minimised state, not its full screen.
+TEST_F(WindowTest, RestoringAFullScreenWindowKeepsItFullScreen) {
+  CWnd wnd;
+  wnd.CreateWnd(nullptr, RECT{0, 0, 40, 40}, 0, true);
+  wnd.Widget()->showFullScreen();
+  for (int command : {SW_SHOWNORMAL, SW_RESTORE}) {
+    wnd.Widget()->setWindowState(wnd.Widget()->windowState() | Qt::WindowMinimized);
+    wnd.ShowWindow(command);
+    EXPECT_TRUE(wnd.Widget()->isFullScreen()) << command;
+    EXPECT_FALSE(wnd.IsIconic()) << command;
+    EXPECT_TRUE(wnd.IsWindowVisible()) << command;
+  }
+  wnd.Widget()->showMaximized();
+  wnd.ShowWindow(SW_SHOWNORMAL);  // other states restore as before
+  EXPECT_FALSE(wnd.Widget()->isMaximized());
+}
 }  // namespace
 
 // The toolkit's standard buttons speak the programs' language.
