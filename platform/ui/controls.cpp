@@ -204,7 +204,8 @@ class CallbackTextItem : public QTreeWidgetItem {
   }
 };
 
-// Track-select drawing: the item under the pointer is underlined in the hot colour.
+// Track-select drawing: the item under the pointer is underlined, in the hot colour unless it
+// is selected (on the selection bar it keeps the highlight text colour).
 class HotTrackDelegate : public QStyledItemDelegate {
  public:
   using QStyledItemDelegate::QStyledItemDelegate;
@@ -213,7 +214,6 @@ class HotTrackDelegate : public QStyledItemDelegate {
     if (option->state & QStyle::State_MouseOver) {
       option->font.setUnderline(true);
       option->palette.setColor(QPalette::Text, platform::ui::ToQColor(GetSysColor(COLOR_HOTLIGHT)));
-      option->palette.setColor(QPalette::HighlightedText, platform::ui::ToQColor(GetSysColor(COLOR_HOTLIGHT)));
     }
   }
 };

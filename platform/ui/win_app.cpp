@@ -397,10 +397,13 @@ int CWinApp::RunScreenshots() {
 
 const char* GetCommandLineA() { return g_app ? g_app->FullCommandLine().c_str() : ""; }
 
+std::string AfxGetAppTitle() {
+  return platform::ui::LoadStringText(kAppTitleString).value_or(g_app ? g_app->AppName() : std::string());
+}
+
 int AfxMessageBox(const std::string& text, UINT type) {
-  std::string title = platform::ui::LoadStringText(kAppTitleString).value_or(g_app ? g_app->AppName() : std::string());
   CWnd* owner = AfxGetMainWnd();
-  return MessageBox(owner ? owner->GetSafeHwnd() : nullptr, text, title, type);
+  return MessageBox(owner ? owner->GetSafeHwnd() : nullptr, text, AfxGetAppTitle(), type);
 }
 
 int AfxMessageBox(UINT stringId, UINT type) {

@@ -4,16 +4,20 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QLabel>
 
+#include "platform/ui/resources.h"
 #include "platform/ui/services.h"
 #include "programs/varnplayer/core/CommandLine.h"
 #include "programs/varnplayer/core/MainCommands.h"
 #include "programs/varnplayer/core/VideoGeometry.h"
+#include "programs/varnplayer/ui/Resources.h"
 #include "tests/support/file_dialog_probe.h"
 #include "tests/support/fake_vm_player.h"
 #include "skin_test_support.h"
 #include "temp_folder.h"
 #include "toolkit/core/IniFile.h"
+#include "toolkit/ui/about_dialog.h"
 #include "ui_test_support.h"
 
 namespace {
@@ -143,6 +147,31 @@ TEST_F(VideoPlayerDialog, EveryVideoGoesFullScreenAndANewOneKeepsIt) {
   newVideo(352, 288);  // the next file goes full screen again
   EXPECT_TRUE(video.IsFullScreen());
   EXPECT_TRUE(video.Widget()->isFullScreen());
+  dialog->DestroyWindow();
+}
+
+// The about box carries the menu item's caption and a picture drawn for its frame, shown as
+// drawn (a picture of other proportions was stretched into it).
+TEST_F(VideoPlayerDialog, AboutBoxShowsItsPictureUnstretched) {
+  auto dialog = Make();
+  ASSERT_TRUE(dialog->Create(nullptr));
+  std::string caption;
+  QSize frame;
+  QImage shown;
+  CDialog::SetModalHook([&](CDialog& about) {
+    caption = about.GetWindowText();
+    auto* picture = qobject_cast<QLabel*>(about.GetDlgItem(CAboutDialog::kPicture)->Widget());
+    ASSERT_NE(picture, nullptr);
+    frame = picture->size();
+    shown = picture->pixmap().toImage();
+    about.EndDialog(IDOK);
+  });
+  dialog->SendMessage(WM_COMMAND, varnplayer::kCmdAbout, 0);
+  CDialog::SetModalHook(nullptr);
+  EXPECT_EQ(caption, "关于MorvaneLumora III");
+  const QImage drawn = platform::ui::LoadBitmapResource(varnplayer::kBitmapAbout);
+  EXPECT_EQ(drawn.size(), frame);
+  EXPECT_EQ(shown.convertToFormat(QImage::Format_RGB32), drawn.convertToFormat(QImage::Format_RGB32));
   dialog->DestroyWindow();
 }
 
