@@ -19,6 +19,7 @@ desk_shot page
 desk_click "$options" 170 54   # 启动辅助管理
 desk_click "$options" 199 200  # the time's hour
 desk_type "18:29:12"
+sleep 0.5
 desk_shot typed
 read -r _ _ _ height < <(desk_geometry "$options")
 desk_click "$options" 74 $((height - 21))  # 关闭
