@@ -3,8 +3,7 @@
 # third start then only brings the new server's icon back: one server, one tray icon.
 source "$DESKTOP_LIB"
 desk_begin
-printf '[Drives]\n' >"$MORVANE_CONFIG_DIR/drives.ini"
-export MORVANE_DRIVES=$MORVANE_CONFIG_DIR/drives.ini
+desk_no_drives
 desk_start discsprite
 hung=$DESK_PID
 desk_tray_icon "$hung" >/dev/null || desk_fail "no tray icon"

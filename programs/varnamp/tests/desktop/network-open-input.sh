@@ -4,8 +4,7 @@
 # Alt+F4 ends the player once the open has failed, with no box.
 source "$DESKTOP_LIB"
 desk_begin
-printf '[Drives]\n' >"$MORVANE_CONFIG_DIR/drives.ini"
-export MORVANE_DRIVES=$MORVANE_CONFIG_DIR/drives.ini
+desk_no_drives
 # A server that takes connections and never answers.
 python3 -c 'import socket, sys, time
 s = socket.socket(); s.bind(("127.0.0.1", 0)); s.listen(16)

@@ -3,8 +3,7 @@
 # panels while the options dialog stays above them; "关闭" then takes its click and closes it.
 source "$DESKTOP_LIB"
 desk_begin
-printf '[Drives]\n' >"$MORVANE_CONFIG_DIR/drives.ini"
-export MORVANE_DRIVES=$MORVANE_CONFIG_DIR/drives.ini
+desk_no_drives
 printf '[MAIN_SETUP]\nDefaultSkin=default\n' >"$MORVANE_CONFIG_DIR/audio.ini"
 desk_open varnamp "^Morvane音频播放器$"
 amp=$DESK_PID main=$DESK_WINDOW
@@ -12,12 +11,7 @@ three_windows() { [ "$(desk_windows "$amp" | wc -l)" -ge 3 ]; }
 desk_until 10 three_windows || desk_fail "the panels are not shown"
 panels=$(desk_windows "$amp" | grep -vx "$main")
 
-# "设置..." from the main window's menu: the fourth item.
-desk_click "$main" 160 40 3
-desk_wait_menu "$amp" >/dev/null || desk_fail "no main menu"
-sleep 0.3
-xdotool key --delay 80 Down Down Down Down Return
-options=$(desk_wait_window "$amp" "^属性设置$" 5) || desk_fail "no options dialog"
+options=$(desk_open_audio_options "$amp" "$main") || desk_fail "no options dialog"
 desk_click "$options" 60 60    # the tree's fourth item: 界面方案
 sleep 0.5
 desk_shot page
@@ -33,8 +27,6 @@ position() { local i=0 w; for w in $stacking; do [ $((w)) = $(($1)) ] && { echo 
 for panel in $panels; do
   [ "$(position "$panel")" -lt "$(position "$options")" ] || desk_fail "a panel rose above the options dialog"
 done
-read -r _ _ _ height < <(desk_geometry "$options")
-desk_click "$options" 74 $((height - 21))  # 关闭
-desk_until 5 desk_ended_window "$options" || desk_fail "关闭 did not close the options dialog"
+desk_close_audio_options "$options" || desk_fail "关闭 did not close the options dialog"
 desk_expect_alive "$amp"
 desk_pass

@@ -3,16 +3,11 @@
 # fill the time field by field: 18:29:12 typed once is the time stored.
 source "$DESKTOP_LIB"
 desk_begin
-printf '[Drives]\n' >"$MORVANE_CONFIG_DIR/drives.ini"
-export MORVANE_DRIVES=$MORVANE_CONFIG_DIR/drives.ini
+desk_no_drives
 printf '[MAIN_SETUP]\nDefaultSkin=default\n' >"$MORVANE_CONFIG_DIR/audio.ini"
 desk_open varnamp "^Morvane音频播放器$"
 amp=$DESK_PID main=$DESK_WINDOW
-desk_click "$main" 160 40 3
-desk_wait_menu "$amp" >/dev/null || desk_fail "no main menu"
-sleep 0.3
-xdotool key --delay 80 Down Down Down Down Return
-options=$(desk_wait_window "$amp" "^属性设置$" 5) || desk_fail "no options dialog"
+options=$(desk_open_audio_options "$amp" "$main") || desk_fail "no options dialog"
 desk_click "$options" 70 46    # the tree's third item: 辅助设置
 sleep 0.5
 desk_shot page
@@ -21,9 +16,7 @@ desk_click "$options" 199 200  # the time's hour
 desk_type "18:29:12"
 sleep 0.5
 desk_shot typed
-read -r _ _ _ height < <(desk_geometry "$options")
-desk_click "$options" 74 $((height - 21))  # 关闭
-desk_until 5 desk_ended_window "$options" || desk_fail "关闭 did not close the options dialog"
+desk_close_audio_options "$options" || desk_fail "关闭 did not close the options dialog"
 stored=$(sed -n 's/^worktime=//p' "$MORVANE_CONFIG_DIR/audio.ini" | tr -d '\r')
 [ -n "$stored" ] || desk_fail "no time stored"
 [ "$(date -d "@$stored" +%H:%M:%S)" = 18:29:12 ] || desk_fail "stored $(date -d "@$stored" +%H:%M:%S), typed 18:29:12"
