@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <mutex>
 
+#include <QApplication>
 #include <QColorDialog>
 #include <QDesktopServices>
 #include <QFileDialog>
@@ -58,10 +59,22 @@ std::optional<int> AutomaticAnswer(const std::string& text, const std::string& c
   return answer;
 }
 
+// A box stands over its owner's window. An owner not on the screen (a dialog still being
+// set up) hands that to the nearest window up its chain that is, else to the active window;
+// a box over a window that was never placed would sit in the screen's corner.
+QWidget* BoxOwner(HWND owner) {
+  QWidget* widget = OwnerWidget(owner);
+  for (QWidget* window = widget ? widget->window() : nullptr; window != nullptr;
+       window = window->parentWidget() ? window->parentWidget()->window() : nullptr)
+    if (window->isVisible()) return window;
+  if (QWidget* active = QApplication::activeWindow()) return active;
+  return widget;
+}
+
 int QtMessageBox(HWND owner, const std::string& text, const std::string& caption, UINT type) {
   if (auto answer = AutomaticAnswer(text, caption, type)) return *answer;
   EnsureApplication();
-  QMessageBox box(OwnerWidget(owner));
+  QMessageBox box(BoxOwner(owner));
   box.setText(QString::fromStdString(text));
   box.setWindowTitle(QString::fromStdString(caption));
   switch (type & 0xF0) {

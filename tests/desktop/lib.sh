@@ -189,15 +189,45 @@ desk_has_fixed_size() {
   [ -n "$low" ] && [ "$low" = "$high" ]
 }
 
+# desk_menu_keys PID WID X Y KEYS...: right-clicks the window at (X, Y), waits for the pop-up
+# menu of PID and types the keys into it.
+desk_menu_keys() {
+  local pid=$1 wid=$2 x=$3 y=$4
+  shift 4
+  desk_click "$wid" "$x" "$y" 3
+  desk_wait_menu "$pid" >/dev/null || return 1
+  sleep 0.3  # a key before the menu holds the keyboard is lost
+  xdotool key --delay 80 "$@"
+}
+
 # desk_open_source_sheet PID MAIN: opens VarnPlayer's play-source sheet ("文件列表..." in the
 # main window's context menu) and prints its window.
 desk_open_source_sheet() {
-  desk_click "$2" 380 60 3
-  desk_wait_menu "$1" >/dev/null || return 1
-  sleep 0.3  # a key before the menu holds the keyboard is lost
   # From the bottom ("退出", "帮助...", "关于...", "文件列表..."): a disc drive adds an item above.
-  xdotool key --delay 80 Up Up Up Up Return
+  desk_menu_keys "$1" "$2" 380 60 Up Up Up Up Return || return 1
   desk_wait_window "$1" "^文件播放列表" 5
+}
+
+# desk_open_audio_options PID MAIN: opens VarnAmp's options dialog ("设置...", the fourth item
+# of the main window's menu) and prints its window.
+desk_open_audio_options() {
+  desk_menu_keys "$1" "$2" 160 40 Down Down Down Down Return || return 1
+  desk_wait_window "$1" "^属性设置$" 5
+}
+
+# desk_close_audio_options WID: presses the options dialog's "关闭" (its bottom left); true
+# once the dialog has gone.
+desk_close_audio_options() {
+  local height
+  read -r _ _ _ height < <(desk_geometry "$1")
+  desk_click "$1" 74 $((height - 21))
+  desk_until 5 desk_ended_window "$1"
+}
+
+# desk_no_drives: an empty drive table, so no disc drive adds items to the programs' menus.
+desk_no_drives() {
+  printf '[Drives]\n' >"$MORVANE_CONFIG_DIR/drives.ini"
+  export MORVANE_DRIVES=$MORVANE_CONFIG_DIR/drives.ini
 }
 
 # desk_geometry WID: "X Y W H" of the window as the X server has it.

@@ -341,6 +341,7 @@ TEST_F(Converter, TheCountdownEndsOnThe31stTickOrOnCancel) {
   OnNextModal([](CDialog& d) {
     for (int i = 0; i < 30; ++i) d.SendMessage(WM_TIMER, 1);
     EXPECT_TRUE(d.IsModalRunning());
+    EXPECT_TRUE(d.Widget()->windowFlags().testFlag(Qt::FramelessWindowHint)) << "template 153 has no caption";
     Shoot(d.Widget(), "countdown");
     d.SendMessage(WM_TIMER, 1);
   });
@@ -625,6 +626,22 @@ TEST_F(Converter, TheAboutBoxIsTheSharedOne) {
     EXPECT_EQ("关于MorvaneLumora III 视频转换器", caption);
     d.EndDialog(IDCANCEL);
   });
+}
+
+// The about picture's name stays left of the program's drawing, whatever its font measures.
+TEST_F(Converter, TheAboutPictureKeepsTheNameLeftOfTheDrawing) {
+  const QImage picture = platform::ui::LoadBitmapResource(IDB_ABOUT);
+  ASSERT_FALSE(picture.isNull());
+  const int height = picture.height();
+  const int drawingLeft = picture.width() - height / 2 - height / 8;
+  int rightmostText = -1;
+  for (int y = height / 5; y < height / 5 + height / 4; ++y)
+    for (int x = 0; x < picture.width(); ++x) {
+      const QColor c = picture.pixelColor(x, y);
+      if (c.red() >= 248 && c.green() >= 248 && c.blue() >= 243) rightmostText = std::max(rightmostText, x);
+    }
+  EXPECT_GT(rightmostText, 100) << "no name drawn";
+  EXPECT_LT(rightmostText, drawingLeft);
 }
 
 TEST_F(Converter, ButtonsAndListsShowTheirIcons) {
