@@ -232,8 +232,9 @@ void CConverterMainDialog::DestroyWindow() {
   if (!saved_ && Widget()) {
     if (!SaveConverterSettings(settingsFile_, settings_, {&mpeg4_, &avi_, &mp3_, &wav_})) {
       const std::string text = "无法保存设置文件 \"" + settingsFile_.Path().string() + "\"";
-      MORVANE_LOG(ui, Warning, "%s", text.c_str());
-      if (!(CWinApp::Current() && CWinApp::Current()->IsEndingSession()))
+      MORVANE_LOG(ui, Warning, "%s: %s", text.c_str(), std::strerror(settingsFile_.WriteError()));
+      // A file its user made read-only stays as it is, and the run's settings are lost quietly.
+      if (!settingsFile_.NotWritable() && !(CWinApp::Current() && CWinApp::Current()->IsEndingSession()))
         ::MessageBox(GetSafeHwnd(), text, kCaption, MB_OK | MB_ICONWARNING);
     }
     saved_ = true;
