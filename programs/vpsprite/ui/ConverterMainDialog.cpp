@@ -149,7 +149,13 @@ void CConverterMainDialog::WriteControls() {
 
 void CConverterMainDialog::ReadControls() {
   if (!Widget()) return;
-  if (CWnd* folder = GetDlgItem(IDC_FOLDER)) settings_.outputFolder = folder->GetWindowText();
+  if (CWnd* folder = GetDlgItem(IDC_FOLDER)) {
+    // A relative folder is taken from the current one now, once, and shown as it is taken.
+    std::error_code error;
+    const std::string typed = folder->GetWindowText();
+    settings_.outputFolder = AbsoluteOutputFolder(typed, std::filesystem::current_path(error));
+    if (settings_.outputFolder != typed) folder->SetWindowText(settings_.outputFolder);
+  }
   const int policy = policy_.GetCurSel();
   if (policy >= 0 && policy <= 3) settings_.policy = static_cast<TargetPolicy>(policy);
   settings_.shutdownWhenDone = IsDlgButtonChecked(IDC_SHUTDOWN);
