@@ -52,7 +52,10 @@ bool Failed(const fs::path& file, const char* what) {
 fs::path FolderOf(const fs::path& file) { return file.has_parent_path() ? file.parent_path() : fs::path("."); }
 
 std::string TemporaryPrefix(const fs::path& file) {
-  return "." + file.filename().string() + std::string(kTemporaryMark);
+  // Appended, not "." + name: GCC 12 at -O3 reports a false -Wrestrict for that.
+  std::string prefix = ".";
+  prefix.append(file.filename().string()).append(kTemporaryMark);
+  return prefix;
 }
 
 bool IsTemporaryName(std::string_view name, std::string_view prefix) {
