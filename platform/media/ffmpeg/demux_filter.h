@@ -143,6 +143,8 @@ class CFFmpegDemux final : public CBaseFilter, public IAMMediaContent, public IF
   // decoding could start only at the next key frame, after the target: such a seek steps
   // back (1 s, 2 s, 4 s ...) until the first picture read is a key frame.
   void SeekToKeyFrameBefore(int64_t ts);
+  // avformat_seek_file to `ts` (AV_TIME_BASE); the start of the file keeps every stream's start.
+  void SeekFile(int64_t ts);
   // Reads on to the first packet of `stream`: whether it is a key frame (true when none).
   bool FirstPictureIsKey(int stream);
   static constexpr int kKeyFrameSearchSteps = 6;
