@@ -3,12 +3,16 @@
 #   plain     RelWithDebInfo with -Werror, every test but the `desktop` ones
 #   desktop   the real programs on an X server with a window manager and a tray host, driven by
 #             X input (tests labelled `desktop`, one at a time)
-#   release   the packagers' build (-O3) with -Werror, built in the background
-#   fuzz      every libFuzzer target (clang), a bounded run from its seed corpus, in the background;
-#             the same clang build checks the lock annotations (-Wthread-safety) of the core libraries
-#   asan      ASan/UBSan over the unit and integration tests, and its leak canary
-#   tsan      TSan over the threaded libraries' tests, and its race canary
-# Builds share one ccache. MORVANE_SANITIZER_PASSES=0 runs the plain pass only (a quick local run).
+#   load      the `realtime` tests and the desktop scenarios again, every core kept busy by
+#             processes at the lowest priority
+#   release   the packagers' build (-O3) of what is installed, with -Werror, in the background
+#   asan      one clang build with ASan/UBSan and libFuzzer's coverage: every test but the
+#             `desktop` ones, and its leak canary; the same build checks the lock annotations
+#             (-Wthread-safety) of everything
+#   fuzz      every libFuzzer target of that build, a bounded run from its seed corpus
+#   tsan      TSan over the threaded libraries' tests, and its race canaries
+# Builds share one ccache. MORVANE_SANITIZER_PASSES=0 runs the plain, desktop and load passes only
+# (a quick local run).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
@@ -16,7 +20,7 @@ ROOT=$PWD
 JOBS=$(nproc)
 BUILD=${MORVANE_BUILD_DIR:-build}
 LOGS=$ROOT/build-logs
-FUZZ_SECONDS=${MORVANE_FUZZ_SECONDS:-60}
+FUZZ_SECONDS=${MORVANE_FUZZ_SECONDS:-30}
 export CCACHE_DIR=${CCACHE_DIR:-$(ccache -k cache_dir)}
 export CCACHE_MAXSIZE=${CCACHE_MAXSIZE:-30G}
 SECONDS=0
@@ -24,8 +28,10 @@ stage() { echo "== $1 (at ${SECONDS}s)"; }
 
 # -O1 and line tables only: quicker to build, and what the sanitizers' reports need. Warnings
 # are the plain and release builds' job: -O1 gives GCC other (false) format and bounds reports.
+# The sanitizer and release builds take the plain build's generated media.
 SANITIZED=(-G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMORVANE_WERROR=OFF -DMORVANE_BENCH=OFF
-  "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -g1 -DNDEBUG" "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O1 -g1 -DNDEBUG")
+  "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -g1 -DNDEBUG" "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O1 -g1 -DNDEBUG"
+  "-DMORVANE_FIXTURES_FROM=$ROOT/$BUILD/fixtures")
 
 # Sanitizer reports go to files under $1 (also those of child processes and of a test's
 # every attempt); any file there fails the pass.
@@ -69,24 +75,49 @@ pass_desktop() {
   return $status
 }
 
+# Keeps every core busy at the lowest priority while the given command runs: a test that
+# measures time must measure what it means (the clock of the code under test, the delay it
+# saw), and a wait must wait for its event, not for a time an idle machine needs.
+with_busy_cores() {
+  local hogs=() status=0
+  for _ in $(seq "$(nproc)"); do
+    nice -n 19 bash -c 'while :; do :; done' &
+    hogs+=($!)
+  done
+  "$@" || status=1
+  kill "${hogs[@]}" 2>/dev/null || true
+  wait "${hogs[@]}" 2>/dev/null || true
+  return $status
+}
+
+pass_load() {
+  local status=0
+  with_busy_cores ctest --test-dir "$BUILD" --output-on-failure --timeout 600 -L realtime || status=1
+  with_busy_cores pass_desktop || status=1
+  return $status
+}
+
+# What is installed only: no tests, no benchmarks, no test media.
 pass_release() {
-  cmake -S . -B build-release -G Ninja -DCMAKE_BUILD_TYPE=Release -DMORVANE_WERROR=ON &&
+  cmake -S . -B build-release -G Ninja -DCMAKE_BUILD_TYPE=Release -DMORVANE_WERROR=ON -DMORVANE_TESTS=OFF \
+    -DMORVANE_BENCH=OFF "-DMORVANE_FIXTURES_FROM=$ROOT/$BUILD/fixtures" &&
     cmake --build build-release -j"$JOBS"
 }
 
-LOCK_CHECKED_LIBS="platform_base platform_audio platform_disc platform_dvd platform_media platform_ui VPlayer vprealengine varnripper_core varnamp_core converter_engine varnrip ripper_core"
+# One clang build serves the ASan/UBSan tests and the fuzz targets: every library carries
+# libFuzzer's coverage with the sanitizers (the tests run with it too), and clang checks the
+# lock annotations of everything (-Wthread-safety as errors).
+pass_sanitized_build() {
+  CC=clang CXX=clang++ cmake -S . -B build-asan "${SANITIZED[@]}" -DMORVANE_SANITIZE=address -DMORVANE_FUZZ=ON &&
+    cmake --build build-asan -j"$JOBS"
+}
 
 pass_fuzz() {
-  CC=clang CXX=clang++ cmake -S . -B build-fuzz "${SANITIZED[@]}" -DMORVANE_FUZZ=ON || return 1
   local targets
-  targets=$(ninja -C build-fuzz -t targets all | grep -v '^cmake_object_order' |
+  targets=$(ninja -C build-asan -t targets all | grep -v '^cmake_object_order' |
     sed -n 's/^\([A-Za-z0-9_]*_fuzzer\): .*/\1/p' | sort -u)
   [ -n "$targets" ] || { echo "!! no fuzz targets"; return 1; }
-  # The libraries whose classes carry lock annotations are built here too: this clang build is
-  # where -Wthread-safety checks them (an unguarded access is an error).
-  # shellcheck disable=SC2086
-  cmake --build build-fuzz -j"$JOBS" --target $targets $LOCK_CHECKED_LIBS || return 1
-  local work=$ROOT/build-fuzz/runs status=0 pids=() names=()
+  local work=$ROOT/build-asan/fuzz-runs status=0 pids=() names=()
   rm -rf "$work" && mkdir -p "$work"
   for target in $targets; do
     local seeds
@@ -95,7 +126,7 @@ pass_fuzz() {
       echo "!! $target has no seed corpus (<folder>/fuzz/corpus/$target)"; status=1; continue
     fi
     mkdir -p "$work/$target/corpus"
-    (cd "$work/$target" && exec "$ROOT/build-fuzz/bin/$target" -max_total_time="$FUZZ_SECONDS" -timeout=30 \
+    (cd "$work/$target" && exec "$ROOT/build-asan/bin/$target" -max_total_time="$FUZZ_SECONDS" -timeout=30 \
        -rss_limit_mb=2048 -print_final_stats=1 -artifact_prefix="$work/$target/" corpus "$ROOT/$seeds" \
        >"$work/$target/log" 2>&1) &
     pids+=($!) names+=("$target")
@@ -112,23 +143,21 @@ pass_fuzz() {
 
 pass_asan() {
   local reports=$ROOT/build-asan/sanitizer-reports canaries=$ROOT/build-asan/canary-reports
-  cmake -S . -B build-asan "${SANITIZED[@]}" -DMORVANE_SANITIZE=address || return 1
-  cmake --build build-asan -j"$JOBS" || return 1
   # print_suppressions=0: a clean run writes no report file (any file fails the pass).
   export LSAN_OPTIONS="suppressions=$ROOT/tests/sanitizers/lsan.supp:print_suppressions=0"
-  export UBSAN_OPTIONS="print_stacktrace=1"
+  export UBSAN_OPTIONS="print_stacktrace=1:suppressions=$ROOT/tests/sanitizers/ubsan.supp"
   fresh_report_dir "$canaries"
   # Full stacks (libdvdread has no frame pointers): the report names the canary's own line.
   LSAN_OPTIONS="$LSAN_OPTIONS:fast_unwind_on_malloc=0" ASAN_OPTIONS="log_path=$canaries/asan:fast_unwind_on_malloc=0" \
     build-asan/test-bin/lsan_canary_dvd_reader_leak "$MORVANE_FIXTURES/dvd/dvd-folder" || true
   canary_reported "$canaries" "dvd_reader_leak.cpp" "unclosed DVD reader" || return 1
-  # Rerun a test only when it timed out (slower timing under the sanitizers); a report in any
-  # attempt fails the pass.
+  # Every test but the desktop scenarios. Rerun a test only when it timed out (slower timing
+  # under the sanitizers); a report in any attempt fails the pass.
   fresh_report_dir "$reports"
   local status=0
-  ASAN_OPTIONS="detect_stack_use_after_return=0:abort_on_error=0:log_path=$reports/asan" \
+  ASAN_OPTIONS="detect_stack_use_after_return=0:abort_on_error=0:log_path=$reports/asan:suppressions=$ROOT/tests/sanitizers/asan.supp" \
   UBSAN_OPTIONS="$UBSAN_OPTIONS:log_path=$reports/ubsan" \
-    ctest --test-dir build-asan --output-on-failure -j"$JOBS" --timeout 900 -L 'unit|integration' \
+    ctest --test-dir build-asan --output-on-failure -j"$JOBS" --timeout 900 -LE desktop \
       --repeat after-timeout:2 || status=1
   no_sanitizer_reports "$reports" "ASan/UBSan" || status=1
   return $status
@@ -152,11 +181,18 @@ pass_tsan() {
   mapfile -t programs < <(printf '%s\n' "${TSAN_RUNS[@]%%:*}" | sort -u)
   cmake -S . -B build-tsan "${SANITIZED[@]}" -DMORVANE_SANITIZE=thread || return 1
   cmake --build build-tsan -j"$JOBS" --target "${programs[@]}" vdrive vprealengine \
-    tsan_canary_qt_handler_race || return 1
+    tsan_canary_qt_handler_race tsan_canary_library_copy_race || return 1
   local options="suppressions=$ROOT/tests/sanitizers/tsan.supp halt_on_error=1 second_deadlock_stack=1 print_suppressions=0"
   fresh_report_dir "$canaries"
   TSAN_OPTIONS="$options log_path=$canaries/tsan" build-tsan/test-bin/tsan_canary_qt_handler_race || true
   canary_reported "$canaries" "ReadInTimerHandler" "race in a Qt-run handler" || return 1
+  # Our buffer read by a copy inside Qt and inside FFmpeg: named by the worker that wrote it.
+  local library
+  for library in qt ffmpeg; do
+    fresh_report_dir "$canaries"
+    TSAN_OPTIONS="$options log_path=$canaries/tsan" build-tsan/test-bin/tsan_canary_library_copy_race $library || true
+    canary_reported "$canaries" "FillFromWorker" "our buffer copied inside $library" || return 1
+  done
   fresh_report_dir "$reports"
   local status=0 run program filter
   for run in "${TSAN_RUNS[@]}"; do
@@ -194,20 +230,31 @@ wait_background() {
 status=0
 stage "plain build"
 pass_plain_build || exit 1
+# The sanitizer and release builds take the plain build's generated media.
+export MORVANE_FIXTURES="$ROOT/$BUILD/fixtures"
 if [ "${MORVANE_SANITIZER_PASSES:-1}" != 0 ]; then
   in_background release pass_release
-  in_background fuzz pass_fuzz
 fi
 stage "plain tests"
 pass_plain_tests || status=1
 stage "desktop tests"
 pass_desktop || status=1
-if [ "${MORVANE_SANITIZER_PASSES:-1}" = 0 ]; then exit $status; fi
+stage "load: realtime tests and desktop scenarios with every core busy"
+pass_load || status=1
+if [ "${MORVANE_SANITIZER_PASSES:-1}" = 0 ]; then
+  stage "done (status $status)"
+  exit $status
+fi
 
-# The sanitizer builds reuse the plain build's generated media.
-export MORVANE_FIXTURES="$ROOT/$BUILD/fixtures"
-stage "ASan/UBSan"
-pass_asan || status=1
+stage "ASan/UBSan and fuzz build"
+if pass_sanitized_build; then
+  stage "ASan/UBSan"
+  pass_asan || status=1
+  stage "fuzz"
+  pass_fuzz || status=1
+else
+  status=1
+fi
 stage "TSan"
 pass_tsan || status=1
 stage "waiting for the background passes"

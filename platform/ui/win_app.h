@@ -151,7 +151,6 @@ class CWinApp {
 
 // The whole command line: the program's path, then m_lpCmdLine (empty before Main).
 const char* GetCommandLineA();
-CWinApp* AfxGetApp();
 CWnd* AfxGetMainWnd();
 // A message box titled with the application title (string 57344, else the app name).
 int AfxMessageBox(const std::string& text, UINT type = MB_OK);

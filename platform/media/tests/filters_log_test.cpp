@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <sstream>
 #include <string>
+#include <thread>
 
 #include "platform/base/tests/log_capture.h"
+#include "platform/base/log_context.h"
 #include "platform/media/base/base_filter.h"
 #include "platform/media/ffmpeg/ffmpeg_log.h"
 #include "platform/media/ffmpeg/standard_filters.h"
@@ -36,7 +39,7 @@ TEST(MediaLog, FfmpegMessagesGoToTheMediaLog) {
 TEST(MediaLog, ARefusedFileLogsFfmpegsReasonOnlyWhenAsked) {
   const std::string path = WriteTruncatedClip("truncated-clip-reason.mp4");
   const std::string reason =
-      "morvane[media] error: demultiplexer: cannot open the probed container: " +
+      "\"" + path + "\": demultiplexer: cannot open the probed container: " +
       platform::media::FfmpegErrorText(AVERROR_INVALIDDATA);
   {
     LogCapture off("");
@@ -50,6 +53,38 @@ TEST(MediaLog, ARefusedFileLogsFfmpegsReasonOnlyWhenAsked) {
   const std::string text = capture.Text();
   EXPECT_NE(text.find(reason), std::string::npos) << text;
   std::remove(path.c_str());
+}
+
+// Two graphs opening at once (playback and the media-information worker): every line, FFmpeg's
+// own too, names the graph and the file it came from.
+TEST(MediaLog, LinesOfTwoGraphsAtOnceNameTheirFiles) {
+  const std::string first = WriteTruncatedClip("truncated-clip-first.mp4");
+  const std::string second = WriteTruncatedClip("truncated-clip-second.mp4");
+  LogCapture capture("media");
+  std::thread other([&] {
+    const platform::log::ScopedContext context("media information");
+    ComPtr<IGraphBuilder> graph = platform::media::CreateFilterGraph();
+    EXPECT_NE(graph->RenderFile(second.c_str(), nullptr), S_OK);
+  });
+  ComPtr<IGraphBuilder> graph = platform::media::CreateFilterGraph();
+  EXPECT_NE(graph->RenderFile(first.c_str(), nullptr), S_OK);
+  other.join();
+  const std::string text = capture.Text();
+  int firsts = 0, seconds = 0;
+  std::istringstream lines(text);
+  for (std::string line; std::getline(lines, line);) {
+    const bool isFirst = line.rfind("morvane[media] error: filter graph ", 0) == 0 &&
+                         line.find(" \"" + first + "\": ") != std::string::npos;
+    const bool isSecond = line.rfind("morvane[media] error: media information / filter graph ", 0) == 0 &&
+                          line.find(" \"" + second + "\": ") != std::string::npos;
+    EXPECT_TRUE(isFirst || isSecond) << line;
+    firsts += isFirst;
+    seconds += isSecond;
+  }
+  EXPECT_GE(firsts, 2) << text;  // FFmpeg's line and the demultiplexer's
+  EXPECT_GE(seconds, 2) << text;
+  std::remove(first.c_str());
+  std::remove(second.c_str());
 }
 
 TEST(MediaLog, FfmpegErrorTextIsTheLibrarysOwn) {
