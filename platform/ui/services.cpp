@@ -171,8 +171,10 @@ int WidestSizeText(const QTreeView& view) {
   const QFontMetrics metrics(view.font());
   int widest = 0;
   for (const QLocale& locale : {QLocale(), QLocale::system()}) {
-    for (qint64 bytes = 1023; bytes < (qint64(1) << 60); bytes = bytes * 1024 + 1023)
-      widest = std::max(widest, metrics.horizontalAdvance(locale.formattedDataSize(bytes)));
+    for (int unit = 1; unit <= 6; ++unit) {  // up to EiB
+      const qint64 largest = (qint64(1) << (10 * unit)) - 1;
+      widest = std::max(widest, metrics.horizontalAdvance(locale.formattedDataSize(largest)));
+    }
   }
   // The item delegate's text margins and the focus frame, as its size hint adds them.
   const int frame = view.style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &view) + 1;

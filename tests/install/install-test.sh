@@ -63,7 +63,7 @@ until grep -qxF 'x-content/audio-cdda=varnamp.audiocd.desktop;' "$mimeapps" 2>/d
 done
 kill "$varnamp" && wait "$varnamp" || true
 handler=$XDG_DATA_HOME/applications/varnamp.audiocd.desktop
-grep -qxF "Exec=$folder/varnamp %U" "$handler" || fail "the audio-CD handler does not start the installed program: $(cat "$handler")"
+grep -qxF "Exec=\"$folder/varnamp\" %U" "$handler" || fail "the audio-CD handler does not start the installed program: $(cat "$handler")"
 [ "$(associations)" = "$mimeapps" ] || fail "more than the audio-CD handler was set: $(associations)"
 [ -z "$(grep '=' "$mimeapps" | grep -v '^x-content/audio-cdda=')" ] || fail "more than the audio-CD handler was set: $(cat "$mimeapps")"
 echo "ok varnamp is the audio-CD handler"

@@ -32,7 +32,7 @@ TEST(MediaLog, FfmpegMessagesGoToTheMediaLog) {
   ComPtr<IGraphBuilder> graph = platform::media::CreateFilterGraph();
   EXPECT_NE(graph->RenderFile(path.c_str(), nullptr), S_OK);
   const std::string text = capture.Text();
-  EXPECT_NE(text.find("morvane[media] error: ffmpeg: "), std::string::npos) << text;
+  EXPECT_NE(text.find("\": ffmpeg: [mov,mp4,m4a,3gp,3g2,mj2 @ "), std::string::npos) << text;
   std::remove(path.c_str());
 }
 
@@ -73,15 +73,18 @@ TEST(MediaLog, LinesOfTwoGraphsAtOnceNameTheirFiles) {
   int firsts = 0, seconds = 0;
   std::istringstream lines(text);
   for (std::string line; std::getline(lines, line);) {
-    const bool isFirst = line.rfind("morvane[media] error: filter graph ", 0) == 0 &&
-                         line.find(" \"" + first + "\": ") != std::string::npos;
-    const bool isSecond = line.rfind("morvane[media] error: media information / filter graph ", 0) == 0 &&
-                          line.find(" \"" + second + "\": ") != std::string::npos;
+    const std::size_t level = line.find(": ");
+    ASSERT_NE(level, std::string::npos) << line;
+    const std::string context = line.substr(level + 2);
+    const bool isFirst = context.rfind("filter graph ", 0) == 0 && context.find(" \"" + first + "\": ") != std::string::npos;
+    const bool isSecond = context.rfind("media information / filter graph ", 0) == 0 &&
+                          context.find(" \"" + second + "\": ") != std::string::npos;
     EXPECT_TRUE(isFirst || isSecond) << line;
-    firsts += isFirst;
-    seconds += isSecond;
+    const bool error = line.rfind("morvane[media] error: ", 0) == 0;
+    firsts += isFirst && error;
+    seconds += isSecond && error;
   }
-  EXPECT_GE(firsts, 2) << text;  // FFmpeg's line and the demultiplexer's
+  EXPECT_GE(firsts, 2) << text;  // FFmpeg's error and the demultiplexer's
   EXPECT_GE(seconds, 2) << text;
   std::remove(first.c_str());
   std::remove(second.c_str());

@@ -40,7 +40,7 @@ TEST(OpenFailureLog, TheCauseIsLoggedOnlyWhenAsked) {
   for (const std::string& expected :
        {"morvane[engine] error: Open " + address + ": the source refused it (result 1)",
         "morvane[engine] info: " + address + ": goes to the filter graph source",
-        "morvane[media] error: playback / filter graph ",
+        std::string("morvane[media] error: playback / filter graph "),
         " \"" + path + "\": demultiplexer: cannot open the probed container: " +
             platform::media::FfmpegErrorText(AVERROR_INVALIDDATA)})
     EXPECT_NE(text.find(expected), std::string::npos) << expected << "\nin\n" << text;
