@@ -77,18 +77,20 @@ find_package(GTest REQUIRED)
 include(GoogleTest)
 
 # morvane_add_gtest(NAME <name> SOURCES <files...> [LIBS <libs...>]
-#                   [LABELS unit|integration|ui|realtime] [ENV <VAR=value...>] [SERIAL]
+#                   [LABELS unit|integration|ui] [ENV <VAR=value...>] [SERIAL]
 #                   [TIMEOUT <seconds per test, default 120>])
-# SERIAL: the tests measure real-time behaviour and run alone, not beside other tests; they
-# are labelled `realtime` too (CI runs them once more with every core busy). Without
+# SERIAL: the tests measure real-time behaviour and run alone, not beside other tests; their
+# label is `realtime`, or `<label>-realtime` with a label given (CI runs them once more with
+# every core busy, `-L realtime`). One label each: test discovery cannot carry a list. Without
 # MORVANE_TESTS the test programs are defined but built only when asked for.
 function(morvane_add_gtest)
   cmake_parse_arguments(T "SERIAL" "NAME;TIMEOUT" "SOURCES;LIBS;LABELS;ENV" ${ARGN})
-  if(NOT T_LABELS AND NOT T_SERIAL)
+  if(T_SERIAL AND T_LABELS)
+    set(T_LABELS ${T_LABELS}-realtime)
+  elseif(T_SERIAL)
+    set(T_LABELS realtime)
+  elseif(NOT T_LABELS)
     set(T_LABELS unit)
-  endif()
-  if(T_SERIAL)
-    list(APPEND T_LABELS realtime)
   endif()
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 120)

@@ -92,7 +92,7 @@ with_busy_cores() {
 
 pass_load() {
   local status=0
-  with_busy_cores ctest --test-dir "$BUILD" --output-on-failure --timeout 600 -L realtime || status=1
+  with_busy_cores ctest --test-dir "$BUILD" --output-on-failure --timeout 600 -L realtime -LE desktop || status=1
   with_busy_cores pass_desktop || status=1
   return $status
 }
