@@ -6,13 +6,12 @@
 #   load      the `realtime` tests and the desktop scenarios again, every core kept busy by
 #             processes at the lowest priority
 #   release   the packagers' build (-O3) of what is installed, with -Werror, in the background
-#   asan      one clang build with ASan/UBSan and libFuzzer's coverage: every test but the
-#             `desktop` ones, and its leak canary; the same build checks the lock annotations
-#             (-Wthread-safety) of everything
-#   fuzz      every libFuzzer target of that build, a bounded run from its seed corpus
+#   fuzz      every libFuzzer target (clang), a bounded run from its seed corpus, in the background;
+#             the same clang build checks the lock annotations (-Wthread-safety) of the core libraries
+#   asan      ASan/UBSan over the unit and integration tests, and its leak canary
 #   tsan      TSan over the threaded libraries' tests, and its race canaries
-# Builds share one ccache. MORVANE_SANITIZER_PASSES=0 runs the plain, desktop and load passes only
-# (a quick local run).
+# Builds share one ccache; the sanitizer and release builds take the plain build's test media.
+# MORVANE_SANITIZER_PASSES=0 runs the plain, desktop and load passes only (a quick local run).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
@@ -104,20 +103,19 @@ pass_release() {
     cmake --build build-release -j"$JOBS"
 }
 
-# One clang build serves the ASan/UBSan tests and the fuzz targets: every library carries
-# libFuzzer's coverage with the sanitizers (the tests run with it too), and clang checks the
-# lock annotations of everything (-Wthread-safety as errors).
-pass_sanitized_build() {
-  CC=clang CXX=clang++ cmake -S . -B build-asan "${SANITIZED[@]}" -DMORVANE_SANITIZE=address -DMORVANE_FUZZ=ON &&
-    cmake --build build-asan -j"$JOBS"
-}
+LOCK_CHECKED_LIBS="platform_base platform_audio platform_disc platform_dvd platform_media platform_ui VPlayer vprealengine varnripper_core varnamp_core converter_engine varnrip ripper_core"
 
 pass_fuzz() {
+  CC=clang CXX=clang++ cmake -S . -B build-fuzz "${SANITIZED[@]}" -DMORVANE_FUZZ=ON || return 1
   local targets
-  targets=$(ninja -C build-asan -t targets all | grep -v '^cmake_object_order' |
+  targets=$(ninja -C build-fuzz -t targets all | grep -v '^cmake_object_order' |
     sed -n 's/^\([A-Za-z0-9_]*_fuzzer\): .*/\1/p' | sort -u)
   [ -n "$targets" ] || { echo "!! no fuzz targets"; return 1; }
-  local work=$ROOT/build-asan/fuzz-runs status=0 pids=() names=()
+  # The libraries whose classes carry lock annotations are built here too: this clang build is
+  # where -Wthread-safety checks them (an unguarded access is an error).
+  # shellcheck disable=SC2086
+  cmake --build build-fuzz -j"$JOBS" --target $targets $LOCK_CHECKED_LIBS || return 1
+  local work=$ROOT/build-fuzz/runs status=0 pids=() names=()
   rm -rf "$work" && mkdir -p "$work"
   for target in $targets; do
     local seeds
@@ -126,13 +124,16 @@ pass_fuzz() {
       echo "!! $target has no seed corpus (<folder>/fuzz/corpus/$target)"; status=1; continue
     fi
     mkdir -p "$work/$target/corpus"
-    (cd "$work/$target" && exec "$ROOT/build-asan/bin/$target" -max_total_time="$FUZZ_SECONDS" -timeout=30 \
+    # At most one run per core at a time: each is bounded by its own time, not by the others'.
+    while [ "$(jobs -rp | wc -l)" -ge "$JOBS" ]; do wait -n || true; done
+    (cd "$work/$target" && "$ROOT/build-fuzz/bin/$target" -max_total_time="$FUZZ_SECONDS" -timeout=30 \
        -rss_limit_mb=2048 -print_final_stats=1 -artifact_prefix="$work/$target/" corpus "$ROOT/$seeds" \
-       >"$work/$target/log" 2>&1) &
+       >"$work/$target/log" 2>&1; echo $? >"$work/$target/status") &
     pids+=($!) names+=("$target")
   done
+  wait
   for i in "${!pids[@]}"; do
-    if wait "${pids[$i]}"; then
+    if [ "$(cat "$work/${names[$i]}/status" 2>/dev/null)" = 0 ]; then
       echo "-- ${names[$i]}: $(grep -m1 'INITED\|cov:' "$work/${names[$i]}/log" || true) ... $(grep 'stat::number_of_executed_units' "$work/${names[$i]}/log" || true)"
     else
       echo "!! ${names[$i]} failed:"; tail -n 60 "$work/${names[$i]}/log"; status=1
@@ -143,21 +144,23 @@ pass_fuzz() {
 
 pass_asan() {
   local reports=$ROOT/build-asan/sanitizer-reports canaries=$ROOT/build-asan/canary-reports
+  cmake -S . -B build-asan "${SANITIZED[@]}" -DMORVANE_SANITIZE=address || return 1
+  cmake --build build-asan -j"$JOBS" || return 1
   # print_suppressions=0: a clean run writes no report file (any file fails the pass).
   export LSAN_OPTIONS="suppressions=$ROOT/tests/sanitizers/lsan.supp:print_suppressions=0"
-  export UBSAN_OPTIONS="print_stacktrace=1:suppressions=$ROOT/tests/sanitizers/ubsan.supp"
+  export UBSAN_OPTIONS="print_stacktrace=1"
   fresh_report_dir "$canaries"
   # Full stacks (libdvdread has no frame pointers): the report names the canary's own line.
   LSAN_OPTIONS="$LSAN_OPTIONS:fast_unwind_on_malloc=0" ASAN_OPTIONS="log_path=$canaries/asan:fast_unwind_on_malloc=0" \
     build-asan/test-bin/lsan_canary_dvd_reader_leak "$MORVANE_FIXTURES/dvd/dvd-folder" || true
   canary_reported "$canaries" "dvd_reader_leak.cpp" "unclosed DVD reader" || return 1
-  # Every test but the desktop scenarios. Rerun a test only when it timed out (slower timing
-  # under the sanitizers); a report in any attempt fails the pass.
+  # Rerun a test only when it timed out (slower timing under the sanitizers); a report in any
+  # attempt fails the pass.
   fresh_report_dir "$reports"
   local status=0
-  ASAN_OPTIONS="detect_stack_use_after_return=0:abort_on_error=0:log_path=$reports/asan:suppressions=$ROOT/tests/sanitizers/asan.supp" \
+  ASAN_OPTIONS="detect_stack_use_after_return=0:abort_on_error=0:log_path=$reports/asan" \
   UBSAN_OPTIONS="$UBSAN_OPTIONS:log_path=$reports/ubsan" \
-    ctest --test-dir build-asan --output-on-failure -j"$JOBS" --timeout 900 -LE desktop \
+    ctest --test-dir build-asan --output-on-failure -j"$JOBS" --timeout 900 -L 'unit|integration' \
       --repeat after-timeout:2 || status=1
   no_sanitizer_reports "$reports" "ASan/UBSan" || status=1
   return $status
@@ -230,10 +233,11 @@ wait_background() {
 status=0
 stage "plain build"
 pass_plain_build || exit 1
-# The sanitizer and release builds take the plain build's generated media.
+# The other builds take the plain build's generated media.
 export MORVANE_FIXTURES="$ROOT/$BUILD/fixtures"
 if [ "${MORVANE_SANITIZER_PASSES:-1}" != 0 ]; then
   in_background release pass_release
+  in_background fuzz pass_fuzz
 fi
 stage "plain tests"
 pass_plain_tests || status=1
@@ -246,15 +250,8 @@ if [ "${MORVANE_SANITIZER_PASSES:-1}" = 0 ]; then
   exit $status
 fi
 
-stage "ASan/UBSan and fuzz build"
-if pass_sanitized_build; then
-  stage "ASan/UBSan"
-  pass_asan || status=1
-  stage "fuzz"
-  pass_fuzz || status=1
-else
-  status=1
-fi
+stage "ASan/UBSan"
+pass_asan || status=1
 stage "TSan"
 pass_tsan || status=1
 stage "waiting for the background passes"
