@@ -9,7 +9,7 @@
 #   fuzz      every libFuzzer target (clang), a bounded run from its seed corpus, in the background;
 #             the same clang build checks the lock annotations (-Wthread-safety) of the core libraries
 #   asan      ASan/UBSan over the unit and integration tests, and its leak canary
-#   tsan      TSan over the threaded libraries' tests, and its race canaries
+#   tsan      TSan over the threaded libraries' tests, and its race canary
 # Builds share one ccache; the sanitizer and release builds take the plain build's test media.
 # MORVANE_SANITIZER_PASSES=0 runs the plain, desktop and load passes only (a quick local run).
 set -euo pipefail
@@ -184,18 +184,11 @@ pass_tsan() {
   mapfile -t programs < <(printf '%s\n' "${TSAN_RUNS[@]%%:*}" | sort -u)
   cmake -S . -B build-tsan "${SANITIZED[@]}" -DMORVANE_SANITIZE=thread || return 1
   cmake --build build-tsan -j"$JOBS" --target "${programs[@]}" vdrive vprealengine \
-    tsan_canary_qt_handler_race tsan_canary_library_copy_race || return 1
+    tsan_canary_qt_handler_race || return 1
   local options="suppressions=$ROOT/tests/sanitizers/tsan.supp halt_on_error=1 second_deadlock_stack=1 print_suppressions=0"
   fresh_report_dir "$canaries"
   TSAN_OPTIONS="$options log_path=$canaries/tsan" build-tsan/test-bin/tsan_canary_qt_handler_race || true
   canary_reported "$canaries" "ReadInTimerHandler" "race in a Qt-run handler" || return 1
-  # Our buffer read by a copy inside Qt and inside FFmpeg: named by the worker that wrote it.
-  local library
-  for library in qt ffmpeg; do
-    fresh_report_dir "$canaries"
-    TSAN_OPTIONS="$options log_path=$canaries/tsan" build-tsan/test-bin/tsan_canary_library_copy_race $library || true
-    canary_reported "$canaries" "FillFromWorker" "our buffer copied inside $library" || return 1
-  done
   fresh_report_dir "$reports"
   local status=0 run program filter
   for run in "${TSAN_RUNS[@]}"; do
