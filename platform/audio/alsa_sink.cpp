@@ -6,10 +6,12 @@
 #include <chrono>
 #include <thread>
 
+#include "platform/base/shared_wakeups.h"
+
 namespace platform::audio {
 namespace {
 
-constexpr unsigned kLatencyUs = 100000;
+constexpr unsigned kLatencyUs = 200000;
 
 class AlsaSink final : public IPcmSink {
  public:
@@ -42,8 +44,8 @@ class AlsaSink final : public IPcmSink {
     return 0;
   }
 
-  void Wait(int timeoutMs) override {
-    std::this_thread::sleep_for(std::chrono::milliseconds(std::clamp(timeoutMs, 0, 100)));
+  void Wait(int timeoutMs, int lateMs) override {
+    platform::SleepSharing(std::chrono::milliseconds(std::clamp(timeoutMs, 0, 100)), std::chrono::milliseconds(lateMs));
   }
 
   std::uint64_t PlayedFrames() override {
