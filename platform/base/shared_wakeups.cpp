@@ -59,4 +59,25 @@ void SleepSharing(WakeClock::duration length, WakeClock::duration late) {
   WaitSharing(lock, cv, WakeClock::now() + length, late, [] { return false; });
 }
 
+void SharingEvent::Set() {
+  {
+    MutexLock lock(mutex_);
+    set_ = true;
+  }
+  cv_.notify_one();
+}
+
+DWORD SharingEvent::Wait(DWORD timeoutMs, DWORD lateMs) {
+  MutexLock lock(mutex_);
+  const auto isSet = [this]() REQUIRES(mutex_) { return set_; };
+  if (timeoutMs == INFINITE) {
+    lock.Wait(cv_, isSet);
+  } else if (!WaitSharing(lock, cv_, WakeClock::now() + std::chrono::milliseconds(timeoutMs),
+                          std::chrono::milliseconds(lateMs), isSet)) {
+    return WAIT_TIMEOUT;
+  }
+  set_ = false;
+  return WAIT_OBJECT_0;
+}
+
 }  // namespace platform

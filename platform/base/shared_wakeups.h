@@ -13,6 +13,7 @@
 #include <condition_variable>
 
 #include "platform/base/mutex.h"
+#include "platform/base/sync.h"
 
 namespace platform {
 
@@ -64,5 +65,18 @@ bool WaitSharing(MutexLock& lock, std::condition_variable& cv, WakeClock::time_p
 
 // Sleeps for `length`, ending up to `late` later when no other wait's wake-up comes first.
 void SleepSharing(WakeClock::duration length, WakeClock::duration late);
+
+// An auto-reset event whose timed waits may end up to `lateMs` late, sharing wake-ups.
+class SharingEvent {
+ public:
+  void Set();
+  // WAIT_OBJECT_0 when set within the time-out (INFINITE: no time-out), WAIT_TIMEOUT otherwise.
+  DWORD Wait(DWORD timeoutMs, DWORD lateMs);
+
+ private:
+  Mutex mutex_;
+  std::condition_variable cv_;
+  bool set_ GUARDED_BY(mutex_) = false;
+};
 
 }  // namespace platform

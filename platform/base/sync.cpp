@@ -1,7 +1,5 @@
 #include "platform/base/sync.h"
 
-#include "platform/base/shared_wakeups.h"
-
 namespace {
 thread_local int t_locksHeld = 0;
 
@@ -35,16 +33,6 @@ void CEvent::Reset() {
 DWORD CEvent::Wait(DWORD timeoutMs) {
   platform::MutexLock lock(mutex_);
   if (!WaitFor(cv_, lock, timeoutMs, [this]() REQUIRES(mutex_) { return set_; })) return WAIT_TIMEOUT;
-  if (!manualReset_) set_ = false;
-  return WAIT_OBJECT_0;
-}
-
-DWORD CEvent::Wait(DWORD timeoutMs, DWORD lateMs) {
-  if (timeoutMs == INFINITE || timeoutMs == 0) return Wait(timeoutMs);
-  platform::MutexLock lock(mutex_);
-  const auto due = platform::WakeClock::now() + std::chrono::milliseconds(timeoutMs);
-  if (!platform::WaitSharing(lock, cv_, due, std::chrono::milliseconds(lateMs), [this]() REQUIRES(mutex_) { return set_; }))
-    return WAIT_TIMEOUT;
   if (!manualReset_) set_ = false;
   return WAIT_OBJECT_0;
 }

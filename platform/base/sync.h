@@ -25,9 +25,6 @@ class CEvent {
   void Reset();
   // WAIT_OBJECT_0 when signalled within the time-out, WAIT_TIMEOUT otherwise.
   DWORD Wait(DWORD timeoutMs = INFINITE);
-  // The same, but the time-out may end up to `lateMs` later: it shares a wake-up of another
-  // thread (platform/base/shared_wakeups.h) instead of firing a timer of its own.
-  DWORD Wait(DWORD timeoutMs, DWORD lateMs);
 
  private:
   const bool manualReset_;

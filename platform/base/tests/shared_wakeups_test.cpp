@@ -6,7 +6,6 @@
 #include <chrono>
 #include <thread>
 
-#include "platform/base/sync.h"
 
 namespace {
 using namespace std::chrono_literals;
@@ -60,12 +59,14 @@ TEST(SharedWakeups, ALoneWaitEndsOnItsOwnAndWakesTheOthersThatAreDue) {
 }
 
 TEST(SharedWakeups, AnEventWaitWithSlackStillEndsWhenSetOrTimedOut) {
-  CEvent event(false, false);
+  platform::SharingEvent event;
   EXPECT_EQ(event.Wait(10, 20), static_cast<DWORD>(WAIT_TIMEOUT));
   std::thread setter([&] { event.Set(); });
   EXPECT_EQ(event.Wait(60'000, 20), static_cast<DWORD>(WAIT_OBJECT_0));
   setter.join();
-  EXPECT_EQ(event.Wait(0), static_cast<DWORD>(WAIT_TIMEOUT));  // auto-reset: the wait took it
+  EXPECT_EQ(event.Wait(0, 0), static_cast<DWORD>(WAIT_TIMEOUT));  // auto-reset: the wait took it
+  event.Set();
+  EXPECT_EQ(event.Wait(INFINITE, 0), static_cast<DWORD>(WAIT_OBJECT_0));
 }
 
 }  // namespace
