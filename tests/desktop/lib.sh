@@ -265,6 +265,28 @@ desk_ended_window() { ! desk_mapped "$1"; }
 
 desk_is_active() { [ "$(xdotool getactivewindow 2>/dev/null)" = "$1" ]; }
 
+# desk_stacking: the managed windows from the bottom to the top, one a line (decimal ids, as
+# xdotool prints them).
+desk_stacking() {
+  local wid
+  for wid in $(xprop -root _NET_CLIENT_LIST_STACKING 2>/dev/null | sed -n 's/.*# //p' | tr -d ','); do
+    echo $((wid))
+  done
+}
+
+# desk_is_above WID OTHER: true when WID lies above OTHER in the stacking order.
+desk_is_above() {
+  local order
+  order=$(desk_stacking)
+  local at other
+  at=$(grep -nx -- "$1" <<<"$order" | cut -d: -f1)
+  other=$(grep -nx -- "$2" <<<"$order" | cut -d: -f1)
+  [ -n "$at" ] && [ -n "$other" ] && [ "$at" -gt "$other" ]
+}
+
+# desk_is_top WID: true when WID is the topmost managed window.
+desk_is_top() { [ "$(desk_stacking | tail -n 1)" = "$1" ]; }
+
 # desk_activate WID: asks the window manager to activate the window (raise and focus).
 # (windowactivate --sync can wait forever: a window the manager will not activate, such as
 # the owner of a modal dialog, never reports.)
