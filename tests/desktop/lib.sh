@@ -326,6 +326,11 @@ desk_shot() {
   import -window root "$DESK_SHOTS/$DESK_NAME-$1.png" 2>/dev/null || true
 }
 
+# desk_pixel X Y: the colour of the screen at (X, Y), as #RRGGBB.
+desk_pixel() {
+  import -window root -crop "1x1+$1+$2" -depth 8 txt:- 2>/dev/null | grep -o '#[0-9A-Fa-f]\{6\}' | head -n 1
+}
+
 # desk_tray_icons: the windows docked in the tray host (every window inside its panel; an
 # icon sits in a socket window of the panel, not among the panel's direct children, and
 # trayer's first window is a hidden leader, not the panel).
