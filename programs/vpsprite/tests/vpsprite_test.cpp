@@ -304,6 +304,27 @@ TEST_F(Converter, EveryOutputTypeConvertsAFileThatPlays) {
   }
 }
 
+// A folder typed as a relative path is the one below the current folder, shown as such, and the
+// file lands there (not in that folder's own "out/x" below it).
+TEST_F(Converter, ARelativeOutputFolderIsTakenOnceFromTheCurrentFolder) {
+  const fs::path before = fs::current_path();
+  fs::current_path(work_.Path());
+  fs::create_directories(work_ / "rel" / "x");
+  test_support::MessageBoxAnswers answers({IDOK});
+  Run("file:" + Clip().string(), [&](CConverterMainDialog& d) {
+    d.SinglePage().SetPlayFlag(false);
+    d.CheckDlgButton(IDC_PLAY_FLAG, false);
+    for (int i = 0; i < 4; ++i) d.CheckDlgButton(IDC_TYPE_MPEG4 + i, i == static_cast<int>(OutputType::kWave));
+    d.GetDlgItem(IDC_FOLDER)->SetWindowText("rel/x");
+    d.OnStart();
+    EXPECT_EQ((work_ / "rel" / "x").string(), d.GetDlgItem(IDC_FOLDER)->GetWindowText());
+    d.EndDialog(IDCANCEL);
+  });
+  fs::current_path(before);
+  EXPECT_TRUE(answers.Asked().empty()) << answers.Asked().front().text;
+  EXPECT_TRUE(fs::exists(work_ / "rel" / "x" / "ps.wav"));
+}
+
 TEST_F(Converter, CancelKeepsTheOldTargetAndLeavesNothingElse) {
   std::ofstream(out_ / "ps.wav") << "old";
   test_support::MessageBoxAnswers answers({IDCANCEL, IDOK});
