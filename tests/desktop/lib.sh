@@ -105,6 +105,19 @@ desk_until() {
   done
 }
 
+# desk_holds SECONDS COMMAND...: true when COMMAND succeeds on every try, every 0.1 s, for
+# SECONDS of the wall clock: a watch for something that must not happen (a window dropping
+# out of a state a moment later), so its length is not stretched by DESK_PATIENCE.
+desk_holds() {
+  local deadline=$(($(desk_now_ms) + $(awk -v s="$1" 'BEGIN { printf "%d", s * 1000 }')))
+  shift
+  while "$@"; do
+    [ "$(desk_now_ms)" -ge "$deadline" ] && return 0
+    sleep 0.1
+  done
+  return 1
+}
+
 desk_ended() { ! desk_alive "$1"; }
 
 # desk_wait_exit PID [SECONDS]: waits for a process to end; its exit code is in DESK_EXIT.

@@ -18,9 +18,7 @@ desk_wait_exit "$DESK_PID" 10 || desk_fail "the second start did not end"
 desk_until 10 shows /film.mpg || desk_fail "the handed-over film did not open"
 # A new medium used to drop the window out of full screen a moment after its title changed,
 # and the second start's raise put the main window over the picture.
-if desk_until 2 desk_lacks_state "$video" _NET_WM_STATE_FULLSCREEN; then
-  desk_fail "the window left full screen for the handed-over film"
-fi
+desk_holds 2 desk_has_state "$video" _NET_WM_STATE_FULLSCREEN || desk_fail "the window left full screen for the handed-over film"
 desk_has_size "$video" "$screen" || desk_fail "full screen at $(desk_geometry "$video"), not the screen's $screen"
 desk_shot handed-over
 desk_is_above "$video" "$main" || desk_fail "the main window lies above the full-screen film"

@@ -27,9 +27,7 @@ desk_shot first
 
 desk_key "$video" ctrl+Next  # 25 s on: the first film ends a few seconds later
 desk_until 30 shows /film.mpg || desk_fail "the list did not move on to its second film"
-if desk_until 2 desk_lacks_state "$video" _NET_WM_STATE_FULLSCREEN; then
-  desk_fail "the window left full screen for the list's next film"
-fi
+desk_holds 2 desk_has_state "$video" _NET_WM_STATE_FULLSCREEN || desk_fail "the window left full screen for the list's next film"
 desk_has_size "$video" "$screen" || desk_fail "full screen at $(desk_geometry "$video"), not the screen's $screen"
 desk_until 5 band_is_black || desk_fail "the second film is not fitted to the screen (no black band above it)"
 desk_shot second
