@@ -16,8 +16,12 @@ struct DspKernels {
   void (*dctSlots)(const float* in, float* out, int count, int n);
   // out[j] = sum over m = 0..15 of window[m][j] * rows[m][j], for j < 32, m in order.
   void (*window32)(const float* const* rows, const float (*window)[32], float* out);
-  // c[j] = sum over k = 0..17 of x[k] * matrix[k][j], k in order (the long-block IMDCT).
-  void (*dct4Long)(const float* x, const float (*matrix)[18], float* c);
+  // The IMDCT, window and overlap of subbands first .. first + count - 1 of xr ([subband][18]),
+  // long blocks with `window` (ImdctFactors().longWindow[type]) or short blocks: the first 18
+  // outputs plus the overlap go to out[slot][subband] (odd slots of odd subbands inverted),
+  // the last 18 to overlap[slot][subband].
+  void (*imdctLong)(const float* xr, int first, int count, const float* window, float (*overlap)[32], float (*out)[32]);
+  void (*imdctShort)(const float* xr, int first, int count, float (*overlap)[32], float (*out)[32]);
   // xr[i] = sign(values[i]) * gain * pow43[|values[i]|] for i < count; |values[i]| must index
   // the table.
   void (*requantize)(const int* values, int count, float gain, const float* pow43, float* xr);

@@ -4,6 +4,7 @@
 #include <immintrin.h>
 
 #include "engine/mpeg/DspKernels.h"
+#include "engine/mpeg/Imdct.h"
 #include "engine/mpeg/SynthesisDct.h"
 
 namespace vplayer::mpeg {
@@ -60,23 +61,37 @@ void Window32Avx2(const float* const* rows, const float (*window)[32], float* ou
   for (int q = 0; q < 4; ++q) _mm256_storeu_ps(out + 8 * q, acc[q]);
 }
 
-void Dct4LongAvx2(const float* x, const float (*matrix)[18], float* c) {
-  __m256 acc0 = _mm256_setzero_ps(), acc1 = _mm256_setzero_ps();
-  float c16 = 0.0f, c17 = 0.0f;
-  for (int k = 0; k < 18; ++k) {
-    const float xk = x[k];
-    const __m256 xv = _mm256_set1_ps(xk);
-    const float* row = matrix[k];
-    acc0 = _mm256_add_ps(acc0, _mm256_mul_ps(xv, _mm256_loadu_ps(row)));
-    acc1 = _mm256_add_ps(acc1, _mm256_mul_ps(xv, _mm256_loadu_ps(row + 8)));
-    c16 += xk * row[16];
-    c17 += xk * row[17];
+// Line k of eight subbands (rows 18 floats apart) into lane l of x[k].
+void LoadLines8(const float* rows, V8* x) {
+  for (int half = 0; half < 2; ++half) {
+    __m256 r[8];
+    for (int l = 0; l < 8; ++l) r[l] = _mm256_loadu_ps(rows + 18 * l + 8 * half);
+    Transpose8x8(r);
+    for (int k = 0; k < 8; ++k) x[8 * half + k] = r[k];
   }
-  _mm256_storeu_ps(c, acc0);
-  _mm256_storeu_ps(c + 8, acc1);
-  c[16] = c16;
-  c[17] = c17;
+  const __m256i at = _mm256_setr_epi32(0, 18, 36, 54, 72, 90, 108, 126);
+  x[16] = _mm256_i32gather_ps(rows + 16, at, 4);
+  x[17] = _mm256_i32gather_ps(rows + 17, at, 4);
 }
+
+// -1 in the lanes of odd subbands.
+V8 OddSubbandSigns8(int sb) {
+  return (sb & 1) ? V8{-1, 1, -1, 1, -1, 1, -1, 1} : V8{1, -1, 1, -1, 1, -1, 1, -1};
+}
+// Lambdas rather than functions, so the templates inline them.
+constexpr auto kLoadLines8 = [](const float* rows, V8* x) { LoadLines8(rows, x); };
+constexpr auto kOddSubbandSigns8 = [](int sb) { return OddSubbandSigns8(sb); };
+constexpr auto kLoad8 = [](const float* p) -> V8 { return _mm256_loadu_ps(p); };
+constexpr auto kStore8 = [](float* p, V8 v) { _mm256_storeu_ps(p, v); };
+
+void ImdctLongAvx2(const float* xr, int first, int count, const float* window, float (*overlap)[32], float (*out)[32]) {
+  imdct::LongBlocks<V8, 8>(xr, first, count, window, overlap, out, kLoadLines8, kOddSubbandSigns8, kLoad8, kStore8);
+}
+
+void ImdctShortAvx2(const float* xr, int first, int count, float (*overlap)[32], float (*out)[32]) {
+  imdct::ShortBlocks<V8, 8>(xr, first, count, overlap, out, kLoadLines8, kOddSubbandSigns8, kLoad8, kStore8);
+}
+
 void RequantizeAvx2(const int* values, int count, float gain, const float* pow43, float* xr) {
   const __m256 positive = _mm256_set1_ps(gain);
   const __m256 signBit = _mm256_set1_ps(-0.0f);
@@ -98,7 +113,8 @@ void RequantizeAvx2(const int* values, int count, float gain, const float* pow43
 
 const DspKernels& Avx2Kernels() {
   // The PCM conversion is memory-bound: the SSE2 one serves.
-  static const DspKernels kernels{SimdLevel::Avx2, DctSlotsAvx2, Window32Avx2, Dct4LongAvx2, RequantizeAvx2, Sse2Kernels().toPcm16};
+  static const DspKernels kernels{SimdLevel::Avx2, DctSlotsAvx2,   Window32Avx2,          ImdctLongAvx2,
+                                  ImdctShortAvx2,  RequantizeAvx2, Sse2Kernels().toPcm16};
   return kernels;
 }
 

@@ -3,6 +3,7 @@
 #include <emmintrin.h>
 
 #include "engine/mpeg/DspKernels.h"
+#include "engine/mpeg/Imdct.h"
 #include "engine/mpeg/SynthesisDct.h"
 
 namespace vplayer::mpeg {
@@ -42,20 +43,34 @@ void Window32Sse2(const float* const* rows, const float (*window)[32], float* ou
   for (int q = 0; q < 8; ++q) _mm_storeu_ps(out + 4 * q, acc[q]);
 }
 
-void Dct4LongSse2(const float* x, const float (*matrix)[18], float* c) {
-  __m128 acc[4] = {_mm_setzero_ps(), _mm_setzero_ps(), _mm_setzero_ps(), _mm_setzero_ps()};
-  float c16 = 0.0f, c17 = 0.0f;
-  for (int k = 0; k < 18; ++k) {
-    const float xk = x[k];
-    const __m128 xv = _mm_set1_ps(xk);
-    const float* row = matrix[k];
-    for (int q = 0; q < 4; ++q) acc[q] = _mm_add_ps(acc[q], _mm_mul_ps(xv, _mm_loadu_ps(row + 4 * q)));
-    c16 += xk * row[16];
-    c17 += xk * row[17];
+// Line k of four subbands (rows 18 floats apart) into lane l of x[k].
+void LoadLines4(const float* rows, V4* x) {
+  for (int k = 0; k < 16; k += 4) {
+    __m128 r0 = _mm_loadu_ps(rows + k), r1 = _mm_loadu_ps(rows + 18 + k);
+    __m128 r2 = _mm_loadu_ps(rows + 36 + k), r3 = _mm_loadu_ps(rows + 54 + k);
+    _MM_TRANSPOSE4_PS(r0, r1, r2, r3);
+    x[k] = r0;
+    x[k + 1] = r1;
+    x[k + 2] = r2;
+    x[k + 3] = r3;
   }
-  for (int q = 0; q < 4; ++q) _mm_storeu_ps(c + 4 * q, acc[q]);
-  c[16] = c16;
-  c[17] = c17;
+  for (int k = 16; k < 18; ++k) x[k] = _mm_setr_ps(rows[k], rows[18 + k], rows[36 + k], rows[54 + k]);
+}
+
+// -1 in the lanes of odd subbands.
+V4 OddSubbandSigns4(int sb) { return (sb & 1) ? V4{-1, 1, -1, 1} : V4{1, -1, 1, -1}; }
+// Lambdas rather than functions, so the templates inline them.
+constexpr auto kLoadLines4 = [](const float* rows, V4* x) { LoadLines4(rows, x); };
+constexpr auto kOddSubbandSigns4 = [](int sb) { return OddSubbandSigns4(sb); };
+constexpr auto kLoad4 = [](const float* p) -> V4 { return _mm_loadu_ps(p); };
+constexpr auto kStore4 = [](float* p, V4 v) { _mm_storeu_ps(p, v); };
+
+void ImdctLongSse2(const float* xr, int first, int count, const float* window, float (*overlap)[32], float (*out)[32]) {
+  imdct::LongBlocks<V4, 4>(xr, first, count, window, overlap, out, kLoadLines4, kOddSubbandSigns4, kLoad4, kStore4);
+}
+
+void ImdctShortSse2(const float* xr, int first, int count, float (*overlap)[32], float (*out)[32]) {
+  imdct::ShortBlocks<V4, 4>(xr, first, count, overlap, out, kLoadLines4, kOddSubbandSigns4, kLoad4, kStore4);
 }
 
 // Four samples clipped to the 16-bit range and truncated toward zero.
@@ -83,7 +98,8 @@ void ToPcm16Sse2(const float* left, const float* right, int n, int16_t* out) {
 
 const DspKernels& Sse2Kernels() {
   // SSE2 has no gather: the table look-ups of the requantisation stay scalar.
-  static const DspKernels kernels{SimdLevel::Sse2, DctSlotsSse2, Window32Sse2, Dct4LongSse2, KernelsFor(SimdLevel::Scalar).requantize, ToPcm16Sse2};
+  static const DspKernels kernels{SimdLevel::Sse2, DctSlotsSse2,  Window32Sse2, ImdctLongSse2, ImdctShortSse2,
+                                  KernelsFor(SimdLevel::Scalar).requantize, ToPcm16Sse2};
   return kernels;
 }
 

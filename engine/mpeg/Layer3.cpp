@@ -5,6 +5,8 @@
 #include <cstring>
 
 #include "engine/mpeg/BitReader.h"
+#include "engine/mpeg/Imdct.h"
+#include "engine/mpeg/Layer3Huffman.h"
 #include "engine/mpeg/MpegTables.h"
 
 namespace vplayer::mpeg {
@@ -208,86 +210,6 @@ void Layer3Decoder::ReadScaleFactors(const FrameHeader& h, const SideInfo& side,
   sfs[12][0] = sfs[12][1] = sfs[12][2] = 0;
 }
 
-int Layer3Decoder::DecodeSpectrum(const GranuleInfo& g, BitReader& reader, size_t endBit, int* values) {
-  const MpegTables& t = Tables();
-  CachedBitReader bits(reservoir_, reader.size_bits(), reader.position());
-  const int bigEnd = std::min(g.bigValues, 288) * 2;
-  const int r1 = std::min(g.region1Start, bigEnd);
-  const int r2 = std::min(g.region2Start, bigEnd);
-  int i = 0;
-  for (int region = 0; region < 3; ++region) {
-    const int stop = region == 0 ? r1 : (region == 1 ? std::max(r1, r2) : bigEnd);
-    const int table = g.tableSelect[region];
-    if (t.pairSize[table] == 0) {
-      for (; i < stop; ++i) values[i] = 0;
-      continue;
-    }
-    const HuffmanLut& lut = t.pairs[table];
-    const int linbits = t.linbits[table];
-    for (; i < stop; i += 2) {
-      if (bits.position() > endBit) {
-        std::fill(values + i, values + 576, 0);
-        reader.set_position(bits.position());
-        return i;
-      }
-      const int v = lut.Decode(bits);
-      int x = v >> 4, y = v & 15;
-      if (linbits == 0) {
-        // Both sign bits from one look at the register.
-        uint32_t w = bits.Peek32();
-        int used = 0;
-        if (x) {
-          if (w & 0x80000000u) x = -x;
-          w <<= 1;
-          ++used;
-        }
-        if (y) {
-          if (w & 0x80000000u) y = -y;
-          ++used;
-        }
-        bits.Skip(used);
-      } else {
-        if (x == 15) x += static_cast<int>(bits.Get(linbits));
-        if (x && bits.Get(1)) x = -x;
-        if (y == 15) y += static_cast<int>(bits.Get(linbits));
-        if (y && bits.Get(1)) y = -y;
-      }
-      values[i] = x;
-      values[i + 1] = y;
-    }
-  }
-  i = bigEnd;
-  while (i + 4 <= 576 && bits.position() < endBit) {
-    int q;
-    if (g.count1Table == 0) {
-      q = t.quadA.Decode(bits);
-    } else {
-      q = 15 - static_cast<int>(bits.Get(4));
-    }
-    int quad[4] = {(q >> 3) & 1, (q >> 2) & 1, (q >> 1) & 1, q & 1};
-    // The sign bits of the non-zero values, all from one look at the register.
-    uint32_t w = bits.Peek32();
-    int used = 0;
-    for (int& v : quad) {
-      if (v) {
-        if (w & 0x80000000u) v = -v;
-        w <<= 1;
-        ++used;
-      }
-    }
-    bits.Skip(used);
-    if (bits.position() > endBit) break;  // the quadruple overran the granule: dropped
-    values[i] = quad[0];
-    values[i + 1] = quad[1];
-    values[i + 2] = quad[2];
-    values[i + 3] = quad[3];
-    i += 4;
-  }
-  std::fill(values + i, values + 576, 0);
-  reader.set_position(bits.position());
-  return i;
-}
-
 int Layer3Decoder::Requantize(const GranuleInfo& g, int ch, const int* values, int count,
                               float* xr) {
   const MpegTables& t = Tables();
@@ -462,44 +384,20 @@ void Layer3Decoder::Hybrid(const GranuleInfo& g, int ch, int bound, SubbandBlock
       }
     }
   }
-  for (int sb = 0; sb < subbands; ++sb) {
-    float* ov = overlap_[ch][sb];
-    float z[36];
-    if (sb >= processed) {
-      for (int i = 0; i < 18; ++i) out[ch][slotBase + i][sb] = (sb & 1) && (i & 1) ? -ov[i] : ov[i];
-      std::memset(ov, 0, sizeof(float) * 18);
-      continue;
-    }
-    const float* x = xr + 18 * sb;
-    if (sb < longSubbands) {
-      // The 36 IMDCT outputs are an 18-point DCT-IV, unfolded with signs.
-      const int type = g.blockType == 2 ? 0 : g.blockType;
-      float c[18];
-      kernels_->dct4Long(x, t.dct4Long, c);
-      const float* win = t.imdctWindow[type];
-      for (int i = 0; i < 9; ++i) z[i] = c[i + 9] * win[i];
-      for (int i = 9; i < 27; ++i) z[i] = -c[26 - i] * win[i];
-      for (int i = 27; i < 36; ++i) z[i] = -c[i - 27] * win[i];
-    } else {
-      std::memset(z, 0, sizeof z);
-      const float* win = t.imdctWindow[2];
-      for (int w = 0; w < 3; ++w) {
-        float c[6] = {};
-        for (int k = 0; k < 6; ++k) {
-          const float xk = x[3 * k + w];
-          const float* d = t.dct4Short[k];
-          for (int j = 0; j < 6; ++j) c[j] += xk * d[j];
-        }
-        float* zw = z + 6 + 6 * w;
-        for (int i = 0; i < 3; ++i) zw[i] += c[i + 3] * win[i];
-        for (int i = 3; i < 9; ++i) zw[i] -= c[8 - i] * win[i];
-        for (int i = 9; i < 12; ++i) zw[i] -= c[i - 9] * win[i];
-      }
-    }
-    for (int i = 0; i < 18; ++i) {
-      const float v = z[i] + ov[i];
-      out[ch][slotBase + i][sb] = (sb & 1) && (i & 1) ? -v : v;
-      ov[i] = z[18 + i];
+  float(*ov)[32] = overlap_[ch];
+  float(*slots)[32] = out[ch] + slotBase;
+  const int longEnd = std::min(processed, longSubbands);
+  if (longEnd > 0) {
+    // Mixed blocks: the long part with the normal window.
+    const int type = g.blockType == 2 ? 0 : g.blockType;
+    kernels_->imdctLong(xr, 0, longEnd, imdct::ImdctFactors().longWindow[type], ov, slots);
+  }
+  if (processed > longEnd) kernels_->imdctShort(xr, longEnd, processed - longEnd, ov, slots);
+  // Above the last line with sound only the overlap plays out.
+  for (int i = 0; i < 18; ++i) {
+    for (int sb = processed; sb < subbands; ++sb) {
+      slots[i][sb] = (sb & 1) && (i & 1) ? -ov[i][sb] : ov[i][sb];
+      ov[i][sb] = 0.0f;
     }
   }
 }
@@ -531,7 +429,7 @@ void Layer3Decoder::DecodeFrame(const FrameHeader& h, const uint8_t* body, int b
       ReadScaleFactors(h, side, gr, ch, bits);
       GranuleInfo adjusted = g;
       if (h.version != kMpeg1 && !IntensityRight(h, ch)) adjusted.preflag = g.scalefacCompress >= 500;
-      const int count = DecodeSpectrum(adjusted, bits, std::min(end, bits.size_bits()), values_);
+      const int count = DecodeSpectrumValues(adjusted, reservoir_, bits.position(), std::min(end, bits.size_bits()), values_);
       bounds[ch] = Requantize(adjusted, ch, values_, count, xr_[ch]);
       start = end;
     }

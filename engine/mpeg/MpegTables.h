@@ -23,14 +23,10 @@ struct MpegTables {
   int longBands[9][23];   // band edges in lines, per rate (version * 3 + rate index)
   int shortBands[9][14];  // band edges in lines of one window
   float aliasCs[8], aliasCa[8];
-  float imdctWindow[4][36];   // block types 0..3 (2: the 12-point short window in 0..11)
-  // IMDCT through a DCT-IV: [k][j] = cos(pi / (4n) (2j + 1)(2k + 1)), n = 18 and 6.
-  float dct4Long[18][18];
-  float dct4Short[6][6];
   float isRatioLeft[7], isRatioRight[7];  // MPEG-1 intensity positions 0..6
   float isLsf[2][32];                     // MPEG-2 io^n for the two intensity scales
   HuffmanLut pairs[32];
-  HuffmanLut quadA;
+  HuffmanLut quadA, quadB;  // count1 tables
   int pairSize[32];   // x/y range of the codes behind each table number (0: no table)
   int linbits[32];
 
