@@ -88,13 +88,6 @@ void ImdctShortScalar(const float* xr, int first, int count, float (*overlap)[32
   imdct::ShortBlocksOneByOne(xr, first, first + count, overlap, out);
 }
 
-void RequantizeScalar(const int* values, int count, float gain, const float* pow43, float* xr) {
-  for (int i = 0; i < count; ++i) {
-    const int v = values[i];
-    xr[i] = (v < 0 ? -gain : gain) * pow43[v < 0 ? -v : v];
-  }
-}
-
 inline int16_t ToSample16(float v) {
   v = v > 32767.0f ? 32767.0f : (v < -32768.0f ? -32768.0f : v);
   return static_cast<int16_t>(static_cast<int>(v));
@@ -112,7 +105,7 @@ void ToPcm16Scalar(const float* left, const float* right, int n, int16_t* out) {
 }
 
 const DspKernels kScalar{SimdLevel::Scalar, DctSlotsScalar, Window32Scalar, ImdctLongScalar, ImdctShortScalar,
-                        RequantizeScalar, ToPcm16Scalar};
+                        ToPcm16Scalar};
 }  // namespace
 
 bool CpuSupports(SimdLevel level) {

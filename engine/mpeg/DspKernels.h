@@ -22,9 +22,6 @@ struct DspKernels {
   // the last 18 to overlap[slot][subband].
   void (*imdctLong)(const float* xr, int first, int count, const float* window, float (*overlap)[32], float (*out)[32]);
   void (*imdctShort)(const float* xr, int first, int count, float (*overlap)[32], float (*out)[32]);
-  // xr[i] = sign(values[i]) * gain * pow43[|values[i]|] for i < count; |values[i]| must index
-  // the table.
-  void (*requantize)(const int* values, int count, float gain, const float* pow43, float* xr);
   // 16-bit samples, clipped and truncated toward zero; right == null: mono.
   void (*toPcm16)(const float* left, const float* right, int n, int16_t* out);
 };

@@ -61,60 +61,37 @@ void Window32Avx2(const float* const* rows, const float (*window)[32], float* ou
   for (int q = 0; q < 4; ++q) _mm256_storeu_ps(out + 8 * q, acc[q]);
 }
 
-// Line k of eight subbands (rows 18 floats apart) into lane l of x[k].
-void LoadLines8(const float* rows, V8* x) {
-  for (int half = 0; half < 2; ++half) {
-    __m256 r[8];
-    for (int l = 0; l < 8; ++l) r[l] = _mm256_loadu_ps(rows + 18 * l + 8 * half);
-    Transpose8x8(r);
-    for (int k = 0; k < 8; ++k) x[8 * half + k] = r[k];
+// The IMDCT's lanes: one subband each.
+struct ImdctLanes8 {
+  using T = V8;
+  static constexpr int kCount = 8;
+  // Line k of eight subbands (rows 18 floats apart) into lane l of x[k].
+  static void LoadLines(const float* rows, T* x) {
+    for (int half = 0; half < 2; ++half) {
+      __m256 r[8];
+      for (int l = 0; l < 8; ++l) r[l] = _mm256_loadu_ps(rows + 18 * l + 8 * half);
+      Transpose8x8(r);
+      for (int k = 0; k < 8; ++k) x[8 * half + k] = r[k];
+    }
+    const __m256i at = _mm256_setr_epi32(0, 18, 36, 54, 72, 90, 108, 126);
+    x[16] = _mm256_i32gather_ps(rows + 16, at, 4);
+    x[17] = _mm256_i32gather_ps(rows + 17, at, 4);
   }
-  const __m256i at = _mm256_setr_epi32(0, 18, 36, 54, 72, 90, 108, 126);
-  x[16] = _mm256_i32gather_ps(rows + 16, at, 4);
-  x[17] = _mm256_i32gather_ps(rows + 17, at, 4);
-}
-
-// -1 in the lanes of odd subbands.
-V8 OddSubbandSigns8(int sb) {
-  return (sb & 1) ? V8{-1, 1, -1, 1, -1, 1, -1, 1} : V8{1, -1, 1, -1, 1, -1, 1, -1};
-}
-// Lambdas rather than functions, so the templates inline them.
-constexpr auto kLoadLines8 = [](const float* rows, V8* x) { LoadLines8(rows, x); };
-constexpr auto kOddSubbandSigns8 = [](int sb) { return OddSubbandSigns8(sb); };
-constexpr auto kLoad8 = [](const float* p) -> V8 { return _mm256_loadu_ps(p); };
-constexpr auto kStore8 = [](float* p, V8 v) { _mm256_storeu_ps(p, v); };
-
-void ImdctLongAvx2(const float* xr, int first, int count, const float* window, float (*overlap)[32], float (*out)[32]) {
-  imdct::LongBlocks<V8, 8>(xr, first, count, window, overlap, out, kLoadLines8, kOddSubbandSigns8, kLoad8, kStore8);
-}
-
-void ImdctShortAvx2(const float* xr, int first, int count, float (*overlap)[32], float (*out)[32]) {
-  imdct::ShortBlocks<V8, 8>(xr, first, count, overlap, out, kLoadLines8, kOddSubbandSigns8, kLoad8, kStore8);
-}
-
-void RequantizeAvx2(const int* values, int count, float gain, const float* pow43, float* xr) {
-  const __m256 positive = _mm256_set1_ps(gain);
-  const __m256 signBit = _mm256_set1_ps(-0.0f);
-  int i = 0;
-  for (; i + 8 <= count; i += 8) {
-    const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(values + i));
-    const __m256 m = _mm256_i32gather_ps(pow43, _mm256_abs_epi32(v), 4);
-    // The sign of the value moves to the gain: (v < 0 ? -gain : gain) * m.
-    const __m256 negative = _mm256_castsi256_ps(_mm256_cmpgt_epi32(_mm256_setzero_si256(), v));
-    const __m256 g = _mm256_xor_ps(positive, _mm256_and_ps(negative, signBit));
-    _mm256_storeu_ps(xr + i, _mm256_mul_ps(g, m));
+  // -1 in the lanes of odd subbands.
+  static T OddSubbandSigns(int sb) {
+    return (sb & 1) ? T{-1, 1, -1, 1, -1, 1, -1, 1} : T{1, -1, 1, -1, 1, -1, 1, -1};
   }
-  for (; i < count; ++i) {
-    const int v = values[i];
-    xr[i] = (v < 0 ? -gain : gain) * pow43[v < 0 ? -v : v];
-  }
-}
+  static T Load(const float* p) { return _mm256_loadu_ps(p); }
+  static void Store(float* p, T v) { _mm256_storeu_ps(p, v); }
+};
+
+
 }  // namespace
 
 const DspKernels& Avx2Kernels() {
   // The PCM conversion is memory-bound: the SSE2 one serves.
-  static const DspKernels kernels{SimdLevel::Avx2, DctSlotsAvx2,   Window32Avx2,          ImdctLongAvx2,
-                                  ImdctShortAvx2,  RequantizeAvx2, Sse2Kernels().toPcm16};
+  static const DspKernels kernels{SimdLevel::Avx2, DctSlotsAvx2, Window32Avx2, imdct::LongBlocks<ImdctLanes8>,
+                                  imdct::ShortBlocks<ImdctLanes8>, Sse2Kernels().toPcm16};
   return kernels;
 }
 

@@ -43,35 +43,29 @@ void Window32Sse2(const float* const* rows, const float (*window)[32], float* ou
   for (int q = 0; q < 8; ++q) _mm_storeu_ps(out + 4 * q, acc[q]);
 }
 
-// Line k of four subbands (rows 18 floats apart) into lane l of x[k].
-void LoadLines4(const float* rows, V4* x) {
-  for (int k = 0; k < 16; k += 4) {
-    __m128 r0 = _mm_loadu_ps(rows + k), r1 = _mm_loadu_ps(rows + 18 + k);
-    __m128 r2 = _mm_loadu_ps(rows + 36 + k), r3 = _mm_loadu_ps(rows + 54 + k);
-    _MM_TRANSPOSE4_PS(r0, r1, r2, r3);
-    x[k] = r0;
-    x[k + 1] = r1;
-    x[k + 2] = r2;
-    x[k + 3] = r3;
+// The IMDCT's lanes: one subband each.
+struct ImdctLanes4 {
+  using T = V4;
+  static constexpr int kCount = 4;
+  // Line k of four subbands (rows 18 floats apart) into lane l of x[k].
+  static void LoadLines(const float* rows, T* x) {
+    for (int k = 0; k < 16; k += 4) {
+      __m128 r0 = _mm_loadu_ps(rows + k), r1 = _mm_loadu_ps(rows + 18 + k);
+      __m128 r2 = _mm_loadu_ps(rows + 36 + k), r3 = _mm_loadu_ps(rows + 54 + k);
+      _MM_TRANSPOSE4_PS(r0, r1, r2, r3);
+      x[k] = r0;
+      x[k + 1] = r1;
+      x[k + 2] = r2;
+      x[k + 3] = r3;
+    }
+    for (int k = 16; k < 18; ++k) x[k] = _mm_setr_ps(rows[k], rows[18 + k], rows[36 + k], rows[54 + k]);
   }
-  for (int k = 16; k < 18; ++k) x[k] = _mm_setr_ps(rows[k], rows[18 + k], rows[36 + k], rows[54 + k]);
-}
+  // -1 in the lanes of odd subbands.
+  static T OddSubbandSigns(int sb) { return (sb & 1) ? T{-1, 1, -1, 1} : T{1, -1, 1, -1}; }
+  static T Load(const float* p) { return _mm_loadu_ps(p); }
+  static void Store(float* p, T v) { _mm_storeu_ps(p, v); }
+};
 
-// -1 in the lanes of odd subbands.
-V4 OddSubbandSigns4(int sb) { return (sb & 1) ? V4{-1, 1, -1, 1} : V4{1, -1, 1, -1}; }
-// Lambdas rather than functions, so the templates inline them.
-constexpr auto kLoadLines4 = [](const float* rows, V4* x) { LoadLines4(rows, x); };
-constexpr auto kOddSubbandSigns4 = [](int sb) { return OddSubbandSigns4(sb); };
-constexpr auto kLoad4 = [](const float* p) -> V4 { return _mm_loadu_ps(p); };
-constexpr auto kStore4 = [](float* p, V4 v) { _mm_storeu_ps(p, v); };
-
-void ImdctLongSse2(const float* xr, int first, int count, const float* window, float (*overlap)[32], float (*out)[32]) {
-  imdct::LongBlocks<V4, 4>(xr, first, count, window, overlap, out, kLoadLines4, kOddSubbandSigns4, kLoad4, kStore4);
-}
-
-void ImdctShortSse2(const float* xr, int first, int count, float (*overlap)[32], float (*out)[32]) {
-  imdct::ShortBlocks<V4, 4>(xr, first, count, overlap, out, kLoadLines4, kOddSubbandSigns4, kLoad4, kStore4);
-}
 
 // Four samples clipped to the 16-bit range and truncated toward zero.
 inline __m128i ToInt32(const float* p) {
@@ -97,9 +91,8 @@ void ToPcm16Sse2(const float* left, const float* right, int n, int16_t* out) {
 }  // namespace
 
 const DspKernels& Sse2Kernels() {
-  // SSE2 has no gather: the table look-ups of the requantisation stay scalar.
-  static const DspKernels kernels{SimdLevel::Sse2, DctSlotsSse2,  Window32Sse2, ImdctLongSse2, ImdctShortSse2,
-                                  KernelsFor(SimdLevel::Scalar).requantize, ToPcm16Sse2};
+  static const DspKernels kernels{SimdLevel::Sse2, DctSlotsSse2, Window32Sse2, imdct::LongBlocks<ImdctLanes4>,
+                                  imdct::ShortBlocks<ImdctLanes4>, ToPcm16Sse2};
   return kernels;
 }
 

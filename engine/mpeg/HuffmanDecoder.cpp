@@ -10,6 +10,7 @@ void HuffmanLut::Build(const uint16_t* codes, const uint8_t* lengths, int count,
   entries_.assign(kRootSize, 0);
   // Each root slot that starts longer codes gets a subtable for the longest of them.
   int subBits[kRootSize] = {};
+  maxLength_ = *std::max_element(lengths, lengths + count);
   for (int s = 0; s < count; ++s) {
     const int extra = lengths[s] - kRootBits;
     if (extra > 0) {
@@ -25,10 +26,13 @@ void HuffmanLut::Build(const uint16_t* codes, const uint8_t* lengths, int count,
   }
   for (int s = 0; s < count; ++s) {
     const int length = lengths[s];
-    const uint32_t value = kind == Kind::kPair ? static_cast<uint32_t>((s / rowSize) << 4 | (s % rowSize))
-                                               : static_cast<uint32_t>(s);
-    const int signs = kind == Kind::kPair ? (s / rowSize != 0) + (s % rowSize != 0) : std::popcount(value);
-    const uint32_t leaf = value | static_cast<uint32_t>(length) << 8 | static_cast<uint32_t>(length + signs) << 13;
+    const bool quad = kind == Kind::kQuad;
+    const int x = quad ? 0 : s / rowSize, y = quad ? 0 : s % rowSize;
+    const uint32_t value = quad ? static_cast<uint32_t>(s) : static_cast<uint32_t>(x << 4 | y);
+    const int signs = quad ? std::popcount(value) : (x != 0) + (y != 0);
+    const bool escapes = kind == Kind::kPairWithEscapes;
+    const uint32_t leaf = value | static_cast<uint32_t>(length) << 8 | static_cast<uint32_t>(length + signs) << 13 |
+                          static_cast<uint32_t>(escapes && x == 15) << 18 | static_cast<uint32_t>(escapes && y == 15) << 19;
     const int extra = length - kRootBits;
     size_t first, span;
     if (extra <= 0) {

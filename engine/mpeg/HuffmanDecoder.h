@@ -10,19 +10,22 @@ namespace vplayer::mpeg {
 // subtable indexed by as many further bits as the longest code behind it has.
 //
 // A leaf entry: bits 0-7 the value, 8-12 the code's length, 13-17 the length plus the sign
-// bits that follow the code (one per non-zero value of a pair without escape, or of a
-// quadruple). A subtable entry has bit 31 set, its index bits in 8-12 and its offset from 13.
+// bits that follow the code (one per non-zero value of a pair, or of a quadruple), 18 and 19
+// whether x and y escape (15 in a table with linbits: more bits of the magnitude follow). A
+// subtable entry has bit 31 set, its index bits in 8-12 and its offset from 13.
 class HuffmanLut {
  public:
   static constexpr int kRootBits = 8;
 
   enum class Kind {
-    kPair,  // symbol i decodes to (i / rowSize) << 4 | i % rowSize, the x and y of a pair
-    kQuad,  // symbol i decodes to i, four one-bit magnitudes v w x y
+    kPair,             // symbol i decodes to (i / rowSize) << 4 | i % rowSize, the x and y of a pair
+    kPairWithEscapes,  // the same, where 15 escapes
+    kQuad,             // symbol i decodes to i, four one-bit magnitudes v w x y
   };
   void Build(const uint16_t* codes, const uint8_t* lengths, int count, Kind kind, int rowSize = 0);
 
   const uint32_t* entries() const { return entries_.data(); }
+  int maxLength() const { return maxLength_; }
   bool empty() const { return entries_.empty(); }
 
   // The entry of the code at the top of `bits` (most significant bit first; at least as many
@@ -38,6 +41,8 @@ class HuffmanLut {
   static int Value(uint32_t entry) { return static_cast<int>(entry & 0xFF); }
   static int CodeLength(uint32_t entry) { return static_cast<int>((entry >> 8) & 31); }
   static int CodeAndSignLength(uint32_t entry) { return static_cast<int>((entry >> 13) & 31); }
+  static int EscapesX(uint32_t entry) { return static_cast<int>((entry >> 18) & 1); }
+  static int EscapesY(uint32_t entry) { return static_cast<int>((entry >> 19) & 1); }
 
   // Decodes one symbol from a reader with Peek32() and Skip(n); returns its value.
   template <typename Reader>
@@ -52,6 +57,7 @@ class HuffmanLut {
   static constexpr uint32_t kOffsetMask = 0x3FFFF;
 
   std::vector<uint32_t> entries_;
+  int maxLength_ = 0;
 };
 
 }  // namespace vplayer::mpeg

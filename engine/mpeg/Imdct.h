@@ -4,6 +4,9 @@
 // slot), the layout of the synthesis input, where a lane's subband is its place in the row.
 #pragma once
 
+#include <cstddef>
+#include <cstring>
+
 namespace vplayer::mpeg::imdct {
 
 struct Factors {
@@ -98,33 +101,57 @@ inline void ShortBlocksOneByOne(const float* xr, int from, int to, float (*overl
     ShortBlock(xr + 18 * sb, (sb & 1) ? -1.0f : 1.0f, overlap, out, sb, f, kScalarLoad, kScalarStore);
 }
 
-// The same, `Lanes` subbands at a time, the remainder one by one (the same operations, so the
-// same results). LoadLines(xr + 18 * sb, x) fills x[k] with line k of the Lanes subbands from
-// sb on; Signs(sb) gives oddSlotSign for the group at sb.
-template <typename T, int Lanes, typename LoadLines, typename Signs, typename Load, typename Store>
-inline void LongBlocks(const float* xr, int first, int count, const float* window, float (*overlap)[32],
-                       float (*out)[32], LoadLines loadLines, Signs signs, Load load, Store store) {
-  const Factors& f = ImdctFactors();
+// The kernels: `Lanes::kCount` subbands at a time. Lanes holds the vector type T and static
+// functions: LoadLines(xr + 18 * sb, x) fills x[k] with line k of the subbands from sb on,
+// OddSubbandSigns(sb) gives oddSlotSign for them, Load and Store move a vector from and to a
+// row. A last, short group runs with zeros in its spare lanes and stores only its own (lanes
+// never mix, so each subband gets the float version's result).
+template <typename Lanes, typename Block>
+inline void InLanes(const float* xr, int first, int count, Block block) {
+  using T = typename Lanes::T;
+  constexpr int kLanes = Lanes::kCount;
+  const auto load = [](const float* p) { return Lanes::Load(p); };
+  const auto store = [](float* p, T v) { Lanes::Store(p, v); };
+  const int end = first + count;
   int sb = first;
-  for (; sb + Lanes <= first + count; sb += Lanes) {
+  for (; sb + kLanes <= end; sb += kLanes) {
     T x[18];
-    loadLines(xr + 18 * sb, x);
-    LongBlock(x, window, signs(sb), overlap, out, sb, f, load, store);
+    Lanes::LoadLines(xr + 18 * sb, x);
+    block(x, Lanes::OddSubbandSigns(sb), sb, load, store);
   }
-  LongBlocksOneByOne(xr, sb, first + count, window, overlap, out);
+  if (sb == end) return;
+  const auto used = static_cast<size_t>(end - sb) * sizeof(float);
+  alignas(32) float lines[kLanes][18] = {};
+  std::memcpy(lines, xr + 18 * sb, 18 * used);
+  T x[18];
+  Lanes::LoadLines(lines[0], x);
+  const auto loadSome = [used](const float* p) {
+    alignas(32) float v[kLanes] = {};
+    std::memcpy(v, p, used);
+    return Lanes::Load(v);
+  };
+  const auto storeSome = [used](float* p, T v) {
+    alignas(32) float t[kLanes];
+    Lanes::Store(t, v);
+    std::memcpy(p, t, used);
+  };
+  block(x, Lanes::OddSubbandSigns(sb), sb, loadSome, storeSome);
 }
 
-template <typename T, int Lanes, typename LoadLines, typename Signs, typename Load, typename Store>
-inline void ShortBlocks(const float* xr, int first, int count, float (*overlap)[32], float (*out)[32],
-                        LoadLines loadLines, Signs signs, Load load, Store store) {
+template <typename Lanes>
+void LongBlocks(const float* xr, int first, int count, const float* window, float (*overlap)[32], float (*out)[32]) {
   const Factors& f = ImdctFactors();
-  int sb = first;
-  for (; sb + Lanes <= first + count; sb += Lanes) {
-    T x[18];
-    loadLines(xr + 18 * sb, x);
-    ShortBlock(x, signs(sb), overlap, out, sb, f, load, store);
-  }
-  ShortBlocksOneByOne(xr, sb, first + count, overlap, out);
+  InLanes<Lanes>(xr, first, count, [&](const auto* x, auto signs, int sb, auto load, auto store) {
+    LongBlock(x, window, signs, overlap, out, sb, f, load, store);
+  });
+}
+
+template <typename Lanes>
+void ShortBlocks(const float* xr, int first, int count, float (*overlap)[32], float (*out)[32]) {
+  const Factors& f = ImdctFactors();
+  InLanes<Lanes>(xr, first, count, [&](const auto* x, auto signs, int sb, auto load, auto store) {
+    ShortBlock(x, signs, overlap, out, sb, f, load, store);
+  });
 }
 
 }  // namespace

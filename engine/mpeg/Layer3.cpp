@@ -210,21 +210,14 @@ void Layer3Decoder::ReadScaleFactors(const FrameHeader& h, const SideInfo& side,
   sfs[12][0] = sfs[12][1] = sfs[12][2] = 0;
 }
 
-int Layer3Decoder::Requantize(const GranuleInfo& g, int ch, const int* values, int count,
-                              float* xr) {
+int Layer3Decoder::DecodeRequantized(const GranuleInfo& g, int ch, size_t start, size_t end, float* xr) {
   const MpegTables& t = Tables();
   const int* lb = t.longBands[rateIndex_];
   const int* sb = t.shortBands[rateIndex_];
   const int sfShift = g.scalefacScale ? 4 : 2;
   const int base = g.globalGain - 210 + MpegTables::kGainOffset;
   auto gainOf = [&](int q) { return t.gain[static_cast<size_t>(std::clamp(q, 0, MpegTables::kGainOffset + 127))]; };
-  auto value = [&](int v) {
-    const float m = t.pow43[static_cast<size_t>(std::min(v < 0 ? -v : v, MpegTables::kPow43Size - 1))];
-    return v < 0 ? -m : m;
-  };
-  std::memset(xr, 0, sizeof(float) * 576);
-  if (count == 0) return 0;
-  int longEnd = 0;  // lines handled as long bands
+  int longEnd = 0;  // lines read as long bands
   int shortStart = 13;
   if (g.blockType != 2) {
     longEnd = 576;
@@ -234,28 +227,32 @@ int Layer3Decoder::Requantize(const GranuleInfo& g, int ch, const int* values, i
   } else {
     shortStart = 0;
   }
-  int bound = 0;
-  for (int sfb = 0; sfb < 22 && lb[sfb] < longEnd && lb[sfb] < count; ++sfb) {
+  // Every line's gain, in the order of the bitstream.
+  alignas(32) float gains[576];
+  for (int sfb = 0; sfb < 22 && lb[sfb] < longEnd; ++sfb) {
     const int pre = g.preflag ? kPretab[sfb] : 0;
-    const float gain = gainOf(base - sfShift * (sfLong_[ch][sfb] + pre));
-    const int end = std::min({lb[sfb + 1], count, longEnd});
-    // |v| <= 8206 by construction
-    kernels_->requantize(values + lb[sfb], end - lb[sfb], gain, t.pow43.data(), xr + lb[sfb]);
-    bound = end;
+    std::fill(gains + lb[sfb], gains + std::min(lb[sfb + 1], longEnd), gainOf(base - sfShift * (sfLong_[ch][sfb] + pre)));
   }
-  for (int s = shortStart; s < 13; ++s) {
-    const int width = sb[s + 1] - sb[s];
-    const int start = 3 * sb[s];
-    if (start >= count) break;
-    for (int w = 0; w < 3; ++w) {
-      const float gain = gainOf(base - 8 * g.subblockGain[w] - sfShift * sfShort_[ch][s][w]);
-      const int* src = values + start + w * width;
-      for (int i = 0; i < width; ++i) {
-        if (src[i] != 0) xr[3 * (sb[s] + i) + w] = value(src[i]) * gain;
+  const uint16_t* positions = t.longPositions;
+  if (g.blockType == 2) {
+    positions = g.mixed ? t.mixedPositions[rateIndex_] : t.shortPositions[rateIndex_];
+    // MPEG 2.5 at 8 kHz: the lines between a mixed block's long part and its first short band
+    // have no scale factor band; they are dropped.
+    std::fill(gains + longEnd, gains + 3 * sb[shortStart], 0.0f);
+    for (int s = shortStart; s < 13; ++s) {
+      const int width = sb[s + 1] - sb[s];
+      for (int w = 0; w < 3; ++w) {
+        float* line = gains + 3 * sb[s] + w * width;
+        std::fill(line, line + width, gainOf(base - 8 * g.subblockGain[w] - sfShift * sfShort_[ch][s][w]));
       }
     }
-    bound = 3 * sb[s + 1];
   }
+  std::memset(xr, 0, sizeof(float) * 576);
+  const int count = DecodeSpectrum(g, reservoir_, start, end, {gains, positions, xr});
+  // The lines that may hold sound: up to the count, in short blocks to the end of its band.
+  if (count == 0) return 0;
+  int bound = std::min(count, longEnd);
+  for (int s = shortStart; s < 13 && 3 * sb[s] < count; ++s) bound = 3 * sb[s + 1];
   return std::min(bound, 576);
 }
 
@@ -429,8 +426,7 @@ void Layer3Decoder::DecodeFrame(const FrameHeader& h, const uint8_t* body, int b
       ReadScaleFactors(h, side, gr, ch, bits);
       GranuleInfo adjusted = g;
       if (h.version != kMpeg1 && !IntensityRight(h, ch)) adjusted.preflag = g.scalefacCompress >= 500;
-      const int count = DecodeSpectrumValues(adjusted, reservoir_, bits.position(), std::min(end, bits.size_bits()), values_);
-      bounds[ch] = Requantize(adjusted, ch, values_, count, xr_[ch]);
+      bounds[ch] = DecodeRequantized(adjusted, ch, bits.position(), std::min(end, bits.size_bits()), xr_[ch]);
       start = end;
     }
     if (complete && channels == 2 && h.mode == kJointStereo && h.modeExtension != 0) {

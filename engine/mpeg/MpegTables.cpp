@@ -104,7 +104,8 @@ void BuildHuffman(MpegTables& t) {
     if (!codes) continue;
     t.pairSize[i] = codes->size;
     if (source == i) {
-      t.pairs[i].Build(codes->codes, codes->lengths, codes->size * codes->size, HuffmanLut::Kind::kPair, codes->size);
+      const auto kind = t.linbits[i] > 0 ? HuffmanLut::Kind::kPairWithEscapes : HuffmanLut::Kind::kPair;
+      t.pairs[i].Build(codes->codes, codes->lengths, codes->size * codes->size, kind, codes->size);
     }
   }
   for (int i = 17; i < 24; ++i) t.pairs[i] = t.pairs[16];
@@ -162,6 +163,20 @@ void Build(MpegTables& t) {
   for (int r = 0; r < 9; ++r) {
     for (int i = 0; i < 23; ++i) t.longBands[r][i] = kLongBands[r][i];
     for (int i = 0; i < 14; ++i) t.shortBands[r][i] = kShortBands[r][i] * 1;
+  }
+  for (int i = 0; i < 576; ++i) t.longPositions[i] = static_cast<uint16_t>(i);
+  for (int r = 0; r < 9; ++r) {
+    const int* sb = t.shortBands[r];
+    for (int s = 0; s < 13; ++s) {
+      const int width = sb[s + 1] - sb[s];
+      for (int w = 0; w < 3; ++w) {
+        for (int j = 0; j < width; ++j) {
+          const int read = 3 * sb[s] + w * width + j;
+          t.shortPositions[r][read] = static_cast<uint16_t>(3 * (sb[s] + j) + w);
+          t.mixedPositions[r][read] = static_cast<uint16_t>(s < 3 ? read : 3 * (sb[s] + j) + w);
+        }
+      }
+    }
   }
   for (int i = 0; i < 8; ++i) {
     const double sq = std::sqrt(1.0 + kAliasCi[i] * kAliasCi[i]);

@@ -22,6 +22,11 @@ struct MpegTables {
   std::array<float, kGainOffset + 128> gain;  // 2^((n - kGainOffset) / 4)
   int longBands[9][23];   // band edges in lines, per rate (version * 3 + rate index)
   int shortBands[9][14];  // band edges in lines of one window
+  // Where the line read i-th goes: long blocks in order; short blocks (from the first short
+  // band of a mixed block on) reordered from window by window to line by line.
+  uint16_t longPositions[576];
+  uint16_t shortPositions[9][576];
+  uint16_t mixedPositions[9][576];
   float aliasCs[8], aliasCa[8];
   float isRatioLeft[7], isRatioRight[7];  // MPEG-1 intensity positions 0..6
   float isLsf[2][32];                     // MPEG-2 io^n for the two intensity scales

@@ -84,17 +84,6 @@ TEST(SimdKernels, EqualTheScalarKernelsBitForBit) {
       }
     }
 
-    std::vector<int> values(77);
-    std::mt19937 random(19);
-    std::uniform_int_distribution<int> value(-8206, 8206);
-    for (int& v : values) v = value(random) >> (random() % 14);
-    values[0] = 8206;
-    values[1] = -8206;
-    values[2] = 0;
-    std::vector<float> r1(77), r2(77);
-    scalar.requantize(values.data(), 77, 0.37f, tables.pow43.data(), r1.data());
-    simd.requantize(values.data(), 77, 0.37f, tables.pow43.data(), r2.data());
-    EXPECT_EQ(0, std::memcmp(r1.data(), r2.data(), sizeof(float) * 77));
 
     // Out of range both ways, fractions either side of zero, and lengths that leave a tail.
     std::vector<float> left = Random(75, 40000.0f, 13), right = Random(75, 40000.0f, 17);
