@@ -8,6 +8,7 @@
 #include "engine/mpeg/Imdct.h"
 #include "engine/mpeg/Layer3Huffman.h"
 #include "engine/mpeg/MpegTables.h"
+#include "engine/mpeg/Vec4.h"
 
 namespace vplayer::mpeg {
 namespace {
@@ -107,7 +108,7 @@ bool Layer3Decoder::AppendMainData(const FrameHeader& h, const SideInfo& side, c
   mainBytes = std::min(mainBytes, kReservoirCapacity - reservoirFill_);
   std::memcpy(reservoir_ + reservoirFill_, body + sideBytes, static_cast<size_t>(mainBytes));
   reservoirFill_ += mainBytes;
-  std::memset(reservoir_ + reservoirFill_, 0, sizeof reservoir_ - static_cast<size_t>(reservoirFill_));
+  std::memset(reservoir_ + reservoirFill_, 0, kReservoirPadding);
   return complete;
 }
 
@@ -263,82 +264,89 @@ void Layer3Decoder::JointStereo(const FrameHeader& h, const GranuleInfo& g, int*
   const bool ms = (h.modeExtension & 2) != 0;
   const bool intensity = (h.modeExtension & 1) != 0;
   const int limit = std::max(bounds[0], bounds[1]);
+  if (!intensity) {
+    for (int i = 0; i < limit; ++i) {
+      const float m = left[i], s = right[i];
+      left[i] = (m + s) * kInvSqrt2;
+      right[i] = (m - s) * kInvSqrt2;
+    }
+    bounds[0] = bounds[1] = limit;
+    return;
+  }
+  // Intensity stereo above the right channel's last line with sound, M/S below it.
   bool isLine[576];
   std::memset(isLine, 0, sizeof isLine);
-  if (intensity) {
-    bounds[1] = limit;
-    const int* lb = t.longBands[rateIndex_];
-    const int* sb = t.shortBands[rateIndex_];
-    const bool mpeg1 = h.version == kMpeg1;
-    const int scale = g.scalefacCompress & 1;
-    auto apply = [&](int pos, int line) {
-      float kl, kr;
-      if (mpeg1) {
-        if (pos >= 7) return false;
-        kl = t.isRatioLeft[pos];
-        kr = t.isRatioRight[pos];
+  const int* lb = t.longBands[rateIndex_];
+  const int* sb = t.shortBands[rateIndex_];
+  const bool mpeg1 = h.version == kMpeg1;
+  const int scale = g.scalefacCompress & 1;
+  auto apply = [&](int pos, int line) {
+    float kl, kr;
+    if (mpeg1) {
+      if (pos >= 7) return false;
+      kl = t.isRatioLeft[pos];
+      kr = t.isRatioRight[pos];
+    } else {
+      // Position 7 means "no intensity" here too, as the reference decoder reads it.
+      if (pos == 7) return false;
+      if (pos == 0) {
+        kl = kr = 1.0f;
+      } else if (pos & 1) {
+        kl = t.isLsf[scale][std::min((pos + 1) / 2, 31)];
+        kr = 1.0f;
       } else {
-        // Position 7 means "no intensity" here too, as the reference decoder reads it.
-        if (pos == 7) return false;
-        if (pos == 0) {
-          kl = kr = 1.0f;
-        } else if (pos & 1) {
-          kl = t.isLsf[scale][std::min((pos + 1) / 2, 31)];
-          kr = 1.0f;
-        } else {
-          kl = 1.0f;
-          kr = t.isLsf[scale][std::min(pos / 2, 31)];
+        kl = 1.0f;
+        kr = t.isLsf[scale][std::min(pos / 2, 31)];
+      }
+    }
+    const float v = left[line];
+    left[line] = v * kl;
+    right[line] = v * kr;
+    isLine[line] = true;
+    return true;
+  };
+  auto longIntensity = [&](int fromSfb, int toLine) {
+    for (int sfb = fromSfb; sfb < 22 && lb[sfb] < toLine; ++sfb) {
+      const int pos = sfLong_[1][sfb < 21 ? sfb : 20];
+      for (int i = lb[sfb]; i < std::min(lb[sfb + 1], toLine); ++i) {
+        if (!apply(pos, i)) break;
+      }
+    }
+  };
+  if (g.blockType != 2) {
+    int last = -1;
+    for (int i = 575; i >= 0; --i) {
+      if (right[i] != 0.0f) { last = i; break; }
+    }
+    int sfb = 0;
+    while (sfb < 22 && lb[sfb + 1] <= last) ++sfb;
+    longIntensity(last < 0 ? 0 : sfb + 1, 576);
+  } else {
+    const int firstShort = g.mixed ? 3 : 0;
+    bool anyShortNonzero = false;
+    for (int w = 0; w < 3; ++w) {
+      int lastSfb = firstShort - 1;
+      for (int s = 12; s >= firstShort; --s) {
+        bool nonzero = false;
+        for (int f = sb[s]; f < sb[s + 1] && !nonzero; ++f) nonzero = right[3 * f + w] != 0.0f;
+        if (nonzero) { lastSfb = s; break; }
+      }
+      if (lastSfb >= firstShort) anyShortNonzero = true;
+      for (int s = lastSfb + 1; s < 13; ++s) {
+        const int pos = sfShort_[1][s < 12 ? s : 11][w];
+        for (int f = sb[s]; f < sb[s + 1]; ++f) {
+          if (!apply(pos, 3 * f + w)) break;
         }
       }
-      const float v = left[line];
-      left[line] = v * kl;
-      right[line] = v * kr;
-      isLine[line] = true;
-      return true;
-    };
-    auto longIntensity = [&](int fromSfb, int toLine) {
-      for (int sfb = fromSfb; sfb < 22 && lb[sfb] < toLine; ++sfb) {
-        const int pos = sfLong_[1][sfb < 21 ? sfb : 20];
-        for (int i = lb[sfb]; i < std::min(lb[sfb + 1], toLine); ++i) {
-          if (!apply(pos, i)) break;
-        }
-      }
-    };
-    if (g.blockType != 2) {
+    }
+    if (g.mixed && !anyShortNonzero) {
       int last = -1;
-      for (int i = 575; i >= 0; --i) {
+      for (int i = 35; i >= 0; --i) {
         if (right[i] != 0.0f) { last = i; break; }
       }
       int sfb = 0;
       while (sfb < 22 && lb[sfb + 1] <= last) ++sfb;
-      longIntensity(last < 0 ? 0 : sfb + 1, 576);
-    } else {
-      const int firstShort = g.mixed ? 3 : 0;
-      bool anyShortNonzero = false;
-      for (int w = 0; w < 3; ++w) {
-        int lastSfb = firstShort - 1;
-        for (int s = 12; s >= firstShort; --s) {
-          bool nonzero = false;
-          for (int f = sb[s]; f < sb[s + 1] && !nonzero; ++f) nonzero = right[3 * f + w] != 0.0f;
-          if (nonzero) { lastSfb = s; break; }
-        }
-        if (lastSfb >= firstShort) anyShortNonzero = true;
-        for (int s = lastSfb + 1; s < 13; ++s) {
-          const int pos = sfShort_[1][s < 12 ? s : 11][w];
-          for (int f = sb[s]; f < sb[s + 1]; ++f) {
-            if (!apply(pos, 3 * f + w)) break;
-          }
-        }
-      }
-      if (g.mixed && !anyShortNonzero) {
-        int last = -1;
-        for (int i = 35; i >= 0; --i) {
-          if (right[i] != 0.0f) { last = i; break; }
-        }
-        int sfb = 0;
-        while (sfb < 22 && lb[sfb + 1] <= last) ++sfb;
-        longIntensity(last < 0 ? 0 : sfb + 1, 36);
-      }
+      longIntensity(last < 0 ? 0 : sfb + 1, 36);
     }
   }
   if (ms) {
@@ -348,9 +356,8 @@ void Layer3Decoder::JointStereo(const FrameHeader& h, const GranuleInfo& g, int*
       left[i] = (m + s) * kInvSqrt2;
       right[i] = (m - s) * kInvSqrt2;
     }
-    bounds[0] = bounds[1] = limit;
   }
-  if (intensity) bounds[0] = bounds[1] = limit;
+  bounds[0] = bounds[1] = limit;
 }
 
 void Layer3Decoder::Hybrid(const GranuleInfo& g, int ch, int bound, SubbandBlock& out, int slotBase, int shift,
@@ -362,12 +369,15 @@ void Layer3Decoder::Hybrid(const GranuleInfo& g, int ch, int bound, SubbandBlock
   const int active = std::min(subbands, (bound + 17) / 18);
   // Alias reduction between long subbands.
   const int aliasLimit = std::min({active + 1, longSubbands, subbands});
+  // The eight butterflies of a boundary: lines 1..8 below it (up, read backwards) with 0..7 above.
+  const V4 cs[2] = {Load4(t.aliasCs), Load4(t.aliasCs + 4)};
+  const V4 ca[2] = {Load4(t.aliasCa), Load4(t.aliasCa + 4)};
   for (int sb = 1; sb < aliasLimit; ++sb) {
     float* a = xr + 18 * sb;
-    for (int i = 0; i < 8; ++i) {
-      const float up = a[-1 - i], down = a[i];
-      a[-1 - i] = up * t.aliasCs[i] - down * t.aliasCa[i];
-      a[i] = down * t.aliasCs[i] + up * t.aliasCa[i];
+    for (int q = 0; q < 2; ++q) {
+      const V4 up = Reversed(Load4(a - 4 - 4 * q)), down = Load4(a + 4 * q);
+      Store4(a - 4 - 4 * q, Reversed(up * cs[q] - down * ca[q]));
+      Store4(a + 4 * q, down * cs[q] + up * ca[q]);
     }
   }
   const int processed = std::min(subbands, std::max(active, aliasLimit));

@@ -73,8 +73,9 @@ class Layer3Decoder {
               const Layer3Equalizer& eq);
 
   // Zero bytes follow the data for the bit readers' look-ahead (also past a granule that
-  // claims more bits than there are).
-  alignas(16) uint8_t reservoir_[kReservoirCapacity + 32] = {};
+  // claims more bits than there are): they read at most 22 bytes past it.
+  static constexpr size_t kReservoirPadding = 32;
+  alignas(16) uint8_t reservoir_[kReservoirCapacity + kReservoirPadding] = {};
   int reservoirFill_ = 0;
   alignas(32) float overlap_[2][18][32] = {};  // [channel][slot][subband]
   alignas(32) float xr_[2][576] = {};

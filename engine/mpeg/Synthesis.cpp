@@ -4,8 +4,25 @@
 #include <cstring>
 
 #include "engine/mpeg/MpegTables.h"
+#include "engine/mpeg/Vec4.h"
 
 namespace vplayer::mpeg {
+namespace {
+
+// The 32-point DCT output a of a slot as the two history rows the window reads:
+// first = a[16..31], 0, -a[31..17]; second = -a[16..0], -a[1..15].
+void FoldSlot32(const float* a, float* first, float* second) {
+  for (int q = 0; q < 16; q += 4) {
+    Store4(first + q, Load4(a + 16 + q));
+    Store4(second + 16 + q, -Load4(a + q));
+    Store4(second + q, -Reversed(Load4(a + 13 - q)));
+  }
+  const V4 top = -Reversed(Load4(a + 28));  // -a31, -a30, -a29, -a28
+  Store4(first + 16, __builtin_shuffle(top, V4{}, V4i{4, 0, 1, 2}));
+  for (int q = 4; q < 16; q += 4) Store4(first + 16 + q, -Reversed(Load4(a + 29 - q)));
+}
+
+}  // namespace
 
 void FastDct(const float* in, float* out, int n) { KernelsFor(SimdLevel::Scalar).dctSlots(in, out, 1, n); }
 
@@ -27,18 +44,22 @@ void PolyphaseSynthesis::RunSlots(const float* subbands, int count, int shift, f
 
 void PolyphaseSynthesis::Window(const float* a, int shift, float* out, const DspKernels& kernels) {
   const int n = 32 >> shift;
-  const int half = n / 2;
   float* first = history_[index_][0];
   float* second = history_[index_][1];
-  for (int j = 0; j < half; ++j) {
-    first[j] = a[half + j];
-    second[j] = -a[half - j];
-  }
-  first[half] = 0.0f;
-  second[half] = -a[0];
-  for (int j = half + 1; j < n; ++j) {
-    first[j] = -a[3 * half - j];
-    second[j] = -a[j - half];
+  if (n == 32) {
+    FoldSlot32(a, first, second);
+  } else {
+    const int half = n / 2;
+    for (int j = 0; j < half; ++j) {
+      first[j] = a[half + j];
+      second[j] = -a[half - j];
+    }
+    first[half] = 0.0f;
+    second[half] = -a[0];
+    for (int j = half + 1; j < n; ++j) {
+      first[j] = -a[3 * half - j];
+      second[j] = -a[j - half];
+    }
   }
   const auto& window = Tables().synthesisWindow;
   const float* rows[16];
