@@ -69,14 +69,16 @@ void DctSlotsScalar(const float* in, float* out, int count, int n) {
   for (int s = 0; s < count; ++s) dct::DctOf(in + 32 * s, out + 32 * s, n, f);
 }
 
-void Window32Scalar(const float* const* rows, const float (*window)[32], float* out) {
-  float acc[32] = {};
-  for (int m = 0; m < 16; ++m) {
-    const float* v = rows[m];
-    const float* w = window[m];
-    for (int j = 0; j < 32; ++j) acc[j] += w[j] * v[j];
+void Window32Scalar(const float* const* rows, int slots, const float (*window)[32], float* out) {
+  for (int k = 0; k < slots; ++k) {
+    float acc[32] = {};
+    for (int m = 0; m < 16; ++m) {
+      const float* v = rows[16 * k + m];
+      const float* w = window[m];
+      for (int j = 0; j < 32; ++j) acc[j] += w[j] * v[j];
+    }
+    for (int j = 0; j < 32; ++j) out[32 * k + j] = acc[j];
   }
-  for (int j = 0; j < 32; ++j) out[j] = acc[j];
 }
 
 void ImdctLongScalar(const float* xr, int first, int count, const float* window, float (*overlap)[32],

@@ -15,7 +15,9 @@ struct DspKernels {
   // DCT-II (see FastDct) of `count` slots: in[32 * s + k] -> out[32 * s + i], n = 32, 16 or 8.
   void (*dctSlots)(const float* in, float* out, int count, int n);
   // out[j] = sum over m = 0..15 of window[m][j] * rows[m][j], for j < 32, m in order.
-  void (*window32)(const float* const* rows, const float (*window)[32], float* out);
+  // For each of `slots` (1 or 2) slots: rows[16 * slot + m] are its 16 rows, out + 32 * slot
+  // its output.
+  void (*window32)(const float* const* rows, int slots, const float (*window)[32], float* out);
   // The IMDCT, window and overlap of subbands first .. first + count - 1 of xr ([subband][18]),
   // long blocks with `window` (ImdctFactors().longWindow[type]) or short blocks: the first 18
   // outputs plus the overlap go to out[slot][subband] (odd slots of odd subbands inverted),

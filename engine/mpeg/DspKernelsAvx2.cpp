@@ -46,10 +46,33 @@ void DctSlotsAvx2(const float* in, float* out, int count, int n) {
     Transpose8x8(r);
     for (int l = 0; l < 8; ++l) _mm256_storeu_ps(rows + stride * l, r[l]);
   };
-  dct::DctSlotsInLanes<V8, 8>(in, out, count, n, load, store);
+  // Whole groups of eight; what is left, four at a time with the SSE2 kernel (the same
+  // operations per lane).
+  const int eights = count & ~7;
+  dct::DctSlotsInLanes<V8, 8>(in, out, eights, n, load, store);
+  if (eights < count) Sse2Kernels().dctSlots(in + 32 * eights, out + 32 * eights, count - eights, n);
 }
 
-void Window32Avx2(const float* const* rows, const float (*window)[32], float* out) {
+// Two slots share each load of the window (and their eight sums run side by side).
+void Window32Avx2(const float* const* rows, int slots, const float (*window)[32], float* out) {
+  if (slots == 2) {
+    __m256 acc[2][4];
+    for (auto& slot : acc)
+      for (__m256& a : slot) a = _mm256_setzero_ps();
+    for (int m = 0; m < 16; ++m) {
+      const float* w = window[m];
+      const float* v0 = rows[m];
+      const float* v1 = rows[16 + m];
+      for (int q = 0; q < 4; ++q) {
+        const __m256 wq = _mm256_loadu_ps(w + 8 * q);
+        acc[0][q] = _mm256_add_ps(acc[0][q], _mm256_mul_ps(wq, _mm256_loadu_ps(v0 + 8 * q)));
+        acc[1][q] = _mm256_add_ps(acc[1][q], _mm256_mul_ps(wq, _mm256_loadu_ps(v1 + 8 * q)));
+      }
+    }
+    for (int k = 0; k < 2; ++k)
+      for (int q = 0; q < 4; ++q) _mm256_storeu_ps(out + 32 * k + 8 * q, acc[k][q]);
+    return;
+  }
   __m256 acc[4];
   for (__m256& a : acc) a = _mm256_setzero_ps();
   for (int m = 0; m < 16; ++m) {

@@ -31,16 +31,18 @@ void DctSlotsSse2(const float* in, float* out, int count, int n) {
   dct::DctSlotsInLanes<V4, 4>(in, out, count, n, load, store);
 }
 
-void Window32Sse2(const float* const* rows, const float (*window)[32], float* out) {
-  __m128 acc[8];
-  for (__m128& a : acc) a = _mm_setzero_ps();
-  for (int m = 0; m < 16; ++m) {
-    const float* v = rows[m];
-    const float* w = window[m];
-    for (int q = 0; q < 8; ++q)
-      acc[q] = _mm_add_ps(acc[q], _mm_mul_ps(_mm_loadu_ps(w + 4 * q), _mm_loadu_ps(v + 4 * q)));
+void Window32Sse2(const float* const* rows, int slots, const float (*window)[32], float* out) {
+  for (int k = 0; k < slots; ++k) {
+    __m128 acc[8];
+    for (__m128& a : acc) a = _mm_setzero_ps();
+    for (int m = 0; m < 16; ++m) {
+      const float* v = rows[16 * k + m];
+      const float* w = window[m];
+      for (int q = 0; q < 8; ++q)
+        acc[q] = _mm_add_ps(acc[q], _mm_mul_ps(_mm_loadu_ps(w + 4 * q), _mm_loadu_ps(v + 4 * q)));
+    }
+    for (int q = 0; q < 8; ++q) _mm_storeu_ps(out + 32 * k + 4 * q, acc[q]);
   }
-  for (int q = 0; q < 8; ++q) _mm_storeu_ps(out + 4 * q, acc[q]);
 }
 
 // The IMDCT's lanes: one subband each.

@@ -120,20 +120,20 @@ inline void InLanes(const float* xr, int first, int count, Block block) {
     block(x, Lanes::OddSubbandSigns(sb), sb, load, store);
   }
   if (sb == end) return;
-  const auto used = static_cast<size_t>(end - sb) * sizeof(float);
+  const int used = end - sb;
   alignas(32) float lines[kLanes][18] = {};
-  std::memcpy(lines, xr + 18 * sb, 18 * used);
+  std::memcpy(lines, xr + 18 * sb, sizeof(float) * 18 * static_cast<size_t>(used));
   T x[18];
   Lanes::LoadLines(lines[0], x);
   const auto loadSome = [used](const float* p) {
     alignas(32) float v[kLanes] = {};
-    std::memcpy(v, p, used);
+    for (int l = 0; l < used; ++l) v[l] = p[l];
     return Lanes::Load(v);
   };
   const auto storeSome = [used](float* p, T v) {
     alignas(32) float t[kLanes];
     Lanes::Store(t, v);
-    std::memcpy(p, t, used);
+    for (int l = 0; l < used; ++l) p[l] = t[l];
   };
   block(x, Lanes::OddSubbandSigns(sb), sb, loadSome, storeSome);
 }

@@ -54,13 +54,15 @@ TEST(SimdKernels, EqualTheScalarKernelsBitForBit) {
       }
     }
     const auto& tables = vplayer::mpeg::Tables();
-    const auto history = Random(16 * 32, 20000.0f, 7);
-    const float* rows[16];
-    for (int m = 0; m < 16; ++m) rows[m] = &history[32u * m];
-    float a[32], b[32];
-    scalar.window32(rows, tables.synthesisWindow, a);
-    simd.window32(rows, tables.synthesisWindow, b);
-    EXPECT_EQ(0, std::memcmp(a, b, sizeof a));
+    const auto history = Random(32 * 32, 20000.0f, 7);
+    const float* rows[32];
+    for (int m = 0; m < 32; ++m) rows[m] = &history[32u * m];
+    for (int slots : {1, 2}) {
+      float a[64], b[64];
+      scalar.window32(rows, slots, tables.synthesisWindow, a);
+      simd.window32(rows, slots, tables.synthesisWindow, b);
+      EXPECT_EQ(0, std::memcmp(a, b, sizeof(float) * 32 * slots)) << slots;
+    }
 
     // The IMDCT of subband runs that start and end inside and outside a lane group, long
     // blocks of each window and short blocks.
