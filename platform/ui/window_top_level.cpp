@@ -157,7 +157,14 @@ void CWnd::ShowWindow(int showCommand) {
 bool CWnd::IsIconic() const { return widget_ && widget_->window()->isMinimized(); }
 
 void CWnd::BringWindowToTop() {
-  if (widget_) widget_->window()->raise();
+  if (!widget_) return;
+  QWidget* window = widget_->window();
+  window->raise();
+  // A modal dialog that blocks the program's windows stays above them: a window raised
+  // while it runs (a panel re-skinned from an options page) must not cover it.
+  QWidget* modal = QApplication::activeModalWidget();
+  if (modal != nullptr && modal != window && modal->isVisible() && modal->windowModality() == Qt::ApplicationModal)
+    modal->raise();
 }
 
 bool CWnd::SetForegroundWindow() {
