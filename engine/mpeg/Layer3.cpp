@@ -262,102 +262,119 @@ void Layer3Decoder::JointStereo(const FrameHeader& h, const GranuleInfo& g, int*
   float* left = xr_[0];
   float* right = xr_[1];
   const bool ms = (h.modeExtension & 2) != 0;
-  const bool intensity = (h.modeExtension & 1) != 0;
+  const int rightEnd = bounds[1];  // the right channel's lines from here on are zero
   const int limit = std::max(bounds[0], bounds[1]);
-  if (!intensity) {
-    for (int i = 0; i < limit; ++i) {
+  bounds[0] = bounds[1] = limit;
+  // M/S on the lines from..to-1 (every step-th), above the last line with sound only zeros.
+  auto midSide = [&](int from, int to, int step) {
+    if (!ms) return;
+    for (int i = from; i < std::min(to, limit); i += step) {
       const float m = left[i], s = right[i];
       left[i] = (m + s) * kInvSqrt2;
       right[i] = (m - s) * kInvSqrt2;
     }
-    bounds[0] = bounds[1] = limit;
+  };
+  if ((h.modeExtension & 1) == 0) {
+    midSide(0, limit, 1);
     return;
   }
-  // Intensity stereo above the right channel's last line with sound, M/S below it.
-  bool isLine[576];
-  std::memset(isLine, 0, sizeof isLine);
+  // Intensity stereo above the right channel's last line with sound, band by band; M/S on the
+  // other lines.
   const int* lb = t.longBands[rateIndex_];
   const int* sb = t.shortBands[rateIndex_];
   const bool mpeg1 = h.version == kMpeg1;
   const int scale = g.scalefacCompress & 1;
-  auto apply = [&](int pos, int line) {
-    float kl, kr;
+  // The two channels' gains of an intensity position; false for "no intensity".
+  auto gains = [&](int pos, float* kl, float* kr) {
     if (mpeg1) {
       if (pos >= 7) return false;
-      kl = t.isRatioLeft[pos];
-      kr = t.isRatioRight[pos];
-    } else {
-      // Position 7 means "no intensity" here too, as the reference decoder reads it.
-      if (pos == 7) return false;
-      if (pos == 0) {
-        kl = kr = 1.0f;
-      } else if (pos & 1) {
-        kl = t.isLsf[scale][std::min((pos + 1) / 2, 31)];
-        kr = 1.0f;
-      } else {
-        kl = 1.0f;
-        kr = t.isLsf[scale][std::min(pos / 2, 31)];
-      }
+      *kl = t.isRatioLeft[pos];
+      *kr = t.isRatioRight[pos];
+      return true;
     }
-    const float v = left[line];
-    left[line] = v * kl;
-    right[line] = v * kr;
-    isLine[line] = true;
+    // Position 7 means "no intensity" here too, as the reference decoder reads it.
+    if (pos == 7) return false;
+    *kl = *kr = 1.0f;
+    if (pos & 1) {
+      *kl = t.isLsf[scale][std::min((pos + 1) / 2, 31)];
+    } else if (pos != 0) {
+      *kr = t.isLsf[scale][std::min(pos / 2, 31)];
+    }
     return true;
   };
-  auto longIntensity = [&](int fromSfb, int toLine) {
-    for (int sfb = fromSfb; sfb < 22 && lb[sfb] < toLine; ++sfb) {
-      const int pos = sfLong_[1][sfb < 21 ? sfb : 20];
-      for (int i = lb[sfb]; i < std::min(lb[sfb + 1], toLine); ++i) {
-        if (!apply(pos, i)) break;
-      }
+  auto intensity = [&](int from, int to, int step, float kl, float kr) {
+    for (int i = from; i < to; i += step) {
+      const float v = left[i];
+      left[i] = v * kl;
+      right[i] = v * kr;
     }
   };
-  if (g.blockType != 2) {
-    int last = -1;
-    for (int i = 575; i >= 0; --i) {
-      if (right[i] != 0.0f) { last = i; break; }
-    }
-    int sfb = 0;
-    while (sfb < 22 && lb[sfb + 1] <= last) ++sfb;
-    longIntensity(last < 0 ? 0 : sfb + 1, 576);
-  } else {
-    const int firstShort = g.mixed ? 3 : 0;
-    bool anyShortNonzero = false;
-    for (int w = 0; w < 3; ++w) {
-      int lastSfb = firstShort - 1;
-      for (int s = 12; s >= firstShort; --s) {
-        bool nonzero = false;
-        for (int f = sb[s]; f < sb[s + 1] && !nonzero; ++f) nonzero = right[3 * f + w] != 0.0f;
-        if (nonzero) { lastSfb = s; break; }
+  // Long bands below toLine: intensity from the band after the right channel's last line with
+  // sound (from band 0 when it has none), unless told there is none.
+  auto longBands = [&](int toLine, bool allowIntensity) {
+    int first = 22;
+    if (allowIntensity) {
+      int last = std::min(toLine, rightEnd) - 1;
+      while (last >= 0 && right[last] == 0.0f) --last;
+      first = 0;
+      if (last >= 0) {
+        while (first < 22 && lb[first + 1] <= last) ++first;
+        ++first;
       }
-      if (lastSfb >= firstShort) anyShortNonzero = true;
-      for (int s = lastSfb + 1; s < 13; ++s) {
-        const int pos = sfShort_[1][s < 12 ? s : 11][w];
-        for (int f = sb[s]; f < sb[s + 1]; ++f) {
-          if (!apply(pos, 3 * f + w)) break;
+    }
+    int msFrom = 0;
+    for (int sfb = first; sfb < 22 && lb[sfb] < toLine; ++sfb) {
+      float kl, kr;
+      if (!gains(sfLong_[1][sfb < 21 ? sfb : 20], &kl, &kr)) continue;
+      const int from = lb[sfb], to = std::min(lb[sfb + 1], toLine);
+      midSide(msFrom, from, 1);
+      intensity(from, to, 1, kl, kr);
+      msFrom = to;
+    }
+    midSide(msFrom, toLine, 1);
+  };
+  if (g.blockType != 2) {
+    longBands(576, true);
+    return;
+  }
+  const int firstShort = g.mixed ? 3 : 0;
+  int lastSfb[3];
+  bool anyShortNonzero = false;
+  for (int w = 0; w < 3; ++w) {
+    lastSfb[w] = firstShort - 1;
+    for (int s = 12; s >= firstShort && lastSfb[w] < firstShort; --s) {
+      if (3 * sb[s] >= rightEnd) continue;
+      for (int f = sb[s]; f < sb[s + 1]; ++f) {
+        if (right[3 * f + w] != 0.0f) {
+          lastSfb[w] = s;
+          break;
         }
       }
     }
-    if (g.mixed && !anyShortNonzero) {
-      int last = -1;
-      for (int i = 35; i >= 0; --i) {
-        if (right[i] != 0.0f) { last = i; break; }
+    anyShortNonzero = anyShortNonzero || lastSfb[w] >= firstShort;
+  }
+  for (int s = firstShort; s < 13; ++s) {
+    const int from = 3 * sb[s], to = 3 * sb[s + 1];
+    float kl[3], kr[3];
+    bool coded[3];
+    for (int w = 0; w < 3; ++w) coded[w] = s > lastSfb[w] && gains(sfShort_[1][s < 12 ? s : 11][w], &kl[w], &kr[w]);
+    if (!coded[0] && !coded[1] && !coded[2]) {
+      midSide(from, to, 1);
+      continue;
+    }
+    for (int w = 0; w < 3; ++w) {
+      if (coded[w]) {
+        intensity(from + w, to, 3, kl[w], kr[w]);
+      } else {
+        midSide(from + w, to, 3);
       }
-      int sfb = 0;
-      while (sfb < 22 && lb[sfb + 1] <= last) ++sfb;
-      longIntensity(last < 0 ? 0 : sfb + 1, 36);
     }
   }
-  if (ms) {
-    for (int i = 0; i < limit; ++i) {
-      if (isLine[i]) continue;
-      const float m = left[i], s = right[i];
-      left[i] = (m + s) * kInvSqrt2;
-      right[i] = (m - s) * kInvSqrt2;
-    }
+  if (g.mixed) {
+    longBands(36, !anyShortNonzero);
+    // MPEG 2.5 at 8 kHz: the lines between the long part and the first short band.
+    midSide(36, 3 * sb[firstShort], 1);
   }
-  bounds[0] = bounds[1] = limit;
 }
 
 void Layer3Decoder::Hybrid(const GranuleInfo& g, int ch, int bound, SubbandBlock& out, int slotBase, int shift,

@@ -68,6 +68,8 @@ class Layer3Decoder {
   // Huffman decoding and requantisation of one granule of a channel into xr (lines in their
   // order after the short blocks' reordering); returns the line up to which there may be sound.
   int DecodeRequantized(const GranuleInfo& g, int ch, size_t start, size_t end, float* xr);
+  // M/S and intensity stereo on xr_; bounds: each channel's line up to which there may be sound
+  // (both become the larger).
   void JointStereo(const FrameHeader& h, const GranuleInfo& g, int* bounds);
   void Hybrid(const GranuleInfo& g, int ch, int bound, SubbandBlock& out, int slotBase, int shift,
               const Layer3Equalizer& eq);
