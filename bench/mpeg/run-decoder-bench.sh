@@ -4,25 +4,14 @@
 # a stream with intensity stereo in every frame from the test frame writer) plus CBR 192, CBR
 # 128 joint stereo and 22.05 kHz at 64 kbit/s, and runs mpeg_decoder_bench on them.
 #   bench/mpeg/run-decoder-bench.sh [build-dir] [work-folder] [pairs] [extra bench options...]
-set -euo pipefail
+source "$(dirname "$0")/../../tests/fixtures/lib.sh"  # music_signal
 build=${1:-build}
 work=${2:-${TMPDIR:-/tmp}/morvane-decoder-bench}
 pairs=${3:-9}
 shift $(( $# < 3 ? $# : 3 ))
 mkdir -p "$work"
-SOX=(sox -q -R)  # -R: the same "random" noise on every run
 src="$work/music-60.wav"
-if [[ ! -f "$src" ]]; then
-  # As tests/fixtures/gen-mpeg.sh makes it: held tones, a gliding lead, noise beats, clipped
-  # noise "cymbals".
-  "${SOX[@]}" -n -r 44100 -c 2 -b 16 "$work/tones.wav" synth 60 sawtooth 110 square 164.8 tremolo 2 40 gain -10
-  "${SOX[@]}" -n -r 44100 -c 2 -b 16 "$work/lead.wav" synth 60 sawtooth 440-880 sawtooth 660-330 tremolo 6 60 gain -14
-  "${SOX[@]}" -n -r 44100 -c 2 -b 16 "$work/beats.wav" synth 60 pinknoise brownnoise tremolo 4 100 gain -6
-  "${SOX[@]}" -n -r 44100 -c 2 -b 16 "$work/cymbals.wav" synth 60 whitenoise whitenoise highpass 7000 tremolo 8 100 \
-    gain -12 2>/dev/null
-  "${SOX[@]}" -m "$work/tones.wav" "$work/lead.wav" "$work/beats.wav" "$work/cymbals.wav" "$src" norm -2
-  rm -f "$work/tones.wav" "$work/lead.wav" "$work/beats.wav" "$work/cymbals.wav"
-fi
+[[ -f "$src" ]] || music_signal 60 "$work" "$src"
 LAME=(lame --quiet -q 2)
 encode() {  # name lame-options...
   local out="$work/$1.mp3"
