@@ -125,13 +125,14 @@ inline void InLanes(const float* xr, int first, int count, Block block) {
   std::memcpy(lines, xr + 18 * sb, sizeof(float) * 18 * static_cast<size_t>(used));
   T x[18];
   Lanes::LoadLines(lines[0], x);
+  // (Lanes::kCount, not kLanes, in the lambdas: clang would want the constant captured.)
   const auto loadSome = [used](const float* p) {
-    alignas(32) float v[kLanes] = {};
+    alignas(32) float v[Lanes::kCount] = {};
     for (int l = 0; l < used; ++l) v[l] = p[l];
     return Lanes::Load(v);
   };
   const auto storeSome = [used](float* p, T v) {
-    alignas(32) float t[kLanes];
+    alignas(32) float t[Lanes::kCount];
     Lanes::Store(t, v);
     for (int l = 0; l < used; ++l) p[l] = t[l];
   };

@@ -18,7 +18,7 @@ void FoldSlot32(const float* a, float* first, float* second) {
     Store4(second + q, -Reversed(Load4(a + 13 - q)));
   }
   const V4 top = -Reversed(Load4(a + 28));  // -a31, -a30, -a29, -a28
-  Store4(first + 16, __builtin_shuffle(top, V4{}, V4i{4, 0, 1, 2}));
+  Store4(first + 16, __builtin_shufflevector(top, V4{}, 4, 0, 1, 2));  // 0, -a31, -a30, -a29
   for (int q = 4; q < 16; q += 4) Store4(first + 16 + q, -Reversed(Load4(a + 29 - q)));
 }
 

@@ -7,7 +7,6 @@
 namespace vplayer::mpeg {
 
 using V4 = float __attribute__((vector_size(16)));
-using V4i = int __attribute__((vector_size(16)));
 
 inline V4 Load4(const float* p) {
   V4 v;
@@ -15,6 +14,6 @@ inline V4 Load4(const float* p) {
   return v;
 }
 inline void Store4(float* p, V4 v) { std::memcpy(p, &v, sizeof v); }
-inline V4 Reversed(V4 v) { return __builtin_shuffle(v, V4i{3, 2, 1, 0}); }
+inline V4 Reversed(V4 v) { return __builtin_shufflevector(v, v, 3, 2, 1, 0); }
 
 }  // namespace vplayer::mpeg
