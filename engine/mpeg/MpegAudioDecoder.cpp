@@ -156,9 +156,12 @@ bool CMpegAudioDecoder::SyncToFrame() {
       if (fill_ == before) return false;
       continue;
     }
-    bitPos_ = int64_t{p} * 8 + 3;
+    // The refill keeps the buffer from the header's first byte on (the tag frame is read
+    // through it), then the reading goes on after the 11 sync bits.
     frameStart_ = p - 1;
+    bitPos_ = frameStart_ * 8;
     RefillBitBuffer();
+    bitPos_ += 11;
     return true;
   }
 }

@@ -309,6 +309,10 @@ std::vector<char> WithoutFirstFrame(const std::vector<char>& file) {
   if (!mpeg::ParseFrameHeader(reinterpret_cast<const uint8_t*>(file.data()), &h)) return {};
   return std::vector<char>(file.begin() + h.FrameBytes(), file.end());
 }
+std::vector<char> FirstBytes(std::vector<char> file, size_t n) {
+  file.resize(std::min(file.size(), n));
+  return file;
+}
 std::vector<char> WithVbriTag(std::vector<char> file) {
   mpeg::FrameHeader h;
   if (!mpeg::ParseFrameHeader(reinterpret_cast<const uint8_t*>(file.data()), &h)) return {};
@@ -323,7 +327,11 @@ std::vector<char> WithVbriTag(std::vector<char> file) {
 // An encoder's tag frame carries no sound: the stream is the frames after it, sample for sample
 // the same as the file without that frame, also after a seek back to the start.
 TEST(MpegDecoder, EncoderTagFrameIsNotPlayed) {
-  struct Case { const char* name; std::vector<char> file; };
+  struct Case {
+    const char* name;
+    std::vector<char> file;
+    size_t junk = 0;  // bytes in front of the tag frame
+  };
   const Case cases[] = {
       {"Info, CBR", LoadFixture("l3_44100_128_joint.mp3")},
       {"Xing, VBR", LoadFixture("l3_44100_vbr.mp3")},
@@ -331,12 +339,15 @@ TEST(MpegDecoder, EncoderTagFrameIsNotPlayed) {
       {"Info in a frame with a CRC", LoadFixture("l3_44100_128_crc.mp3")},
       {"Info, MPEG 2.5 with a CRC", LoadFixture("l3_11025_32_crc.mp3")},
       {"VBRI", WithVbriTag(LoadFixture("l3_44100_128_joint.mp3"))},
+      // A short stream is read whole, and the bytes before the frame leave the buffer as the
+      // decoder syncs to it.
+      {"Info after junk, short stream", FirstBytes(LoadFixture("l3_44100_128_joint.mp3"), 1400), 17},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ASSERT_GT(c.file.size(), 1000u);
     for (const bool seekable : {true, false}) {
-      Opened tagged(c.file, seekable);
+      Opened tagged(WithJunk(c.file, c.junk), seekable);
       Opened plain(WithoutFirstFrame(c.file), seekable);
       ASSERT_EQ(tagged.result, 0);
       ASSERT_EQ(plain.result, 0);
