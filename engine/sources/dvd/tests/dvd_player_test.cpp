@@ -59,9 +59,9 @@ class DvdPlayerTest : public ::testing::Test {
     ASSERT_EQ(player_->Open("disk:E:\\"), kPlayerOk);
     Drain();
   }
-  // Takes events (also handling the navigator's) until `done` holds or 10 s pass.
-  bool PumpUntil(const std::function<bool()>& done) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  // Takes events (also handling the navigator's) until `done` holds or `limit` passes.
+  bool PumpUntil(const std::function<bool()>& done, std::chrono::seconds limit = std::chrono::seconds(10)) {
+    const auto end = std::chrono::steady_clock::now() + limit;
     while (std::chrono::steady_clock::now() < end) {
       int category = 0, code = 0;
       std::intptr_t param = 0;
@@ -656,14 +656,85 @@ TEST_F(DvdPlayerTest, ScrambledTitleIsAnErrorNotGarbage) {
 }
 
 // Discs the disc libraries would crash on (a cut VIDEO_TS.IFO, a title cell that breaks the
-// navigator's rules) are refused at Open; the process goes on.
+// navigator's rules, a first play that jumps to a title the disc does not have) or loop on
+// for ever (chains that jump to themselves or to each other before playing) are refused at
+// Open; the process goes on.
 TEST_F(DvdPlayerTest, DamagedInformationFilesAreRefusedAtOpen) {
-  for (const char* disc : {"../dvd-damaged/ifo-truncated", "../dvd-damaged/cell-mismatch.iso"}) {
+  for (const char* disc : {"../dvd-damaged/ifo-truncated", "../dvd-damaged/cell-mismatch.iso",
+                           "../dvd-damaged/jump-title-3", "../dvd-damaged/jump-title-33", "../dvd-damaged/jump-title-255",
+                           "../dvd-damaged/title-jumps-to-itself", "../dvd-damaged/menus-jump-to-each-other"}) {
     Insert(disc);
     EXPECT_EQ(player_->Open("disk:E:\\"), kPlayerFailed) << disc;
     EXPECT_EQ(State(), kStateNoMedia) << disc;
   }
   OpenDisc("../dvd-damaged/good");
+}
+
+// A title whose commands loop while a register holds 0 (no check can tell before they run):
+// playing it ends in PlaybackError once the navigation library is seen looping, the player
+// answers meanwhile, commands fail instead of waiting, and Close returns.
+TEST_F(DvdPlayerTest, CommandsThatLoopEndInPlaybackErrorAndCloseReturns) {
+  dvd_test::InOwnProcess([&] {
+    OpenDisc("../dvd-damaged/title-loops-while-register");
+    ASSERT_EQ(player_->Play(0), kPlayerOk);
+    ASSERT_TRUE(PumpUntil([&] { return Saw(kEventPlaybackError); }, std::chrono::minutes(2)));
+    EXPECT_EQ(State(), kStateStopped);
+    EXPECT_TRUE(Saw(kEventStateChanged, kStateStopped));
+    EXPECT_NE(player_->LastErrorText().find("loop"), std::string::npos) << player_->LastErrorText();
+    int count = 0, ms = 0;
+    EXPECT_EQ(player_->GetTitleInfo(&count, nullptr), kPlayerOk);
+    EXPECT_EQ(count, 2);
+    EXPECT_EQ(player_->GetDuration(&ms), kPlayerFailed) << "no title was reached";
+    EXPECT_EQ(player_->PlayChapter(0, 2, 1), kPlayerFailed);
+    EXPECT_EQ(player_->Close(0), kPlayerOk);
+    EXPECT_EQ(State(), kStateNoMedia);
+  });
+}
+
+// Play answers once the disc's first play has run: the title it went to has its length at
+// once (the client's timer asks right after Play); in a menu there is none.
+TEST_F(DvdPlayerTest, LengthOfTheTitleIsKnownOnceRunStarted) {
+  for (int run = 0; run < 3; ++run) {
+    OpenDisc("dvd-nomenu");
+    ASSERT_EQ(player_->Play(0), kPlayerOk);
+    int ms = -1;
+    EXPECT_EQ(player_->GetDuration(&ms), kPlayerOk) << "run " << run;
+    EXPECT_EQ(ms, 4000) << "run " << run;
+    ASSERT_EQ(player_->Close(0), kPlayerOk);
+  }
+  OpenDisc();
+  ASSERT_EQ(player_->Play(0), kPlayerOk);
+  int ms = -1;
+  EXPECT_EQ(player_->GetDuration(&ms), kPlayerFailed) << "the disc starts in its menu";
+}
+
+// A menu button whose command jumps to a title the disc does not have is not run (the library
+// would stop the process on it): activating it fails and the menu stays; the others work.
+TEST_F(DvdPlayerTest, ButtonJumpingToAMissingTitleIsNotRun) {
+  OpenDisc("dvd-bad-button");
+  ASSERT_EQ(player_->SetVideoRect(0, 0, 720, 576), kPlayerOk);
+  ASSERT_EQ(player_->Play(0), kPlayerOk);
+  ASSERT_TRUE(PumpUntil([&] { return InManagerMenu(); }));
+  EXPECT_EQ(player_->ActivateAtPosition(520, 150), kPlayerFailed) << "the second button";
+  ASSERT_EQ(player_->SelectRelativeButton(0, 4), kPlayerOk);
+  EXPECT_EQ(player_->ActivateButton(0), kPlayerFailed);
+  EXPECT_TRUE(InManagerMenu());
+  EXPECT_EQ(State(), kStatePlaying);
+  ASSERT_EQ(player_->SelectRelativeButton(0, 3), kPlayerOk);
+  ASSERT_EQ(player_->ActivateButton(0), kPlayerOk);
+  ASSERT_TRUE(PumpUntil([&] { return Title() == 1 && InTitleDomain(); }));
+}
+
+// A disc made the common way (MPEG-2 video with MPEG audio, no menus) plays to its end with
+// its sound: the audio pin takes the first title's audio format before the disc plays.
+TEST_F(DvdPlayerTest, DiscMadeTheCommonWayPlaysWithItsSoundToTheEnd) {
+  platform::audio::StartPcmCapture();
+  OpenDisc("dvd-mp2");
+  ASSERT_EQ(player_->Play(0), kPlayerOk);
+  EXPECT_TRUE(PumpUntil([&] { return std::abs(HeardFrequency() - 660) < 50; })) << HeardFrequency();
+  EXPECT_TRUE(PumpUntil([&] { return Saw(kEventEndOfMedia); }));
+  EXPECT_FALSE(Saw(kEventPlaybackError));
+  platform::audio::StopPcmCapture();
 }
 
 }  // namespace
