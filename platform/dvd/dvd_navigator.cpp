@@ -128,6 +128,8 @@ class DvdNavigator::Core {
   std::mutex listenerMutex_;
   std::function<void(bool)> listener_;
 
+  const Snapshot& SnapshotLocked() const REQUIRES(state_) { return snapshot_; }
+
   void Post(DvdEventKind kind, int param = 0) EXCLUDES(state_) {
     platform::MutexLock lock(state_);
     events_.push_back({kind, param});
@@ -813,7 +815,7 @@ int DvdNavigator::FramesPerSecond() {
 
 std::optional<DvdLocation> DvdNavigator::CurrentLocation() {
   platform::MutexLock lock(core_->state_);
-  const Snapshot& s = core_->snapshot_;
+  const Snapshot& s = core_->SnapshotLocked();
   if (s.domain != DvdDomain::Title) return std::nullopt;
   DvdLocation where;
   where.title = core_->stateTitle_;
@@ -879,7 +881,7 @@ std::optional<DvdSubpictureAttributes> DvdNavigator::SubpictureAttributes(int st
 
 int DvdNavigator::ActiveAudioStreamId() {
   platform::MutexLock lock(core_->state_);
-  const Snapshot& s = core_->snapshot_;
+  const Snapshot& s = core_->SnapshotLocked();
   const bool chosen = core_->chosenAudio_ >= 0 && s.domain == DvdDomain::Title;
   const int logical = chosen ? core_->chosenAudio_ : s.activeAudio;
   return logical >= 0 && logical < kAudioStreams ? s.audioId[logical] : -1;
@@ -887,7 +889,7 @@ int DvdNavigator::ActiveAudioStreamId() {
 
 int DvdNavigator::ActiveSubpicturePhysical() {
   platform::MutexLock lock(core_->state_);
-  const Snapshot& s = core_->snapshot_;
+  const Snapshot& s = core_->SnapshotLocked();
   if (s.domain != DvdDomain::Title || core_->chosenSubpicture_ < 0) return core_->discSubpicture_;
   const auto& chosen = s.subpicture[core_->chosenSubpicture_];
   return chosen ? chosen->physical : -1;
@@ -895,7 +897,7 @@ int DvdNavigator::ActiveSubpicturePhysical() {
 
 bool DvdNavigator::AngleInfo(int* count, int* current) {
   platform::MutexLock lock(core_->state_);
-  const Snapshot& s = core_->snapshot_;
+  const Snapshot& s = core_->SnapshotLocked();
   if (!s.angleKnown) return false;
   if (count) *count = s.angles;
   if (current) *current = s.angle;
