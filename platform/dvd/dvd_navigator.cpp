@@ -316,12 +316,24 @@ class DvdNavigator::Core {
     return {DvdReadResult::Kind::Error};
   }
 
+  // The library's next block or event, into `block`. A block from the library's read cache is
+  // copied and given back, also when the library fails after taking it (it gives nothing back
+  // then itself, and keeps its cache, and itself, alive past dvdnav_close).
+  bool NextBlock(std::uint8_t* block, int32_t* event, int32_t* length) REQUIRES(library_) {
+    std::uint8_t* cached = block;
+    const bool read = dvdnav_get_next_cache_block(nav_, &cached, event, length) == DVDNAV_STATUS_OK;
+    if (cached != block) {
+      if (read) std::memcpy(block, cached, kDvdBlockSize);
+      dvdnav_free_cache_block(nav_, cached);
+    }
+    return read;
+  }
+
   DvdReadResult ReadLocked(std::uint8_t* block) REQUIRES(library_) EXCLUDES(state_) {
     started_ = true;
     for (int step = 0; step < kStepsWithoutBlock; ++step) {
       int32_t event = 0, length = 0;
-      if (dvdnav_get_next_block(nav_, block, &event, &length) != DVDNAV_STATUS_OK)
-        return Failed(dvdnav_err_to_string(nav_));
+      if (!NextBlock(block, &event, &length)) return Failed(dvdnav_err_to_string(nav_));
       switch (event) {
         case DVDNAV_BLOCK_OK: return {DvdReadResult::Kind::Block};
         case DVDNAV_NAV_PACKET: {

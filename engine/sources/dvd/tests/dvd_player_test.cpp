@@ -635,15 +635,20 @@ TEST_F(DvdPlayerTest, MenuHighlightWaitsForTheMenuPicture) {
   EXPECT_LE(std::abs(ms(*highlight - *menuPicture)), 200) << "highlight against the menu picture";
 }
 
-// A disc error stops playback: Stopped, then PlaybackError.
+// A disc error stops playback: Stopped, then PlaybackError (a cut title, a cut image). Closing
+// afterwards leaves nothing of the navigator behind (the ASan pass's leak check).
 TEST_F(DvdPlayerTest, DamagedDiscStopsWithPlaybackError) {
-  OpenDisc("dvd-truncated");
-  ASSERT_EQ(player_->Play(0), kPlayerOk);
-  ASSERT_EQ(player_->PlayChapter(0, 1, 1), kPlayerOk);
-  ASSERT_TRUE(PumpUntil([&] { return Saw(kEventPlaybackError); }));
-  EXPECT_EQ(State(), kStateStopped);
-  EXPECT_TRUE(Saw(kEventStateChanged, kStateStopped));
-  EXPECT_FALSE(player_->LastErrorText().empty());
+  for (const char* disc : {"dvd-truncated", "dvd-cut.iso"}) {
+    events_.clear();
+    OpenDisc(disc);
+    ASSERT_EQ(player_->Play(0), kPlayerOk);
+    ASSERT_EQ(player_->PlayChapter(0, 1, 1), kPlayerOk);
+    ASSERT_TRUE(PumpUntil([&] { return Saw(kEventPlaybackError); })) << disc;
+    EXPECT_EQ(State(), kStateStopped) << disc;
+    EXPECT_TRUE(Saw(kEventStateChanged, kStateStopped)) << disc;
+    EXPECT_FALSE(player_->LastErrorText().empty()) << disc;
+    ASSERT_EQ(player_->Close(0), kPlayerOk);
+  }
 }
 
 TEST_F(DvdPlayerTest, ScrambledTitleIsAnErrorNotGarbage) {
