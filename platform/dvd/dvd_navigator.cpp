@@ -3,7 +3,6 @@
 #include <dvdnav/dvdnav.h>
 
 #include <array>
-#include <condition_variable>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -121,8 +120,6 @@ class DvdNavigator::Core {
   std::optional<bool> subpictureOn_ GUARDED_BY(state_);  // the user's on/off, else the disc's
   DvdPalette palette_ GUARDED_BY(state_){};
   std::string error_ GUARDED_BY(state_);
-  bool readOnce_ GUARDED_BY(state_) = false;  // a Read came back
-  std::condition_variable readCame_;
 
   // The jump listener; held while it runs, so that clearing it waits for a call under way.
   std::mutex listenerMutex_;
@@ -574,24 +571,7 @@ DvdReadResult DvdNavigator::Read(std::uint8_t* block) {
     return true;
   });
   if (!read) result = core->Failed("the disc's navigation commands loop without playing anything");
-  {
-    platform::MutexLock lock(core->state_);
-    core->readOnce_ = true;
-  }
-  core->readCame_.notify_all();
   return result;
-}
-
-bool DvdNavigator::WaitForFirstRead(std::chrono::milliseconds limit) {
-  const auto deadline = std::chrono::steady_clock::now() + limit;
-  platform::MutexLock lock(core_->state_);
-  // The library is looked at now and then: a stuck reader never comes back to wake this wait.
-  while (!core_->readOnce_) {
-    const auto next = std::min(deadline, std::chrono::steady_clock::now() + std::chrono::milliseconds(50));
-    if (lock.WaitUntil(core_->readCame_, next, [&]() REQUIRES(core_->state_) { return core_->readOnce_; })) break;
-    if (std::chrono::steady_clock::now() >= deadline || core_->library_.Stuck()) return false;
-  }
-  return true;
 }
 
 bool DvdNavigator::InStill() const {
@@ -626,6 +606,24 @@ bool DvdNavigator::StillOff() {
 }
 
 // ---- playback commands ----
+
+bool DvdNavigator::Start() {
+  return Command([](Core& core) {
+    return core.WithLibrary([&]() REQUIRES(core.library_) {
+      if (core.started_) return true;
+      // The library has no call of its own for it: describing a title runs the first play
+      // when the disc's program has not begun.
+      uint64_t* times = nullptr;
+      uint64_t duration = 0;
+      dvdnav_describe_title_chapters(core.nav_, 1, &times, &duration);
+      std::free(times);
+      core.started_ = true;
+      core.NoteLocation();
+      core.Refresh();
+      return true;
+    });
+  });
+}
 
 bool DvdNavigator::PlayChapterInTitle(int title, int chapter) {
   return Command([title, chapter](Core& core) {

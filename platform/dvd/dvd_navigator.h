@@ -10,7 +10,6 @@
 // (Stuck), every command fails at once and Read reports an error.
 #pragma once
 
-#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -70,10 +69,10 @@ class DvdNavigator {
   void SetJumpListener(std::function<void(bool jumped)> listener);
   // True once a call into the library has not come back (the disc's commands loop).
   bool Stuck() const;
-  // Waits, at most `limit`, for the reader's first Read to come back: from then on the
-  // questions answer where the disc's program went (a title, a menu). False when it did not
-  // come back in time.
-  bool WaitForFirstRead(std::chrono::milliseconds limit);
+  // Runs the disc's first play (as the first Read would): from then on the questions answer
+  // where the disc's program went (a title and its length, a menu). False when it does not
+  // come back.
+  bool Start();
 
   // ---- playback commands ----
   bool PlayChapterInTitle(int title, int chapter);

@@ -3,7 +3,6 @@
 #include <strings.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstring>
 #include <tuple>
 
@@ -21,8 +20,6 @@ using platform::dvd::DvdTimeCode;
 namespace {
 constexpr LONG WS_CLIPSIBLINGS = 0x04000000;
 constexpr LONG WS_CLIPCHILDREN = 0x02000000;
-// How long Play waits for the disc's first play (a drive may be spinning up).
-constexpr std::chrono::milliseconds kFirstReadWait{5000};
 
 // Rates of the codes 1..12; 0 for an unknown code.
 double RateOfCode(int code) {
@@ -152,9 +149,9 @@ int CDvdPlayer::Play(int q) {
   bool ok = false;
   switch (state_) {
     case DvdState::Opened:
-      ok = SUCCEEDED(control_->Run()) && PlayForwards(1.0);
       // The disc's first play has run once Play answers: the title it went to has its length.
-      if (ok) navigator_->WaitForFirstRead(kFirstReadWait);
+      navigator_->Start();
+      ok = SUCCEEDED(control_->Run()) && PlayForwards(1.0);
       break;
     case DvdState::Playing:
       if (!still_) return kPlayerFailed;
