@@ -294,10 +294,16 @@ class DvdNavigator::Core {
       stillReleased_ = false;
     }
     if (held) {
-      // The library keeps a still it reported until it is skipped, and would report it again
-      // at once for the place jumped to. A button's jump clears it in the library itself; a
-      // skip then would pass over the next still (a menu reached by the button).
-      if (!buttonJump) dvdnav_still_skip(nav_);
+      // The library keeps a still it reported and would report it again at once for the place
+      // jumped to; a button's jump clears it in the library itself. It is cleared without a
+      // skip: the library keeps a skip until it next ends a cell, and would pass over the
+      // still there (a menu opened before the first cell of a chapter chosen from a menu
+      // ended vanished, and the disc's program went on past it). Running no command for no
+      // button clears the still and nothing else.
+      if (!buttonJump) {
+        vm_cmd_t nothing{};
+        dvdnav_button_activate_cmd(nav_, 0, &nothing);
+      }
       Post(DvdEventKind::StillOff);
     }
     Refresh();

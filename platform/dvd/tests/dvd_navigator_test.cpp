@@ -262,6 +262,27 @@ TEST(DvdNavigator, CommandLeftInALoopingLibraryCallFails) {
   });
 }
 
+// A chapter chosen from the manager menu's still, and the root menu opened before the
+// chapter's first cell ends: the root menu's still holds (leaving the first still left
+// nothing behind that passed over the next one).
+TEST(DvdNavigator, MenuOpenedRightAfterLeavingAStillHoldsItsStill) {
+  auto nav = OpenFixture("dvd-folder");
+  ASSERT_TRUE(nav);
+  ASSERT_TRUE(ReadUntilKind(*nav, Kind::Still) || nav->InStill());
+  ASSERT_TRUE(nav->InStill());
+  ASSERT_TRUE(nav->PlayChapterInTitle(1, 1));
+  int blocks = 0;
+  ASSERT_TRUE(ReadUntil(*nav, [&](const DvdReadResult& r) { return r.kind == Kind::Block && ++blocks == 50; }));
+  ASSERT_TRUE(nav->ShowMenu(DvdMenu::Root));
+  DvdReadResult last;
+  ReadUntil(*nav, [&](const DvdReadResult& r) {
+    last = r;
+    return r.kind == Kind::Still || r.kind == Kind::End;
+  });
+  EXPECT_EQ(last.kind, Kind::Still) << "the root menu's still was passed over";
+  EXPECT_EQ(nav->Domain(), DvdDomain::VideoTitleSetMenu);
+}
+
 // Playing a title whose title set cannot be read would leave the library without one.
 TEST(DvdNavigator, TitleOfAnUnreadableTitleSetIsNotPlayed) {
   auto nav = OpenFixture("../dvd-damaged/title-set-missing");
