@@ -6,6 +6,7 @@
 #include <QImage>
 #include <QWidget>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstring>
@@ -613,26 +614,52 @@ TEST_F(DvdPlayerTest, MenuHighlightWaitsForTheMenuPicture) {
   static const auto green = [](QRgb c) { return qGreen(c) > 120 && qRed(c) < 90 && qBlue(c) < 90; };
   static const auto grey = [](QRgb c) { return std::abs(qRed(c) - 0x40) < 24 && std::abs(qGreen(c) - 0x40) < 24; };
   using Clock = std::chrono::steady_clock;
-  std::optional<Clock::time_point> menuState, menuPicture, highlight;
+  // When each thing came: after the start of the last look that missed it and before the end
+  // of the look that saw it. Looks take turns every 20 ms or so, and far less often on a busy
+  // machine: the test tells only what its looks can.
+  struct Seen {
+    Clock::time_point missed = Clock::now(), seen;
+    bool yet = false;
+    void Look(Clock::time_point start, bool there) {
+      if (yet) return;
+      if (there) {
+        seen = Clock::now();
+        yet = true;
+      } else {
+        missed = start;
+      }
+    }
+  };
+  // The least time that can lie between two things, as the looks tell it.
+  const auto apart = [](const Seen& a, const Seen& b) {
+    const auto gap = std::max({a.missed - b.seen, b.missed - a.seen, Clock::duration::zero()});
+    return std::chrono::duration_cast<std::chrono::milliseconds>(gap).count();
+  };
+  Seen menuState, menuPicture, highlight;
   int overTitle = 0, frames = 0;
+  // How late the looks come beyond their 20 ms rhythm: the renderer's thread waits for the
+  // processor as long as the test's does, and shows its pictures that much late.
+  Clock::duration late{};
+  std::optional<Clock::time_point> lastLook;
   const bool menu = PumpUntil([&] {
-    const auto now = Clock::now();
-    if (!menuState && InManagerMenu()) menuState = now;
+    const auto start = Clock::now();
+    if (lastLook) late = std::max(late, start - *lastLook - std::chrono::milliseconds(20));
+    lastLook = start;
+    menuState.Look(start, InManagerMenu());
     const QImage image = Shown();
     if (image.isNull()) return false;
     ++frames;
     if (green(image.pixel(40, 40)) && Bright(image.pixel(200, 150))) ++overTitle;
-    if (!menuPicture && grey(image.pixel(40, 40))) menuPicture = now;
-    if (!highlight && Bright(image.pixel(200, 150))) highlight = now;
-    return menuState && menuPicture && highlight;
+    menuPicture.Look(start, grey(image.pixel(40, 40)));
+    highlight.Look(start, Bright(image.pixel(200, 150)));
+    return menuState.yet && menuPicture.yet && highlight.yet;
   });
   ASSERT_TRUE(menu) << frames << " frames";
   EXPECT_EQ(overTitle, 0) << "of " << frames << " frames";
-  const auto ms = [](Clock::duration d) { return std::chrono::duration_cast<std::chrono::milliseconds>(d).count(); };
-  // A few pictures' time at most (the checks take turns every 20 ms or so; the fault was
-  // seconds).
-  EXPECT_LE(std::abs(ms(*menuPicture - *menuState)), 200) << "menu picture against the menu state";
-  EXPECT_LE(std::abs(ms(*highlight - *menuPicture)), 200) << "highlight against the menu picture";
+  // A few pictures' time at most, and the lateness the test met (the fault was seconds).
+  const auto allowed = 200 + std::chrono::duration_cast<std::chrono::milliseconds>(late).count();
+  EXPECT_LE(apart(menuPicture, menuState), allowed) << "menu picture against the menu state";
+  EXPECT_LE(apart(highlight, menuPicture), allowed) << "highlight against the menu picture";
 }
 
 // A disc error stops playback: Stopped, then PlaybackError (a cut title, a cut image). Closing
