@@ -73,6 +73,20 @@ struct Case {
   const char* fault;  // part of the reason, "" when the disc is sound
 };
 
+// Each case's change to the small disc is found with its reason, or passes when it has none.
+void ExpectFaults(const std::vector<Case>& cases) {
+  for (const Case& c : cases) {
+    DvdDiscInfo disc = SmallDisc();
+    c.place(disc);
+    const std::string fault = CheckDiscCommands(disc, kEnglish);
+    if (*c.fault == 0) {
+      EXPECT_EQ(fault, "") << c.what;
+    } else {
+      EXPECT_NE(fault.find(c.fault), std::string::npos) << c.what << ": " << fault;
+    }
+  }
+}
+
 TEST(DvdCommandCheck, JumpsAndLinksMustLeadWhereTheDiscGoesAndTheDomainAllows) {
   ASSERT_EQ(CheckDiscCommands(SmallDisc(), kEnglish), "");
   const std::vector<Case> cases = {
@@ -116,16 +130,7 @@ TEST(DvdCommandCheck, JumpsAndLinksMustLeadWhereTheDiscGoesAndTheDomainAllows) {
       {"a link code the navigator lacks", [](auto& d) { Title2(d).post = {Link(4)}; }, "does not know"},
       {"exit", [](auto& d) { Title2(d).post = {Exit()}; }, ""},
   };
-  for (const Case& c : cases) {
-    DvdDiscInfo disc = SmallDisc();
-    c.place(disc);
-    const std::string fault = CheckDiscCommands(disc, kEnglish);
-    if (*c.fault == 0) {
-      EXPECT_EQ(fault, "") << c.what;
-    } else {
-      EXPECT_NE(fault.find(c.fault), std::string::npos) << c.what << ": " << fault;
-    }
-  }
+  ExpectFaults(cases);
 }
 
 // Chains whose commands lead back to themselves whatever the registers hold, before a cell
@@ -161,16 +166,7 @@ TEST(DvdCommandCheck, ChainsThatSurelyLeadBackToThemselvesBeforePlaying) {
        },
        "lead back"},
   };
-  for (const Case& c : cases) {
-    DvdDiscInfo disc = SmallDisc();
-    c.place(disc);
-    const std::string fault = CheckDiscCommands(disc, kEnglish);
-    if (*c.fault == 0) {
-      EXPECT_EQ(fault, "") << c.what;
-    } else {
-      EXPECT_NE(fault.find(c.fault), std::string::npos) << c.what << ": " << fault;
-    }
-  }
+  ExpectFaults(cases);
 }
 
 // A button runs while a cell plays: links inside its chain depend on that cell.
