@@ -7,6 +7,7 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstring>
@@ -455,11 +456,12 @@ TEST_F(DvdPlayerTest, BackwardPlayGoesBackThroughTheChapters) {
   ASSERT_EQ(player_->SetRate(0, kRateBackward4), kPlayerOk);
   ASSERT_TRUE(PumpUntil([&] { return Saw(kEventRateChanged, kRateBackward4); }));
   ASSERT_TRUE(PumpUntil([&] { return Chapter() == 1; })) << "from " << from << " ms";
-  EXPECT_LT(PositionMs(), from - 2000);
+  EXPECT_LT(PositionMs(), from - 2000) << "title " << Title() << ", chapter " << Chapter();
   EXPECT_EQ(State(), kStatePlaying);
   // Forwards again from where it went back to.
   ASSERT_EQ(player_->SetRate(0, kRateNormal), kPlayerOk);
-  ASSERT_TRUE(PumpUntil([&] { return Chapter() == 2; }));
+  ASSERT_TRUE(PumpUntil([&] { return Chapter() == 2; }))
+      << "title " << Title() << ", chapter " << Chapter() << ", " << PositionMs() << " ms, state " << State();
 }
 
 // Title 2 ends in an endless still without buttons: Play ends it, then the disc's program
@@ -637,10 +639,22 @@ TEST_F(DvdPlayerTest, MenuHighlightWaitsForTheMenuPicture) {
   };
   Seen menuState, menuPicture, highlight;
   int overTitle = 0, frames = 0;
-  // How late the looks come beyond their 20 ms rhythm: the renderer's thread waits for the
-  // processor as long as the test's does, and shows its pictures that much late.
+  // How late the looks come beyond their 20 ms rhythm: the overlay's timer runs on the same
+  // thread and is that much late too.
   Clock::duration late{};
   std::optional<Clock::time_point> lastLook;
+  // The player's own threads (the reader delivering the menu's sub-picture, the renderer
+  // showing its picture) wait for the processor apart from the test's: a thread that sleeps
+  // 10 ms at a time tells how long such a wait was.
+  std::atomic<std::int64_t> threadLateMs{0};
+  std::jthread probe([&](std::stop_token stop) {
+    while (!stop.stop_requested()) {
+      const auto before = Clock::now();
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      const auto over = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - before).count() - 10;
+      if (over > threadLateMs) threadLateMs = over;
+    }
+  });
   const bool menu = PumpUntil([&] {
     const auto start = Clock::now();
     if (lastLook) late = std::max(late, start - *lastLook - std::chrono::milliseconds(20));
@@ -654,10 +668,14 @@ TEST_F(DvdPlayerTest, MenuHighlightWaitsForTheMenuPicture) {
     highlight.Look(start, Bright(image.pixel(200, 150)));
     return menuState.yet && menuPicture.yet && highlight.yet;
   });
-  ASSERT_TRUE(menu) << frames << " frames";
+  ASSERT_TRUE(menu) << frames << " frames; menu state " << menuState.yet << ", menu picture " << menuPicture.yet
+                    << ", highlight " << highlight.yet << "; title " << Title() << ", state " << State();
   EXPECT_EQ(overTitle, 0) << "of " << frames << " frames";
-  // A few pictures' time at most, and the lateness the test met (the fault was seconds).
-  const auto allowed = 200 + std::chrono::duration_cast<std::chrono::milliseconds>(late).count();
+  probe.request_stop();
+  probe.join();
+  // A few pictures' time at most, and the lateness the test's looks and the probe met (the
+  // fault was seconds).
+  const auto allowed = 200 + std::chrono::duration_cast<std::chrono::milliseconds>(late).count() + threadLateMs.load();
   EXPECT_LE(apart(menuPicture, menuState), allowed) << "menu picture against the menu state";
   EXPECT_LE(apart(highlight, menuPicture), allowed) << "highlight against the menu picture";
 }
