@@ -7,9 +7,11 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/disc/disc_library_log.h"
+#include "platform/dvd/dvd_command_check.h"
 #include "platform/dvd/dvd_ifo_check.h"
 
 namespace platform::dvd {
@@ -70,26 +72,31 @@ std::optional<std::vector<std::uint8_t>> ReadInfoFile(dvd_reader_t* disc, int ti
   return bytes;
 }
 
-std::string CheckInfoFiles(const std::string& path) {
+std::string CheckInfoFiles(const std::string& path, DvdDiscInfo* info) {
   const std::unique_ptr<dvd_reader_t, DiscCloser> disc(DVDOpen2(nullptr, platform::disc::DvdReadLogger(), path.c_str()));
   if (!disc) return {};  // not a disc at all: the navigator says so
   const auto manager = ReadInfoFile(disc.get(), 0);
   if (!manager) return "The disc has no readable VIDEO_TS.IFO";
-  int titleSets = 0;
-  if (std::string fault = CheckVideoManagerIfo(*manager, &titleSets); !fault.empty()) return "VIDEO_TS.IFO: " + fault;
-  for (int set = 1; set <= titleSets; ++set) {
-    // A missing title set fails only when a title of it is played, in the library.
+  DvdDiscInfo read;
+  if (std::string fault = CheckVideoManagerIfo(*manager, &read.manager); !fault.empty()) return "VIDEO_TS.IFO: " + fault;
+  read.titleSets.resize(static_cast<std::size_t>(read.manager.titleSets));
+  for (int set = 1; set <= read.manager.titleSets; ++set) {
+    // A missing title set fails only when a title of it is played (the navigator refuses that).
     const auto titleSet = ReadInfoFile(disc.get(), set);
     if (!titleSet) continue;
-    if (std::string fault = CheckTitleSetIfo(*titleSet); !fault.empty())
+    DvdTitleSetInfo& setInfo = read.titleSets[set - 1].emplace();
+    if (std::string fault = CheckTitleSetIfo(*titleSet, &setInfo); !fault.empty())
       return "Title set " + std::to_string(set) + ": " + fault;
   }
+  if (std::string fault = CheckDiscCommands(read, kDvdMenuLanguage); !fault.empty())
+    return "Navigation commands: " + fault;
+  if (info) *info = std::move(read);
   return {};
 }
 
 }  // namespace
 
-std::string CheckDvdDisc(const std::string& path) {
+std::string CheckDvdDisc(const std::string& path, DvdDiscInfo* info) {
   struct stat st{};
   if (::stat(path.c_str(), &st) != 0) return {};  // the library reports what is missing
   if (S_ISDIR(st.st_mode)) {
@@ -97,7 +104,7 @@ std::string CheckDvdDisc(const std::string& path) {
   } else if (!S_ISREG(st.st_mode) && !S_ISBLK(st.st_mode)) {
     return "Neither a folder, an image nor a drive: " + path;
   }
-  return CheckInfoFiles(path);
+  return CheckInfoFiles(path, info);
 }
 
 }  // namespace platform::dvd

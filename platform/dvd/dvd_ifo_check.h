@@ -8,11 +8,13 @@
 #include <span>
 #include <string>
 
+#include "platform/dvd/dvd_ifo_model.h"
+
 namespace platform::dvd {
 
-// Empty when the file can be trusted; otherwise what is wrong with it. The video manager's
-// check also gives the disc's number of title sets.
-std::string CheckVideoManagerIfo(std::span<const std::uint8_t> file, int* titleSets = nullptr);
-std::string CheckTitleSetIfo(std::span<const std::uint8_t> file);
+// Empty when the file can be trusted; otherwise what is wrong with it. A file that passes
+// gives its navigation (when asked for it).
+std::string CheckVideoManagerIfo(std::span<const std::uint8_t> file, DvdVideoManagerInfo* manager = nullptr);
+std::string CheckTitleSetIfo(std::span<const std::uint8_t> file, DvdTitleSetInfo* titleSet = nullptr);
 
 }  // namespace platform::dvd

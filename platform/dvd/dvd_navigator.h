@@ -1,23 +1,27 @@
 // DvdNavigator: a DVD-Video disc (a folder with VIDEO_TS, an image or a device) under
-// libdvdnav. One thread reads blocks with Read; any thread asks and commands (every call is
-// serialised). Audio and sub-picture streams are chosen here, since the library only follows
-// the disc's program: the reader asks which physical streams to keep.
+// libdvdnav. One thread reads blocks with Read; any thread asks and commands. Audio and
+// sub-picture streams are chosen here, since the library only follows the disc's program: the
+// reader asks which physical streams to keep.
+//
+// Questions never wait for the library: they are answered from what the navigator noted after
+// its last call into it (the disc's titles and their lengths once at opening). Commands run
+// one at a time on a thread of the navigator's own, so that a caller never waits for ever on
+// a call that does not come back (a disc whose commands loop): once such a call is noticed
+// (Stuck), every command fails at once and Read reports an error.
 #pragma once
 
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "platform/base/mutex.h"
 #include "platform/dvd/dvd_types.h"
 
-struct dvdnav_s;
-
 namespace platform::dvd {
+
+class DvdCommandThread;
 
 inline constexpr int kDvdBlockSize = 2048;
 
@@ -59,10 +63,16 @@ class DvdNavigator {
   // Reader only, after a navigation pack: moves reading to the start of the video object unit
   // before it (backward play). False at the start of the title.
   bool StepBackOneUnit();
-  // Called on the commanding thread, inside the navigator's lock (so no Read runs meanwhile):
-  // with true after a command moved playback (what the reader queued is stale), with false
-  // when a held still may end (the reader waits on it).
+  // Called inside the navigator's hold on the library (so no Read runs meanwhile): with true
+  // after a command moved playback (what the reader queued is stale), with false when a held
+  // still may end (the reader waits on it). Null stops the calls (and waits for one running).
   void SetJumpListener(std::function<void(bool jumped)> listener);
+  // True once a call into the library has not come back (the disc's commands loop).
+  bool Stuck() const;
+  // Runs the disc's first play (as the first Read would): from then on the questions answer
+  // where the disc's program went (a title and its length, a menu). False when it does not
+  // come back.
+  bool Start();
 
   // ---- playback commands ----
   bool PlayChapterInTitle(int title, int chapter);
@@ -85,6 +95,7 @@ class DvdNavigator {
   std::optional<int> ChapterCount(int title);
   DvdDomain Domain();
   std::optional<DvdLocation> CurrentLocation();
+  // The length of the title being read, nothing outside titles.
   std::optional<DvdTimeCode> TotalTitleTime();
   // The length of a title (1..99) whatever is read now.
   std::optional<DvdTimeCode> TitleTime(int title);
@@ -111,43 +122,16 @@ class DvdNavigator {
   std::vector<DvdEvent> TakeEvents();
   std::string LastError();
 
- private:
-  explicit DvdNavigator(dvdnav_s* nav);
-  // The helpers below run with mutex_ held.
-  void Post(DvdEventKind kind, int param = 0) REQUIRES(mutex_);
-  void NoteLocation() REQUIRES(mutex_);
-  void NoteJump(bool buttonJump = false) REQUIRES(mutex_);
-  void UpdateHighlight() REQUIRES(mutex_);
-  DvdDomain DomainLocked() REQUIRES(mutex_);
-  int FramesPerSecondLocked() REQUIRES(mutex_);
-  std::optional<DvdTimeCode> TitleTimeLocked(int title) REQUIRES(mutex_);
-  bool WideLocked() REQUIRES(mutex_);
-  int PhysicalOfAudio(int logical) REQUIRES(mutex_);
-  int PhysicalOfSubpicture(int logical) REQUIRES(mutex_);
-  int AudioStreamIdOf(int logical) REQUIRES(mutex_);
-  int AudioCountLocked() REQUIRES(mutex_);
-  int SubpictureCountLocked() REQUIRES(mutex_);
+  class Core;
 
-  mutable platform::Mutex mutex_;
-  dvdnav_s* nav_ GUARDED_BY(mutex_);
-  std::vector<DvdEvent> events_ GUARDED_BY(mutex_);
-  std::function<void(bool)> jumpListener_;
-  DvdDomain domain_ GUARDED_BY(mutex_) = DvdDomain::FirstPlay;
-  bool domainKnown_ GUARDED_BY(mutex_) = false;
-  bool started_ GUARDED_BY(mutex_) = false;       // the disc's program runs (a read or a command happened)
-  std::uint32_t navPosition_ GUARDED_BY(mutex_) = 0;  // where the last navigation pack was read (program chain blocks)
-  int title_ GUARDED_BY(mutex_) = 0;
-  int chapter_ GUARDED_BY(mutex_) = 0;
-  bool still_ GUARDED_BY(mutex_) = false;         // a still is held
-  bool stillReleased_ GUARDED_BY(mutex_) = false; // StillOff asked for the held still to end
-  int discSubpicture_ GUARDED_BY(mutex_) = -1;    // the sub-picture stream the disc's program chose
-  bool discSubpictureShown_ GUARDED_BY(mutex_) = false;  // the disc's program shows sub-pictures
-  int chosenAudio_ GUARDED_BY(mutex_) = -1;       // logical streams the user chose (-1: the disc's)
-  int chosenSubpicture_ GUARDED_BY(mutex_) = -1;
-  std::optional<bool> subpictureOn_ GUARDED_BY(mutex_);  // the user's on/off, else the disc's
-  DvdHighlight highlight_ GUARDED_BY(mutex_);
-  DvdPalette palette_ GUARDED_BY(mutex_){};
-  std::string error_ GUARDED_BY(mutex_);
+ private:
+  explicit DvdNavigator(std::shared_ptr<Core> core);
+  // Runs a command on the command thread; false when the library does not come back.
+  bool Command(std::function<bool(Core&)> command);
+
+  // Shared with the commands, which keep it alive when the library does not come back.
+  std::shared_ptr<Core> core_;
+  std::unique_ptr<DvdCommandThread> commands_;  // goes first (declared last)
 };
 
 }  // namespace platform::dvd

@@ -74,6 +74,13 @@ struct DvdAudioAttributes {
   int streamId = -1;     // its packets: 0x80+n AC-3, 0x88+n DTS, 0xA0+n LPCM, 0xC0+n MPEG; -1 absent
 };
 
+// A stream's two-letter language code as stored ('e' << 8 | 'n'): "en", empty for none.
+std::string LanguageFromCode(std::uint16_t code);
+// The format of an audio stream's attributes (their first three bits).
+DvdAudioFormat AudioFormatOfCode(int code);
+// The packet id of physical audio stream `physical` in `format`, -1 for a format not played.
+int AudioStreamId(DvdAudioFormat format, int physical);
+
 struct DvdSubpictureAttributes {
   std::string language;
   int physical = -1;     // 0..31, -1 when not present

@@ -148,7 +148,11 @@ int CDvdPlayer::Play(int q) {
   if (q) return kPlayerOk;
   bool ok = false;
   switch (state_) {
-    case DvdState::Opened: ok = SUCCEEDED(control_->Run()) && PlayForwards(1.0); break;
+    case DvdState::Opened:
+      // The disc's first play has run once Play answers: the title it went to has its length.
+      navigator_->Start();
+      ok = SUCCEEDED(control_->Run()) && PlayForwards(1.0);
+      break;
     case DvdState::Playing:
       if (!still_) return kPlayerFailed;
       still_ = false;

@@ -13,8 +13,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (data[0] & 1) {
     platform::dvd::CheckTitleSetIfo(file);
   } else {
-    int titleSets = -1;
-    if (platform::dvd::CheckVideoManagerIfo(file, &titleSets).empty() && (titleSets < 1 || titleSets > 99)) std::abort();
+    platform::dvd::DvdVideoManagerInfo manager;
+    if (platform::dvd::CheckVideoManagerIfo(file, &manager).empty() &&
+        (manager.titleSets < 1 || manager.titleSets > 99 || manager.titles.empty()))
+      std::abort();
   }
   return 0;
 }

@@ -57,6 +57,31 @@ TEST(DvdDiscCheck, DamagedDiscsAreRefusedBeforeTheLibrariesReadThem) {
   EXPECT_TRUE(DvdNavigator::Open(Damaged("good").string(), &error)) << error;
 }
 
+// Discs whose commands would stop the process on an assertion of the navigation library, or
+// keep it inside one call for ever, are refused; the navigator says why. Discs whose loops
+// hang on registers, or with a title set that cannot be read, open.
+TEST(DvdDiscCheck, DiscsWhoseCommandsTheLibraryCannotRunAreRefused) {
+  const struct {
+    const char* disc;
+    const char* reason;
+  } refused[] = {
+      {"jump-title-3", "jumps to title 3,"},
+      {"jump-title-33", "jumps to title 33,"},
+      {"jump-title-255", "jumps to title 127,"},
+      {"title-jumps-to-itself", "lead back to it before any cell plays"},
+      {"menus-jump-to-each-other", "lead back to it before any cell plays"},
+  };
+  for (const auto& c : refused) {
+    std::string error;
+    EXPECT_FALSE(DvdNavigator::Open(Damaged(c.disc).string(), &error)) << c.disc;
+    EXPECT_NE(error.find(c.reason), std::string::npos) << c.disc << ": " << error;
+  }
+  for (const char* disc : {"two-titles", "title-loops-while-register", "title-set-missing"}) {
+    std::string error;
+    EXPECT_TRUE(DvdNavigator::Open(Damaged(disc).string(), &error)) << disc << ": " << error;
+  }
+}
+
 struct IfoCase {
   const char* what;
   std::function<void(std::vector<std::uint8_t>&)> damage;
@@ -77,6 +102,7 @@ TEST(DvdIfoCheck, TitleSetFaultsAreFound) {
        [](auto& b) { b[FirstTitleChain(b) + U16(b, FirstTitleChain(b) + 230)] = 0; }, "cell the chain does not have"},
       {"angle block without its type",
        [](auto& b) { b[FirstTitleChain(b) + U16(b, FirstTitleChain(b) + 232)] = 0x40; }, "block mode"},
+      {"titles of a 2:1 picture", [](auto& b) { b[512] = static_cast<std::uint8_t>((b[512] & ~0x0c) | 0x08); }, "aspect"},
       {"chapter in a chain that does not exist",
        [](auto& b) {
          const std::size_t table = U32(b, 200) * 2048;
@@ -96,14 +122,16 @@ TEST(DvdIfoCheck, TitleSetFaultsAreFound) {
 
 TEST(DvdIfoCheck, VideoManagerFaultsAreFound) {
   const auto good = ReadFile(Damaged("good/VIDEO_TS/VIDEO_TS.IFO"));
-  int titleSets = 0;
-  ASSERT_EQ(CheckVideoManagerIfo(good, &titleSets), "");
-  EXPECT_EQ(titleSets, 1);
+  DvdVideoManagerInfo manager;
+  ASSERT_EQ(CheckVideoManagerIfo(good, &manager), "");
+  EXPECT_EQ(manager.titleSets, 1);
+  EXPECT_EQ(manager.titles.size(), 1u);
   const std::vector<IfoCase> cases = {
       {"cut inside the title table", [](auto& b) { b.resize(2048 + 4); }, "truncated"},
       {"title in title set 2", [](auto& b) { b[U32(b, 196) * 2048 + 8 + 6] = 2; }, "title set the disc does not have"},
       {"no title sets", [](auto& b) { PutU16(b, 62, 0); }, "no title sets"},
       {"first play chain past the end", [](auto& b) { b[132] = 0x10; }, "past the end"},
+      {"menus of a 2:1 picture", [](auto& b) { b[256] = static_cast<std::uint8_t>((b[256] & ~0x0c) | 0x04); }, "aspect"},
   };
   for (const IfoCase& c : cases) {
     auto bytes = good;

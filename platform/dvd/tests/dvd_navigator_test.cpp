@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
 
 #include "platform/base/tests/log_capture.h"
 #include "platform/dvd/dvd_navigator.h"
@@ -216,6 +218,79 @@ TEST(DvdNavigator, DamagedTitleEndsInAnError) {
   EXPECT_TRUE(ReadUntilKind(*nav, Kind::Error));
   EXPECT_TRUE(HasEvent(nav->TakeEvents(), DvdEventKind::Error, static_cast<int>(DvdErrorKind::ReadFailed)));
   EXPECT_FALSE(nav->LastError().empty());
+}
+
+// Title 1 jumps to itself while a register holds 0, which no check can tell before it runs:
+// the library loops inside a call. Once it has been at it for two seconds of processor time,
+// commands fail and questions answer at once, and the navigator goes without waiting for it.
+void WaitStuck(const DvdNavigator& nav) {
+  const auto until = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+  while (!nav.Stuck() && std::chrono::steady_clock::now() < until)
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+}
+
+TEST(DvdNavigator, ReaderLeftInALoopingLibraryCallHoldsUpNoOne) {
+  dvd_test::InOwnProcess([] {
+    auto nav = OpenFixture("../dvd-damaged/title-loops-while-register");
+    ASSERT_TRUE(nav);
+    EXPECT_FALSE(nav->Stuck());
+    std::thread([reader = nav.get()] {
+      std::uint8_t block[kDvdBlockSize];
+      reader->Read(block);  // the first play: never comes back
+    }).detach();
+    WaitStuck(*nav);
+    ASSERT_TRUE(nav->Stuck());
+    EXPECT_FALSE(nav->PlayChapterInTitle(2, 1));
+    EXPECT_FALSE(nav->SelectAtPosition(10, 10));
+    EXPECT_EQ(nav->TitleCount(), 2);
+    EXPECT_EQ(nav->Domain(), DvdDomain::FirstPlay);
+    std::uint8_t block[kDvdBlockSize];
+    EXPECT_EQ(nav->Read(block).kind, Kind::Error);
+    EXPECT_NE(nav->LastError().find("loop"), std::string::npos) << nav->LastError();
+  });
+}
+
+// The same loop met by a command (playing a chapter before any read starts the disc's first
+// play on the command thread): the command fails instead of keeping its caller.
+TEST(DvdNavigator, CommandLeftInALoopingLibraryCallFails) {
+  dvd_test::InOwnProcess([] {
+    auto nav = OpenFixture("../dvd-damaged/title-loops-while-register");
+    ASSERT_TRUE(nav);
+    EXPECT_FALSE(nav->PlayChapterInTitle(2, 1));
+    EXPECT_TRUE(nav->Stuck());
+    EXPECT_FALSE(nav->ShowMenu(DvdMenu::Title));
+  });
+}
+
+// A chapter chosen from the manager menu's still, and the root menu opened before the
+// chapter's first cell ends: the root menu's still holds (leaving the first still left
+// nothing behind that passed over the next one).
+TEST(DvdNavigator, MenuOpenedRightAfterLeavingAStillHoldsItsStill) {
+  auto nav = OpenFixture("dvd-folder");
+  ASSERT_TRUE(nav);
+  ASSERT_TRUE(ReadUntilKind(*nav, Kind::Still) || nav->InStill());
+  ASSERT_TRUE(nav->InStill());
+  ASSERT_TRUE(nav->PlayChapterInTitle(1, 1));
+  int blocks = 0;
+  ASSERT_TRUE(ReadUntil(*nav, [&](const DvdReadResult& r) { return r.kind == Kind::Block && ++blocks == 50; }));
+  ASSERT_TRUE(nav->ShowMenu(DvdMenu::Root));
+  DvdReadResult last;
+  ReadUntil(*nav, [&](const DvdReadResult& r) {
+    last = r;
+    return r.kind == Kind::Still || r.kind == Kind::End;
+  });
+  EXPECT_EQ(last.kind, Kind::Still) << "the root menu's still was passed over";
+  EXPECT_EQ(nav->Domain(), DvdDomain::VideoTitleSetMenu);
+}
+
+// Playing a title whose title set cannot be read would leave the library without one.
+TEST(DvdNavigator, TitleOfAnUnreadableTitleSetIsNotPlayed) {
+  auto nav = OpenFixture("../dvd-damaged/title-set-missing");
+  ASSERT_TRUE(nav);
+  EXPECT_EQ(nav->TitleCount(), 2);
+  EXPECT_FALSE(nav->PlayChapterInTitle(2, 1));
+  ASSERT_TRUE(nav->PlayChapterInTitle(1, 1));
+  EXPECT_TRUE(ReadUntilKind(*nav, Kind::End));
 }
 
 TEST(DvdNavigator, RefusesWhatIsNoDvdAndLogsWhy) {

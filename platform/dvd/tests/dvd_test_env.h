@@ -2,6 +2,9 @@
 // navigator until something happens.
 #pragma once
 
+#include <gtest/gtest.h>
+
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -32,6 +35,22 @@ inline bool ReadUntil(platform::dvd::DvdNavigator& nav,
 
 inline bool ReadUntilKind(platform::dvd::DvdNavigator& nav, platform::dvd::DvdReadResult::Kind kind, int budget = 20000) {
   return ReadUntil(nav, [kind](const platform::dvd::DvdReadResult& r) { return r.kind == kind; }, budget);
+}
+
+// Runs `scenario` in a process of its own (the test program started again for this test) that
+// ends right after it: a thread left inside a navigation library call that never comes back
+// stays there with the library's memory, which the leak check at exit would report (the
+// library keeps its pointers where the check cannot see them). The test passes when the
+// scenario's checks did; their messages go to the output as usual.
+inline void InOwnProcess(const std::function<void()>& scenario) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        scenario();
+        std::fflush(nullptr);
+        std::_Exit(::testing::Test::HasFailure() ? 1 : 0);
+      },
+      ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace dvd_test

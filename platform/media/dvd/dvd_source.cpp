@@ -32,6 +32,9 @@ constexpr std::int64_t kPictureSpan = 400'000;
 // Ends an MPEG-2 sequence: the decoder hands over the picture it keeps for reordering.
 constexpr std::uint8_t kSequenceEnd[4] = {0, 0, 1, 0xb7};
 constexpr HRESULT kAccessDenied = static_cast<HRESULT>(0x80070005u);
+constexpr const char* kLoopingCommands = "The disc's navigation commands loop without playing anything.";
+// Reads in a row that give no block: the disc's program goes round without playing.
+constexpr int kReadsWithoutBlock = 10000;
 
 AVCodecID AudioCodecOf(int streamId) {
   if (streamId >= 0x80 && streamId <= 0x87) return AV_CODEC_ID_AC3;
@@ -293,8 +296,22 @@ void CDvdNavigatorSource::StartStreaming() {
     platform::MutexLock events(eventsMutex_);
     heldTicks_ = -1;
   }
+  {
+    platform::MutexLock wake(wakeMutex_);
+    readerDone_ = false;
+  }
   streaming_ = true;
-  reader_ = std::thread([this] { ReadLoop(); });
+  // The reader keeps the filter alive: the navigation library may keep it for ever.
+  AddRef();
+  reader_ = std::thread([this] {
+    ReadLoop();
+    {
+      platform::MutexLock wake(wakeMutex_);
+      readerDone_ = true;
+    }
+    wake_.notify_all();
+    Release();
+  });
 }
 
 void CDvdNavigatorSource::StopStreaming() {
@@ -305,8 +322,29 @@ void CDvdNavigatorSource::StopStreaming() {
     quit_ = true;
   }
   wake_.notify_all();
-  if (reader_.joinable()) reader_.join();
+  // The last reference may go on the reader itself (after it was left in the library).
+  if (reader_.get_id() == std::this_thread::get_id()) {
+    reader_.detach();
+  } else if (WaitForReader()) {
+    reader_.join();
+  } else {
+    // Inside a library call that does not come back: it is left there, holding this filter.
+    reader_.detach();
+  }
   streaming_ = false;
+}
+
+// True once the reader ended; false when it is inside a library call that does not come back.
+bool CDvdNavigatorSource::WaitForReader() {
+  platform::MutexLock wake(wakeMutex_);
+  // The library is looked at now and then: a stuck reader never wakes this wait.
+  while (!wake.WaitFor(wake_, std::chrono::milliseconds(50), [&]() REQUIRES(wakeMutex_) { return readerDone_; })) {
+    wake.Unlock();
+    const bool stuck = navigator_->Stuck();
+    wake.Lock();
+    if (stuck && !readerDone_) return false;
+  }
+  return true;
 }
 
 // Stream time now; while paused, where the clock stood when last seen running.
@@ -372,6 +410,8 @@ void CDvdNavigatorSource::CollectEvents(bool due) {
 
 std::vector<platform::dvd::DvdEvent> CDvdNavigatorSource::TakeDueEvents() {
   if (!navigator_) return {};
+  // A reader left inside the library tells nothing itself.
+  if (navigator_->Stuck()) FailStreaming(E_FAIL, kLoopingCommands);
   bool reading;
   {
     platform::MutexLock lock(streamingMutex_);
@@ -571,6 +611,7 @@ void CDvdNavigatorSource::ReadLoop() {
   }
   BeginSegment();
   std::uint8_t block[platform::dvd::kDvdBlockSize];
+  int withoutBlock = 0;
   while (!quit_) {
     CatchUpWithJumps(&seen);
     if (!StreamError().empty()) {
@@ -581,6 +622,11 @@ void CDvdNavigatorSource::ReadLoop() {
     const DvdReadResult read = navigator_->Read(block);
     CatchUpWithJumps(&seen);
     CollectEvents(false);
+    withoutBlock = read.kind == DvdReadResult::Kind::Block ? 0 : withoutBlock + 1;
+    if (withoutBlock > kReadsWithoutBlock) {
+      FailStreaming(E_FAIL, kLoopingCommands);
+      continue;
+    }
     switch (read.kind) {
       case DvdReadResult::Kind::Block:
         if (rate_.load() > 0) {

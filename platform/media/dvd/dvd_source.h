@@ -98,6 +98,7 @@ class CDvdNavigatorSource final : public CBaseFilter, public IFileSourceFilter, 
   void OnNavigatorJump(bool jumped);
   void StartStreaming();
   void StopStreaming();
+  bool WaitForReader();
   void ReadLoop();
   bool CatchUpWithJumps(std::uint64_t* seen);
   void BeginSegment();
@@ -185,6 +186,7 @@ class CDvdNavigatorSource final : public CBaseFilter, public IFileSourceFilter, 
   std::atomic<std::uint64_t> jumps_{0};
   bool stillReleased_ GUARDED_BY(wakeMutex_) = false;
   bool flushPending_ GUARDED_BY(wakeMutex_) = false;       // a jump began a flush downstream that the reader ends
+  bool readerDone_ GUARDED_BY(wakeMutex_) = true;
   platform::Mutex errorMutex_;
   std::string streamError_ GUARDED_BY(errorMutex_);
 };

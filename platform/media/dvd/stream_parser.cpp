@@ -4,6 +4,8 @@ extern "C" {
 #include <libavcodec/avcodec.h>
 }
 
+#include <cstring>
+
 namespace platform::media::dvd {
 
 StreamParser::StreamParser(int codecId) : codecId_(codecId) { Open(); }
@@ -31,7 +33,12 @@ void StreamParser::Push(std::span<const std::uint8_t> data, std::int64_t pts, co
     if (!data.empty()) sink(data.data(), static_cast<int>(data.size()), pts, true);
     return;
   }
-  const std::uint8_t* p = data.data();
+  // The parsers read past the end of their input (a frame's start code search, the copy of a
+  // partial frame): they get a copy followed by zeroed padding.
+  padded_.resize(data.size() + AV_INPUT_BUFFER_PADDING_SIZE);
+  std::memcpy(padded_.data(), data.data(), data.size());
+  std::memset(padded_.data() + data.size(), 0, AV_INPUT_BUFFER_PADDING_SIZE);
+  const std::uint8_t* p = padded_.data();
   int left = static_cast<int>(data.size());
   std::int64_t stamp = pts >= 0 ? pts : AV_NOPTS_VALUE;
   while (left > 0) {

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <span>
+#include <vector>
 
 struct AVCodecContext;
 struct AVCodecParserContext;
@@ -34,6 +35,7 @@ class StreamParser {
   int codecId_;
   AVCodecContext* context_ = nullptr;
   AVCodecParserContext* parser_ = nullptr;
+  std::vector<std::uint8_t> padded_;  // the input being parsed, with the parsers' padding
 };
 
 }  // namespace platform::media::dvd

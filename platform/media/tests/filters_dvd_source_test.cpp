@@ -8,7 +8,12 @@
 #include <fstream>
 #include <iterator>
 #include <mutex>
+#include <span>
+#include <utility>
 #include <vector>
+
+#include <sys/mman.h>
+#include <unistd.h>
 
 extern "C" {
 #include <libavcodec/codec_id.h>
@@ -115,17 +120,63 @@ TEST(DvdNavigatorSource, PicturesKeepTheirTimesAcrossABreakAndTheLastIsDelivered
   EXPECT_GE(pictures[99].start, 0) << "title 1's last picture carries its time";
 }
 
-// The video packets of a title's object file, in order.
-std::vector<std::vector<std::uint8_t>> VideoPayloads(const std::string& vob) {
+// The packets of one stream of a title's object file, in order.
+std::vector<std::vector<std::uint8_t>> Payloads(const std::string& vob, int streamId) {
   std::ifstream in(vob, std::ios::binary);
   const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in), {}};
   std::vector<std::vector<std::uint8_t>> out;
   for (std::size_t at = 0; at + platform::dvd::kDvdBlockSize <= bytes.size(); at += platform::dvd::kDvdBlockSize) {
     const auto split = SplitPack({bytes.data() + at, static_cast<std::size_t>(platform::dvd::kDvdBlockSize)});
     for (const auto& payload : split.payloads)
-      if (payload.streamId == 0xe0) out.emplace_back(payload.data.begin(), payload.data.end());
+      if (payload.streamId == streamId) out.emplace_back(payload.data.begin(), payload.data.end());
   }
   return out;
+}
+
+std::vector<std::vector<std::uint8_t>> VideoPayloads(const std::string& vob) { return Payloads(vob, 0xe0); }
+
+// Memory whose next page cannot be read: data placed at its end is read past only at the
+// price of a crash.
+class GuardedPage {
+ public:
+  GuardedPage() : size_(static_cast<std::size_t>(::sysconf(_SC_PAGESIZE))) {
+    void* area = ::mmap(nullptr, 2 * size_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (area == MAP_FAILED) return;
+    area_ = static_cast<std::uint8_t*>(area);
+    if (::mprotect(area_ + size_, size_, PROT_NONE) != 0) area_ = nullptr;
+  }
+  ~GuardedPage() {
+    if (area_) ::munmap(area_, 2 * size_);
+  }
+  bool Ready() const { return area_ != nullptr; }
+  // A copy of `bytes` ending where the readable memory ends.
+  std::span<const std::uint8_t> AtTheEnd(const std::vector<std::uint8_t>& bytes) {
+    std::uint8_t* at = area_ + size_ - bytes.size();
+    std::copy(bytes.begin(), bytes.end(), at);
+    return {at, bytes.size()};
+  }
+
+ private:
+  std::size_t size_;
+  std::uint8_t* area_ = nullptr;
+};
+
+// The parsers read a little past the end of what they are given (the copy of a frame that
+// ends near it): a packet that ends the block it was read into, with nothing readable after
+// it, is parsed without reading beyond it.
+TEST(DvdStreamParser, ReadsNothingPastAPacket) {
+  const std::string vob = dvd_test::DvdFixture("dvd-mp2") + "/VIDEO_TS/VTS_01_1.VOB";
+  GuardedPage page;
+  ASSERT_TRUE(page.Ready());
+  for (const auto& [codec, stream] : {std::pair{AV_CODEC_ID_MPEG2VIDEO, 0xe0}, std::pair{AV_CODEC_ID_MP2, 0xc0}}) {
+    const auto payloads = Payloads(vob, stream);
+    ASSERT_FALSE(payloads.empty()) << "stream " << stream;
+    StreamParser parser(codec);
+    int frames = 0;
+    for (const auto& p : payloads)
+      parser.Push(page.AtTheEnd(p), -1, [&](const std::uint8_t*, int, std::int64_t, bool) { ++frames; });
+    EXPECT_GT(frames, 10) << "stream " << stream;
+  }
 }
 
 // Draining hands over the picture being gathered; the parser then goes on with the next

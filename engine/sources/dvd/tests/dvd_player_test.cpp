@@ -6,6 +6,8 @@
 #include <QImage>
 #include <QWidget>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstring>
@@ -59,9 +61,9 @@ class DvdPlayerTest : public ::testing::Test {
     ASSERT_EQ(player_->Open("disk:E:\\"), kPlayerOk);
     Drain();
   }
-  // Takes events (also handling the navigator's) until `done` holds or 10 s pass.
-  bool PumpUntil(const std::function<bool()>& done) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  // Takes events (also handling the navigator's) until `done` holds or `limit` passes.
+  bool PumpUntil(const std::function<bool()>& done, std::chrono::seconds limit = std::chrono::seconds(10)) {
+    const auto end = std::chrono::steady_clock::now() + limit;
     while (std::chrono::steady_clock::now() < end) {
       int category = 0, code = 0;
       std::intptr_t param = 0;
@@ -454,11 +456,12 @@ TEST_F(DvdPlayerTest, BackwardPlayGoesBackThroughTheChapters) {
   ASSERT_EQ(player_->SetRate(0, kRateBackward4), kPlayerOk);
   ASSERT_TRUE(PumpUntil([&] { return Saw(kEventRateChanged, kRateBackward4); }));
   ASSERT_TRUE(PumpUntil([&] { return Chapter() == 1; })) << "from " << from << " ms";
-  EXPECT_LT(PositionMs(), from - 2000);
+  EXPECT_LT(PositionMs(), from - 2000) << "title " << Title() << ", chapter " << Chapter();
   EXPECT_EQ(State(), kStatePlaying);
   // Forwards again from where it went back to.
   ASSERT_EQ(player_->SetRate(0, kRateNormal), kPlayerOk);
-  ASSERT_TRUE(PumpUntil([&] { return Chapter() == 2; }));
+  ASSERT_TRUE(PumpUntil([&] { return Chapter() == 2; }))
+      << "title " << Title() << ", chapter " << Chapter() << ", " << PositionMs() << " ms, state " << State();
 }
 
 // Title 2 ends in an endless still without buttons: Play ends it, then the disc's program
@@ -613,37 +616,84 @@ TEST_F(DvdPlayerTest, MenuHighlightWaitsForTheMenuPicture) {
   static const auto green = [](QRgb c) { return qGreen(c) > 120 && qRed(c) < 90 && qBlue(c) < 90; };
   static const auto grey = [](QRgb c) { return std::abs(qRed(c) - 0x40) < 24 && std::abs(qGreen(c) - 0x40) < 24; };
   using Clock = std::chrono::steady_clock;
-  std::optional<Clock::time_point> menuState, menuPicture, highlight;
+  // When each thing came: after the start of the last look that missed it and before the end
+  // of the look that saw it. Looks take turns every 20 ms or so, and far less often on a busy
+  // machine: the test tells only what its looks can.
+  struct Seen {
+    Clock::time_point missed = Clock::now(), seen;
+    bool yet = false;
+    void Look(Clock::time_point start, bool there) {
+      if (yet) return;
+      if (there) {
+        seen = Clock::now();
+        yet = true;
+      } else {
+        missed = start;
+      }
+    }
+  };
+  // The least time that can lie between two things, as the looks tell it.
+  const auto apart = [](const Seen& a, const Seen& b) {
+    const auto gap = std::max({a.missed - b.seen, b.missed - a.seen, Clock::duration::zero()});
+    return std::chrono::duration_cast<std::chrono::milliseconds>(gap).count();
+  };
+  Seen menuState, menuPicture, highlight;
   int overTitle = 0, frames = 0;
+  // How late the looks come beyond their 20 ms rhythm: the overlay's timer runs on the same
+  // thread and is that much late too.
+  Clock::duration late{};
+  std::optional<Clock::time_point> lastLook;
+  // The player's own threads (the reader delivering the menu's sub-picture, the renderer
+  // showing its picture) wait for the processor apart from the test's: a thread that sleeps
+  // 10 ms at a time tells how long such a wait was.
+  std::atomic<std::int64_t> threadLateMs{0};
+  std::jthread probe([&](std::stop_token stop) {
+    while (!stop.stop_requested()) {
+      const auto before = Clock::now();
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      const auto over = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - before).count() - 10;
+      if (over > threadLateMs) threadLateMs = over;
+    }
+  });
   const bool menu = PumpUntil([&] {
-    const auto now = Clock::now();
-    if (!menuState && InManagerMenu()) menuState = now;
+    const auto start = Clock::now();
+    if (lastLook) late = std::max(late, start - *lastLook - std::chrono::milliseconds(20));
+    lastLook = start;
+    menuState.Look(start, InManagerMenu());
     const QImage image = Shown();
     if (image.isNull()) return false;
     ++frames;
     if (green(image.pixel(40, 40)) && Bright(image.pixel(200, 150))) ++overTitle;
-    if (!menuPicture && grey(image.pixel(40, 40))) menuPicture = now;
-    if (!highlight && Bright(image.pixel(200, 150))) highlight = now;
-    return menuState && menuPicture && highlight;
+    menuPicture.Look(start, grey(image.pixel(40, 40)));
+    highlight.Look(start, Bright(image.pixel(200, 150)));
+    return menuState.yet && menuPicture.yet && highlight.yet;
   });
-  ASSERT_TRUE(menu) << frames << " frames";
+  ASSERT_TRUE(menu) << frames << " frames; menu state " << menuState.yet << ", menu picture " << menuPicture.yet
+                    << ", highlight " << highlight.yet << "; title " << Title() << ", state " << State();
   EXPECT_EQ(overTitle, 0) << "of " << frames << " frames";
-  const auto ms = [](Clock::duration d) { return std::chrono::duration_cast<std::chrono::milliseconds>(d).count(); };
-  // A few pictures' time at most (the checks take turns every 20 ms or so; the fault was
-  // seconds).
-  EXPECT_LE(std::abs(ms(*menuPicture - *menuState)), 200) << "menu picture against the menu state";
-  EXPECT_LE(std::abs(ms(*highlight - *menuPicture)), 200) << "highlight against the menu picture";
+  probe.request_stop();
+  probe.join();
+  // A few pictures' time at most, and the lateness the test's looks and the probe met (the
+  // fault was seconds).
+  const auto allowed = 200 + std::chrono::duration_cast<std::chrono::milliseconds>(late).count() + threadLateMs.load();
+  EXPECT_LE(apart(menuPicture, menuState), allowed) << "menu picture against the menu state";
+  EXPECT_LE(apart(highlight, menuPicture), allowed) << "highlight against the menu picture";
 }
 
-// A disc error stops playback: Stopped, then PlaybackError.
+// A disc error stops playback: Stopped, then PlaybackError (a cut title, a cut image). Closing
+// afterwards leaves nothing of the navigator behind (the ASan pass's leak check).
 TEST_F(DvdPlayerTest, DamagedDiscStopsWithPlaybackError) {
-  OpenDisc("dvd-truncated");
-  ASSERT_EQ(player_->Play(0), kPlayerOk);
-  ASSERT_EQ(player_->PlayChapter(0, 1, 1), kPlayerOk);
-  ASSERT_TRUE(PumpUntil([&] { return Saw(kEventPlaybackError); }));
-  EXPECT_EQ(State(), kStateStopped);
-  EXPECT_TRUE(Saw(kEventStateChanged, kStateStopped));
-  EXPECT_FALSE(player_->LastErrorText().empty());
+  for (const char* disc : {"dvd-truncated", "dvd-cut.iso"}) {
+    events_.clear();
+    OpenDisc(disc);
+    ASSERT_EQ(player_->Play(0), kPlayerOk);
+    ASSERT_EQ(player_->PlayChapter(0, 1, 1), kPlayerOk);
+    ASSERT_TRUE(PumpUntil([&] { return Saw(kEventPlaybackError); })) << disc;
+    EXPECT_EQ(State(), kStateStopped) << disc;
+    EXPECT_TRUE(Saw(kEventStateChanged, kStateStopped)) << disc;
+    EXPECT_FALSE(player_->LastErrorText().empty()) << disc;
+    ASSERT_EQ(player_->Close(0), kPlayerOk);
+  }
 }
 
 TEST_F(DvdPlayerTest, ScrambledTitleIsAnErrorNotGarbage) {
@@ -656,14 +706,85 @@ TEST_F(DvdPlayerTest, ScrambledTitleIsAnErrorNotGarbage) {
 }
 
 // Discs the disc libraries would crash on (a cut VIDEO_TS.IFO, a title cell that breaks the
-// navigator's rules) are refused at Open; the process goes on.
+// navigator's rules, a first play that jumps to a title the disc does not have) or loop on
+// for ever (chains that jump to themselves or to each other before playing) are refused at
+// Open; the process goes on.
 TEST_F(DvdPlayerTest, DamagedInformationFilesAreRefusedAtOpen) {
-  for (const char* disc : {"../dvd-damaged/ifo-truncated", "../dvd-damaged/cell-mismatch.iso"}) {
+  for (const char* disc : {"../dvd-damaged/ifo-truncated", "../dvd-damaged/cell-mismatch.iso",
+                           "../dvd-damaged/jump-title-3", "../dvd-damaged/jump-title-33", "../dvd-damaged/jump-title-255",
+                           "../dvd-damaged/title-jumps-to-itself", "../dvd-damaged/menus-jump-to-each-other"}) {
     Insert(disc);
     EXPECT_EQ(player_->Open("disk:E:\\"), kPlayerFailed) << disc;
     EXPECT_EQ(State(), kStateNoMedia) << disc;
   }
   OpenDisc("../dvd-damaged/good");
+}
+
+// A title whose commands loop while a register holds 0 (no check can tell before they run):
+// playing it ends in PlaybackError once the navigation library is seen looping, the player
+// answers meanwhile, commands fail instead of waiting, and Close returns.
+TEST_F(DvdPlayerTest, CommandsThatLoopEndInPlaybackErrorAndCloseReturns) {
+  dvd_test::InOwnProcess([&] {
+    OpenDisc("../dvd-damaged/title-loops-while-register");
+    ASSERT_EQ(player_->Play(0), kPlayerOk);
+    ASSERT_TRUE(PumpUntil([&] { return Saw(kEventPlaybackError); }, std::chrono::minutes(2)));
+    EXPECT_EQ(State(), kStateStopped);
+    EXPECT_TRUE(Saw(kEventStateChanged, kStateStopped));
+    EXPECT_NE(player_->LastErrorText().find("loop"), std::string::npos) << player_->LastErrorText();
+    int count = 0, ms = 0;
+    EXPECT_EQ(player_->GetTitleInfo(&count, nullptr), kPlayerOk);
+    EXPECT_EQ(count, 2);
+    EXPECT_EQ(player_->GetDuration(&ms), kPlayerFailed) << "no title was reached";
+    EXPECT_EQ(player_->PlayChapter(0, 2, 1), kPlayerFailed);
+    EXPECT_EQ(player_->Close(0), kPlayerOk);
+    EXPECT_EQ(State(), kStateNoMedia);
+  });
+}
+
+// Play answers once the disc's first play has run: the title it went to has its length at
+// once (the client's timer asks right after Play); in a menu there is none.
+TEST_F(DvdPlayerTest, LengthOfTheTitleIsKnownOnceRunStarted) {
+  for (int run = 0; run < 3; ++run) {
+    OpenDisc("dvd-nomenu");
+    ASSERT_EQ(player_->Play(0), kPlayerOk);
+    int ms = -1;
+    EXPECT_EQ(player_->GetDuration(&ms), kPlayerOk) << "run " << run;
+    EXPECT_EQ(ms, 4000) << "run " << run;
+    ASSERT_EQ(player_->Close(0), kPlayerOk);
+  }
+  OpenDisc();
+  ASSERT_EQ(player_->Play(0), kPlayerOk);
+  int ms = -1;
+  EXPECT_EQ(player_->GetDuration(&ms), kPlayerFailed) << "the disc starts in its menu";
+}
+
+// A menu button whose command jumps to a title the disc does not have is not run (the library
+// would stop the process on it): activating it fails and the menu stays; the others work.
+TEST_F(DvdPlayerTest, ButtonJumpingToAMissingTitleIsNotRun) {
+  OpenDisc("dvd-bad-button");
+  ASSERT_EQ(player_->SetVideoRect(0, 0, 720, 576), kPlayerOk);
+  ASSERT_EQ(player_->Play(0), kPlayerOk);
+  ASSERT_TRUE(PumpUntil([&] { return InManagerMenu(); }));
+  EXPECT_EQ(player_->ActivateAtPosition(520, 150), kPlayerFailed) << "the second button";
+  ASSERT_EQ(player_->SelectRelativeButton(0, 4), kPlayerOk);
+  EXPECT_EQ(player_->ActivateButton(0), kPlayerFailed);
+  EXPECT_TRUE(InManagerMenu());
+  EXPECT_EQ(State(), kStatePlaying);
+  ASSERT_EQ(player_->SelectRelativeButton(0, 3), kPlayerOk);
+  ASSERT_EQ(player_->ActivateButton(0), kPlayerOk);
+  ASSERT_TRUE(PumpUntil([&] { return Title() == 1 && InTitleDomain(); }));
+}
+
+// A disc made the common way (MPEG-2 video with MPEG audio, no menus) plays to its end with
+// its sound: the audio pin takes the first title's audio format before the disc plays.
+TEST_F(DvdPlayerTest, DiscMadeTheCommonWayPlaysWithItsSoundToTheEnd) {
+  platform::audio::StartPcmCapture();
+  OpenDisc("dvd-mp2");
+  ASSERT_EQ(player_->Play(0), kPlayerOk);
+  EXPECT_TRUE(PumpUntil([&] { return std::abs(HeardFrequency() - 660) < 50; })) << HeardFrequency();
+  EXPECT_TRUE(PumpUntil([&] { return Saw(kEventEndOfMedia); }));
+  EXPECT_FALSE(Saw(kEventPlaybackError));
+  platform::audio::StopPcmCapture();
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 # inserted or chosen would start it: the picture shows, the running time moves (the resume
 # position in video.ini follows the time display), and at the disc's end the player closes
 # the disc, clears the resume record and opens the drive's door (eject at end is on).
+# The checks wait for what the player writes, not for moments: the disc lasts 6 s, and on a
+# busy machine the whole of it may play between two checks (each starts programs).
 source "$DESKTOP_LIB"
 desk_begin
 cp -r "$MORVANE_FIXTURES/dvd/dvd-nomenu" "$DESK_HOME/disc"
@@ -14,27 +16,53 @@ ini=$MORVANE_CONFIG_DIR/video.ini
 ini_value() { sed -n "s/^$1=//p" "$ini" 2>/dev/null | tr -d '\r' | tail -n 1; }
 position() { local hex; hex=$(ini_value TraceToTxt); echo $((16#${hex:-0})); }
 door_open() { grep -qi '^E=open' "$MORVANE_DRIVES"; }
+
+# Every value the player writes to the resume source and position, in order, as it writes it
+# (builtins only: a program started now and then would miss values on a busy machine).
+record=$DESK_HOME/resume-record
+record_resume() {
+  local sleeper line source='' position=''
+  exec {sleeper}<> <(:)
+  echo recording >> "$record"
+  while :; do
+    local lines=()
+    [ -f "$ini" ] && mapfile -t lines < "$ini"
+    for line in "${lines[@]}"; do
+      line=${line%$'\r'}
+      case $line in
+        SourceFile=*) [ "$line" != "$source" ] && { source=$line; echo "$line" >> "$record"; } ;;
+        TraceToTxt=*) [ "$line" != "$position" ] && { position=$line; echo "$line" >> "$record"; } ;;
+      esac
+    done
+    read -rt 0.02 -u "$sleeper" _
+  done
+}
+record_resume &
+DESK_PIDS+=($!)
+recorded() { grep -qxF "$1" "$record" 2>/dev/null; }
+desk_until 30 recorded recording || desk_fail "the resume record is not watched"
+positions() { sed -n 's/^TraceToTxt=//p' "$record" | while read -r hex; do echo $((16#${hex:-0})); done; }
+# The running time moved: it rose to 1 s or more from a position before (the player writes
+# whole seconds).
+positions_moved() {
+  positions | awk 'NR > 1 && $1 >= 1000 && $1 > previous { moved = 1 } { previous = $1 } END { exit !moved }'
+}
+
 desk_open varnplayer "^MorvaneLumora III$" 'disk:E:\'
 player=$DESK_PID main=$DESK_WINDOW
 video_shown() { [ "$(desk_windows "$player" | wc -l)" -ge 2 ]; }
 desk_until 15 video_shown || desk_fail "the video window is missing"
-[ "$(ini_value SourceFile)" = 'disk:E:\' ] || desk_fail "the disc is not the resume source: $(ini_value SourceFile)"
-
-# The running time moves through title 1 (4 s) ...
-past() { [ "$(position)" -ge "$1" ]; }
-# (watched before the slower steps below: title 1 may end during them, and its time falls to 0)
-desk_until 10 past 1000 || desk_fail "the time stays at $(position) ms"
-first=$(position)
-desk_until 5 past $((first + 1000)) || desk_fail "the time stopped at $(position) ms"
-desk_log "running time $first ms, then $(position) ms"
+desk_until 15 recorded 'SourceFile=disk:E:\' || desk_fail "the disc was not the resume source: $(grep SourceFile "$record")"
 main=$(desk_find_window "$player" "^MorvaneLumora III$")  # the video window may carry the bare title while it starts
 desk_activate "$main"
 desk_shot playing
-desk_expect_alive "$player" "the player ended while playing"
 
-# ... into title 2, the last; its end closes the disc and opens the door.
-desk_until 20 door_open || desk_fail "the door did not open at the end (time $(position) ms)"
+# The running time moves through title 1 (4 s) into title 2, the last; its end closes the disc
+# and opens the door.
+desk_until 30 door_open || desk_fail "the door did not open at the end (time $(position) ms)"
 desk_shot ended
+desk_log "running times $(positions | tr '\n' ' ')"
+positions_moved || desk_fail "the running time did not move"
 [ "$(position)" -eq 0 ] || desk_fail "the resume position stayed at $(position) ms"
 [ "$(ini_value PlayMode)" = 00000000 ] || desk_fail "the resume record stayed: PlayMode $(ini_value PlayMode)"
 desk_expect_alive "$player" "the player ended at the disc's end"
