@@ -96,10 +96,19 @@ pass_load() {
   return $status
 }
 
+# A build that takes the plain build's media must not write into it: the plain tests read it
+# while the background builds run.
+leaves_media_alone() {  # build dir, targets...
+  local writers
+  writers=$(ninja -C "$1" -t commands "${@:2}" | grep -v -- ' -c ' | grep -F -- "$MORVANE_FIXTURES" || true)
+  [ -z "$writers" ] || { echo "!! $1 writes into $MORVANE_FIXTURES:"; echo "$writers"; return 1; }
+}
+
 # What is installed only: no tests, no benchmarks, no test media.
 pass_release() {
   cmake -S . -B build-release -G Ninja -DCMAKE_BUILD_TYPE=Release -DMORVANE_WERROR=ON -DMORVANE_TESTS=OFF \
     -DMORVANE_BENCH=OFF "-DMORVANE_FIXTURES_FROM=$ROOT/$BUILD/fixtures" &&
+    leaves_media_alone build-release all &&
     cmake --build build-release -j"$JOBS"
 }
 
@@ -145,6 +154,7 @@ pass_fuzz() {
 pass_asan() {
   local reports=$ROOT/build-asan/sanitizer-reports canaries=$ROOT/build-asan/canary-reports
   cmake -S . -B build-asan "${SANITIZED[@]}" -DMORVANE_SANITIZE=address || return 1
+  leaves_media_alone build-asan all || return 1
   cmake --build build-asan -j"$JOBS" || return 1
   # print_suppressions=0: a clean run writes no report file (any file fails the pass).
   export LSAN_OPTIONS="suppressions=$ROOT/tests/sanitizers/lsan.supp:print_suppressions=0"

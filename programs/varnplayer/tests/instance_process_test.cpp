@@ -75,7 +75,7 @@ TEST(InstanceProcess, SecondStartHandsOverAFileNamedFromItsOwnFolder) {
   ASSERT_TRUE(second.Process().waitForFinished(15000));
   EXPECT_EQ(second.Process().exitCode(), 0);
   const std::string expected = std::filesystem::canonical(Fixtures() / "clip2.mpg").string();
-  EXPECT_TRUE(test_support::WaitUntil([&] { return Resume(sandbox, "SourceFile") == expected; }, 10s))
+  EXPECT_TRUE(test_support::WaitUntil([&] { return Resume(sandbox, "SourceFile") == expected; }, 60s))
       << Resume(sandbox, "SourceFile").value_or("<none>");
   first.End();
 }

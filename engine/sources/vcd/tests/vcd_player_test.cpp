@@ -53,6 +53,16 @@ std::vector<int> HeardTones() {
   return tones;
 }
 
+// Seconds of sound written to the captured outputs so far.
+double HeardSeconds() {
+  double seconds = 0;
+  for (const auto& stream : platform::audio::SnapshotPcmCapture()) {
+    const unsigned bytesPerSecond = stream.format.rate * stream.format.channels * stream.format.bitsPerSample / 8;
+    if (bytesPerSecond != 0) seconds += static_cast<double>(stream.pcm.size()) / bytesPerSecond;
+  }
+  return seconds;
+}
+
 // The sectors of a track of the drive's image.
 std::pair<std::int32_t, std::int32_t> TrackSectors(const std::filesystem::path& image, int number) {
   const auto layout = platform::disc::ReadDiscLayout(image);
@@ -81,6 +91,14 @@ class VcdPlayerTest : public ::testing::Test {
       events_.push_back(code);
       if (code == stop) return;
     }
+  }
+  // Takes events until `seconds` of sound were heard (a slow start on a busy machine delays the
+  // sound, not what is heard) or the media ended, then for half a second more.
+  void RunUntilHeard(IVMPlayer* player, double seconds) {
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (HeardSeconds() < seconds && Count(kEventEndOfMedia) == 0 && std::chrono::steady_clock::now() < limit)
+      Run(player, std::chrono::milliseconds(50), kEventEndOfMedia);
+    if (Count(kEventEndOfMedia) != 0) Run(player, std::chrono::milliseconds(500));
   }
   int Count(int code) const { return static_cast<int>(std::count(events_.begin(), events_.end(), code)); }
   static int Current(IVMPlayer* player) {
@@ -148,7 +166,7 @@ TEST_F(VcdPlayerTest, PlayModesAtTheEndOfATrack) {
     ASSERT_EQ(player->SetPlayMode(c.mode), 0);
     ASSERT_EQ(player->PlayChapter(0, 0, c.track), 0);
     ASSERT_EQ(player->SetPosition(0, 1300), 0);
-    Run(player.get(), 1500ms);
+    RunUntilHeard(player.get(), 1.5);
     EXPECT_EQ(Current(player.get()), c.after);
     EXPECT_EQ(Count(kEventEndOfMedia), c.endOfMedia ? 1 : 0);
     EXPECT_EQ(Count(kEventPlaybackError), 0);
