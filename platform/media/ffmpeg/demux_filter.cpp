@@ -370,6 +370,8 @@ HRESULT CFFmpegDemux::CreateOutputPins() {
     CloseContainer();
     return VFW_E_UNSUPPORTED_STREAM;
   }
+  showTimes_ = std::make_unique<ShowTimes>(format_);
+  keyFrames_ = std::make_unique<KeyFrameSearch>(format_, showTimes_.get());
   return S_OK;
 }
 
@@ -384,6 +386,8 @@ void CFFmpegDemux::CloseContainer() {
   // Pins may still be held by callers that enumerated them; they live as long as the filter.
   for (auto& pin : outputs_) retired_.push_back(std::move(pin));
   outputs_.clear();
+  keyFrames_.reset();
+  showTimes_.reset();
   if (format_) avformat_close_input(&format_);
   if (io_) {
     av_freep(&io_->buffer);
@@ -422,14 +426,14 @@ void CFFmpegDemux::StartStreaming() {
   if (streaming_ || !format_) return;
   const REFERENCE_TIME target = position_;
   quit_ = false;  // before the seek, which a network source's interrupt check would end
+  readFailed_ = false;  // a failure while seeking is met again by the reading thread
+  errorReported_ = false;
+  for (auto& pin : outputs_) pin->Queue().Clear();
   // A stream from the network starts where it is: it may not seek at all.
   if (!network_ || target != 0) {
     SeekToKeyFrameBefore(target / 10 + (format_->start_time != AV_NOPTS_VALUE ? format_->start_time : 0));
   }
-  readFailed_ = false;
-  errorReported_ = false;
   for (auto& pin : outputs_) {
-    pin->Queue().Clear();
     pin->Queue().onTaken = [this](std::size_t left) {
       if (left != kQueueResume && left != 0) return;
       { std::lock_guard room(roomMutex_); }
@@ -470,35 +474,19 @@ void CFFmpegDemux::StopStreaming(bool flush) {
 
 void CFFmpegDemux::SeekToKeyFrameBefore(int64_t ts) {
   int lead = -1;
-  for (auto& pin : outputs_)
-    if (pin->IsConnected() && format_->streams[pin->StreamIndex()]->codecpar->codec_type == AVMEDIA_TYPE_VIDEO) {
+  std::vector<bool> wanted(format_->nb_streams, false);
+  for (auto& pin : outputs_) {
+    if (!pin->IsConnected()) continue;
+    wanted[static_cast<std::size_t>(pin->StreamIndex())] = true;
+    if (lead < 0 && format_->streams[pin->StreamIndex()]->codecpar->codec_type == AVMEDIA_TYPE_VIDEO)
       lead = pin->StreamIndex();
-      break;
-    }
-  const int64_t start = format_->start_time != AV_NOPTS_VALUE ? format_->start_time : 0;
-  int64_t at = ts;
-  int64_t step = AV_TIME_BASE;
-  for (int tries = 0;; ++tries) {
-    avformat_seek_file(format_, -1, INT64_MIN, at, at, 0);
-    if (lead < 0 || at <= start || tries == kKeyFrameSearchSteps || FirstPictureIsKey(lead)) break;
-    at = std::max(start, at - step);
-    step *= 2;
   }
-  if (lead >= 0) avformat_seek_file(format_, -1, INT64_MIN, at, at, 0);
-}
-
-bool CFFmpegDemux::FirstPictureIsKey(int stream) {
-  AVPacket* packet = av_packet_alloc();
-  if (!packet) return true;
-  bool key = true;  // nothing read: nothing to gain by going back
-  for (int n = 0; n < 1000 && av_read_frame(format_, packet) >= 0; ++n) {
-    const bool found = packet->stream_index == stream;
-    if (found) key = (packet->flags & AV_PKT_FLAG_KEY) != 0;
-    av_packet_unref(packet);
-    if (found) break;
+  for (PacketPtr& packet : keyFrames_->SeekTo(lead, ts, wanted)) {
+    const auto pin = std::find_if(outputs_.begin(), outputs_.end(), [&](const auto& p) {
+      return p->IsConnected() && p->StreamIndex() == packet->stream_index;
+    });
+    if (pin != outputs_.end()) (*pin)->Queue().Push(packet.release());
   }
-  av_packet_free(&packet);
-  return key;
 }
 
 HRESULT CFFmpegDemux::Seek(REFERENCE_TIME target) {
@@ -508,22 +496,6 @@ HRESULT CFFmpegDemux::Seek(REFERENCE_TIME target) {
   position_ = target;
   if (active) StartStreaming();
   return S_OK;
-}
-
-// A copy of the packet that is the delivery thread's alone. The demultiplexers fill pooled
-// buffers (the transport stream's payloads) that go back to their pool through a reference
-// count only libavutil sees: a packet sharing such a buffer was seen filled again by the
-// reading thread while the delivery thread still read it. Compressed data is small beside
-// the decoding.
-AVPacket* CFFmpegDemux::TakeForDelivery(AVPacket* packet) {
-  AVPacket* taken = av_packet_alloc();
-  if (!taken) return nullptr;
-  if (av_new_packet(taken, packet->size) < 0 || av_packet_copy_props(taken, packet) < 0) {
-    av_packet_free(&taken);
-    return nullptr;
-  }
-  if (packet->size > 0) std::memcpy(taken->data, packet->data, static_cast<std::size_t>(packet->size));
-  return taken;
 }
 
 void CFFmpegDemux::ReadLoop() {
@@ -558,6 +530,7 @@ void CFFmpegDemux::ReadLoop() {
         ReportStreamError(readFailed_ ? kReadFault : E_FAIL);
       break;
     }
+    showTimes_->Complete(packet);
     const std::size_t index = static_cast<std::size_t>(packet->stream_index);
     PacketQueue* q = packet->stream_index >= 0 && index < queues.size() ? queues[index] : nullptr;
     if (q && PastStop(packet)) {
@@ -570,7 +543,7 @@ void CFFmpegDemux::ReadLoop() {
       }
       q = nullptr;
     }
-    if (AVPacket* taken = q ? TakeForDelivery(packet) : nullptr) q->Push(taken);
+    if (PacketPtr taken = q ? CopyPacket(packet) : nullptr) q->Push(taken.release());
     av_packet_unref(packet);
   }
   av_packet_free(&packet);

@@ -20,7 +20,9 @@
 #include "platform/base/mutex.h"
 #include "platform/media/base/base_filter.h"
 #include "platform/media/ffmpeg/codec_block.h"
+#include "platform/media/ffmpeg/key_frame_search.h"
 #include "platform/media/ffmpeg/packet_queue.h"
+#include "platform/media/ffmpeg/show_times.h"
 
 struct AVFormatContext;
 struct AVIOContext;
@@ -137,18 +139,11 @@ class CFFmpegDemux final : public CBaseFilter, public IAMMediaContent, public IF
   HRESULT CreateOutputPins();
   void StartStreaming();
   int64_t StartOffsetOf(int stream, AVRational timeBase) const;
-  // Seeks to the last key frame of the leading video stream at or before `ts` (AV_TIME_BASE
-  // units, container time). A container without an index (MPEG program and transport
-  // streams) lands on the packet before the time, often inside a group of pictures, where
-  // decoding could start only at the next key frame, after the target: such a seek steps
-  // back (1 s, 2 s, 4 s ...) until the first picture read is a key frame.
+  // Moves the file to the key frame of the leading video stream at or before `ts`
+  // (AV_TIME_BASE units, container time) and queues what the search read from there.
   void SeekToKeyFrameBefore(int64_t ts);
-  // Reads on to the first packet of `stream`: whether it is a key frame (true when none).
-  bool FirstPictureIsKey(int stream);
-  static constexpr int kKeyFrameSearchSteps = 6;
   void StopStreaming(bool flush);
   void ReadLoop();
-  static AVPacket* TakeForDelivery(AVPacket* packet);
   std::string Metadata(std::initializer_list<const char*> keys);
   bool PastStop(const AVPacket* packet) const;
   void MeasureDuration();
@@ -159,6 +154,8 @@ class CFFmpegDemux final : public CBaseFilter, public IAMMediaContent, public IF
   ComPtr<IAsyncReader> reader_;
   AVIOContext* io_ = nullptr;
   AVFormatContext* format_ = nullptr;
+  std::unique_ptr<ShowTimes> showTimes_;  // of the open file
+  std::unique_ptr<KeyFrameSearch> keyFrames_;  // what seeks learnt of the open file
   LONGLONG readPosition_ = 0;
   bool readFailed_ = false;  // the reader could not give bytes within the file's length
   std::atomic<bool> errorReported_{false};
