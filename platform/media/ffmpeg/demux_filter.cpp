@@ -13,6 +13,7 @@ extern "C" {
 #include <chrono>
 #include <cstdio>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -21,6 +22,9 @@ constexpr int kIoBufferSize = 64 * 1024;
 // is down to kQueueResume (or one ran dry), so it wakes for bursts, not for every packet.
 constexpr std::size_t kQueueFull = 96;
 constexpr std::size_t kQueueResume = 64;
+// While paused, reading stops this far past the segment start (what is shown after a seek,
+// and the pictures the decoders hold back), until a queue runs dry (a frame step) or it runs.
+constexpr REFERENCE_TIME kPausedReadAhead = 5'000'000;
 constexpr REFERENCE_TIME kUnitsPerSecond = 10'000'000;
 // How far past the stated duration a time stamp may lie before it counts as damaged.
 constexpr REFERENCE_TIME kLateStampMargin = kUnitsPerSecond;
@@ -51,10 +55,10 @@ int ReadPacketCallback(void* opaque, uint8_t* buffer, int size) {
 }
 
 // Ends a blocking network operation: while opening, at the open deadline; always when the
-// reading thread is told to stop.
+// reading thread is told to stop, or a seek waits for it.
 int InterruptCallback(void* opaque) {
   auto* demux = static_cast<CFFmpegDemux*>(opaque);
-  if (demux->quit_) return 1;
+  if (demux->quit_ || demux->seekWaiting_) return 1;
   const std::int64_t deadline = demux->openDeadline_;
   return deadline != 0 && av_gettime_relative() > deadline ? 1 : 0;
 }
@@ -184,22 +188,68 @@ HRESULT CDemuxOutputPin::GetRate(double* rate) {
   return S_OK;
 }
 
-void CDemuxOutputPin::StartDelivery(REFERENCE_TIME segmentStart, double rate, int64_t startOffset) {
-  thread_ = std::thread([this, segmentStart, rate, startOffset] { DeliveryLoop(segmentStart, rate, startOffset); });
+void CDemuxOutputPin::StartDelivery(int64_t startOffset) {
+  // Taken here: a seek may begin a new generation before the thread runs.
+  const unsigned generation = queue_.Generation();
+  thread_ = std::thread([this, startOffset, generation] { DeliveryLoop(startOffset, generation); });
 }
 
 void CDemuxOutputPin::StopDelivery() {
   queue_.Abort();
   if (thread_.joinable()) thread_.join();
+  EndSeekFlush();
   queue_.Clear();
 }
 
-void CDemuxOutputPin::DeliveryLoop(REFERENCE_TIME segmentStart, double rate, int64_t startOffset) {
-  const REFERENCE_TIME stopAt = demux_->StopPosition();
-  DeliverNewSegment(segmentStart, stopAt >= 0 ? stopAt : kOpenSegmentStop, rate);
+void CDemuxOutputPin::BeginSeekFlush() {
+  platform::MutexLock lock(flushMutex_);
+  if (!flushing_) {
+    DeliverBeginFlush();
+    flushing_ = true;
+  }
+  queue_.NewGeneration();
+}
+
+unsigned CDemuxOutputPin::EndSeekFlush() {
+  platform::MutexLock lock(flushMutex_);
+  if (flushing_) {
+    DeliverEndFlush();
+    flushing_ = false;
+  }
+  return queue_.Generation();
+}
+
+// Runs from the start of streaming to the stop, across seeks: each new generation of the
+// queue ends the seek's flush and begins a new segment.
+void CDemuxOutputPin::DeliveryLoop(int64_t startOffset, unsigned seen) {
   const AVRational tb = type_.codec->timeBase;
+  REFERENCE_TIME segmentStart = 0;
+  double rate = 1.0;
   bool first = true;
-  while (AVPacket* packet = queue_.Pop()) {
+  bool finished = false;  // the end went down, or the filters downstream failed
+  auto beginSegment = [&] {
+    segmentStart = demux_->Position();
+    rate = demux_->Rate();
+    const REFERENCE_TIME stopAt = demux_->StopPosition();
+    DeliverNewSegment(segmentStart, stopAt >= 0 ? stopAt : kOpenSegmentStop, rate);
+    first = true;
+    finished = false;
+  };
+  beginSegment();
+  for (;;) {
+    PacketQueue::Taken taken = queue_.Pop(seen);
+    if (taken.aborted) return;  // stopping
+    PacketPtr packet(taken.packet);
+    if (taken.generation != seen) {
+      seen = EndSeekFlush();
+      beginSegment();
+      if (taken.generation != seen) continue;  // a later seek began meanwhile
+    }
+    if (taken.ended && !finished) {
+      DeliverEndOfStream();
+      finished = true;
+    }
+    if (!packet || finished) continue;
     int64_t ts = packet->pts != AV_NOPTS_VALUE ? packet->pts : packet->dts;
     REFERENCE_TIME start = 0, stop = 0;
     const REFERENCE_TIME* startp = nullptr;
@@ -219,16 +269,15 @@ void CDemuxOutputPin::DeliveryLoop(REFERENCE_TIME segmentStart, double rate, int
     }
     const HRESULT hr = DeliverBytes(packet->data, packet->size, startp, stopp,
                                    (packet->flags & AV_PKT_FLAG_KEY) != 0, first);
-    av_packet_free(&packet);
     first = false;
-    if (hr == S_OK) continue;
-    if (IsFlushOrStopResult(hr) || queue_.Aborted()) return;  // flushing or stopping: the stream goes on elsewhere
-    // The filters downstream failed: the graph hears of it once, and the stream ends here.
+    // Refused while flushing or stopping: a seek or the stop decides what follows.
+    if (hr == S_OK || IsFlushOrStopResult(hr)) continue;
+    // The filters downstream failed: the graph hears of it once, and the stream ends here
+    // (until a seek starts it again).
     demux_->ReportStreamError(hr);
     DeliverEndOfStream();
-    return;
+    finished = true;
   }
-  if (queue_.Ended()) DeliverEndOfStream();
 }
 
 // ---- the filter ----
@@ -243,7 +292,7 @@ CFFmpegDemux::CFFmpegDemux(NetworkSource)
     : CBaseFilter("Network Source", CLSID_NetworkSource), network_(true), input_(std::make_unique<CDemuxInputPin>(this)) {}
 
 CFFmpegDemux::~CFFmpegDemux() {
-  StopStreaming(false);
+  StopStreaming();
   CloseContainer();
 }
 
@@ -376,7 +425,7 @@ HRESULT CFFmpegDemux::CreateOutputPins() {
 }
 
 void CFFmpegDemux::CloseContainer() {
-  StopStreaming(false);
+  StopStreaming();
   for (auto& pin : outputs_) {
     if (IPin* peer = pin->GetConnected()) {
       peer->Disconnect();
@@ -415,10 +464,23 @@ HRESULT CFFmpegDemux::Pause() {
   return hr;
 }
 
+HRESULT CFFmpegDemux::Run(REFERENCE_TIME start) {
+  const HRESULT hr = CBaseFilter::Run(start);
+  {
+    std::lock_guard room(roomMutex_);  // reading held while paused goes on
+  }
+  room_.notify_all();
+  return hr;
+}
+
 HRESULT CFFmpegDemux::Stop() {
   HRESULT hr = CBaseFilter::Stop();
-  StopStreaming(false);
+  StopStreaming();
   return hr;
+}
+
+int64_t CFFmpegDemux::ContainerTime(REFERENCE_TIME position) const {
+  return position / 10 + (format_->start_time != AV_NOPTS_VALUE ? format_->start_time : 0);
 }
 
 void CFFmpegDemux::StartStreaming() {
@@ -426,12 +488,14 @@ void CFFmpegDemux::StartStreaming() {
   if (streaming_ || !format_) return;
   const REFERENCE_TIME target = position_;
   quit_ = false;  // before the seek, which a network source's interrupt check would end
-  readFailed_ = false;  // a failure while seeking is met again by the reading thread
-  errorReported_ = false;
   for (auto& pin : outputs_) pin->Queue().Clear();
-  // A stream from the network starts where it is: it may not seek at all.
-  if (!network_ || target != 0) {
-    SeekToKeyFrameBefore(target / 10 + (format_->start_time != AV_NOPTS_VALUE ? format_->start_time : 0));
+  {
+    platform::MutexLock reading(formatMutex_);
+    readFailed_ = false;  // a failure while seeking is met again by the reading thread
+    readEnded_ = false;
+    errorReported_ = false;
+    // A stream from the network starts where it is: it may not seek at all.
+    if (!network_ || target != 0) SeekToKeyFrameBefore(ContainerTime(target));
   }
   for (auto& pin : outputs_) {
     pin->Queue().onTaken = [this](std::size_t left) {
@@ -439,7 +503,7 @@ void CFFmpegDemux::StartStreaming() {
       { std::lock_guard room(roomMutex_); }
       room_.notify_all();
     };
-    if (pin->IsConnected()) pin->StartDelivery(target, rate_, StartOffsetOf(pin->StreamIndex(), pin->TimeBase()));
+    if (pin->IsConnected()) pin->StartDelivery(StartOffsetOf(pin->StreamIndex(), pin->TimeBase()));
   }
   reader_thread_ = std::thread([this] { ReadLoop(); });
   streaming_ = true;
@@ -452,12 +516,9 @@ int64_t CFFmpegDemux::StartOffsetOf(int stream, AVRational timeBase) const {
   return av_rescale_q(format_->start_time, AV_TIME_BASE_Q, timeBase);
 }
 
-void CFFmpegDemux::StopStreaming(bool flush) {
+void CFFmpegDemux::StopStreaming() {
   platform::MutexLock lock(streamingMutex_);
   if (!streaming_) return;
-  if (flush)
-    for (auto& pin : outputs_)
-      if (pin->IsConnected()) pin->DeliverBeginFlush();
   quit_ = true;
   for (auto& pin : outputs_) pin->Queue().Abort();
   {
@@ -466,9 +527,6 @@ void CFFmpegDemux::StopStreaming(bool flush) {
   room_.notify_all();
   if (reader_thread_.joinable()) reader_thread_.join();
   for (auto& pin : outputs_) pin->StopDelivery();
-  if (flush)
-    for (auto& pin : outputs_)
-      if (pin->IsConnected()) pin->DeliverEndFlush();
   streaming_ = false;
 }
 
@@ -489,24 +547,49 @@ void CFFmpegDemux::SeekToKeyFrameBefore(int64_t ts) {
   }
 }
 
+// While streaming, the threads stay: the pins flush downstream and drop what they hold, the
+// file is moved here (the reading thread waits meanwhile) and what the search read is queued;
+// each delivery thread ends its flush and begins the new segment when it sees the new
+// generation of its queue, and the reading thread reads on from there.
 HRESULT CFFmpegDemux::Seek(REFERENCE_TIME target) {
   if (!format_) return VFW_E_NOT_CONNECTED;
-  const bool active = CurrentState() != State_Stopped;
-  if (active) StopStreaming(true);
+  platform::MutexLock lock(streamingMutex_);
   position_ = target;
-  if (active) StartStreaming();
+  if (!streaming_) return S_OK;  // reading starts there
+  for (auto& pin : outputs_)
+    if (pin->IsConnected()) pin->BeginSeekFlush();
+  {
+    seekWaiting_ = true;
+    platform::MutexLock reading(formatMutex_);
+    seekWaiting_ = false;
+    ++readGeneration_;
+    ++seeks_;
+    readEnded_ = false;
+    readFailed_ = false;
+    errorReported_ = false;
+    if (!network_ || target != 0) SeekToKeyFrameBefore(ContainerTime(target));
+  }
+  {
+    std::lock_guard room(roomMutex_);
+  }
+  room_.notify_all();
   return S_OK;
 }
 
 void CFFmpegDemux::ReadLoop() {
-  AVPacket* packet = av_packet_alloc();
-  std::vector<PacketQueue*> queues(format_->nb_streams, nullptr);
-  for (auto& pin : outputs_)
-    if (pin->IsConnected()) queues[static_cast<std::size_t>(pin->StreamIndex())] = &pin->Queue();
-  // A queue holds `limit` packets or more and none is empty (a paused renderer must not
-  // starve the others).
+  PacketPtr packet(av_packet_alloc());
+  if (!packet) return;
+  // This generation's queue of each stream read (null: not read, or ended at the stop), and
+  // the queue's generation then.
+  std::vector<PacketQueue*> queues;
+  std::vector<unsigned> generations(format_->nb_streams, 0);
+  std::optional<unsigned> seen;
+  std::size_t lead = 0;  // the first stream read
+  bool pastSegmentStart = false;  // the leading stream was read kPausedReadAhead past it
+  // A queue holds `limit` packets or more, or (while paused) reading is far enough past the
+  // segment start, and none is empty (a paused renderer must not starve the others).
   auto held = [&](std::size_t limit) {
-    bool above = false, empty = false;
+    bool above = pastSegmentStart && CurrentState() == State_Paused, empty = false;
     for (PacketQueue* q : queues) {
       if (!q) continue;
       const std::size_t n = q->Size();
@@ -516,40 +599,57 @@ void CFFmpegDemux::ReadLoop() {
     return above && !empty;
   };
   while (!quit_) {
-    if (held(kQueueFull)) {
-      std::unique_lock lock(roomMutex_);
-      room_.wait_for(lock, std::chrono::milliseconds(250), [&] { return quit_ || !held(kQueueResume + 1); });
+    platform::MutexLock reading(formatMutex_);
+    if (quit_) break;
+    if (seen != readGeneration_) {
+      seen = readGeneration_;
+      pastSegmentStart = false;
+      queues.assign(format_->nb_streams, nullptr);
+      lead = queues.size();
+      for (auto& pin : outputs_)
+        if (pin->IsConnected()) {
+          const auto index = static_cast<std::size_t>(pin->StreamIndex());
+          if (lead == queues.size()) lead = index;  // video pins come first
+          queues[index] = &pin->Queue();
+          generations[index] = pin->Queue().Generation();
+        }
+    }
+    if (readEnded_ || held(kQueueFull)) {
+      // Until a queue drained, or a seek moved the file.
+      const unsigned seeks = seeks_;
+      const bool ended = readEnded_;
+      reading.Unlock();
+      std::unique_lock room(roomMutex_);
+      room_.wait_for(room, std::chrono::milliseconds(250),
+                     [&] { return quit_ || seeks_ != seeks || (!ended && !held(kQueueResume + 1)); });
       continue;
     }
-    const int err = av_read_frame(format_, packet);
+    const int err = av_read_frame(format_, packet.get());
     if (err < 0) {
-      if (quit_) break;  // a network read interrupted by the stop
+      if (quit_ || seekWaiting_) continue;  // a network read given up for the stop or a seek
       // Bytes that could not be read, or a container the demultiplexer gave up on before
       // the end of the file, are a failure; the streams still end with what was read.
       if (readFailed_ || (err != AVERROR_EOF && !avio_feof(format_->pb)))
         ReportStreamError(readFailed_ ? kReadFault : E_FAIL);
-      break;
+      readEnded_ = true;
+      for (std::size_t i = 0; i < queues.size(); ++i)
+        if (queues[i]) queues[i]->SetEndedIf(generations[i]);
+      continue;
     }
-    showTimes_->Complete(packet);
+    showTimes_->Complete(packet.get());
     const std::size_t index = static_cast<std::size_t>(packet->stream_index);
     PacketQueue* q = packet->stream_index >= 0 && index < queues.size() ? queues[index] : nullptr;
-    if (q && PastStop(packet)) {
+    if (q && index == lead && !pastSegmentStart) pastSegmentStart = IsPastSegmentStart(packet.get());
+    if (q && PastStop(packet.get())) {
       // Every frame shown before the stop is decoded before this packet: the stream ends.
-      q->SetEnded();
+      q->SetEndedIf(generations[index]);
       queues[index] = nullptr;
-      if (std::all_of(queues.begin(), queues.end(), [](PacketQueue* left) { return left == nullptr; })) {
-        av_packet_unref(packet);
-        break;
-      }
+      readEnded_ = std::all_of(queues.begin(), queues.end(), [](PacketQueue* left) { return left == nullptr; });
       q = nullptr;
     }
-    if (PacketPtr taken = q ? CopyPacket(packet) : nullptr) q->Push(taken.release());
-    av_packet_unref(packet);
+    if (PacketPtr taken = q ? CopyPacket(packet.get()) : nullptr) q->PushIf(taken.release(), generations[index]);
+    av_packet_unref(packet.get());
   }
-  av_packet_free(&packet);
-  if (!quit_)
-    for (PacketQueue* q : queues)
-      if (q) q->SetEnded();
 }
 
 // A duration estimated from the declared bit rate is often far off (a raw MPEG video stream
@@ -604,15 +704,24 @@ void CFFmpegDemux::MeasureDuration() {
   durationKnown_ = ended;
 }
 
+std::optional<REFERENCE_TIME> CFFmpegDemux::DecodingTime(const AVPacket* packet) const {
+  const int64_t ts = packet->dts != AV_NOPTS_VALUE ? packet->dts : packet->pts;
+  if (ts == AV_NOPTS_VALUE) return std::nullopt;
+  REFERENCE_TIME at = ToReferenceTime(ts, format_->streams[packet->stream_index]->time_base);
+  if (format_->start_time != AV_NOPTS_VALUE) at -= format_->start_time * 10;
+  return at;
+}
+
 bool CFFmpegDemux::PastStop(const AVPacket* packet) const {
   const REFERENCE_TIME stop = stop_;
   if (stop < 0) return false;
-  const int64_t ts = packet->dts != AV_NOPTS_VALUE ? packet->dts : packet->pts;
-  if (ts == AV_NOPTS_VALUE) return false;
-  const AVStream* st = format_->streams[packet->stream_index];
-  REFERENCE_TIME at = ToReferenceTime(ts, st->time_base);
-  if (format_->start_time != AV_NOPTS_VALUE) at -= format_->start_time * 10;
-  return at >= stop;
+  const std::optional<REFERENCE_TIME> at = DecodingTime(packet);
+  return at && *at >= stop;
+}
+
+bool CFFmpegDemux::IsPastSegmentStart(const AVPacket* packet) const {
+  const std::optional<REFERENCE_TIME> at = DecodingTime(packet);
+  return at && *at > position_ + kPausedReadAhead;
 }
 
 void CFFmpegDemux::ReportStreamError(HRESULT hr) {

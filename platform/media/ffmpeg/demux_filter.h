@@ -13,6 +13,7 @@
 #include <condition_variable>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -72,17 +73,25 @@ class CDemuxOutputPin : public CBaseOutputPin, public IMediaSeeking {
   PacketQueue& Queue() { return queue_; }
   AVRational TimeBase() const { return type_.codec->timeBase; }
   // startOffset: the file's start time in this stream's time base, taken off every stamp.
-  void StartDelivery(REFERENCE_TIME segmentStart, double rate, int64_t startOffset);
+  void StartDelivery(int64_t startOffset);
   void StopDelivery();
+  // A seek: flushes downstream (unless the flush of a seek before is still open) and drops
+  // what is queued; the delivery thread ends the flush when it meets the new generation.
+  void BeginSeekFlush();
 
  private:
-  void DeliveryLoop(REFERENCE_TIME segmentStart, double rate, int64_t startOffset);
+  // `seen`: the queue's generation the first segment belongs to.
+  void DeliveryLoop(int64_t startOffset, unsigned seen);
+  // Ends an open seek's flush downstream; the queue's generation then.
+  unsigned EndSeekFlush();
 
   CFFmpegDemux* demux_;
   int stream_;
   CMediaType type_;
   PacketQueue queue_;
   std::thread thread_;
+  platform::Mutex flushMutex_;  // a seek's flush and new generation against the flush's end
+  bool flushing_ GUARDED_BY(flushMutex_) = false;
 };
 
 class CFFmpegDemux final : public CBaseFilter, public IAMMediaContent, public IFileSourceFilter {
@@ -102,6 +111,7 @@ class CFFmpegDemux final : public CBaseFilter, public IAMMediaContent, public IF
   CBasePin* GetPin(int index) override;
   HRESULT Stop() override;
   HRESULT Pause() override;
+  HRESULT Run(REFERENCE_TIME start) override;
 
   HRESULT get_AuthorName(std::string* author) override;
   HRESULT get_Title(std::string* title) override;
@@ -142,10 +152,15 @@ class CFFmpegDemux final : public CBaseFilter, public IAMMediaContent, public IF
   // Moves the file to the key frame of the leading video stream at or before `ts`
   // (AV_TIME_BASE units, container time) and queues what the search read from there.
   void SeekToKeyFrameBefore(int64_t ts);
-  void StopStreaming(bool flush);
+  void StopStreaming();
+  // The target of a seek in AV_TIME_BASE units of the container.
+  int64_t ContainerTime(REFERENCE_TIME position) const;
   void ReadLoop();
   std::string Metadata(std::initializer_list<const char*> keys);
+  // Media time at which the packet is decoded (its time stamp, the file's start taken off).
+  std::optional<REFERENCE_TIME> DecodingTime(const AVPacket* packet) const;
   bool PastStop(const AVPacket* packet) const;
+  bool IsPastSegmentStart(const AVPacket* packet) const;
   void MeasureDuration();
 
   std::unique_ptr<CDemuxInputPin> input_;
@@ -158,6 +173,13 @@ class CFFmpegDemux final : public CBaseFilter, public IAMMediaContent, public IF
   std::unique_ptr<KeyFrameSearch> keyFrames_;  // what seeks learnt of the open file
   LONGLONG readPosition_ = 0;
   bool readFailed_ = false;  // the reader could not give bytes within the file's length
+  // The reading thread and a seek take turns on the container; a seek starts a new
+  // generation of the pins' queues, and the reading thread follows.
+  platform::Mutex formatMutex_;
+  unsigned readGeneration_ GUARDED_BY(formatMutex_) = 0;
+  bool readEnded_ GUARDED_BY(formatMutex_) = false;  // the end of the file or the stop position
+  std::atomic<unsigned> seeks_{0};  // for the reading thread's waits
+  std::atomic<bool> seekWaiting_{false};  // a seek waits for the container: a network read gives up
   std::atomic<bool> errorReported_{false};
   REFERENCE_TIME duration_ = 0;
   bool durationKnown_ = false;  // stated by the container, not estimated from the bit rate
@@ -169,7 +191,7 @@ class CFFmpegDemux final : public CBaseFilter, public IAMMediaContent, public IF
   std::thread reader_thread_;
   std::atomic<bool> quit_{false};
   std::mutex roomMutex_;  // only for waits on room_ (the queues have their own locks)
-  std::condition_variable room_;  // a queue gave up a packet
+  std::condition_variable room_;  // a queue gave up a packet, or a seek moved the file
 
   friend int ReadPacketCallback(void*, uint8_t*, int);
   friend int InterruptCallback(void*);
