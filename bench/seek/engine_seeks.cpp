@@ -2,7 +2,6 @@
 
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
 #include <memory>
 #include <thread>
 #include <type_traits>
@@ -56,7 +55,6 @@ std::vector<double> Seeks(const std::string& address, const std::vector<double>&
   std::this_thread::sleep_for(std::chrono::milliseconds(settleMs));
   std::vector<double> latencies;
   for (double target : targets) {
-    if (const char* gap = std::getenv("SEEK_GAP_MS")) std::this_thread::sleep_for(std::chrono::milliseconds(std::atoi(gap)));
     const LONG before = probe->PresentedCount();
     const auto t0 = Clock::now();
     if (player->SetPosition(0, static_cast<int>(target * 1000 + 0.5)) != kPlayerOk) return Failed("cannot seek");

@@ -365,11 +365,13 @@ HRESULT CBaseOutputPin::BreakConnect() {
   return S_OK;
 }
 
-void CBaseOutputPin::SetDeliveryQueue(std::size_t highWater, std::size_t lowWater, std::size_t mostHighWater) {
+void CBaseOutputPin::SetDeliveryQueue(std::size_t highWater, std::size_t lowWater, std::size_t mostHighWater,
+                                      bool holdWhilePaused) {
   deliveryQueue_.reset();
   queueHigh_ = highWater;
   queueLow_ = lowWater;
   queueMost_ = mostHighWater;
+  holdWhilePaused_ = holdWhilePaused;
 }
 
 HRESULT CBaseOutputPin::Active() {
@@ -378,13 +380,13 @@ HRESULT CBaseOutputPin::Active() {
     deliveryQueue_ = std::make_unique<COutputQueue>(connected_.Get(), input_.Get(), queueHigh_, queueLow_, queueMost_);
   if (deliveryQueue_) {
     deliveryQueue_->Activate();
-    deliveryQueue_->SetHeld(true);  // active from stopped: paused
+    deliveryQueue_->SetHeld(holdWhilePaused_);  // active from stopped: paused
   }
   return allocator_->Commit();
 }
 
 void CBaseOutputPin::Running(bool running) {
-  if (deliveryQueue_) deliveryQueue_->SetHeld(!running);
+  if (deliveryQueue_ && holdWhilePaused_) deliveryQueue_->SetHeld(!running);
 }
 
 HRESULT CBaseOutputPin::Inactive() {

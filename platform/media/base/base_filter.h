@@ -183,10 +183,11 @@ class CBaseOutputPin : public CBasePin {
 
   // From the next activation on, deliveries go through a queue with a thread of its own, so
   // the filter can work up to `highWater` samples ahead of its downstream pin (0: directly),
-  // or more, up to `mostHighWater`, once the downstream pin has fallen behind, and no further
-  // than the sample downstream shows while the filter is paused (see COutputQueue). Set while
-  // stopped.
-  void SetDeliveryQueue(std::size_t highWater, std::size_t lowWater, std::size_t mostHighWater = 0);
+  // or more, up to `mostHighWater`, once the downstream pin has fallen behind (see
+  // COutputQueue). `holdWhilePaused`: no further than the sample downstream shows while the
+  // filter is paused (for the pin before a renderer). Set while stopped.
+  void SetDeliveryQueue(std::size_t highWater, std::size_t lowWater, std::size_t mostHighWater = 0,
+                        bool holdWhilePaused = false);
 
  protected:
   ComPtr<CMemAllocator> allocator_;
@@ -194,6 +195,7 @@ class CBaseOutputPin : public CBasePin {
 
  private:
   std::size_t queueHigh_ = 0, queueLow_ = 0, queueMost_ = 0;
+  bool holdWhilePaused_ = false;
   std::unique_ptr<COutputQueue> deliveryQueue_;
 };
 
