@@ -15,6 +15,7 @@
 #include "platform/ui/dialog_mnemonics.h"
 #include "platform/ui/menu_bar.h"
 #include "platform/ui/services.h"
+#include "platform/ui/win_app.h"
 
 namespace {
 std::function<void(CDialog&)>& ModalHook() {
@@ -36,7 +37,8 @@ class DialogKeyFilter : public QObject {
 
 void CDataExchange::Fail(int controlId, const std::string& message) {
   failed_ = true;
-  if (!message.empty()) platform::ui::Services().messageBox(dialog_->GetSafeHwnd(), message, "", MB_OK | MB_ICONEXCLAMATION);
+  if (!message.empty())
+    platform::ui::Services().messageBox(dialog_->GetSafeHwnd(), message, AfxGetAppTitle(), MB_OK | MB_ICONEXCLAMATION);
   if (CWnd* control = dialog_->GetDlgItem(static_cast<UINT>(controlId))) control->SetFocus();
 }
 

@@ -151,8 +151,9 @@ class CWinApp {
 
 // The whole command line: the program's path, then m_lpCmdLine (empty before Main).
 const char* GetCommandLineA();
-CWinApp* AfxGetApp();
 CWnd* AfxGetMainWnd();
-// A message box titled with the application title (string 57344, else the app name).
+// The title of the framework's message boxes: string 57344, else the application's name.
+std::string AfxGetAppTitle();
+// A message box titled with the application title.
 int AfxMessageBox(const std::string& text, UINT type = MB_OK);
 int AfxMessageBox(UINT stringId, UINT type = MB_OK);

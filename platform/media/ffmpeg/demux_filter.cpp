@@ -1,6 +1,7 @@
 #include "platform/media/ffmpeg/demux_filter.h"
 
 #include "platform/base/log.h"
+#include "platform/base/log_context.h"
 #include "platform/media/ffmpeg/ffmpeg_log.h"
 
 extern "C" {
@@ -222,7 +223,9 @@ unsigned CDemuxOutputPin::EndSeekFlush() {
 // Runs from the start of streaming to the stop, across seeks: each new generation of the
 // queue ends the seek's flush and begins a new segment.
 void CDemuxOutputPin::DeliveryLoop(int64_t startOffset, unsigned seen) {
+  const auto context = platform::log::ScopedContext::Whole(demux_->LogContext());
   const AVRational tb = type_.codec->timeBase;
+  const bool decodingTimes = type_.codec->decodingTimes;
   REFERENCE_TIME segmentStart = 0;
   double rate = 1.0;
   bool first = true;
@@ -250,7 +253,10 @@ void CDemuxOutputPin::DeliveryLoop(int64_t startOffset, unsigned seen) {
       finished = true;
     }
     if (!packet || finished) continue;
-    int64_t ts = packet->pts != AV_NOPTS_VALUE ? packet->pts : packet->dts;
+    // A packet of decoding slots goes at its slot, also where FFmpeg gave it a time to show.
+    int64_t ts = decodingTimes && packet->dts != AV_NOPTS_VALUE ? packet->dts
+                 : packet->pts != AV_NOPTS_VALUE              ? packet->pts
+                                                              : packet->dts;
     REFERENCE_TIME start = 0, stop = 0;
     const REFERENCE_TIME* startp = nullptr;
     const REFERENCE_TIME* stopp = nullptr;
@@ -321,6 +327,7 @@ CBasePin* CFFmpegDemux::GetPin(int index) {
 
 HRESULT CFFmpegDemux::OpenContainer(IAsyncReader* reader) {
   CloseContainer();
+  logContext_ = platform::log::CurrentContext();
   reader_ = ComPtr<IAsyncReader>(reader);
   readPosition_ = 0;
   auto* buffer = static_cast<unsigned char*>(av_malloc(kIoBufferSize));
@@ -360,6 +367,7 @@ HRESULT CFFmpegDemux::GetCurFile(std::string* address, CMediaType* mt) {
 }
 
 HRESULT CFFmpegDemux::OpenAddress(const std::string& address) {
+  logContext_ = platform::log::CurrentContext();
   static std::once_flag networkReady;
   std::call_once(networkReady, [] { avformat_network_init(); });
   CloseContainer();
@@ -398,6 +406,9 @@ HRESULT CFFmpegDemux::CreateOutputPins() {
     block->timeBase = st->time_base;
     block->frameRate = st->avg_frame_rate.num ? st->avg_frame_rate : st->r_frame_rate;
     const bool video = kind == AVMEDIA_TYPE_VIDEO;
+    // An AVI file has one picture per slot, in decoding order; the times FFmpeg gives some of
+    // its packets are those slots too.
+    block->decodingTimes = video && format_->iformat && std::strcmp(format_->iformat->name, "avi") == 0;
     std::string name = video ? "Video" : "Audio";
     const int n = video ? videos++ : audios++;
     if (n > 0) name += " " + std::to_string(n + 1);
@@ -577,6 +588,7 @@ HRESULT CFFmpegDemux::Seek(REFERENCE_TIME target) {
 }
 
 void CFFmpegDemux::ReadLoop() {
+  const auto context = platform::log::ScopedContext::Whole(logContext_);
   PacketPtr packet(av_packet_alloc());
   if (!packet) return;
   // This generation's queue of each stream read (null: not read, or ended at the stop), and

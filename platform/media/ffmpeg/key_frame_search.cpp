@@ -41,7 +41,27 @@ PacketPtr CopyPacket(const AVPacket* packet) {
 KeyFrameSearch::KeyFrameSearch(AVFormatContext* format, ShowTimes* times)
     : format_(format), times_(times), span_(kFirstSpan) {}
 
+// Sought with no stream named, a container with an index of its own (MP4, Matroska) moves every
+// stream to the time of the sample found for its first (video) stream: a stream that starts
+// earlier, sound before a picture that starts late, would lose its beginning. The start is
+// sought through the stream that starts first. MPEG program and transport streams are sought by
+// reading time stamps at byte positions, where the default stream's start is the start of the
+// file (seeking by the sound there skips pictures stored before it).
 void KeyFrameSearch::Seek(std::int64_t ts) {
+  const std::int64_t start = format_->start_time != AV_NOPTS_VALUE ? format_->start_time : 0;
+  int first = -1;
+  if (ts <= start && !(format_->iformat->flags & AVFMT_TS_DISCONT))
+    for (unsigned i = 0; i < format_->nb_streams; ++i) {
+      const AVStream* st = format_->streams[i];
+      if (st->start_time == AV_NOPTS_VALUE) continue;
+      if (first < 0 || av_compare_ts(st->start_time, st->time_base, format_->streams[first]->start_time,
+                                     format_->streams[first]->time_base) < 0)
+        first = static_cast<int>(i);
+    }
+  if (first >= 0) {
+    const std::int64_t at = format_->streams[first]->start_time;
+    if (avformat_seek_file(format_, first, INT64_MIN, at, at, 0) >= 0) return;
+  }
   if (const int err = avformat_seek_file(format_, -1, INT64_MIN, ts, ts, 0); err < 0)
     MORVANE_LOG(media, Warning, "demultiplexer: cannot seek to %lld us (%d)", static_cast<long long>(ts), err);
 }
@@ -52,11 +72,12 @@ void KeyFrameSearch::NoteKeyFrame(std::int64_t time) {
 }
 
 std::vector<PacketPtr> KeyFrameSearch::SeekTo(int lead, std::int64_t ts, const std::vector<bool>& wanted) {
-  if (lead < 0) {
+  const std::int64_t start = format_->start_time != AV_NOPTS_VALUE ? format_->start_time : 0;
+  if (lead < 0 || ts <= start) {
+    // Reading from the start of the file keeps all of it.
     Seek(ts);
     return {};
   }
-  const std::int64_t start = format_->start_time != AV_NOPTS_VALUE ? format_->start_time : 0;
   if (landsOnKeyFrames_ != false) {
     Seek(ts);
     Scan scan = ReadTo(lead, ts, true, wanted);
