@@ -73,11 +73,13 @@ class IpcConnection {
 
 }  // namespace
 
-std::vector<double> TimeMpvSeeks(const std::string& file, const std::vector<double>& targets,
+std::vector<double> TimeMpvSeeks(const std::vector<std::string>& medium, const std::vector<double>& targets,
                                  const std::string& socketPath, int settleMs) {
   std::filesystem::remove(socketPath);
-  const pid_t pid = Start({"mpv", "--no-config", "--ao=null", "--vo=null", "--pause", "--keep-open=yes",
-                          "--input-ipc-server=" + socketPath, file});
+  std::vector<std::string> argv = {"mpv", "--no-config", "--ao=null", "--vo=null", "--pause", "--keep-open=yes",
+                                   "--hr-seek=yes", "--input-ipc-server=" + socketPath};
+  argv.insert(argv.end(), medium.begin(), medium.end());
+  const pid_t pid = Start(argv);
   if (pid <= 0) return {};
   std::vector<double> latencies;
   {

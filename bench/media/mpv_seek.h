@@ -7,9 +7,10 @@
 
 namespace bench {
 
-// Milliseconds per target (seconds into the file), the first `settleMs` after the opening
-// picture; empty when the player could not be driven.
-std::vector<double> TimeMpvSeeks(const std::string& file, const std::vector<double>& targets,
+// Milliseconds per target (seconds into the medium), the first `settleMs` after the opening
+// picture; empty when the player could not be driven. `medium`: the player's last arguments
+// (a file, or "dvd://" and "--dvd-device=...").
+std::vector<double> TimeMpvSeeks(const std::vector<std::string>& medium, const std::vector<double>& targets,
                                  const std::string& socketPath, int settleMs = 0);
 
 }  // namespace bench

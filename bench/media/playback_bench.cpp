@@ -139,7 +139,7 @@ int Bench(const std::filesystem::path& work, int seconds, int rounds, int seeks,
         if ((turn == 0) == (round % 2 == 0))
           ours = bench::TimeGraphSeeks(file, targets);
         else
-          mpv = bench::TimeMpvSeeks(file, targets, (work / ("mpv-ipc-" + std::to_string(getpid()))).string());
+          mpv = bench::TimeMpvSeeks({file}, targets, (work / ("mpv-ipc-" + std::to_string(getpid()))).string());
       }
       if (ours.empty() || mpv.empty()) {
         std::fprintf(stderr, "%s seeks failed (%s)\n", clip.name.c_str(), ours.empty() ? "ours" : "mpv");
@@ -195,7 +195,7 @@ int FirstSeeks(const std::filesystem::path& work, int seconds, int runs, int set
           std::fclose(in);
         }
       } else {
-        mpv = bench::TimeMpvSeeks(file, targets, (work / ("mpv-ipc-" + std::to_string(getpid()))).string(), settleMs);
+        mpv = bench::TimeMpvSeeks({file}, targets, (work / ("mpv-ipc-" + std::to_string(getpid()))).string(), settleMs);
       }
     }
     if (ours.size() != 2 || mpv.size() != 2) {

@@ -46,6 +46,7 @@ HRESULT CBaseFilter::Pause() {
       if (HRESULT hr = pin->Active(); FAILED(hr)) return hr;
     }
   }
+  if (state_ == State_Running) TellPinsRunning(false);
   state_ = State_Paused;
   return S_OK;
 }
@@ -55,8 +56,15 @@ HRESULT CBaseFilter::Run(REFERENCE_TIME start) {
   if (state_ == State_Stopped)
     if (HRESULT hr = Pause(); FAILED(hr)) return hr;
   start_ = start;
+  const bool starting = state_ != State_Running;
   state_ = State_Running;
+  if (starting) TellPinsRunning(true);
   return S_OK;
+}
+
+void CBaseFilter::TellPinsRunning(bool running) {
+  for (int i = 0; i < GetPinCount(); ++i)
+    if (CBasePin* pin = GetPin(i); pin && pin->IsConnected()) pin->Running(running);
 }
 
 HRESULT CBaseFilter::GetState(DWORD, FILTER_STATE* state) {
@@ -357,19 +365,28 @@ HRESULT CBaseOutputPin::BreakConnect() {
   return S_OK;
 }
 
-void CBaseOutputPin::SetDeliveryQueue(std::size_t highWater, std::size_t lowWater, std::size_t mostHighWater) {
+void CBaseOutputPin::SetDeliveryQueue(std::size_t highWater, std::size_t lowWater, std::size_t mostHighWater,
+                                      bool holdWhilePaused) {
   deliveryQueue_.reset();
   queueHigh_ = highWater;
   queueLow_ = lowWater;
   queueMost_ = mostHighWater;
+  holdWhilePaused_ = holdWhilePaused;
 }
 
 HRESULT CBaseOutputPin::Active() {
   if (!allocator_) return VFW_E_NOT_CONNECTED;
   if (queueHigh_ > 0 && !deliveryQueue_)
     deliveryQueue_ = std::make_unique<COutputQueue>(connected_.Get(), input_.Get(), queueHigh_, queueLow_, queueMost_);
-  if (deliveryQueue_) deliveryQueue_->Activate();
+  if (deliveryQueue_) {
+    deliveryQueue_->Activate();
+    deliveryQueue_->SetHeld(holdWhilePaused_);  // active from stopped: paused
+  }
   return allocator_->Commit();
+}
+
+void CBaseOutputPin::Running(bool running) {
+  if (deliveryQueue_ && holdWhilePaused_) deliveryQueue_->SetHeld(!running);
 }
 
 HRESULT CBaseOutputPin::Inactive() {

@@ -53,6 +53,7 @@ class CBaseFilter : public IBaseFilter {
  protected:
   // Further interfaces of a derived filter (called for anything but IUnknown/IMediaFilter/IBaseFilter).
   virtual HRESULT QueryOther(REFIID iid, void** out);
+  void TellPinsRunning(bool running);
 
   // filterLock_ serialises state changes, graph joins and pin connections (the pins take it
   // through FilterLock()); the state and start time are atomic for the streaming threads.
@@ -106,6 +107,8 @@ class CBasePin : public IPin {
   // State changes of the filter.
   virtual HRESULT Active() { return S_OK; }
   virtual HRESULT Inactive() { return S_OK; }
+  // The filter starts or stops running (it is paused otherwise, while the pin is active).
+  virtual void Running(bool) {}
 
   bool IsConnected() const { return connected_.Get() != nullptr; }
   IPin* GetConnected() const { return connected_.Get(); }
@@ -159,6 +162,7 @@ class CBaseOutputPin : public CBasePin {
   HRESULT BreakConnect() override;
   HRESULT Active() override;
   HRESULT Inactive() override;
+  void Running(bool running) override;
   HRESULT ReceiveConnection(IPin*, const CMediaType&) override { return E_UNEXPECTED; }
 
   // Buffers the downstream pin will receive: count (0: no limit) and size.
@@ -177,8 +181,10 @@ class CBaseOutputPin : public CBasePin {
   // From the next activation on, deliveries go through a queue with a thread of its own, so
   // the filter can work up to `highWater` samples ahead of its downstream pin (0: directly),
   // or more, up to `mostHighWater`, once the downstream pin has fallen behind (see
-  // COutputQueue). Set while stopped.
-  void SetDeliveryQueue(std::size_t highWater, std::size_t lowWater, std::size_t mostHighWater = 0);
+  // COutputQueue). `holdWhilePaused`: no further than the sample downstream shows while the
+  // filter is paused (for the pin before a renderer). Set while stopped.
+  void SetDeliveryQueue(std::size_t highWater, std::size_t lowWater, std::size_t mostHighWater = 0,
+                        bool holdWhilePaused = false);
 
  protected:
   ComPtr<CMemAllocator> allocator_;
@@ -186,6 +192,7 @@ class CBaseOutputPin : public CBasePin {
 
  private:
   std::size_t queueHigh_ = 0, queueLow_ = 0, queueMost_ = 0;
+  bool holdWhilePaused_ = false;
   std::unique_ptr<COutputQueue> deliveryQueue_;
 };
 

@@ -122,7 +122,9 @@ HRESULT CBaseRenderer::GetState(DWORD timeoutMs, FILTER_STATE* state) {
   *state = CurrentState();
   if (*state != State_Paused || !input_->IsConnected()) return S_OK;
   std::unique_lock lock(mutex_);
-  auto ready = [this] { return (haveCue_ && cueShown_) || endOfStream_ || flushing_ || CurrentState() != State_Paused; };
+  // A flush is no state of its own: the sources end it on their streaming threads (after a
+  // seek, a jump), and the paused state is reached with the cue that follows it.
+  auto ready = [this] { return (haveCue_ && cueShown_) || endOfStream_ || CurrentState() != State_Paused; };
   if (timeoutMs == INFINITE)
     cv_.wait(lock, ready);
   else

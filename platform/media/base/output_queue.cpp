@@ -29,8 +29,17 @@ void COutputQueue::Activate() {
   platform::MutexLock lock(mutex_);
   ++run_;
   active_ = true;
+  held_ = false;
   flushing_ = false;
   failure_ = S_OK;
+}
+
+void COutputQueue::SetHeld(bool held) {
+  {
+    platform::MutexLock lock(mutex_);
+    held_ = held;
+  }
+  room_.notify_all();
 }
 
 void COutputQueue::Deactivate() {
@@ -63,14 +72,37 @@ HRESULT COutputQueue::Push(Item item, bool waitForRoom) {
     return failure_;
   };
   if (HRESULT hr = refused(); hr != S_OK) return hr;
-  if (waitForRoom && items_.size() >= highWater_) {
-    lock.Wait(room_, [&]() REQUIRES(mutex_) { return items_.size() <= lowWater_ || refused() != S_OK; });
+  if (waitForRoom) {
+    // Full: wait until drained to the low mark. Held: downstream keeps the sample it shows,
+    // and the next waits until it is taken.
+    const bool full = items_.size() >= highWater_;
+    lock.Wait(room_, [&]() REQUIRES(mutex_) {
+      if (refused() != S_OK) return true;
+      if (held_) return items_.empty() && !delivering_;
+      return !full || items_.size() <= lowWater_;
+    });
     if (HRESULT hr = refused(); hr != S_OK) return hr;
+    if (held_) return DeliverNowLocked(lock, item.sample.Get());
   }
   items_.push_back(std::move(item));
   lock.Unlock();
   work_.notify_one();
   return S_OK;
+}
+
+HRESULT COutputQueue::DeliverNowLocked(platform::MutexLock& lock, IMediaSample* sample) {
+  delivering_ = true;
+  awaitingNext_ = false;
+  const unsigned run = run_;
+  lock.Unlock();
+  const HRESULT hr = input_->Receive(sample);
+  lock.Lock();
+  delivering_ = false;
+  idle_.notify_all();
+  room_.notify_all();
+  // A refusal of a sample taken before a stop or flush says nothing about the run after it.
+  if (run != run_ || !active_ || flushing_) return hr == S_OK ? S_OK : S_FALSE;
+  return hr;
 }
 
 HRESULT COutputQueue::BeginFlush() {
@@ -168,5 +200,6 @@ void COutputQueue::ThreadMain() {
       room_.notify_all();
     }
     idle_.notify_all();
+    if (held_) room_.notify_all();  // a held producer waits for the sample to be taken
   }
 }

@@ -6,6 +6,10 @@
 // `mostHighWater`) whenever its downstream pin asked for the next sample before the producer
 // had made it and the sample then came later than the duration of the one before (so later
 // than its time): the producer fell behind, so more is decoded ahead from then on.
+// While held (the filter paused: the downstream renderer keeps the one sample it shows), the
+// producer works no further ahead than that sample: the next one waits until the hold ends or
+// downstream takes it (a frame step), and a sample that finds the queue empty and idle goes
+// down at once on the producer's thread, without waking the queue's.
 #pragma once
 
 #include <chrono>
@@ -32,6 +36,8 @@ class COutputQueue {
   // thread is out of its delivery, so downstream must already refuse or let go).
   void Activate();
   void Deactivate();
+  // Held while the filter is paused, not while it runs (activation does not hold).
+  void SetHeld(bool held);
 
   // Queues a sample. S_FALSE while flushing, VFW_E_WRONG_STATE while inactive, or the
   // failure of an earlier delivery downstream (kept until the next flush or activation).
@@ -55,6 +61,9 @@ class COutputQueue {
     double rate = 1.0;
   };
   HRESULT Push(Item item, bool waitForRoom);
+  // Delivers a sample on the calling thread, the queue being empty and idle; the lock is let
+  // go meanwhile.
+  HRESULT DeliverNowLocked(platform::MutexLock& lock, IMediaSample* sample) REQUIRES(mutex_);
   void DropLocked() REQUIRES(mutex_);
   void GrowLocked() REQUIRES(mutex_);
   void ThreadMain();
@@ -72,7 +81,8 @@ class COutputQueue {
   std::deque<Item> items_ GUARDED_BY(mutex_);
   bool active_ GUARDED_BY(mutex_) = false;
   bool flushing_ GUARDED_BY(mutex_) = false;
-  bool delivering_ GUARDED_BY(mutex_) = false;
+  bool delivering_ GUARDED_BY(mutex_) = false;  // a sample or marker is on its way downstream
+  bool held_ GUARDED_BY(mutex_) = false;
   bool quit_ GUARDED_BY(mutex_) = false;
   unsigned run_ GUARDED_BY(mutex_) = 0;  // changes on activation, deactivation and flush
   bool awaitingNext_ GUARDED_BY(mutex_) = false;  // a sample of this run went down and more are expected

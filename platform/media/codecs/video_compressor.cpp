@@ -17,6 +17,7 @@ extern "C" {
 
 #include "platform/base/log.h"
 #include "platform/media/ffmpeg/ffmpeg_log.h"
+#include "platform/media/ffmpeg/frame_number.h"
 #include "platform/media/ffmpeg/frame_sample.h"
 #include "platform/media/ffmpeg/pixel_convert.h"
 
@@ -389,7 +390,7 @@ HRESULT CVideoCompressor::Receive(IMediaSample* sample) {
   AVFrame* picture = PictureOf(sample);
   if (!picture) return E_UNEXPECTED;
   // Pictures are placed by time: the frame number is the start time in frames.
-  const int64_t pts = std::llround(static_cast<double>(start) / static_cast<double>(frameTime_));
+  const int64_t pts = FrameNumberAt(start, AVRational{static_cast<int>(frameTime_), 10'000'000});
   if (pts <= lastPts_) return S_OK;
   lastPts_ = pts;
   if (av_frame_make_writable(scaled_) < 0) return E_OUTOFMEMORY;

@@ -14,6 +14,7 @@ extern "C" {
 #include <chrono>
 #include <cstdio>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -22,6 +23,9 @@ constexpr int kIoBufferSize = 64 * 1024;
 // is down to kQueueResume (or one ran dry), so it wakes for bursts, not for every packet.
 constexpr std::size_t kQueueFull = 96;
 constexpr std::size_t kQueueResume = 64;
+// While paused, reading stops this far past the segment start (what is shown after a seek,
+// and the pictures the decoders hold back), until a queue runs dry (a frame step) or it runs.
+constexpr REFERENCE_TIME kPausedReadAhead = 5'000'000;
 constexpr REFERENCE_TIME kUnitsPerSecond = 10'000'000;
 // How far past the stated duration a time stamp may lie before it counts as damaged.
 constexpr REFERENCE_TIME kLateStampMargin = kUnitsPerSecond;
@@ -52,10 +56,10 @@ int ReadPacketCallback(void* opaque, uint8_t* buffer, int size) {
 }
 
 // Ends a blocking network operation: while opening, at the open deadline; always when the
-// reading thread is told to stop.
+// reading thread is told to stop, or a seek waits for it.
 int InterruptCallback(void* opaque) {
   auto* demux = static_cast<CFFmpegDemux*>(opaque);
-  if (demux->quit_) return 1;
+  if (demux->quit_ || demux->seekWaiting_) return 1;
   const std::int64_t deadline = demux->openDeadline_;
   return deadline != 0 && av_gettime_relative() > deadline ? 1 : 0;
 }
@@ -185,28 +189,74 @@ HRESULT CDemuxOutputPin::GetRate(double* rate) {
   return S_OK;
 }
 
-void CDemuxOutputPin::StartDelivery(REFERENCE_TIME segmentStart, double rate, int64_t startOffset) {
-  thread_ = std::thread([this, segmentStart, rate, startOffset] { DeliveryLoop(segmentStart, rate, startOffset); });
+void CDemuxOutputPin::StartDelivery(int64_t startOffset) {
+  // Taken here: a seek may begin a new generation before the thread runs.
+  const unsigned generation = queue_.Generation();
+  thread_ = std::thread([this, startOffset, generation] { DeliveryLoop(startOffset, generation); });
 }
 
 void CDemuxOutputPin::StopDelivery() {
   queue_.Abort();
   if (thread_.joinable()) thread_.join();
+  EndSeekFlush();
   queue_.Clear();
 }
 
-void CDemuxOutputPin::DeliveryLoop(REFERENCE_TIME segmentStart, double rate, int64_t startOffset) {
+void CDemuxOutputPin::BeginSeekFlush() {
+  platform::MutexLock lock(flushMutex_);
+  if (!flushing_) {
+    DeliverBeginFlush();
+    flushing_ = true;
+  }
+  queue_.NewGeneration();
+}
+
+unsigned CDemuxOutputPin::EndSeekFlush() {
+  platform::MutexLock lock(flushMutex_);
+  if (flushing_) {
+    DeliverEndFlush();
+    flushing_ = false;
+  }
+  return queue_.Generation();
+}
+
+// Runs from the start of streaming to the stop, across seeks: each new generation of the
+// queue ends the seek's flush and begins a new segment.
+void CDemuxOutputPin::DeliveryLoop(int64_t startOffset, unsigned seen) {
   const auto context = platform::log::ScopedContext::Whole(demux_->LogContext());
-  const REFERENCE_TIME stopAt = demux_->StopPosition();
-  DeliverNewSegment(segmentStart, stopAt >= 0 ? stopAt : kOpenSegmentStop, rate);
   const AVRational tb = type_.codec->timeBase;
   const bool decodingTimes = type_.codec->decodingTimes;
+  REFERENCE_TIME segmentStart = 0;
+  double rate = 1.0;
   bool first = true;
-  while (AVPacket* packet = queue_.Pop()) {
+  bool finished = false;  // the end went down, or the filters downstream failed
+  auto beginSegment = [&] {
+    segmentStart = demux_->Position();
+    rate = demux_->Rate();
+    const REFERENCE_TIME stopAt = demux_->StopPosition();
+    DeliverNewSegment(segmentStart, stopAt >= 0 ? stopAt : kOpenSegmentStop, rate);
+    first = true;
+    finished = false;
+  };
+  beginSegment();
+  for (;;) {
+    PacketQueue::Taken taken = queue_.Pop(seen);
+    if (taken.aborted) return;  // stopping
+    PacketPtr packet(taken.packet);
+    if (taken.generation != seen) {
+      seen = EndSeekFlush();
+      beginSegment();
+      if (taken.generation != seen) continue;  // a later seek began meanwhile
+    }
+    if (taken.ended && !finished) {
+      DeliverEndOfStream();
+      finished = true;
+    }
+    if (!packet || finished) continue;
     // A packet of decoding slots goes at its slot, also where FFmpeg gave it a time to show.
     int64_t ts = decodingTimes && packet->dts != AV_NOPTS_VALUE ? packet->dts
                  : packet->pts != AV_NOPTS_VALUE              ? packet->pts
-                                                               : packet->dts;
+                                                              : packet->dts;
     REFERENCE_TIME start = 0, stop = 0;
     const REFERENCE_TIME* startp = nullptr;
     const REFERENCE_TIME* stopp = nullptr;
@@ -225,16 +275,15 @@ void CDemuxOutputPin::DeliveryLoop(REFERENCE_TIME segmentStart, double rate, int
     }
     const HRESULT hr = DeliverBytes(packet->data, packet->size, startp, stopp,
                                    (packet->flags & AV_PKT_FLAG_KEY) != 0, first);
-    av_packet_free(&packet);
     first = false;
-    if (hr == S_OK) continue;
-    if (IsFlushOrStopResult(hr) || queue_.Aborted()) return;  // flushing or stopping: the stream goes on elsewhere
-    // The filters downstream failed: the graph hears of it once, and the stream ends here.
+    // Refused while flushing or stopping: a seek or the stop decides what follows.
+    if (hr == S_OK || IsFlushOrStopResult(hr)) continue;
+    // The filters downstream failed: the graph hears of it once, and the stream ends here
+    // (until a seek starts it again).
     demux_->ReportStreamError(hr);
     DeliverEndOfStream();
-    return;
+    finished = true;
   }
-  if (queue_.Ended()) DeliverEndOfStream();
 }
 
 // ---- the filter ----
@@ -249,7 +298,7 @@ CFFmpegDemux::CFFmpegDemux(NetworkSource)
     : CBaseFilter("Network Source", CLSID_NetworkSource), network_(true), input_(std::make_unique<CDemuxInputPin>(this)) {}
 
 CFFmpegDemux::~CFFmpegDemux() {
-  StopStreaming(false);
+  StopStreaming();
   CloseContainer();
 }
 
@@ -381,11 +430,13 @@ HRESULT CFFmpegDemux::CreateOutputPins() {
     CloseContainer();
     return VFW_E_UNSUPPORTED_STREAM;
   }
+  showTimes_ = std::make_unique<ShowTimes>(format_);
+  keyFrames_ = std::make_unique<KeyFrameSearch>(format_, showTimes_.get());
   return S_OK;
 }
 
 void CFFmpegDemux::CloseContainer() {
-  StopStreaming(false);
+  StopStreaming();
   for (auto& pin : outputs_) {
     if (IPin* peer = pin->GetConnected()) {
       peer->Disconnect();
@@ -395,6 +446,8 @@ void CFFmpegDemux::CloseContainer() {
   // Pins may still be held by callers that enumerated them; they live as long as the filter.
   for (auto& pin : outputs_) retired_.push_back(std::move(pin));
   outputs_.clear();
+  keyFrames_.reset();
+  showTimes_.reset();
   if (format_) avformat_close_input(&format_);
   if (io_) {
     av_freep(&io_->buffer);
@@ -422,10 +475,23 @@ HRESULT CFFmpegDemux::Pause() {
   return hr;
 }
 
+HRESULT CFFmpegDemux::Run(REFERENCE_TIME start) {
+  const HRESULT hr = CBaseFilter::Run(start);
+  {
+    std::lock_guard room(roomMutex_);  // reading held while paused goes on
+  }
+  room_.notify_all();
+  return hr;
+}
+
 HRESULT CFFmpegDemux::Stop() {
   HRESULT hr = CBaseFilter::Stop();
-  StopStreaming(false);
+  StopStreaming();
   return hr;
+}
+
+int64_t CFFmpegDemux::ContainerTime(REFERENCE_TIME position) const {
+  return position / 10 + (format_->start_time != AV_NOPTS_VALUE ? format_->start_time : 0);
 }
 
 void CFFmpegDemux::StartStreaming() {
@@ -433,20 +499,22 @@ void CFFmpegDemux::StartStreaming() {
   if (streaming_ || !format_) return;
   const REFERENCE_TIME target = position_;
   quit_ = false;  // before the seek, which a network source's interrupt check would end
-  // A stream from the network starts where it is: it may not seek at all.
-  if (!network_ || target != 0) {
-    SeekToKeyFrameBefore(target / 10 + (format_->start_time != AV_NOPTS_VALUE ? format_->start_time : 0));
+  for (auto& pin : outputs_) pin->Queue().Clear();
+  {
+    platform::MutexLock reading(formatMutex_);
+    readFailed_ = false;  // a failure while seeking is met again by the reading thread
+    readEnded_ = false;
+    errorReported_ = false;
+    // A stream from the network starts where it is: it may not seek at all.
+    if (!network_ || target != 0) SeekToKeyFrameBefore(ContainerTime(target));
   }
-  readFailed_ = false;
-  errorReported_ = false;
   for (auto& pin : outputs_) {
-    pin->Queue().Clear();
     pin->Queue().onTaken = [this](std::size_t left) {
       if (left != kQueueResume && left != 0) return;
       { std::lock_guard room(roomMutex_); }
       room_.notify_all();
     };
-    if (pin->IsConnected()) pin->StartDelivery(target, rate_, StartOffsetOf(pin->StreamIndex(), pin->TimeBase()));
+    if (pin->IsConnected()) pin->StartDelivery(StartOffsetOf(pin->StreamIndex(), pin->TimeBase()));
   }
   reader_thread_ = std::thread([this] { ReadLoop(); });
   streaming_ = true;
@@ -459,12 +527,9 @@ int64_t CFFmpegDemux::StartOffsetOf(int stream, AVRational timeBase) const {
   return av_rescale_q(format_->start_time, AV_TIME_BASE_Q, timeBase);
 }
 
-void CFFmpegDemux::StopStreaming(bool flush) {
+void CFFmpegDemux::StopStreaming() {
   platform::MutexLock lock(streamingMutex_);
   if (!streaming_) return;
-  if (flush)
-    for (auto& pin : outputs_)
-      if (pin->IsConnected()) pin->DeliverBeginFlush();
   quit_ = true;
   for (auto& pin : outputs_) pin->Queue().Abort();
   {
@@ -473,104 +538,70 @@ void CFFmpegDemux::StopStreaming(bool flush) {
   room_.notify_all();
   if (reader_thread_.joinable()) reader_thread_.join();
   for (auto& pin : outputs_) pin->StopDelivery();
-  if (flush)
-    for (auto& pin : outputs_)
-      if (pin->IsConnected()) pin->DeliverEndFlush();
   streaming_ = false;
 }
 
 void CFFmpegDemux::SeekToKeyFrameBefore(int64_t ts) {
   int lead = -1;
-  for (auto& pin : outputs_)
-    if (pin->IsConnected() && format_->streams[pin->StreamIndex()]->codecpar->codec_type == AVMEDIA_TYPE_VIDEO) {
+  std::vector<bool> wanted(format_->nb_streams, false);
+  for (auto& pin : outputs_) {
+    if (!pin->IsConnected()) continue;
+    wanted[static_cast<std::size_t>(pin->StreamIndex())] = true;
+    if (lead < 0 && format_->streams[pin->StreamIndex()]->codecpar->codec_type == AVMEDIA_TYPE_VIDEO)
       lead = pin->StreamIndex();
-      break;
-    }
-  const int64_t start = format_->start_time != AV_NOPTS_VALUE ? format_->start_time : 0;
-  int64_t at = ts;
-  int64_t step = AV_TIME_BASE;
-  for (int tries = 0;; ++tries) {
-    SeekFile(at);
-    if (lead < 0 || at <= start || tries == kKeyFrameSearchSteps || FirstPictureIsKey(lead)) break;
-    at = std::max(start, at - step);
-    step *= 2;
   }
-  if (lead >= 0) SeekFile(at);
+  for (PacketPtr& packet : keyFrames_->SeekTo(lead, ts, wanted)) {
+    const auto pin = std::find_if(outputs_.begin(), outputs_.end(), [&](const auto& p) {
+      return p->IsConnected() && p->StreamIndex() == packet->stream_index;
+    });
+    if (pin != outputs_.end()) (*pin)->Queue().Push(packet.release());
+  }
 }
 
-// Sought with no stream named, a container with an index of its own (MP4, Matroska) moves every
-// stream to the time of the sample found for its first (video) stream: a stream that starts
-// earlier, sound before a picture that starts late, would lose its beginning. The start is
-// sought through the stream that starts first. MPEG program and transport streams are sought by
-// reading time stamps at byte positions, where the default stream's start is the start of the
-// file (seeking by the sound there skips pictures stored before it).
-void CFFmpegDemux::SeekFile(int64_t ts) {
-  const int64_t start = format_->start_time != AV_NOPTS_VALUE ? format_->start_time : 0;
-  int first = -1;
-  if (ts <= start && !(format_->iformat->flags & AVFMT_TS_DISCONT))
-    for (unsigned i = 0; i < format_->nb_streams; ++i) {
-      const AVStream* st = format_->streams[i];
-      if (st->start_time == AV_NOPTS_VALUE) continue;
-      if (first < 0 || av_compare_ts(st->start_time, st->time_base, format_->streams[first]->start_time,
-                                     format_->streams[first]->time_base) < 0)
-        first = static_cast<int>(i);
-    }
-  if (first >= 0) {
-    const int64_t at = format_->streams[first]->start_time;
-    if (avformat_seek_file(format_, first, INT64_MIN, at, at, 0) >= 0) return;
-  }
-  avformat_seek_file(format_, -1, INT64_MIN, ts, ts, 0);
-}
-
-bool CFFmpegDemux::FirstPictureIsKey(int stream) {
-  AVPacket* packet = av_packet_alloc();
-  if (!packet) return true;
-  bool key = true;  // nothing read: nothing to gain by going back
-  for (int n = 0; n < 1000 && av_read_frame(format_, packet) >= 0; ++n) {
-    const bool found = packet->stream_index == stream;
-    if (found) key = (packet->flags & AV_PKT_FLAG_KEY) != 0;
-    av_packet_unref(packet);
-    if (found) break;
-  }
-  av_packet_free(&packet);
-  return key;
-}
-
+// While streaming, the threads stay: the pins flush downstream and drop what they hold, the
+// file is moved here (the reading thread waits meanwhile) and what the search read is queued;
+// each delivery thread ends its flush and begins the new segment when it sees the new
+// generation of its queue, and the reading thread reads on from there.
 HRESULT CFFmpegDemux::Seek(REFERENCE_TIME target) {
   if (!format_) return VFW_E_NOT_CONNECTED;
-  const bool active = CurrentState() != State_Stopped;
-  if (active) StopStreaming(true);
+  platform::MutexLock lock(streamingMutex_);
   position_ = target;
-  if (active) StartStreaming();
-  return S_OK;
-}
-
-// A copy of the packet that is the delivery thread's alone. The demultiplexers fill pooled
-// buffers (the transport stream's payloads) that go back to their pool through a reference
-// count only libavutil sees: a packet sharing such a buffer was seen filled again by the
-// reading thread while the delivery thread still read it. Compressed data is small beside
-// the decoding.
-AVPacket* CFFmpegDemux::TakeForDelivery(AVPacket* packet) {
-  AVPacket* taken = av_packet_alloc();
-  if (!taken) return nullptr;
-  if (av_new_packet(taken, packet->size) < 0 || av_packet_copy_props(taken, packet) < 0) {
-    av_packet_free(&taken);
-    return nullptr;
+  if (!streaming_) return S_OK;  // reading starts there
+  for (auto& pin : outputs_)
+    if (pin->IsConnected()) pin->BeginSeekFlush();
+  {
+    seekWaiting_ = true;
+    platform::MutexLock reading(formatMutex_);
+    seekWaiting_ = false;
+    ++readGeneration_;
+    ++seeks_;
+    readEnded_ = false;
+    readFailed_ = false;
+    errorReported_ = false;
+    if (!network_ || target != 0) SeekToKeyFrameBefore(ContainerTime(target));
   }
-  if (packet->size > 0) std::memcpy(taken->data, packet->data, static_cast<std::size_t>(packet->size));
-  return taken;
+  {
+    std::lock_guard room(roomMutex_);
+  }
+  room_.notify_all();
+  return S_OK;
 }
 
 void CFFmpegDemux::ReadLoop() {
   const auto context = platform::log::ScopedContext::Whole(logContext_);
-  AVPacket* packet = av_packet_alloc();
-  std::vector<PacketQueue*> queues(format_->nb_streams, nullptr);
-  for (auto& pin : outputs_)
-    if (pin->IsConnected()) queues[static_cast<std::size_t>(pin->StreamIndex())] = &pin->Queue();
-  // A queue holds `limit` packets or more and none is empty (a paused renderer must not
-  // starve the others).
+  PacketPtr packet(av_packet_alloc());
+  if (!packet) return;
+  // This generation's queue of each stream read (null: not read, or ended at the stop), and
+  // the queue's generation then.
+  std::vector<PacketQueue*> queues;
+  std::vector<unsigned> generations(format_->nb_streams, 0);
+  std::optional<unsigned> seen;
+  std::size_t lead = 0;  // the first stream read
+  bool pastSegmentStart = false;  // the leading stream was read kPausedReadAhead past it
+  // A queue holds `limit` packets or more, or (while paused) reading is far enough past the
+  // segment start, and none is empty (a paused renderer must not starve the others).
   auto held = [&](std::size_t limit) {
-    bool above = false, empty = false;
+    bool above = pastSegmentStart && CurrentState() == State_Paused, empty = false;
     for (PacketQueue* q : queues) {
       if (!q) continue;
       const std::size_t n = q->Size();
@@ -580,39 +611,57 @@ void CFFmpegDemux::ReadLoop() {
     return above && !empty;
   };
   while (!quit_) {
-    if (held(kQueueFull)) {
-      std::unique_lock lock(roomMutex_);
-      room_.wait_for(lock, std::chrono::milliseconds(250), [&] { return quit_ || !held(kQueueResume + 1); });
+    platform::MutexLock reading(formatMutex_);
+    if (quit_) break;
+    if (seen != readGeneration_) {
+      seen = readGeneration_;
+      pastSegmentStart = false;
+      queues.assign(format_->nb_streams, nullptr);
+      lead = queues.size();
+      for (auto& pin : outputs_)
+        if (pin->IsConnected()) {
+          const auto index = static_cast<std::size_t>(pin->StreamIndex());
+          if (lead == queues.size()) lead = index;  // video pins come first
+          queues[index] = &pin->Queue();
+          generations[index] = pin->Queue().Generation();
+        }
+    }
+    if (readEnded_ || held(kQueueFull)) {
+      // Until a queue drained, or a seek moved the file.
+      const unsigned seeks = seeks_;
+      const bool ended = readEnded_;
+      reading.Unlock();
+      std::unique_lock room(roomMutex_);
+      room_.wait_for(room, std::chrono::milliseconds(250),
+                     [&] { return quit_ || seeks_ != seeks || (!ended && !held(kQueueResume + 1)); });
       continue;
     }
-    const int err = av_read_frame(format_, packet);
+    const int err = av_read_frame(format_, packet.get());
     if (err < 0) {
-      if (quit_) break;  // a network read interrupted by the stop
+      if (quit_ || seekWaiting_) continue;  // a network read given up for the stop or a seek
       // Bytes that could not be read, or a container the demultiplexer gave up on before
       // the end of the file, are a failure; the streams still end with what was read.
       if (readFailed_ || (err != AVERROR_EOF && !avio_feof(format_->pb)))
         ReportStreamError(readFailed_ ? kReadFault : E_FAIL);
-      break;
+      readEnded_ = true;
+      for (std::size_t i = 0; i < queues.size(); ++i)
+        if (queues[i]) queues[i]->SetEndedIf(generations[i]);
+      continue;
     }
+    showTimes_->Complete(packet.get());
     const std::size_t index = static_cast<std::size_t>(packet->stream_index);
     PacketQueue* q = packet->stream_index >= 0 && index < queues.size() ? queues[index] : nullptr;
-    if (q && PastStop(packet)) {
+    if (q && index == lead && !pastSegmentStart) pastSegmentStart = IsPastSegmentStart(packet.get());
+    if (q && PastStop(packet.get())) {
       // Every frame shown before the stop is decoded before this packet: the stream ends.
-      q->SetEnded();
+      q->SetEndedIf(generations[index]);
       queues[index] = nullptr;
-      if (std::all_of(queues.begin(), queues.end(), [](PacketQueue* left) { return left == nullptr; })) {
-        av_packet_unref(packet);
-        break;
-      }
+      readEnded_ = std::all_of(queues.begin(), queues.end(), [](PacketQueue* left) { return left == nullptr; });
       q = nullptr;
     }
-    if (AVPacket* taken = q ? TakeForDelivery(packet) : nullptr) q->Push(taken);
-    av_packet_unref(packet);
+    if (PacketPtr taken = q ? CopyPacket(packet.get()) : nullptr) q->PushIf(taken.release(), generations[index]);
+    av_packet_unref(packet.get());
   }
-  av_packet_free(&packet);
-  if (!quit_)
-    for (PacketQueue* q : queues)
-      if (q) q->SetEnded();
 }
 
 // A duration estimated from the declared bit rate is often far off (a raw MPEG video stream
@@ -667,15 +716,24 @@ void CFFmpegDemux::MeasureDuration() {
   durationKnown_ = ended;
 }
 
+std::optional<REFERENCE_TIME> CFFmpegDemux::DecodingTime(const AVPacket* packet) const {
+  const int64_t ts = packet->dts != AV_NOPTS_VALUE ? packet->dts : packet->pts;
+  if (ts == AV_NOPTS_VALUE) return std::nullopt;
+  REFERENCE_TIME at = ToReferenceTime(ts, format_->streams[packet->stream_index]->time_base);
+  if (format_->start_time != AV_NOPTS_VALUE) at -= format_->start_time * 10;
+  return at;
+}
+
 bool CFFmpegDemux::PastStop(const AVPacket* packet) const {
   const REFERENCE_TIME stop = stop_;
   if (stop < 0) return false;
-  const int64_t ts = packet->dts != AV_NOPTS_VALUE ? packet->dts : packet->pts;
-  if (ts == AV_NOPTS_VALUE) return false;
-  const AVStream* st = format_->streams[packet->stream_index];
-  REFERENCE_TIME at = ToReferenceTime(ts, st->time_base);
-  if (format_->start_time != AV_NOPTS_VALUE) at -= format_->start_time * 10;
-  return at >= stop;
+  const std::optional<REFERENCE_TIME> at = DecodingTime(packet);
+  return at && *at >= stop;
+}
+
+bool CFFmpegDemux::IsPastSegmentStart(const AVPacket* packet) const {
+  const std::optional<REFERENCE_TIME> at = DecodingTime(packet);
+  return at && *at > position_ + kPausedReadAhead;
 }
 
 void CFFmpegDemux::ReportStreamError(HRESULT hr) {

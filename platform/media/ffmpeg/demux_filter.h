@@ -13,6 +13,7 @@
 #include <condition_variable>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -20,7 +21,9 @@
 #include "platform/base/mutex.h"
 #include "platform/media/base/base_filter.h"
 #include "platform/media/ffmpeg/codec_block.h"
+#include "platform/media/ffmpeg/key_frame_search.h"
 #include "platform/media/ffmpeg/packet_queue.h"
+#include "platform/media/ffmpeg/show_times.h"
 
 struct AVFormatContext;
 struct AVIOContext;
@@ -70,17 +73,25 @@ class CDemuxOutputPin : public CBaseOutputPin, public IMediaSeeking {
   PacketQueue& Queue() { return queue_; }
   AVRational TimeBase() const { return type_.codec->timeBase; }
   // startOffset: the file's start time in this stream's time base, taken off every stamp.
-  void StartDelivery(REFERENCE_TIME segmentStart, double rate, int64_t startOffset);
+  void StartDelivery(int64_t startOffset);
   void StopDelivery();
+  // A seek: flushes downstream (unless the flush of a seek before is still open) and drops
+  // what is queued; the delivery thread ends the flush when it meets the new generation.
+  void BeginSeekFlush();
 
  private:
-  void DeliveryLoop(REFERENCE_TIME segmentStart, double rate, int64_t startOffset);
+  // `seen`: the queue's generation the first segment belongs to.
+  void DeliveryLoop(int64_t startOffset, unsigned seen);
+  // Ends an open seek's flush downstream; the queue's generation then.
+  unsigned EndSeekFlush();
 
   CFFmpegDemux* demux_;
   int stream_;
   CMediaType type_;
   PacketQueue queue_;
   std::thread thread_;
+  platform::Mutex flushMutex_;  // a seek's flush and new generation against the flush's end
+  bool flushing_ GUARDED_BY(flushMutex_) = false;
 };
 
 class CFFmpegDemux final : public CBaseFilter, public IAMMediaContent, public IFileSourceFilter {
@@ -100,6 +111,7 @@ class CFFmpegDemux final : public CBaseFilter, public IAMMediaContent, public IF
   CBasePin* GetPin(int index) override;
   HRESULT Stop() override;
   HRESULT Pause() override;
+  HRESULT Run(REFERENCE_TIME start) override;
 
   HRESULT get_AuthorName(std::string* author) override;
   HRESULT get_Title(std::string* title) override;
@@ -139,22 +151,18 @@ class CFFmpegDemux final : public CBaseFilter, public IAMMediaContent, public IF
   HRESULT CreateOutputPins();
   void StartStreaming();
   int64_t StartOffsetOf(int stream, AVRational timeBase) const;
-  // Seeks to the last key frame of the leading video stream at or before `ts` (AV_TIME_BASE
-  // units, container time). A container without an index (MPEG program and transport
-  // streams) lands on the packet before the time, often inside a group of pictures, where
-  // decoding could start only at the next key frame, after the target: such a seek steps
-  // back (1 s, 2 s, 4 s ...) until the first picture read is a key frame.
+  // Moves the file to the key frame of the leading video stream at or before `ts`
+  // (AV_TIME_BASE units, container time) and queues what the search read from there.
   void SeekToKeyFrameBefore(int64_t ts);
-  // avformat_seek_file to `ts` (AV_TIME_BASE); the start of the file keeps every stream's start.
-  void SeekFile(int64_t ts);
-  // Reads on to the first packet of `stream`: whether it is a key frame (true when none).
-  bool FirstPictureIsKey(int stream);
-  static constexpr int kKeyFrameSearchSteps = 6;
-  void StopStreaming(bool flush);
+  void StopStreaming();
+  // The target of a seek in AV_TIME_BASE units of the container.
+  int64_t ContainerTime(REFERENCE_TIME position) const;
   void ReadLoop();
-  static AVPacket* TakeForDelivery(AVPacket* packet);
   std::string Metadata(std::initializer_list<const char*> keys);
+  // Media time at which the packet is decoded (its time stamp, the file's start taken off).
+  std::optional<REFERENCE_TIME> DecodingTime(const AVPacket* packet) const;
   bool PastStop(const AVPacket* packet) const;
+  bool IsPastSegmentStart(const AVPacket* packet) const;
   void MeasureDuration();
 
   std::unique_ptr<CDemuxInputPin> input_;
@@ -163,8 +171,17 @@ class CFFmpegDemux final : public CBaseFilter, public IAMMediaContent, public IF
   ComPtr<IAsyncReader> reader_;
   AVIOContext* io_ = nullptr;
   AVFormatContext* format_ = nullptr;
+  std::unique_ptr<ShowTimes> showTimes_;  // of the open file
+  std::unique_ptr<KeyFrameSearch> keyFrames_;  // what seeks learnt of the open file
   LONGLONG readPosition_ = 0;
   bool readFailed_ = false;  // the reader could not give bytes within the file's length
+  // The reading thread and a seek take turns on the container; a seek starts a new
+  // generation of the pins' queues, and the reading thread follows.
+  platform::Mutex formatMutex_;
+  unsigned readGeneration_ GUARDED_BY(formatMutex_) = 0;
+  bool readEnded_ GUARDED_BY(formatMutex_) = false;  // the end of the file or the stop position
+  std::atomic<unsigned> seeks_{0};  // for the reading thread's waits
+  std::atomic<bool> seekWaiting_{false};  // a seek waits for the container: a network read gives up
   std::atomic<bool> errorReported_{false};
   REFERENCE_TIME duration_ = 0;
   bool durationKnown_ = false;  // stated by the container, not estimated from the bit rate
@@ -176,7 +193,7 @@ class CFFmpegDemux final : public CBaseFilter, public IAMMediaContent, public IF
   std::thread reader_thread_;
   std::atomic<bool> quit_{false};
   std::mutex roomMutex_;  // only for waits on room_ (the queues have their own locks)
-  std::condition_variable room_;  // a queue gave up a packet
+  std::condition_variable room_;  // a queue gave up a packet, or a seek moved the file
 
   friend int ReadPacketCallback(void*, uint8_t*, int);
   friend int InterruptCallback(void*);

@@ -86,10 +86,11 @@ HRESULT CFFmpegVideoDecoder::DecideBufferSize(LONG* count, LONG* size) {
 HRESULT CFFmpegVideoDecoder::SetMediaType(PIN_DIRECTION dir, const CMediaType& mt) {
   if (dir == PINDIR_OUTPUT) {
     // Pictures passed by reference to a window are decoded ahead in bursts: a decoder woken
-    // for every single picture works with cold caches and costs far more.
+    // for every single picture works with cold caches and costs far more. While paused, none
+    // is decoded beyond the one the window shows.
     if (mt.subtype == MEDIASUBTYPE_DecodedFrame) {
       const std::size_t most = DecodeAheadMost(width_, height_), few = std::min(kDecodeAheadFew, most);
-      output_->SetDeliveryQueue(few, few / 4, most);
+      output_->SetDeliveryQueue(few, few / 4, most, true);
     } else {
       output_->SetDeliveryQueue(0, 0);
     }

@@ -91,6 +91,13 @@ INSTANTIATE_TEST_SUITE_P(LongGroups, ExactSeek,
                                            SeekCase{"long-gop.avi", "long-gop-avi", 38},
                                            SeekCase{"long-gop.avi", "long-gop-avi", 87}));
 
+// Containers without an index, deep into the file: a program stream with open groups of 12
+// and a transport stream with a key frame every 2 s.
+INSTANTIATE_TEST_SUITE_P(WithoutIndex, ExactSeek,
+                         ::testing::Values(SeekCase{"gop12.mpg", "gop12-mpg", 463},
+                                           SeekCase{"gop12.mpg", "gop12-mpg", 250},
+                                           SeekCase{"gop50.ts", "gop50-ts", 920}));
+
 }  // namespace
 
 namespace {

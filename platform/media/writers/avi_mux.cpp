@@ -14,6 +14,7 @@ extern "C" {
 #include "platform/media/codecs/audio_codecs.h"
 #include "platform/media/ffmpeg/codec_block.h"
 #include "platform/media/ffmpeg/ffmpeg_log.h"
+#include "platform/media/ffmpeg/frame_number.h"
 
 namespace {
 constexpr int kIoBufferSize = 256 * 1024;
@@ -243,8 +244,7 @@ HRESULT CAviMux::Write(CAviMuxInputPin* pin, IMediaSample* sample) {
   packet->stream_index = pin->stream->index;
   if (timed) {
     // Placed by time: a picture's number is its start time in frames.
-    packet->pts = packet->dts = av_rescale_q_rnd(start, AVRational{1, 10'000'000}, pin->stream->time_base,
-                                                 static_cast<AVRounding>(AV_ROUND_NEAR_INF | AV_ROUND_PASS_MINMAX));
+    packet->pts = packet->dts = FrameNumberAt(start, pin->stream->time_base);
   } else {
     packet->pts = packet->dts = AV_NOPTS_VALUE;
   }
