@@ -63,12 +63,6 @@ std::vector<std::string> ReadProfileSectionKeys(const fs::path& file, std::strin
   return ProfileDocument::Parse(*bytes).Keys(section);
 }
 
-std::vector<std::string> ReadProfileSections(const fs::path& file) {
-  const auto bytes = ReadAll(file);
-  if (!bytes) return {};
-  return ProfileDocument::Parse(*bytes).Sections();
-}
-
 ProfileDocument ReadProfile(const fs::path& file) {
   const auto bytes = ReadAll(file);
   return bytes ? ProfileDocument::Parse(*bytes) : ProfileDocument();
@@ -106,10 +100,6 @@ bool WriteProfileString(const fs::path& file, std::string_view section, std::str
                         const std::optional<std::string_view>& value) {
   if (!IsWritableEntry(section, key, value)) return false;
   return EditFile(file, [&](ProfileDocument& doc) { return doc.Set(section, key, value); });
-}
-
-bool DeleteProfileSection(const fs::path& file, std::string_view section) {
-  return EditFile(file, [&](ProfileDocument& doc) { return doc.RemoveSection(section); });
 }
 
 }  // namespace platform

@@ -44,13 +44,6 @@ QLineEdit* CEdit::Edit() const { return qobject_cast<QLineEdit*>(Widget()); }
 void CEdit::PreSubclassWindow() {
   if (QLineEdit* e = Edit()) QObject::connect(e, &QLineEdit::textEdited, e, [this] { NotifyParent(EN_CHANGE); });
 }
-void CEdit::SetLimitText(int bytes) { if (Edit()) Edit()->setMaxLength(bytes > 0 ? bytes : 32767); }
-void CEdit::SetReadOnly(bool readOnly) { if (Edit()) Edit()->setReadOnly(readOnly); }
-void CEdit::SetSel(int start, int end) {
-  if (!Edit()) return;
-  if (end < 0) end = static_cast<int>(Edit()->text().size());
-  Edit()->setSelection(start, end - start);
-}
 
 // --- list box ---
 

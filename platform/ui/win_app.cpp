@@ -127,7 +127,6 @@ CWinApp::~CWinApp() {
 }
 
 CWinApp* CWinApp::Current() { return g_app; }
-CWinApp* AfxGetApp() { return g_app; }
 CWnd* AfxGetMainWnd() { return g_app ? g_app->m_pMainWnd : nullptr; }
 
 int CWinApp::Main(int argc, char** argv) {

@@ -151,7 +151,6 @@ class CWinApp {
 
 // The whole command line: the program's path, then m_lpCmdLine (empty before Main).
 const char* GetCommandLineA();
-CWinApp* AfxGetApp();
 CWnd* AfxGetMainWnd();
 // The title of the framework's message boxes: string 57344, else the application's name.
 std::string AfxGetAppTitle();

@@ -402,7 +402,6 @@ std::string CWnd::GetWindowText() const {
   return widget_->windowTitle().toStdString();
 }
 
-void CWnd::SetFont(const QFont& font) { if (widget_) widget_->setFont(font); }
 void CWnd::SetFocus() { if (widget_) widget_->setFocus(Qt::OtherFocusReason); }
 bool CWnd::HasFocus() const { return widget_ && widget_->hasFocus(); }
 

@@ -85,12 +85,20 @@ desk_start() {
 desk_alive() { kill -0 "$1" 2>/dev/null; }
 desk_expect_alive() { desk_alive "$1" || desk_fail "${2:-process $1 ended}"; }
 
+# Every wait below is for an event, and its bound only keeps a failing scenario from hanging:
+# a bound of SECONDS allows DESK_PATIENCE (4) times as long, since a busy machine starts
+# programs and runs their event loops many times slower than an idle one.
+DESK_PATIENCE=${DESK_PATIENCE:-4}
+# desk_deadline SECONDS: the wall-clock time (ms) at which a wait of SECONDS gives up.
+desk_deadline() {
+  echo $(($(desk_now_ms) + $(awk -v s="$1" -v p="$DESK_PATIENCE" 'BEGIN { printf "%d", s * p * 1000 }')))
+}
+
 # desk_until SECONDS COMMAND...: retries COMMAND every 0.1 s until it succeeds; false when
 # SECONDS (decimals allowed) have passed.
 desk_until() {
-  local limit_ms deadline
-  limit_ms=$(awk -v s="$1" 'BEGIN { printf "%d", s * 1000 }'); shift
-  deadline=$(($(desk_now_ms) + limit_ms))
+  local deadline
+  deadline=$(desk_deadline "$1"); shift
   until "$@"; do
     [ "$(desk_now_ms)" -ge "$deadline" ] && return 1
     sleep 0.1
@@ -128,7 +136,7 @@ desk_find_window() {
 # desk_wait_window PID [NAME_REGEX] [SECONDS]: prints the first visible window of PID whose
 # title matches, once there is one.
 desk_wait_window() {
-  local pid=$1 name=${2:-.} deadline=$(($(desk_now_ms) + ${3:-15} * 1000))
+  local pid=$1 name=${2:-.} deadline=$(desk_deadline "${3:-15}")
   until desk_find_window "$pid" "$name"; do
     desk_alive "$pid" || return 1
     [ "$(desk_now_ms)" -ge "$deadline" ] && return 1
@@ -172,7 +180,7 @@ desk_find_menu() {
   return 1
 }
 desk_wait_menu() {
-  local pid=$1 deadline=$(($(desk_now_ms) + ${2:-5} * 1000))
+  local pid=$1 deadline=$(desk_deadline "${2:-5}")
   until desk_find_menu "$pid"; do
     [ "$(desk_now_ms)" -ge "$deadline" ] && return 1
     sleep 0.1
@@ -327,7 +335,7 @@ desk_tray_icon_of() {
 
 # desk_tray_icon PID [SECONDS]: prints the tray icon of PID once it is docked.
 desk_tray_icon() {
-  local pid=$1 deadline=$(($(desk_now_ms) + ${2:-10} * 1000))
+  local pid=$1 deadline=$(desk_deadline "${2:-10}")
   until desk_tray_icon_of "$pid"; do
     desk_alive "$pid" || return 1
     [ "$(desk_now_ms)" -ge "$deadline" ] && return 1

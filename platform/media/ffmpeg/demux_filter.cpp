@@ -1,6 +1,7 @@
 #include "platform/media/ffmpeg/demux_filter.h"
 
 #include "platform/base/log.h"
+#include "platform/base/log_context.h"
 #include "platform/media/ffmpeg/ffmpeg_log.h"
 
 extern "C" {
@@ -195,6 +196,7 @@ void CDemuxOutputPin::StopDelivery() {
 }
 
 void CDemuxOutputPin::DeliveryLoop(REFERENCE_TIME segmentStart, double rate, int64_t startOffset) {
+  const auto context = platform::log::ScopedContext::Whole(demux_->LogContext());
   const REFERENCE_TIME stopAt = demux_->StopPosition();
   DeliverNewSegment(segmentStart, stopAt >= 0 ? stopAt : kOpenSegmentStop, rate);
   const AVRational tb = type_.codec->timeBase;
@@ -276,6 +278,7 @@ CBasePin* CFFmpegDemux::GetPin(int index) {
 
 HRESULT CFFmpegDemux::OpenContainer(IAsyncReader* reader) {
   CloseContainer();
+  logContext_ = platform::log::CurrentContext();
   reader_ = ComPtr<IAsyncReader>(reader);
   readPosition_ = 0;
   auto* buffer = static_cast<unsigned char*>(av_malloc(kIoBufferSize));
@@ -315,6 +318,7 @@ HRESULT CFFmpegDemux::GetCurFile(std::string* address, CMediaType* mt) {
 }
 
 HRESULT CFFmpegDemux::OpenAddress(const std::string& address) {
+  logContext_ = platform::log::CurrentContext();
   static std::once_flag networkReady;
   std::call_once(networkReady, [] { avformat_network_init(); });
   CloseContainer();
@@ -558,6 +562,7 @@ AVPacket* CFFmpegDemux::TakeForDelivery(AVPacket* packet) {
 }
 
 void CFFmpegDemux::ReadLoop() {
+  const auto context = platform::log::ScopedContext::Whole(logContext_);
   AVPacket* packet = av_packet_alloc();
   std::vector<PacketQueue*> queues(format_->nb_streams, nullptr);
   for (auto& pin : outputs_)

@@ -120,6 +120,7 @@ class CFFmpegDemux final : public CBaseFilter, public IAMMediaContent, public IF
   REFERENCE_TIME Position() const { return position_; }
   // Media time at which every stream ends; negative: the end of the file.
   REFERENCE_TIME StopPosition() const { return stop_; }
+  const std::string& LogContext() const { return logContext_; }
   void SetStopPosition(REFERENCE_TIME stop) { stop_ = stop; }
   double Rate() const { return rate_; }
   void SetRateValue(double rate) { rate_ = rate; }
@@ -133,6 +134,7 @@ class CFFmpegDemux final : public CBaseFilter, public IAMMediaContent, public IF
   std::string onlyFormat_;  // empty: whatever FFmpeg recognises
   const bool network_ = false;
   std::string address_;  // the network source's address
+  std::string logContext_;  // the opening thread's, for the lines of the filter's own threads
   std::atomic<std::int64_t> openDeadline_{0};  // av_gettime_relative; 0: none
   HRESULT CreateOutputPins();
   void StartStreaming();
