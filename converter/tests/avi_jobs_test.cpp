@@ -249,15 +249,17 @@ std::vector<std::pair<double, double>> PictureLevels(const std::string& file) {
 }
 
 // Times (s) at which the picture turns white and at which a click starts.
-std::vector<double> WhiteOnsets(const std::string& file) {
+std::vector<double> WhiteOnsets(const std::vector<std::pair<double, double>>& levels) {
   std::vector<double> out;
   bool white = false;
-  for (const auto& [t, y] : PictureLevels(file)) {
+  for (const auto& [t, y] : levels) {
     if (y > 128 && !white) out.push_back(t);
     white = y > 128;
   }
   return out;
 }
+
+std::vector<double> WhiteOnsets(const std::string& file) { return WhiteOnsets(PictureLevels(file)); }
 
 std::vector<double> ClickOnsets(const std::string& file) {
   std::vector<double> out;
@@ -420,9 +422,9 @@ double StartTime(const std::string& file, const std::string& stream) {
   return start;
 }
 
-// How far (s) each beep is from its flash, on the file's own clock.
-std::vector<double> FlashToBeep(const std::string& file) {
-  const std::vector<double> white = WhiteOnsets(file), clicks = ClickOnsets(file);
+// How far (s) each beep is from its flash, on the file's own clock (`levels`: its pictures').
+std::vector<double> FlashToBeep(const std::string& file, const std::vector<std::pair<double, double>>& levels) {
+  const std::vector<double> white = WhiteOnsets(levels), clicks = ClickOnsets(file);
   const double soundStart = StartTime(file, "a:0");  // the sound is decoded from its first sample
   std::vector<double> out;
   for (std::size_t i = 0; i < std::min(white.size(), clicks.size()); ++i) out.push_back(soundStart + clicks[i] - white[i]);
@@ -438,7 +440,7 @@ TEST_P(RecordingJob, KeepsEveryPictureFromTheFirst) {
   const std::string source = Fixture(c.source);
   ASSERT_EQ(250, DecodedPictures(source));
   const auto sourceLevels = PictureLevels(source);
-  const std::vector<double> sourceDistances = FlashToBeep(source);
+  const std::vector<double> sourceDistances = FlashToBeep(source, sourceLevels);
   ASSERT_FALSE(sourceLevels.empty());
   ASSERT_EQ(10u, sourceDistances.size());
   if (c.flashFirst) {
@@ -454,7 +456,7 @@ TEST_P(RecordingJob, KeepsEveryPictureFromTheFirst) {
   EXPECT_NEAR(sourceLevels.front().second, levels.front().second, 24) << "the first picture is not the recording's";
   // Pictures are written in slots of 0.04 s.
   EXPECT_NEAR(sourceLevels.front().first - StartTime(source, ""), levels.front().first, 0.021);
-  const std::vector<double> distances = FlashToBeep(target);
+  const std::vector<double> distances = FlashToBeep(target, levels);
   ASSERT_EQ(sourceDistances.size(), distances.size());
   for (std::size_t i = 0; i < distances.size(); ++i)
     EXPECT_NEAR(sourceDistances[i], distances[i], 0.041) << "flash " << i;
