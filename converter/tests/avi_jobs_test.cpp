@@ -112,18 +112,19 @@ INSTANTIATE_TEST_SUITE_P(
                       AviCase{"OddUncompressed", "odd_size.avi", 0, 0, 0, 10000, "rawvideo", nullptr, "pcm_s16le", 321}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// The number ffprobe prints for `arguments` about the file; -1 when it prints none.
+double Probe(const std::string& arguments, const std::string& file) {
+  const std::string command = "ffprobe -v error " + arguments + " -of default=nw=1:nk=1 '" + file + "' 2>/dev/null";
+  FILE* pipe = popen(command.c_str(), "r");
+  double value = -1;
+  if (pipe && std::fscanf(pipe, "%lf", &value) != 1) value = -1;
+  if (pipe) pclose(pipe);
+  return value;
+}
+
 // Pictures a player decodes from the file's first video stream.
 int DecodedPictures(const std::string& file) {
-  const auto counted = [&] {
-    const std::string command = "ffprobe -v error -count_frames -select_streams v:0 -show_entries stream=nb_read_frames"
-                                " -of default=nw=1:nk=1 '" + file + "' 2>/dev/null";
-    FILE* pipe = popen(command.c_str(), "r");
-    int frames = -1;
-    if (pipe && std::fscanf(pipe, "%d", &frames) != 1) frames = -1;
-    if (pipe) pclose(pipe);
-    return frames;
-  };
-  return counted();
+  return static_cast<int>(Probe("-count_frames -select_streams v:0 -show_entries stream=nb_read_frames", file));
 }
 
 // Pictures of the file's first video stream shown from `startMs` on (the picture on show at
@@ -412,14 +413,9 @@ class RecordingJob : public ::testing::TestWithParam<RecordingCase> {};
 
 // The time (s) at which a stream of the file starts (`stream`: "v:0", "a:0"), or the file.
 double StartTime(const std::string& file, const std::string& stream) {
-  const std::string command = "ffprobe -v error " + (stream.empty() ? std::string() : "-select_streams " + stream) +
-                              " -show_entries " + (stream.empty() ? "format" : "stream") +
-                              "=start_time -of default=nw=1:nk=1 '" + file + "' 2>/dev/null";
-  FILE* pipe = popen(command.c_str(), "r");
-  double start = -1;
-  if (pipe && std::fscanf(pipe, "%lf", &start) != 1) start = -1;
-  if (pipe) pclose(pipe);
-  return start;
+  return Probe(stream.empty() ? "-show_entries format=start_time"
+                              : "-select_streams " + stream + " -show_entries stream=start_time",
+               file);
 }
 
 // How far (s) each beep is from its flash, on the file's own clock (`levels`: its pictures').
