@@ -116,8 +116,10 @@ function(morvane_add_gtest)
   if(T_SERIAL)
     set(serial TRUE)
   endif()
+  # Listing a test program's cases can take seconds on a busy machine (the default bound is 5 s,
+  # and a timed-out listing fails the whole ctest run).
   gtest_discover_tests(${T_NAME}
-    DISCOVERY_MODE PRE_TEST
+    DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120
     PROPERTIES LABELS "${T_LABELS}" RUN_SERIAL ${serial} TIMEOUT ${T_TIMEOUT})
 endfunction()
 

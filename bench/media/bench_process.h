@@ -57,6 +57,7 @@ class XServer {
   XServer& operator=(const XServer&) = delete;
   bool Running() const { return pid_ > 0 && !display_.empty(); }
   const std::string& Display() const { return display_; }  // ":N"
+  pid_t Pid() const { return pid_; }
 
  private:
   pid_t pid_ = 0;

@@ -1,23 +1,38 @@
 #!/usr/bin/env bash
-# Makes the three 60 s streams of the decoder targets (128 kbit/s joint stereo, VBR -V 2, 22.05 kHz
-# at 64 kbit/s) from one generated signal and runs mpeg_decoder_bench on them.
-#   bench/mpeg/run-decoder-bench.sh [build-dir] [work-folder] [pairs]
-set -euo pipefail
+# Makes 60 s streams of the decoder's accuracy table (the music-like signal of the test media
+# through lame -V 0, -V 2, -V 9, CBR 320 stereo and joint stereo, -V 2 at 32 and 22.05 kHz, and
+# a stream with intensity stereo in every frame from the test frame writer) plus CBR 192, CBR
+# 128 joint stereo and 22.05 kHz at 64 kbit/s, and runs mpeg_decoder_bench on them.
+#   bench/mpeg/run-decoder-bench.sh [build-dir] [work-folder] [pairs] [extra bench options...]
+source "$(dirname "$0")/../../tests/fixtures/lib.sh"  # music_signal
 build=${1:-build}
-work=${2:-${TMPDIR:-/tmp}/morvane-bench}
-pairs=${3:-7}
+work=${2:-${TMPDIR:-/tmp}/morvane-decoder-bench}
+pairs=${3:-9}
+shift $(( $# < 3 ? $# : 3 ))
 mkdir -p "$work"
 src="$work/music-60.wav"
-if [[ ! -f "$src" ]]; then
-  # Pink noise under two tones, the channels differing a little.
-  ffmpeg -hide_banner -loglevel error -nostdin -y \
-    -f lavfi -i "anoisesrc=c=pink:r=44100:a=0.15:d=60" -f lavfi -i "sine=f=440:r=44100:d=60" \
-    -f lavfi -i "sine=f=1250:r=44100:d=60" \
-    -filter_complex "[0][1][2]amix=inputs=3,aformat=channel_layouts=stereo,aeval=val(0)|0.8*val(0)+0.2*sin(2*PI*330*t)" \
-    -c:a pcm_s16le "$src"
-fi
-[[ -f "$work/cbr128-joint.mp3" ]] || lame --quiet -b 128 -m j "$src" "$work/cbr128-joint.mp3"
-[[ -f "$work/vbr-v2.mp3" ]] || lame --quiet -V 2 "$src" "$work/vbr-v2.mp3"
-[[ -f "$work/22050-64.mp3" ]] || lame --quiet --resample 22.05 -b 64 "$src" "$work/22050-64.mp3"
-exec "$build/bench-bin/mpeg_decoder_bench" --pairs "$pairs" \
-  "$work/cbr128-joint.mp3" "$work/vbr-v2.mp3" "$work/22050-64.mp3"
+[[ -f "$src" ]] || music_signal 60 "$work" "$src"
+LAME=(lame --quiet -q 2)
+encode() {  # name lame-options...
+  local out="$work/$1.mp3"
+  shift
+  [[ -f "$out" ]] || "${LAME[@]}" "$@" "$src" "$out"
+}
+encode music_v0 -V 0
+encode music_v2 -V 2
+encode music_v9 -V 9
+encode music_320_stereo -b 320 -m s
+encode music_320_joint -b 320 -m j
+encode music_32000_v2 --resample 32 -V 2
+encode music_22050_v2 --resample 22.05 -V 2
+encode music_192 -b 192
+encode music_128_joint -b 128 -m j
+encode music_22050_64 --resample 22.05 -b 64
+# 2400 frames of 1152 samples at 44.1 kHz: about 63 s.
+[[ -f "$work/intensity_stereo.mp3" ]] || "$build/bin/write_intensity_stream" "$work/intensity_stereo.mp3" 2400
+files=()
+for name in music_v0 music_v2 music_v9 music_320_stereo music_320_joint music_32000_v2 music_22050_v2 \
+  intensity_stereo music_192 music_128_joint music_22050_64; do
+  files+=("$work/$name.mp3")
+done
+exec "$build/bench-bin/mpeg_decoder_bench" --pairs "$pairs" "$@" "${files[@]}"

@@ -1,20 +1,25 @@
 // The players as a user starts them, against mpv started beside them on the same generated
 // file, in paired runs (both programs of a pair run at the same time, so they meet the same
-// load; who starts first alternates from pair to pair):
-//   - VarnAmp playing a 192 kbit/s MP3 against `mpv --no-video`: CPU seconds (user + system
-//     of the whole process, read from /proc after the same number of seconds on both sides)
-//     and peak resident memory;
+// load; who starts first alternates from pair to pair). One row per figure, each the median
+// of the pairs' ratios (ours / mpv):
+//   - VarnAmp playing a 192 kbit/s MP3 against `mpv --no-video`: CPU of steady playback (from
+//     --steady-from seconds to the end of the run) with the CPU its X server spent meanwhile;
+//     each side has an X server of its own, so the server's work is told apart;
+//   - VarnAmp's start until its window is mapped against mpv with `--force-window=immediate`
+//     (one program at a time);
 //   - VarnPlayer and VarnAmp open with nothing to play against `mpv --idle --force-window`:
 //     wake-ups per second (context switches of all threads);
-//   - the time from starting VarnAmp with the MP3 until its window is mapped against mpv
-//     with `--force-window=immediate` (one program at a time);
-// mpv's windows use its X11 output (`--vo=x11`), the kind of drawing our windows do.
-//   - VarnPlayer playing a 1280 x 720 H.264 clip against `mpv --vo=x11`: peak memory and CPU.
-// Every program runs on one Xvfb server (the display in DISPLAY when --display is given, else
-// a private one), sound goes to the null output (MORVANE_AUDIO=null, mpv --ao=null), and
-// each start has fresh settings and a private runtime folder.
+//   - VarnPlayer playing a 1280 x 720 H.264 + AAC clip against `mpv --vo=x11`: CPU and peak
+//     memory of the whole process;
+//   - a client of libVPlayer.so alone (bench_engine_client: no window, no Qt) playing the same
+//     clip against `mpv --vo=null`: peak memory (and CPU, without a target).
+// mpv's windows use its X11 output, the kind of drawing our windows do. Every program runs on
+// an Xvfb server (one per side, private; or the display given), sound goes to the null output
+// (MORVANE_AUDIO=null, mpv --ao=null), and each start has fresh settings and runtime folders.
+// CPU is user + system time of the whole process (all threads) from /proc.
 //
-//   bench_players [--work DIR] [--seconds N] [--pairs N] [--display :N] [--only cpu|idle|start|video]
+//   bench_players [--work DIR] [--seconds N] [--steady-from S] [--pairs N] [--display :N]
+//                 [--only amp|start|idle|video|client]
 //
 // Exit code: 0 when every target is met, 2 when one is missed, 1 when something cannot run.
 #include <signal.h>
@@ -42,7 +47,8 @@ namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
 // Targets against mpv (ratios) and for idle wake-ups (per second).
-constexpr double kPlaybackCpuLimit = 0.8, kStartLimit = 1.0, kMemoryLimit = 1.0, kIdleWakeUpLimit = 1.0;
+constexpr double kAmpCpuLimit = 0.8, kVideoCpuLimit = 0.6, kStartLimit = 1.0, kMemoryLimit = 1.0,
+                 kIdleWakeUpLimit = 1.0;
 constexpr int kIdleSettleSeconds = 5, kIdleSeconds = 10;
 
 double Median(std::vector<double> values) {
@@ -52,12 +58,43 @@ double Median(std::vector<double> values) {
   return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
+// The X servers the programs run on: the display given, or one private server per side.
+class Displays {
+ public:
+  explicit Displays(const std::string& given) : given_(given) {}
+  bool Start() {
+    if (!given_.empty()) return true;
+    for (auto& server : servers_) {
+      server = std::make_unique<bench::XServer>();
+      if (!server->Running()) return false;
+    }
+    return true;
+  }
+  // Side 0 is ours, 1 mpv's.
+  std::string Display(int side) const { return given_.empty() ? servers_[side]->Display() : given_; }
+  // The server's process, 0 when the display was given (its work is then not ours to count).
+  pid_t Server(int side) const { return given_.empty() ? servers_[side]->Pid() : 0; }
+
+ private:
+  std::string given_;
+  std::unique_ptr<bench::XServer> servers_[2];
+};
+
+// One row of the summary: the medians; `limit` 0 is a figure without a target.
+struct Row {
+  std::string what, unit;
+  double ours = 0, mpv = 0, ratio = 0, limit = 0;
+  bool absolute = false;  // a value with a limit of its own, not a ratio against mpv
+  bool Met() const { return limit <= 0 || (absolute ? ours <= limit : ratio <= limit); }
+};
+
 struct Setup {
   fs::path work;
-  std::string display;
   int seconds = 30;
+  int steadyFrom = 10;
   int pairs = 5;
   int runs = 0;  // starts so far, for fresh folders
+  std::vector<Row> rows;
 };
 
 // A program to start: its words and the environment it gets on top of ours.
@@ -67,19 +104,22 @@ struct Command {
 };
 
 // Fresh settings and runtime folders for one start, shared by nothing else.
-std::vector<std::string> FreshEnvironment(Setup& setup) {
+std::vector<std::string> FreshEnvironment(Setup& setup, const std::string& display) {
   const fs::path run = setup.work / "runs" / std::to_string(++setup.runs);
   fs::remove_all(run);
   fs::create_directories(run / "config");
   fs::create_directories(run / "runtime");
   fs::permissions(run / "runtime", fs::perms::owner_all);
-  return {"DISPLAY=" + setup.display,       "QT_QPA_PLATFORM=xcb",
-          "MORVANE_AUDIO=null",             "MORVANE_CONFIG_DIR=" + (run / "config" / "morvane").string(),
-          "XDG_CONFIG_HOME=" + (run / "config").string(), "XDG_RUNTIME_DIR=" + (run / "runtime").string()};
+  return {"DISPLAY=" + display,
+          "QT_QPA_PLATFORM=xcb",
+          "MORVANE_AUDIO=null",
+          "MORVANE_CONFIG_DIR=" + (run / "config" / "morvane").string(),
+          "XDG_CONFIG_HOME=" + (run / "config").string(),
+          "XDG_RUNTIME_DIR=" + (run / "runtime").string()};
 }
 
-pid_t Launch(Setup& setup, const Command& command) {
-  std::vector<std::string> env = FreshEnvironment(setup);
+pid_t Launch(Setup& setup, const Command& command, const std::string& display) {
+  std::vector<std::string> env = FreshEnvironment(setup, display);
   env.insert(env.end(), command.env.begin(), command.env.end());
   return bench::Start(command.argv, env);
 }
@@ -103,6 +143,8 @@ bool Alive(pid_t pid) { return pid > 0 && waitpid(pid, nullptr, WNOHANG) == 0; }
 
 bool RunTool(const std::vector<std::string>& argv) { return bench::Run(argv).ok; }
 
+double ServerCpu(pid_t server) { return server > 0 ? bench::ProcessCpuSeconds(server) : 0; }
+
 // Figures of one side over the pairs, and the paired ratios.
 struct Series {
   std::vector<double> ours, mpv, ratio;
@@ -113,14 +155,23 @@ struct Series {
   }
 };
 
-// Prints the medians; `limit` 0 is a figure without a target.
-bool Report(const char* what, const Series& s, double limit, const char* unit) {
-  const double ratio = Median(s.ratio);
-  const bool met = limit <= 0 || ratio <= limit;
-  std::printf("  %-34s ours %9.3f %s, mpv %9.3f %s: %.2fx", what, Median(s.ours), unit, Median(s.mpv), unit, ratio);
-  if (limit > 0) std::printf(" (target at most %.2fx) %s", limit, met ? "ok" : "MISSED");
-  std::printf("\n");
-  return met;
+void AddRow(Setup& setup, const std::string& what, const Series& s, double limit, const std::string& unit) {
+  setup.rows.push_back({what, unit, Median(s.ours), Median(s.mpv), Median(s.ratio), limit, false});
+}
+
+void PrintRows(const std::vector<Row>& rows) {
+  std::printf("\nsummary (medians of %s):\n", "the pairs; ratios are medians of the paired ratios");
+  for (const Row& r : rows) {
+    if (r.absolute) {
+      std::printf("  %-52s ours %9.3f %-4s (mpv %.3f)  target at most %.2f %s  %s\n", r.what.c_str(), r.ours,
+                  r.unit.c_str(), r.mpv, r.limit, r.unit.c_str(), r.Met() ? "ok" : "MISSED");
+      continue;
+    }
+    std::printf("  %-52s ours %9.3f %-4s mpv %9.3f %-4s %5.2fx", r.what.c_str(), r.ours, r.unit.c_str(), r.mpv,
+                r.unit.c_str(), r.ratio);
+    if (r.limit > 0) std::printf("  target at most %.2fx  %s", r.limit, r.Met() ? "ok" : "MISSED");
+    std::printf("\n");
+  }
 }
 
 std::string MakeMp3(const Setup& setup, int seconds) {
@@ -158,51 +209,135 @@ std::string MakeH264(const Setup& setup, int seconds) {
   return clip;
 }
 
-// Both programs run for the same seconds; CPU and peak memory are read from /proc while both
-// still run. False when one of them ended early.
-bool PlayPair(Setup& setup, int pair, const Command& ours, const Command& mpv, Series& cpu, Series& memory) {
-  const bool oursFirst = pair % 2 == 0;
-  pid_t o = 0, m = 0;
-  if (oursFirst) o = Launch(setup, ours);
-  m = Launch(setup, mpv);
-  if (!oursFirst) o = Launch(setup, ours);
-  std::this_thread::sleep_for(std::chrono::seconds(setup.seconds));
-  const bool ran = Alive(o) && Alive(m);
-  const double oCpu = bench::ProcessCpuSeconds(o), mCpu = bench::ProcessCpuSeconds(m);
-  const long oPeak = bench::ProcessPeakKiB(o), mPeak = bench::ProcessPeakKiB(m);
-  Stop(o);
-  Stop(m);
-  if (!ran) return false;
-  cpu.Add(oCpu, mCpu);
-  memory.Add(oPeak / 1024.0, mPeak / 1024.0);
-  std::printf("    pair %d: CPU ours %.2f s mpv %.2f s (%.2fx), peak memory ours %.1f MiB mpv %.1f MiB\n", pair + 1, oCpu,
-              mCpu, mCpu > 0 ? oCpu / mCpu : 0, oPeak / 1024.0, mPeak / 1024.0);
-  std::fflush(stdout);
-  return true;
+// What one program of a pair cost.
+struct RunFigures {
+  double cpu = 0;        // whole process at the end of the run, seconds
+  double steadyCpu = 0;  // from --steady-from to the end, seconds
+  double steadyX = 0;    // its X server's CPU over the same span, seconds
+  double peakMiB = 0;
+};
+
+// Both programs run for the same seconds, each on its own display; CPU and peak memory are
+// read from /proc while both still run. False when one of them ended early.
+bool PlayPair(Setup& setup, const Displays& displays, int pair, const Command& ours, const Command& mpv,
+              RunFigures* o, RunFigures* m) {
+  const Command* commands[2] = {&ours, &mpv};
+  pid_t pids[2] = {0, 0};
+  const int first = pair % 2;  // who starts first alternates
+  for (int k = 0; k < 2; ++k) {
+    const int side = (first + k) % 2;
+    pids[side] = Launch(setup, *commands[side], displays.Display(side));
+  }
+  RunFigures* figures[2] = {o, m};
+  double cpu0[2] = {}, x0[2] = {};
+  std::this_thread::sleep_for(std::chrono::seconds(setup.steadyFrom));
+  for (int side = 0; side < 2; ++side) {
+    cpu0[side] = bench::ProcessCpuSeconds(pids[side]);
+    x0[side] = ServerCpu(displays.Server(side));
+  }
+  std::this_thread::sleep_for(std::chrono::seconds(setup.seconds - setup.steadyFrom));
+  const bool ran = Alive(pids[0]) && Alive(pids[1]);
+  for (int side = 0; side < 2; ++side) {
+    RunFigures& f = *figures[side];
+    f.cpu = bench::ProcessCpuSeconds(pids[side]);
+    f.steadyCpu = f.cpu - cpu0[side];
+    f.steadyX = ServerCpu(displays.Server(side)) - x0[side];
+    f.peakMiB = static_cast<double>(bench::ProcessPeakKiB(pids[side])) / 1024.0;
+  }
+  Stop(pids[0]);
+  Stop(pids[1]);
+  return ran;
 }
 
-bool MeasurePlayback(Setup& setup, const char* title, const Command& ours, const Command& mpv, bool checkCpu,
-                     bool checkMemory, bool* met) {
-  std::printf("%s, %d s per run, %d pairs\n", title, setup.seconds, setup.pairs);
-  Series cpu, memory;
-  for (int pair = 0; pair < setup.pairs; ++pair)
-    if (!PlayPair(setup, pair, ours, mpv, cpu, memory)) {
+// Runs the pairs; `report` prints a pair and adds its figures.
+bool RunPairs(Setup& setup, const Displays& displays, const Command& ours, const Command& mpv,
+              const std::function<void(int pair, const RunFigures&, const RunFigures&)>& report) {
+  for (int pair = 0; pair < setup.pairs; ++pair) {
+    RunFigures o, m;
+    if (!PlayPair(setup, displays, pair, ours, mpv, &o, &m)) {
       std::fprintf(stderr, "a program ended before its time\n");
       return false;
     }
-  *met &= Report("CPU (user + system):", cpu, checkCpu ? kPlaybackCpuLimit : 0, "s  ");
-  *met &= Report("peak resident memory:", memory, checkMemory ? kMemoryLimit : 0, "MiB");
+    report(pair, o, m);
+    std::fflush(stdout);
+  }
   return true;
 }
 
-bool MeasureIdle(Setup& setup, bool* met) {
+bool MeasureAudioPlayer(Setup& setup, const Displays& displays, const std::string& mp3) {
+  std::printf("VarnAmp playing a 192 kbit/s MP3 against mpv --no-video, %d s per run, steady from %d s, %d pairs\n",
+              setup.seconds, setup.steadyFrom, setup.pairs);
+  Series steady, whole, memory;
+  const bool ran = RunPairs(
+      setup, displays, {{VARNAMP_PROGRAM, mp3}, {}}, {{"mpv", "--no-video", "--ao=null", mp3}, {}},
+      [&](int pair, const RunFigures& o, const RunFigures& m) {
+        steady.Add(o.steadyCpu + o.steadyX, m.steadyCpu + m.steadyX);
+        whole.Add(o.cpu, m.cpu);
+        memory.Add(o.peakMiB, m.peakMiB);
+        std::printf("    pair %d: steady ours %.3f s + X %.3f s, mpv %.3f s + X %.3f s (%.2fx); whole run ours %.2f s,"
+                    " mpv %.2f s\n",
+                    pair + 1, o.steadyCpu, o.steadyX, m.steadyCpu, m.steadyX, steady.ratio.back(), o.cpu, m.cpu);
+      });
+  if (!ran) return false;
+  AddRow(setup, "VarnAmp steady MP3 CPU with its X server's", steady, kAmpCpuLimit, "s");
+  AddRow(setup, "VarnAmp MP3 whole run CPU", whole, 0, "s");
+  AddRow(setup, "VarnAmp MP3 peak memory", memory, 0, "MiB");
+  return true;
+}
+
+bool MeasureVideoPlayer(Setup& setup, const Displays& displays, const std::string& clip) {
+  std::printf("VarnPlayer playing 1280x720 H.264 + AAC against mpv --vo=x11, %d s per run, %d pairs\n", setup.seconds,
+              setup.pairs);
+  Series cpu, memory, steady, server;
+  const bool ran = RunPairs(setup, displays, {{VARNPLAYER_PROGRAM, clip}, {}},
+                            {{"mpv", "--vo=x11", "--ao=null", clip}, {}},
+                            [&](int pair, const RunFigures& o, const RunFigures& m) {
+                              cpu.Add(o.cpu, m.cpu);
+                              memory.Add(o.peakMiB, m.peakMiB);
+                              steady.Add(o.steadyCpu, m.steadyCpu);
+                              server.Add(o.steadyX, m.steadyX);
+                              std::printf("    pair %d: CPU ours %.2f s mpv %.2f s (%.2fx), steady %.2f s / %.2f s,"
+                                          " peak memory ours %.1f MiB mpv %.1f MiB\n",
+                                          pair + 1, o.cpu, m.cpu, cpu.ratio.back(), o.steadyCpu, m.steadyCpu,
+                                          o.peakMiB, m.peakMiB);
+                            });
+  if (!ran) return false;
+  AddRow(setup, "VarnPlayer 720p H.264 CPU (window)", cpu, kVideoCpuLimit, "s");
+  AddRow(setup, "VarnPlayer 720p H.264 peak memory (window)", memory, kMemoryLimit, "MiB");
+  AddRow(setup, "VarnPlayer 720p H.264 steady CPU", steady, 0, "s");
+  AddRow(setup, "VarnPlayer 720p H.264 steady X server CPU", server, 0, "s");
+  return true;
+}
+
+bool MeasureEngineClient(Setup& setup, const Displays& displays, const std::string& clip) {
+  std::printf("a libVPlayer.so client without a window playing 1280x720 H.264 + AAC against mpv --vo=null, %d s per"
+              " run, %d pairs\n",
+              setup.seconds, setup.pairs);
+  Series cpu, memory;
+  const bool ran = RunPairs(setup, displays, {{ENGINE_CLIENT_PROGRAM, VPLAYER_LIBRARY, clip}, {}},
+                            {{"mpv", "--vo=null", "--ao=null", clip}, {}},
+                            [&](int pair, const RunFigures& o, const RunFigures& m) {
+                              cpu.Add(o.cpu, m.cpu);
+                              memory.Add(o.peakMiB, m.peakMiB);
+                              std::printf("    pair %d: CPU ours %.2f s mpv %.2f s, peak memory ours %.1f MiB mpv"
+                                          " %.1f MiB (%.2fx)\n",
+                                          pair + 1, o.cpu, m.cpu, o.peakMiB, m.peakMiB, memory.ratio.back());
+                            });
+  if (!ran) return false;
+  AddRow(setup, "libVPlayer.so client peak memory (no window)", memory, kMemoryLimit, "MiB");
+  AddRow(setup, "libVPlayer.so client CPU (no window)", cpu, 0, "s");
+  return true;
+}
+
+bool MeasureIdle(Setup& setup, const Displays& displays) {
   std::printf("idle with a window and nothing to play, %d s after %d s to settle, %d rounds\n", kIdleSeconds,
               kIdleSettleSeconds, setup.pairs);
   std::vector<double> amp, player, mpv;
   for (int round = 0; round < setup.pairs; ++round) {
-    const pid_t a = Launch(setup, {{VARNAMP_PROGRAM}, {}});
-    const pid_t p = Launch(setup, {{VARNPLAYER_PROGRAM}, {}});
-    const pid_t m = Launch(setup, {{"mpv", "--idle", "--force-window=yes", "--vo=x11", "--ao=null"}, {}});
+    const pid_t a = Launch(setup, {{VARNAMP_PROGRAM}, {}}, displays.Display(0));
+    const pid_t p = Launch(setup, {{VARNPLAYER_PROGRAM}, {}}, displays.Display(0));
+    const pid_t m =
+        Launch(setup, {{"mpv", "--idle", "--force-window=yes", "--vo=x11", "--ao=null"}, {}}, displays.Display(1));
     std::this_thread::sleep_for(std::chrono::seconds(kIdleSettleSeconds));
     const long long a0 = bench::ProcessWakeUps(a), p0 = bench::ProcessWakeUps(p), m0 = bench::ProcessWakeUps(m);
     std::this_thread::sleep_for(std::chrono::seconds(kIdleSeconds));
@@ -223,29 +358,25 @@ bool MeasureIdle(Setup& setup, bool* met) {
     std::printf("    round %d: VarnAmp %.1f/s, VarnPlayer %.1f/s, mpv %.1f/s\n", round + 1, aw, pw, mw);
     std::fflush(stdout);
   }
-  for (const auto& [name, values] : {std::pair{"VarnAmp", &amp}, std::pair{"VarnPlayer", &player}}) {
-    const bool ok = Median(*values) <= kIdleWakeUpLimit;
-    std::printf("  %-34s %.2f wake-ups/s (mpv with a window %.2f/s; target at most %.1f/s) %s\n",
-                (std::string(name) + " idle:").c_str(), Median(*values), Median(mpv), kIdleWakeUpLimit,
-                ok ? "ok" : "MISSED");
-    *met &= ok;
-  }
+  setup.rows.push_back({"VarnAmp idle wake-ups", "/s", Median(amp), Median(mpv), 0, kIdleWakeUpLimit, true});
+  setup.rows.push_back({"VarnPlayer idle wake-ups", "/s", Median(player), Median(mpv), 0, kIdleWakeUpLimit, true});
   return true;
 }
 
 // Milliseconds from the start until the program's window is mapped; negative when it is not.
-double TimeToMap(Setup& setup, bench::WindowMapWatch& watch, const Command& command) {
+double TimeToMap(Setup& setup, bench::WindowMapWatch& watch, const Command& command, const std::string& display) {
   const auto start = Clock::now();
-  const pid_t pid = Launch(setup, command);
+  const pid_t pid = Launch(setup, command, display);
   Clock::time_point mapped;
   const bool seen = watch.WaitForMap(pid, std::chrono::seconds(20), &mapped);
   Stop(pid);
   return seen ? std::chrono::duration<double, std::milli>(mapped - start).count() : -1;
 }
 
-bool MeasureStart(Setup& setup, const std::string& mp3, bool* met) {
+bool MeasureStart(Setup& setup, const Displays& displays, const std::string& mp3) {
   std::printf("start until the window is mapped (one program at a time), %d pairs\n", setup.pairs);
-  bench::WindowMapWatch watch(setup.display);
+  const std::string display = displays.Display(0);
+  bench::WindowMapWatch watch(display);
   if (!watch.Connected()) {
     std::fprintf(stderr, "cannot watch the display\n");
     return false;
@@ -257,9 +388,9 @@ bool MeasureStart(Setup& setup, const std::string& mp3, bool* met) {
     double o = 0, m = 0;
     for (int turn = 0; turn < 2; ++turn) {
       if ((turn == 0) == (pair % 2 == 0))
-        o = TimeToMap(setup, watch, ours);
+        o = TimeToMap(setup, watch, ours, display);
       else
-        m = TimeToMap(setup, watch, mpv);
+        m = TimeToMap(setup, watch, mpv, display);
     }
     if (o < 0 || m < 0) {
       std::fprintf(stderr, "no window was mapped (%s)\n", o < 0 ? "ours" : "mpv");
@@ -269,7 +400,7 @@ bool MeasureStart(Setup& setup, const std::string& mp3, bool* met) {
     std::printf("    pair %d: VarnAmp %.0f ms, mpv %.0f ms\n", pair + 1, o, m);
     std::fflush(stdout);
   }
-  *met &= Report("VarnAmp window mapped after:", start, kStartLimit, "ms ");
+  AddRow(setup, "VarnAmp window mapped after", start, kStartLimit, "ms");
   return true;
 }
 
@@ -278,50 +409,46 @@ bool MeasureStart(Setup& setup, const std::string& mp3, bool* met) {
 int main(int argc, char** argv) {
   Setup setup;
   setup.work = fs::temp_directory_path() / "morvane-bench";
-  std::string only;
+  std::string only, display;
   for (int i = 1; i + 1 < argc; i += 2) {
     const std::string flag = argv[i], value = argv[i + 1];
     if (flag == "--work") setup.work = value;
     else if (flag == "--seconds") setup.seconds = std::max(5, std::atoi(value.c_str()));
+    else if (flag == "--steady-from") setup.steadyFrom = std::max(1, std::atoi(value.c_str()));
     else if (flag == "--pairs") setup.pairs = std::max(1, std::atoi(value.c_str()));
-    else if (flag == "--display") setup.display = value;
+    else if (flag == "--display") display = value;
     else if (flag == "--only") only = value;
     else {
       std::fprintf(stderr, "unknown option %s\n", flag.c_str());
       return 1;
     }
   }
+  setup.steadyFrom = std::min(setup.steadyFrom, setup.seconds - 1);
   fs::create_directories(setup.work);
-  std::unique_ptr<bench::XServer> server;
-  if (setup.display.empty()) {
-    server = std::make_unique<bench::XServer>();
-    if (!server->Running()) {
-      std::fprintf(stderr, "cannot start Xvfb\n");
-      return 1;
-    }
-    setup.display = server->Display();
+  Displays displays(display);
+  if (!displays.Start()) {
+    std::fprintf(stderr, "cannot start Xvfb\n");
+    return 1;
   }
-  std::printf("display %s (Xvfb), null sound output on both sides\n", setup.display.c_str());
+  std::printf("displays %s and %s (Xvfb), null sound output on both sides\n", displays.Display(0).c_str(),
+              displays.Display(1).c_str());
+  const auto wanted = [&](const char* name) { return only.empty() || only == name; };
   // The files play longer than a run, so both sides still play when they are measured.
   const std::string mp3 = MakeMp3(setup, setup.seconds + 15);
-  const std::string clip = only.empty() || only == "video" ? MakeH264(setup, setup.seconds + 15) : std::string();
-  if (mp3.empty() || ((only.empty() || only == "video") && clip.empty())) {
+  const bool needClip = wanted("video") || wanted("client");
+  const std::string clip = needClip ? MakeH264(setup, setup.seconds + 15) : std::string();
+  if (mp3.empty() || (needClip && clip.empty())) {
     std::fprintf(stderr, "cannot make the test files (ffmpeg with libx264, lame)\n");
     return 1;
   }
-  bool met = true, ran = true;
-  const auto wanted = [&](const char* name) { return only.empty() || only == name; };
-  if (ran && wanted("cpu"))
-    ran = MeasurePlayback(setup, "VarnAmp playing a 192 kbit/s MP3 against mpv --no-video",
-                          {{VARNAMP_PROGRAM, mp3}, {}}, {{"mpv", "--no-video", "--ao=null", mp3}, {}}, true, false,
-                          &met);
-  if (ran && wanted("idle")) ran = MeasureIdle(setup, &met);
-  if (ran && wanted("start")) ran = MeasureStart(setup, mp3, &met);
-  if (ran && wanted("video"))
-    ran = MeasurePlayback(setup, "VarnPlayer playing 1280x720 H.264 + AAC against mpv --vo=x11",
-                          {{VARNPLAYER_PROGRAM, clip}, {}}, {{"mpv", "--vo=x11", "--ao=null", clip}, {}}, false, true,
-                          &met);
+  bool ran = true;
+  if (ran && wanted("amp")) ran = MeasureAudioPlayer(setup, displays, mp3);
+  if (ran && wanted("start")) ran = MeasureStart(setup, displays, mp3);
+  if (ran && wanted("idle")) ran = MeasureIdle(setup, displays);
+  if (ran && wanted("video")) ran = MeasureVideoPlayer(setup, displays, clip);
+  if (ran && wanted("client")) ran = MeasureEngineClient(setup, displays, clip);
+  PrintRows(setup.rows);
   std::fflush(stdout);
   if (!ran) return 1;
-  return met ? 0 : 2;
+  return std::all_of(setup.rows.begin(), setup.rows.end(), [](const Row& r) { return r.Met(); }) ? 0 : 2;
 }

@@ -21,6 +21,10 @@ std::int64_t FloorPowerOfTwo(std::int64_t v) {
 
 // Milliseconds from now until `when` on the wrapping 32-bit clock (negative: passed).
 std::int32_t MsUntil(DWORD when, DWORD now) { return static_cast<std::int32_t>(when - now); }
+
+// A row may be shown this much after its time (well under a screen refresh), so its wait
+// shares a wake-up of another thread (the sound output's) rather than firing a timer.
+constexpr DWORD kRowLateMs = 8;
 }  // namespace
 
 CPcmTap::CPcmTap() {
@@ -161,7 +165,7 @@ void CPcmTap::DeliveryThread() {
   platform::RaiseCurrentThreadPriority();
   DWORD timeout = INFINITE;
   for (;;) {
-    wake_.Wait(timeout);
+    wake_.Wait(timeout, kRowLateMs);
     if (exit_.load()) return;
     std::unique_ptr<SpectrumBlock> due;
     Delivery delivery;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "engine/interface/PlayerTypes.h"
+#include "platform/base/shared_wakeups.h"
 #include "platform/base/sync.h"
 #include "platform/base/win_types.h"
 
@@ -59,7 +60,7 @@ class CPcmTap {
   void DeliveryThread();
 
   mutable CCritSec lock_;
-  CEvent wake_{false, false};
+  platform::SharingEvent wake_;
   std::atomic<bool> exit_{false};
 
   int rate_ GUARDED_BY(lock_) = 0;

@@ -44,48 +44,42 @@ class BitReader {
   size_t pos_ = 0;
 };
 
-// The same bits through a 64-bit register, for the Huffman loops: the next bits are read
-// from the register and memory is touched only when fewer than 32 remain in it.
-class CachedBitReader {
+// The same bits through a 64-bit register for the Huffman loops: `Refill` tops it up to at
+// least 56 valid bits without a branch (it loads the 8 bytes at its read pointer, which runs
+// at most 8 bytes ahead of the position), so one refill serves a whole pair or quadruple.
+// The data must have kRefillPadding readable bytes past the last position read.
+class RefillBitReader {
  public:
-  CachedBitReader(const uint8_t* data, size_t sizeBits, size_t pos)
-      : data_(data), sizeBytes_(sizeBits / 8), pos_(pos) {
-    Refill();
-  }
+  static constexpr size_t kRefillPadding = 16;
 
-  uint32_t Peek32() const { return static_cast<uint32_t>(cache_ >> 32); }
-  void Skip(int n) {
-    cache_ <<= n;
-    avail_ -= n;
-    pos_ += static_cast<size_t>(n);
-    if (avail_ < 32) Refill();
+  RefillBitReader(const uint8_t* data, size_t startBit) : base_(data), next_(data + (startBit >> 3)) {
+    Refill();
+    Consume(static_cast<int>(startBit & 7));
   }
-  uint32_t Get(int n) {
-    const uint32_t v = static_cast<uint32_t>(cache_ >> (64 - n));
-    Skip(n);
-    return v;
+  void Refill() {
+    bits_ |= Load(next_) >> count_;
+    next_ += (63 - count_) >> 3;
+    count_ |= 56;
   }
-  size_t position() const { return pos_; }
+  // The next bits, most significant first.
+  uint64_t bits() const { return bits_; }
+  void Consume(int n) {
+    bits_ <<= n;
+    count_ -= n;
+  }
+  size_t position() const { return static_cast<size_t>(next_ - base_) * 8 - static_cast<size_t>(count_); }
 
  private:
-  void Refill() {
-    // Past the end the reader sees the zero padding after the data.
-    const size_t byte = std::min(pos_ >> 3, sizeBytes_);
+  static uint64_t Load(const uint8_t* p) {
     uint64_t v;
-    std::memcpy(&v, data_ + byte, sizeof v);
-    v = __builtin_bswap64(v);
-    if ((pos_ >> 3) > sizeBytes_) {
-      v = 0;
-    }
-    cache_ = v << (pos_ & 7);
-    avail_ = 64 - static_cast<int>(pos_ & 7);
+    std::memcpy(&v, p, sizeof v);
+    return __builtin_bswap64(v);
   }
 
-  const uint8_t* data_;
-  size_t sizeBytes_;
-  size_t pos_;
-  uint64_t cache_ = 0;
-  int avail_ = 0;
+  const uint8_t* base_;
+  const uint8_t* next_;
+  uint64_t bits_ = 0;
+  int count_ = 0;
 };
 
 }  // namespace vplayer::mpeg

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "engine/mpeg/Imdct.h"
 #include "engine/mpeg/SynthesisDct.h"
 
 namespace vplayer::mpeg {
@@ -22,6 +23,40 @@ const Factors& DctFactors() {
 }
 }  // namespace dct
 
+namespace imdct {
+const Factors& ImdctFactors() {
+  static const Factors factors = [] {
+    constexpr double kPi = std::numbers::pi;
+    Factors f{};
+    for (int k = 0; k < 18; ++k) f.pre[k] = static_cast<float>(2 * std::cos((2 * k + 1) * kPi / 72));
+    for (int m = 0; m < 9; ++m) {
+      for (int k = 0; k < 9; ++k) {
+        f.even[m][k] = static_cast<float>(std::cos(kPi * m * (2 * k + 1) / 18));
+        f.odd[m][k] = static_cast<float>(std::cos(kPi * (2 * m + 1) * (2 * k + 1) / 36));
+      }
+    }
+    for (int k = 0; k < 6; ++k) {
+      for (int j = 0; j < 6; ++j) f.shortDct[k][j] = static_cast<float>(std::cos(kPi / 24 * (2 * j + 1) * (2 * k + 1)));
+    }
+    // The long windows (normal, start, stop), and the 12-point short window; the IMDCT's
+    // outputs past the first quarter (the first quarter of each short one) change sign.
+    for (int i = 0; i < 36; ++i) {
+      const double normal = std::sin(kPi / 36 * (i + 0.5));
+      double start = normal, stop = normal;
+      if (i >= 18) start = i < 24 ? 1.0 : (i < 30 ? std::sin(kPi / 12 * (i - 18 + 0.5)) : 0.0);
+      if (i < 18) stop = i < 6 ? 0.0 : (i < 12 ? std::sin(kPi / 12 * (i - 6 + 0.5)) : 1.0);
+      const double sign = i < 9 ? 1.0 : -1.0;
+      f.longWindow[0][i] = static_cast<float>(sign * normal);
+      f.longWindow[1][i] = static_cast<float>(sign * start);
+      f.longWindow[3][i] = static_cast<float>(sign * stop);
+    }
+    for (int i = 0; i < 12; ++i) f.shortWindow[i] = static_cast<float>((i < 3 ? 1.0 : -1.0) * std::sin(kPi / 12 * (i + 0.5)));
+    return f;
+  }();
+  return factors;
+}
+}  // namespace imdct
+
 #if defined(__x86_64__) || defined(__i386__)
 const DspKernels& Sse2Kernels();
 const DspKernels& Avx2Kernels();
@@ -34,29 +69,25 @@ void DctSlotsScalar(const float* in, float* out, int count, int n) {
   for (int s = 0; s < count; ++s) dct::DctOf(in + 32 * s, out + 32 * s, n, f);
 }
 
-void Window32Scalar(const float* const* rows, const float (*window)[32], float* out) {
-  float acc[32] = {};
-  for (int m = 0; m < 16; ++m) {
-    const float* v = rows[m];
-    const float* w = window[m];
-    for (int j = 0; j < 32; ++j) acc[j] += w[j] * v[j];
-  }
-  for (int j = 0; j < 32; ++j) out[j] = acc[j];
-}
-
-void Dct4LongScalar(const float* x, const float (*matrix)[18], float* c) {
-  for (int j = 0; j < 18; ++j) c[j] = 0.0f;
-  for (int k = 0; k < 18; ++k) {
-    const float xk = x[k];
-    for (int j = 0; j < 18; ++j) c[j] += xk * matrix[k][j];
+void Window32Scalar(const float* const* rows, int slots, const float (*window)[32], float* out) {
+  for (int k = 0; k < slots; ++k) {
+    float acc[32] = {};
+    for (int m = 0; m < 16; ++m) {
+      const float* v = rows[16 * k + m];
+      const float* w = window[m];
+      for (int j = 0; j < 32; ++j) acc[j] += w[j] * v[j];
+    }
+    for (int j = 0; j < 32; ++j) out[32 * k + j] = acc[j];
   }
 }
 
-void RequantizeScalar(const int* values, int count, float gain, const float* pow43, float* xr) {
-  for (int i = 0; i < count; ++i) {
-    const int v = values[i];
-    xr[i] = (v < 0 ? -gain : gain) * pow43[v < 0 ? -v : v];
-  }
+void ImdctLongScalar(const float* xr, int first, int count, const float* window, float (*overlap)[32],
+                     float (*out)[32]) {
+  imdct::LongBlocksOneByOne(xr, first, first + count, window, overlap, out);
+}
+
+void ImdctShortScalar(const float* xr, int first, int count, float (*overlap)[32], float (*out)[32]) {
+  imdct::ShortBlocksOneByOne(xr, first, first + count, overlap, out);
 }
 
 inline int16_t ToSample16(float v) {
@@ -75,7 +106,8 @@ void ToPcm16Scalar(const float* left, const float* right, int n, int16_t* out) {
   }
 }
 
-const DspKernels kScalar{SimdLevel::Scalar, DctSlotsScalar, Window32Scalar, Dct4LongScalar, RequantizeScalar, ToPcm16Scalar};
+const DspKernels kScalar{SimdLevel::Scalar, DctSlotsScalar, Window32Scalar, ImdctLongScalar, ImdctShortScalar,
+                        ToPcm16Scalar};
 }  // namespace
 
 bool CpuSupports(SimdLevel level) {

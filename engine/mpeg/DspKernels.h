@@ -15,12 +15,15 @@ struct DspKernels {
   // DCT-II (see FastDct) of `count` slots: in[32 * s + k] -> out[32 * s + i], n = 32, 16 or 8.
   void (*dctSlots)(const float* in, float* out, int count, int n);
   // out[j] = sum over m = 0..15 of window[m][j] * rows[m][j], for j < 32, m in order.
-  void (*window32)(const float* const* rows, const float (*window)[32], float* out);
-  // c[j] = sum over k = 0..17 of x[k] * matrix[k][j], k in order (the long-block IMDCT).
-  void (*dct4Long)(const float* x, const float (*matrix)[18], float* c);
-  // xr[i] = sign(values[i]) * gain * pow43[|values[i]|] for i < count; |values[i]| must index
-  // the table.
-  void (*requantize)(const int* values, int count, float gain, const float* pow43, float* xr);
+  // For each of `slots` (1 or 2) slots: rows[16 * slot + m] are its 16 rows, out + 32 * slot
+  // its output.
+  void (*window32)(const float* const* rows, int slots, const float (*window)[32], float* out);
+  // The IMDCT, window and overlap of subbands first .. first + count - 1 of xr ([subband][18]),
+  // long blocks with `window` (ImdctFactors().longWindow[type]) or short blocks: the first 18
+  // outputs plus the overlap go to out[slot][subband] (odd slots of odd subbands inverted),
+  // the last 18 to overlap[slot][subband].
+  void (*imdctLong)(const float* xr, int first, int count, const float* window, float (*overlap)[32], float (*out)[32]);
+  void (*imdctShort)(const float* xr, int first, int count, float (*overlap)[32], float (*out)[32]);
   // 16-bit samples, clipped and truncated toward zero; right == null: mono.
   void (*toPcm16)(const float* left, const float* right, int n, int16_t* out);
 };

@@ -4,6 +4,7 @@
 #include <immintrin.h>
 
 #include "engine/mpeg/DspKernels.h"
+#include "engine/mpeg/Imdct.h"
 #include "engine/mpeg/SynthesisDct.h"
 
 namespace vplayer::mpeg {
@@ -45,10 +46,33 @@ void DctSlotsAvx2(const float* in, float* out, int count, int n) {
     Transpose8x8(r);
     for (int l = 0; l < 8; ++l) _mm256_storeu_ps(rows + stride * l, r[l]);
   };
-  dct::DctSlotsInLanes<V8, 8>(in, out, count, n, load, store);
+  // Whole groups of eight; what is left, four at a time with the SSE2 kernel (the same
+  // operations per lane).
+  const int eights = count & ~7;
+  dct::DctSlotsInLanes<V8, 8>(in, out, eights, n, load, store);
+  if (eights < count) Sse2Kernels().dctSlots(in + 32 * eights, out + 32 * eights, count - eights, n);
 }
 
-void Window32Avx2(const float* const* rows, const float (*window)[32], float* out) {
+// Two slots share each load of the window (and their eight sums run side by side).
+void Window32Avx2(const float* const* rows, int slots, const float (*window)[32], float* out) {
+  if (slots == 2) {
+    __m256 acc[2][4];
+    for (auto& slot : acc)
+      for (__m256& a : slot) a = _mm256_setzero_ps();
+    for (int m = 0; m < 16; ++m) {
+      const float* w = window[m];
+      const float* v0 = rows[m];
+      const float* v1 = rows[16 + m];
+      for (int q = 0; q < 4; ++q) {
+        const __m256 wq = _mm256_loadu_ps(w + 8 * q);
+        acc[0][q] = _mm256_add_ps(acc[0][q], _mm256_mul_ps(wq, _mm256_loadu_ps(v0 + 8 * q)));
+        acc[1][q] = _mm256_add_ps(acc[1][q], _mm256_mul_ps(wq, _mm256_loadu_ps(v1 + 8 * q)));
+      }
+    }
+    for (int k = 0; k < 2; ++k)
+      for (int q = 0; q < 4; ++q) _mm256_storeu_ps(out + 32 * k + 8 * q, acc[k][q]);
+    return;
+  }
   __m256 acc[4];
   for (__m256& a : acc) a = _mm256_setzero_ps();
   for (int m = 0; m < 16; ++m) {
@@ -60,45 +84,37 @@ void Window32Avx2(const float* const* rows, const float (*window)[32], float* ou
   for (int q = 0; q < 4; ++q) _mm256_storeu_ps(out + 8 * q, acc[q]);
 }
 
-void Dct4LongAvx2(const float* x, const float (*matrix)[18], float* c) {
-  __m256 acc0 = _mm256_setzero_ps(), acc1 = _mm256_setzero_ps();
-  float c16 = 0.0f, c17 = 0.0f;
-  for (int k = 0; k < 18; ++k) {
-    const float xk = x[k];
-    const __m256 xv = _mm256_set1_ps(xk);
-    const float* row = matrix[k];
-    acc0 = _mm256_add_ps(acc0, _mm256_mul_ps(xv, _mm256_loadu_ps(row)));
-    acc1 = _mm256_add_ps(acc1, _mm256_mul_ps(xv, _mm256_loadu_ps(row + 8)));
-    c16 += xk * row[16];
-    c17 += xk * row[17];
+// The IMDCT's lanes: one subband each.
+struct ImdctLanes8 {
+  using T = V8;
+  static constexpr int kCount = 8;
+  // Line k of eight subbands (rows 18 floats apart) into lane l of x[k].
+  static void LoadLines(const float* rows, T* x) {
+    for (int half = 0; half < 2; ++half) {
+      __m256 r[8];
+      for (int l = 0; l < 8; ++l) r[l] = _mm256_loadu_ps(rows + 18 * l + 8 * half);
+      Transpose8x8(r);
+      for (int k = 0; k < 8; ++k) x[8 * half + k] = r[k];
+    }
+    const __m256i at = _mm256_setr_epi32(0, 18, 36, 54, 72, 90, 108, 126);
+    x[16] = _mm256_i32gather_ps(rows + 16, at, 4);
+    x[17] = _mm256_i32gather_ps(rows + 17, at, 4);
   }
-  _mm256_storeu_ps(c, acc0);
-  _mm256_storeu_ps(c + 8, acc1);
-  c[16] = c16;
-  c[17] = c17;
-}
-void RequantizeAvx2(const int* values, int count, float gain, const float* pow43, float* xr) {
-  const __m256 positive = _mm256_set1_ps(gain);
-  const __m256 signBit = _mm256_set1_ps(-0.0f);
-  int i = 0;
-  for (; i + 8 <= count; i += 8) {
-    const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(values + i));
-    const __m256 m = _mm256_i32gather_ps(pow43, _mm256_abs_epi32(v), 4);
-    // The sign of the value moves to the gain: (v < 0 ? -gain : gain) * m.
-    const __m256 negative = _mm256_castsi256_ps(_mm256_cmpgt_epi32(_mm256_setzero_si256(), v));
-    const __m256 g = _mm256_xor_ps(positive, _mm256_and_ps(negative, signBit));
-    _mm256_storeu_ps(xr + i, _mm256_mul_ps(g, m));
+  // -1 in the lanes of odd subbands.
+  static T OddSubbandSigns(int sb) {
+    return (sb & 1) ? T{-1, 1, -1, 1, -1, 1, -1, 1} : T{1, -1, 1, -1, 1, -1, 1, -1};
   }
-  for (; i < count; ++i) {
-    const int v = values[i];
-    xr[i] = (v < 0 ? -gain : gain) * pow43[v < 0 ? -v : v];
-  }
-}
+  static T Load(const float* p) { return _mm256_loadu_ps(p); }
+  static void Store(float* p, T v) { _mm256_storeu_ps(p, v); }
+};
+
+
 }  // namespace
 
 const DspKernels& Avx2Kernels() {
   // The PCM conversion is memory-bound: the SSE2 one serves.
-  static const DspKernels kernels{SimdLevel::Avx2, DctSlotsAvx2, Window32Avx2, Dct4LongAvx2, RequantizeAvx2, Sse2Kernels().toPcm16};
+  static const DspKernels kernels{SimdLevel::Avx2, DctSlotsAvx2, Window32Avx2, imdct::LongBlocks<ImdctLanes8>,
+                                  imdct::ShortBlocks<ImdctLanes8>, Sse2Kernels().toPcm16};
   return kernels;
 }
 

@@ -3,6 +3,7 @@
 #include <emmintrin.h>
 
 #include "engine/mpeg/DspKernels.h"
+#include "engine/mpeg/Imdct.h"
 #include "engine/mpeg/SynthesisDct.h"
 
 namespace vplayer::mpeg {
@@ -30,33 +31,43 @@ void DctSlotsSse2(const float* in, float* out, int count, int n) {
   dct::DctSlotsInLanes<V4, 4>(in, out, count, n, load, store);
 }
 
-void Window32Sse2(const float* const* rows, const float (*window)[32], float* out) {
-  __m128 acc[8];
-  for (__m128& a : acc) a = _mm_setzero_ps();
-  for (int m = 0; m < 16; ++m) {
-    const float* v = rows[m];
-    const float* w = window[m];
-    for (int q = 0; q < 8; ++q)
-      acc[q] = _mm_add_ps(acc[q], _mm_mul_ps(_mm_loadu_ps(w + 4 * q), _mm_loadu_ps(v + 4 * q)));
+void Window32Sse2(const float* const* rows, int slots, const float (*window)[32], float* out) {
+  for (int k = 0; k < slots; ++k) {
+    __m128 acc[8];
+    for (__m128& a : acc) a = _mm_setzero_ps();
+    for (int m = 0; m < 16; ++m) {
+      const float* v = rows[16 * k + m];
+      const float* w = window[m];
+      for (int q = 0; q < 8; ++q)
+        acc[q] = _mm_add_ps(acc[q], _mm_mul_ps(_mm_loadu_ps(w + 4 * q), _mm_loadu_ps(v + 4 * q)));
+    }
+    for (int q = 0; q < 8; ++q) _mm_storeu_ps(out + 32 * k + 4 * q, acc[q]);
   }
-  for (int q = 0; q < 8; ++q) _mm_storeu_ps(out + 4 * q, acc[q]);
 }
 
-void Dct4LongSse2(const float* x, const float (*matrix)[18], float* c) {
-  __m128 acc[4] = {_mm_setzero_ps(), _mm_setzero_ps(), _mm_setzero_ps(), _mm_setzero_ps()};
-  float c16 = 0.0f, c17 = 0.0f;
-  for (int k = 0; k < 18; ++k) {
-    const float xk = x[k];
-    const __m128 xv = _mm_set1_ps(xk);
-    const float* row = matrix[k];
-    for (int q = 0; q < 4; ++q) acc[q] = _mm_add_ps(acc[q], _mm_mul_ps(xv, _mm_loadu_ps(row + 4 * q)));
-    c16 += xk * row[16];
-    c17 += xk * row[17];
+// The IMDCT's lanes: one subband each.
+struct ImdctLanes4 {
+  using T = V4;
+  static constexpr int kCount = 4;
+  // Line k of four subbands (rows 18 floats apart) into lane l of x[k].
+  static void LoadLines(const float* rows, T* x) {
+    for (int k = 0; k < 16; k += 4) {
+      __m128 r0 = _mm_loadu_ps(rows + k), r1 = _mm_loadu_ps(rows + 18 + k);
+      __m128 r2 = _mm_loadu_ps(rows + 36 + k), r3 = _mm_loadu_ps(rows + 54 + k);
+      _MM_TRANSPOSE4_PS(r0, r1, r2, r3);
+      x[k] = r0;
+      x[k + 1] = r1;
+      x[k + 2] = r2;
+      x[k + 3] = r3;
+    }
+    for (int k = 16; k < 18; ++k) x[k] = _mm_setr_ps(rows[k], rows[18 + k], rows[36 + k], rows[54 + k]);
   }
-  for (int q = 0; q < 4; ++q) _mm_storeu_ps(c + 4 * q, acc[q]);
-  c[16] = c16;
-  c[17] = c17;
-}
+  // -1 in the lanes of odd subbands.
+  static T OddSubbandSigns(int sb) { return (sb & 1) ? T{-1, 1, -1, 1} : T{1, -1, 1, -1}; }
+  static T Load(const float* p) { return _mm_loadu_ps(p); }
+  static void Store(float* p, T v) { _mm_storeu_ps(p, v); }
+};
+
 
 // Four samples clipped to the 16-bit range and truncated toward zero.
 inline __m128i ToInt32(const float* p) {
@@ -82,8 +93,8 @@ void ToPcm16Sse2(const float* left, const float* right, int n, int16_t* out) {
 }  // namespace
 
 const DspKernels& Sse2Kernels() {
-  // SSE2 has no gather: the table look-ups of the requantisation stay scalar.
-  static const DspKernels kernels{SimdLevel::Sse2, DctSlotsSse2, Window32Sse2, Dct4LongSse2, KernelsFor(SimdLevel::Scalar).requantize, ToPcm16Sse2};
+  static const DspKernels kernels{SimdLevel::Sse2, DctSlotsSse2, Window32Sse2, imdct::LongBlocks<ImdctLanes4>,
+                                  imdct::ShortBlocks<ImdctLanes4>, ToPcm16Sse2};
   return kernels;
 }
 

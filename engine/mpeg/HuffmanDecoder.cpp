@@ -1,45 +1,51 @@
 #include "engine/mpeg/HuffmanDecoder.h"
 
-#include <map>
+#include <algorithm>
+#include <bit>
 
 namespace vplayer::mpeg {
 
-void HuffmanLut::Build(const uint16_t* codes, const uint8_t* lengths, int count, int rowSize) {
-  rowSize_ = rowSize;
-  codes_ = codes;
-  lengths_ = lengths;
-  entries_.assign(size_t{1} << kRootBits, 0);
-  std::vector<int> symbols;
-  for (int i = 0; i < count; ++i) symbols.push_back(i);
-  BuildLevel(symbols, 0, kRootBits, 0);
-}
-
-// Fills the level at `base` (2^levelBits entries) with the symbols whose first
-// prefixLength bits led here.
-void HuffmanLut::BuildLevel(const std::vector<int>& symbols, int prefixLength, int levelBits, size_t base) {
-  std::map<uint32_t, std::vector<int>> longer;  // by the level's bits
-  for (int s : symbols) {
-    const int len = lengths_[s];
-    const int rest = len - prefixLength;
-    const uint32_t restCode = codes_[s] & ((1u << rest) - 1);
-    if (rest <= levelBits) {
-      const uint32_t first = restCode << (levelBits - rest);
-      const uint32_t span = 1u << (levelBits - rest);
-      const uint32_t value = rowSize_ > 0 ? static_cast<uint32_t>((s / rowSize_) << 4 | (s % rowSize_))
-                                          : static_cast<uint32_t>(s);
-      for (uint32_t k = 0; k < span; ++k) {
-        entries_[base + first + k] = (static_cast<uint32_t>(rest) << 16) | value;
-      }
-    } else {
-      longer[restCode >> (rest - levelBits)].push_back(s);
+void HuffmanLut::Build(const uint16_t* codes, const uint8_t* lengths, int count, Kind kind, int rowSize) {
+  constexpr uint32_t kRootSize = 1u << kRootBits;
+  entries_.assign(kRootSize, 0);
+  // Each root slot that starts longer codes gets a subtable for the longest of them.
+  int subBits[kRootSize] = {};
+  maxLength_ = *std::max_element(lengths, lengths + count);
+  for (int s = 0; s < count; ++s) {
+    const int extra = lengths[s] - kRootBits;
+    if (extra > 0) {
+      const uint32_t prefix = codes[s] >> extra;
+      subBits[prefix] = std::max(subBits[prefix], extra);
     }
   }
-  for (auto& [slot, group] : longer) {
-    const size_t sub = entries_.size();
-    entries_.resize(sub + (size_t{1} << kSubBits), 0);
-    entries_[base + slot] = kSubtableFlag | (static_cast<uint32_t>(kSubBits) << 25) |
-                            (static_cast<uint32_t>(levelBits) << 20) | static_cast<uint32_t>(sub);
-    BuildLevel(group, prefixLength + levelBits, kSubBits, sub);
+  for (uint32_t prefix = 0; prefix < kRootSize; ++prefix) {
+    if (subBits[prefix] == 0) continue;
+    const auto offset = static_cast<uint32_t>(entries_.size());
+    entries_.resize(entries_.size() + (size_t{1} << subBits[prefix]), 0);
+    entries_[prefix] = kSubtable | (offset << 13) | (static_cast<uint32_t>(subBits[prefix]) << 8);
+  }
+  for (int s = 0; s < count; ++s) {
+    const int length = lengths[s];
+    const bool quad = kind == Kind::kQuad;
+    const int x = quad ? 0 : s / rowSize, y = quad ? 0 : s % rowSize;
+    const uint32_t value = quad ? static_cast<uint32_t>(s) : static_cast<uint32_t>(x << 4 | y);
+    const int signs = quad ? std::popcount(value) : (x != 0) + (y != 0);
+    const bool escapes = kind == Kind::kPairWithEscapes;
+    const uint32_t leaf = value | static_cast<uint32_t>(length) << 8 | static_cast<uint32_t>(length + signs) << 13 |
+                          static_cast<uint32_t>(escapes && x == 15) << 18 | static_cast<uint32_t>(escapes && y == 15) << 19;
+    const int extra = length - kRootBits;
+    size_t first, span;
+    if (extra <= 0) {
+      first = size_t{codes[s]} << -extra;
+      span = size_t{1} << -extra;
+    } else {
+      const uint32_t prefix = codes[s] >> extra;
+      const int bits = subBits[prefix];
+      const uint32_t rest = codes[s] & ((1u << extra) - 1);
+      first = (entries_[prefix] >> 13 & kOffsetMask) + (size_t{rest} << (bits - extra));
+      span = size_t{1} << (bits - extra);
+    }
+    std::fill_n(entries_.begin() + static_cast<std::ptrdiff_t>(first), span, leaf);
   }
 }
 

@@ -5,7 +5,10 @@
 #include <cstring>
 
 #include "engine/mpeg/BitReader.h"
+#include "engine/mpeg/Imdct.h"
+#include "engine/mpeg/Layer3Huffman.h"
 #include "engine/mpeg/MpegTables.h"
+#include "engine/mpeg/Vec4.h"
 
 namespace vplayer::mpeg {
 namespace {
@@ -105,7 +108,7 @@ bool Layer3Decoder::AppendMainData(const FrameHeader& h, const SideInfo& side, c
   mainBytes = std::min(mainBytes, kReservoirCapacity - reservoirFill_);
   std::memcpy(reservoir_ + reservoirFill_, body + sideBytes, static_cast<size_t>(mainBytes));
   reservoirFill_ += mainBytes;
-  std::memset(reservoir_ + reservoirFill_, 0, sizeof reservoir_ - static_cast<size_t>(reservoirFill_));
+  std::memset(reservoir_ + reservoirFill_, 0, kReservoirPadding);
   return complete;
 }
 
@@ -208,101 +211,14 @@ void Layer3Decoder::ReadScaleFactors(const FrameHeader& h, const SideInfo& side,
   sfs[12][0] = sfs[12][1] = sfs[12][2] = 0;
 }
 
-int Layer3Decoder::DecodeSpectrum(const GranuleInfo& g, BitReader& reader, size_t endBit, int* values) {
-  const MpegTables& t = Tables();
-  CachedBitReader bits(reservoir_, reader.size_bits(), reader.position());
-  const int bigEnd = std::min(g.bigValues, 288) * 2;
-  const int r1 = std::min(g.region1Start, bigEnd);
-  const int r2 = std::min(g.region2Start, bigEnd);
-  int i = 0;
-  for (int region = 0; region < 3; ++region) {
-    const int stop = region == 0 ? r1 : (region == 1 ? std::max(r1, r2) : bigEnd);
-    const int table = g.tableSelect[region];
-    if (t.pairSize[table] == 0) {
-      for (; i < stop; ++i) values[i] = 0;
-      continue;
-    }
-    const HuffmanLut& lut = t.pairs[table];
-    const int linbits = t.linbits[table];
-    for (; i < stop; i += 2) {
-      if (bits.position() > endBit) {
-        std::fill(values + i, values + 576, 0);
-        reader.set_position(bits.position());
-        return i;
-      }
-      const int v = lut.Decode(bits);
-      int x = v >> 4, y = v & 15;
-      if (linbits == 0) {
-        // Both sign bits from one look at the register.
-        uint32_t w = bits.Peek32();
-        int used = 0;
-        if (x) {
-          if (w & 0x80000000u) x = -x;
-          w <<= 1;
-          ++used;
-        }
-        if (y) {
-          if (w & 0x80000000u) y = -y;
-          ++used;
-        }
-        bits.Skip(used);
-      } else {
-        if (x == 15) x += static_cast<int>(bits.Get(linbits));
-        if (x && bits.Get(1)) x = -x;
-        if (y == 15) y += static_cast<int>(bits.Get(linbits));
-        if (y && bits.Get(1)) y = -y;
-      }
-      values[i] = x;
-      values[i + 1] = y;
-    }
-  }
-  i = bigEnd;
-  while (i + 4 <= 576 && bits.position() < endBit) {
-    int q;
-    if (g.count1Table == 0) {
-      q = t.quadA.Decode(bits);
-    } else {
-      q = 15 - static_cast<int>(bits.Get(4));
-    }
-    int quad[4] = {(q >> 3) & 1, (q >> 2) & 1, (q >> 1) & 1, q & 1};
-    // The sign bits of the non-zero values, all from one look at the register.
-    uint32_t w = bits.Peek32();
-    int used = 0;
-    for (int& v : quad) {
-      if (v) {
-        if (w & 0x80000000u) v = -v;
-        w <<= 1;
-        ++used;
-      }
-    }
-    bits.Skip(used);
-    if (bits.position() > endBit) break;  // the quadruple overran the granule: dropped
-    values[i] = quad[0];
-    values[i + 1] = quad[1];
-    values[i + 2] = quad[2];
-    values[i + 3] = quad[3];
-    i += 4;
-  }
-  std::fill(values + i, values + 576, 0);
-  reader.set_position(bits.position());
-  return i;
-}
-
-int Layer3Decoder::Requantize(const GranuleInfo& g, int ch, const int* values, int count,
-                              float* xr) {
+int Layer3Decoder::DecodeRequantized(const GranuleInfo& g, int ch, size_t start, size_t end, float* xr) {
   const MpegTables& t = Tables();
   const int* lb = t.longBands[rateIndex_];
   const int* sb = t.shortBands[rateIndex_];
   const int sfShift = g.scalefacScale ? 4 : 2;
   const int base = g.globalGain - 210 + MpegTables::kGainOffset;
   auto gainOf = [&](int q) { return t.gain[static_cast<size_t>(std::clamp(q, 0, MpegTables::kGainOffset + 127))]; };
-  auto value = [&](int v) {
-    const float m = t.pow43[static_cast<size_t>(std::min(v < 0 ? -v : v, MpegTables::kPow43Size - 1))];
-    return v < 0 ? -m : m;
-  };
-  std::memset(xr, 0, sizeof(float) * 576);
-  if (count == 0) return 0;
-  int longEnd = 0;  // lines handled as long bands
+  int longEnd = 0;  // lines read as long bands
   int shortStart = 13;
   if (g.blockType != 2) {
     longEnd = 576;
@@ -312,28 +228,32 @@ int Layer3Decoder::Requantize(const GranuleInfo& g, int ch, const int* values, i
   } else {
     shortStart = 0;
   }
-  int bound = 0;
-  for (int sfb = 0; sfb < 22 && lb[sfb] < longEnd && lb[sfb] < count; ++sfb) {
+  // Every line's gain, in the order of the bitstream.
+  alignas(32) float gains[576];
+  for (int sfb = 0; sfb < 22 && lb[sfb] < longEnd; ++sfb) {
     const int pre = g.preflag ? kPretab[sfb] : 0;
-    const float gain = gainOf(base - sfShift * (sfLong_[ch][sfb] + pre));
-    const int end = std::min({lb[sfb + 1], count, longEnd});
-    // |v| <= 8206 by construction
-    kernels_->requantize(values + lb[sfb], end - lb[sfb], gain, t.pow43.data(), xr + lb[sfb]);
-    bound = end;
+    std::fill(gains + lb[sfb], gains + std::min(lb[sfb + 1], longEnd), gainOf(base - sfShift * (sfLong_[ch][sfb] + pre)));
   }
-  for (int s = shortStart; s < 13; ++s) {
-    const int width = sb[s + 1] - sb[s];
-    const int start = 3 * sb[s];
-    if (start >= count) break;
-    for (int w = 0; w < 3; ++w) {
-      const float gain = gainOf(base - 8 * g.subblockGain[w] - sfShift * sfShort_[ch][s][w]);
-      const int* src = values + start + w * width;
-      for (int i = 0; i < width; ++i) {
-        if (src[i] != 0) xr[3 * (sb[s] + i) + w] = value(src[i]) * gain;
+  const uint16_t* positions = t.longPositions;
+  if (g.blockType == 2) {
+    positions = g.mixed ? t.mixedPositions[rateIndex_] : t.shortPositions[rateIndex_];
+    // MPEG 2.5 at 8 kHz: the lines between a mixed block's long part and its first short band
+    // have no scale factor band; they are dropped.
+    std::fill(gains + longEnd, gains + 3 * sb[shortStart], 0.0f);
+    for (int s = shortStart; s < 13; ++s) {
+      const int width = sb[s + 1] - sb[s];
+      for (int w = 0; w < 3; ++w) {
+        float* line = gains + 3 * sb[s] + w * width;
+        std::fill(line, line + width, gainOf(base - 8 * g.subblockGain[w] - sfShift * sfShort_[ch][s][w]));
       }
     }
-    bound = 3 * sb[s + 1];
   }
+  std::memset(xr, 0, sizeof(float) * 576);
+  const int count = DecodeSpectrum(g, reservoir_, start, end, {gains, positions, xr});
+  // The lines that may hold sound: up to the count, in short blocks to the end of its band.
+  if (count == 0) return 0;
+  int bound = std::min(count, longEnd);
+  for (int s = shortStart; s < 13 && 3 * sb[s] < count; ++s) bound = 3 * sb[s + 1];
   return std::min(bound, 576);
 }
 
@@ -342,96 +262,119 @@ void Layer3Decoder::JointStereo(const FrameHeader& h, const GranuleInfo& g, int*
   float* left = xr_[0];
   float* right = xr_[1];
   const bool ms = (h.modeExtension & 2) != 0;
-  const bool intensity = (h.modeExtension & 1) != 0;
+  const int rightEnd = bounds[1];  // the right channel's lines from here on are zero
   const int limit = std::max(bounds[0], bounds[1]);
-  bool isLine[576];
-  std::memset(isLine, 0, sizeof isLine);
-  if (intensity) {
-    bounds[1] = limit;
-    const int* lb = t.longBands[rateIndex_];
-    const int* sb = t.shortBands[rateIndex_];
-    const bool mpeg1 = h.version == kMpeg1;
-    const int scale = g.scalefacCompress & 1;
-    auto apply = [&](int pos, int line) {
-      float kl, kr;
-      if (mpeg1) {
-        if (pos >= 7) return false;
-        kl = t.isRatioLeft[pos];
-        kr = t.isRatioRight[pos];
-      } else {
-        // Position 7 means "no intensity" here too, as the reference decoder reads it.
-        if (pos == 7) return false;
-        if (pos == 0) {
-          kl = kr = 1.0f;
-        } else if (pos & 1) {
-          kl = t.isLsf[scale][std::min((pos + 1) / 2, 31)];
-          kr = 1.0f;
-        } else {
-          kl = 1.0f;
-          kr = t.isLsf[scale][std::min(pos / 2, 31)];
-        }
-      }
-      const float v = left[line];
-      left[line] = v * kl;
-      right[line] = v * kr;
-      isLine[line] = true;
-      return true;
-    };
-    auto longIntensity = [&](int fromSfb, int toLine) {
-      for (int sfb = fromSfb; sfb < 22 && lb[sfb] < toLine; ++sfb) {
-        const int pos = sfLong_[1][sfb < 21 ? sfb : 20];
-        for (int i = lb[sfb]; i < std::min(lb[sfb + 1], toLine); ++i) {
-          if (!apply(pos, i)) break;
-        }
-      }
-    };
-    if (g.blockType != 2) {
-      int last = -1;
-      for (int i = 575; i >= 0; --i) {
-        if (right[i] != 0.0f) { last = i; break; }
-      }
-      int sfb = 0;
-      while (sfb < 22 && lb[sfb + 1] <= last) ++sfb;
-      longIntensity(last < 0 ? 0 : sfb + 1, 576);
-    } else {
-      const int firstShort = g.mixed ? 3 : 0;
-      bool anyShortNonzero = false;
-      for (int w = 0; w < 3; ++w) {
-        int lastSfb = firstShort - 1;
-        for (int s = 12; s >= firstShort; --s) {
-          bool nonzero = false;
-          for (int f = sb[s]; f < sb[s + 1] && !nonzero; ++f) nonzero = right[3 * f + w] != 0.0f;
-          if (nonzero) { lastSfb = s; break; }
-        }
-        if (lastSfb >= firstShort) anyShortNonzero = true;
-        for (int s = lastSfb + 1; s < 13; ++s) {
-          const int pos = sfShort_[1][s < 12 ? s : 11][w];
-          for (int f = sb[s]; f < sb[s + 1]; ++f) {
-            if (!apply(pos, 3 * f + w)) break;
-          }
-        }
-      }
-      if (g.mixed && !anyShortNonzero) {
-        int last = -1;
-        for (int i = 35; i >= 0; --i) {
-          if (right[i] != 0.0f) { last = i; break; }
-        }
-        int sfb = 0;
-        while (sfb < 22 && lb[sfb + 1] <= last) ++sfb;
-        longIntensity(last < 0 ? 0 : sfb + 1, 36);
-      }
-    }
-  }
-  if (ms) {
-    for (int i = 0; i < limit; ++i) {
-      if (isLine[i]) continue;
+  bounds[0] = bounds[1] = limit;
+  // M/S on the lines from..to-1 (every step-th), above the last line with sound only zeros.
+  auto midSide = [&](int from, int to, int step) {
+    if (!ms) return;
+    for (int i = from; i < std::min(to, limit); i += step) {
       const float m = left[i], s = right[i];
       left[i] = (m + s) * kInvSqrt2;
       right[i] = (m - s) * kInvSqrt2;
     }
-    bounds[0] = bounds[1] = limit;
+  };
+  if ((h.modeExtension & 1) == 0) {
+    midSide(0, limit, 1);
+    return;
   }
-  if (intensity) bounds[0] = bounds[1] = limit;
+  // Intensity stereo above the right channel's last line with sound, band by band; M/S on the
+  // other lines.
+  const int* lb = t.longBands[rateIndex_];
+  const int* sb = t.shortBands[rateIndex_];
+  const bool mpeg1 = h.version == kMpeg1;
+  const int scale = g.scalefacCompress & 1;
+  // The two channels' gains of an intensity position; false for "no intensity".
+  auto gains = [&](int pos, float* kl, float* kr) {
+    if (mpeg1) {
+      if (pos >= 7) return false;
+      *kl = t.isRatioLeft[pos];
+      *kr = t.isRatioRight[pos];
+      return true;
+    }
+    // Position 7 means "no intensity" here too, as the reference decoder reads it.
+    if (pos == 7) return false;
+    *kl = *kr = 1.0f;
+    if (pos & 1) {
+      *kl = t.isLsf[scale][std::min((pos + 1) / 2, 31)];
+    } else if (pos != 0) {
+      *kr = t.isLsf[scale][std::min(pos / 2, 31)];
+    }
+    return true;
+  };
+  auto intensity = [&](int from, int to, int step, float kl, float kr) {
+    for (int i = from; i < to; i += step) {
+      const float v = left[i];
+      left[i] = v * kl;
+      right[i] = v * kr;
+    }
+  };
+  // Long bands below toLine: intensity from the band after the right channel's last line with
+  // sound (from band 0 when it has none), unless told there is none.
+  auto longBands = [&](int toLine, bool allowIntensity) {
+    int first = 22;
+    if (allowIntensity) {
+      int last = std::min(toLine, rightEnd) - 1;
+      while (last >= 0 && right[last] == 0.0f) --last;
+      first = 0;
+      if (last >= 0) {
+        while (first < 22 && lb[first + 1] <= last) ++first;
+        ++first;
+      }
+    }
+    int msFrom = 0;
+    for (int sfb = first; sfb < 22 && lb[sfb] < toLine; ++sfb) {
+      float kl, kr;
+      if (!gains(sfLong_[1][sfb < 21 ? sfb : 20], &kl, &kr)) continue;
+      const int from = lb[sfb], to = std::min(lb[sfb + 1], toLine);
+      midSide(msFrom, from, 1);
+      intensity(from, to, 1, kl, kr);
+      msFrom = to;
+    }
+    midSide(msFrom, toLine, 1);
+  };
+  if (g.blockType != 2) {
+    longBands(576, true);
+    return;
+  }
+  const int firstShort = g.mixed ? 3 : 0;
+  int lastSfb[3];
+  bool anyShortNonzero = false;
+  for (int w = 0; w < 3; ++w) {
+    lastSfb[w] = firstShort - 1;
+    for (int s = 12; s >= firstShort && lastSfb[w] < firstShort; --s) {
+      if (3 * sb[s] >= rightEnd) continue;
+      for (int f = sb[s]; f < sb[s + 1]; ++f) {
+        if (right[3 * f + w] != 0.0f) {
+          lastSfb[w] = s;
+          break;
+        }
+      }
+    }
+    anyShortNonzero = anyShortNonzero || lastSfb[w] >= firstShort;
+  }
+  for (int s = firstShort; s < 13; ++s) {
+    const int from = 3 * sb[s], to = 3 * sb[s + 1];
+    float kl[3], kr[3];
+    bool coded[3];
+    for (int w = 0; w < 3; ++w) coded[w] = s > lastSfb[w] && gains(sfShort_[1][s < 12 ? s : 11][w], &kl[w], &kr[w]);
+    if (!coded[0] && !coded[1] && !coded[2]) {
+      midSide(from, to, 1);
+      continue;
+    }
+    for (int w = 0; w < 3; ++w) {
+      if (coded[w]) {
+        intensity(from + w, to, 3, kl[w], kr[w]);
+      } else {
+        midSide(from + w, to, 3);
+      }
+    }
+  }
+  if (g.mixed) {
+    longBands(36, !anyShortNonzero);
+    // MPEG 2.5 at 8 kHz: the lines between the long part and the first short band.
+    midSide(36, 3 * sb[firstShort], 1);
+  }
 }
 
 void Layer3Decoder::Hybrid(const GranuleInfo& g, int ch, int bound, SubbandBlock& out, int slotBase, int shift,
@@ -443,12 +386,15 @@ void Layer3Decoder::Hybrid(const GranuleInfo& g, int ch, int bound, SubbandBlock
   const int active = std::min(subbands, (bound + 17) / 18);
   // Alias reduction between long subbands.
   const int aliasLimit = std::min({active + 1, longSubbands, subbands});
+  // The eight butterflies of a boundary: lines 1..8 below it (up, read backwards) with 0..7 above.
+  const V4 cs[2] = {Load4(t.aliasCs), Load4(t.aliasCs + 4)};
+  const V4 ca[2] = {Load4(t.aliasCa), Load4(t.aliasCa + 4)};
   for (int sb = 1; sb < aliasLimit; ++sb) {
     float* a = xr + 18 * sb;
-    for (int i = 0; i < 8; ++i) {
-      const float up = a[-1 - i], down = a[i];
-      a[-1 - i] = up * t.aliasCs[i] - down * t.aliasCa[i];
-      a[i] = down * t.aliasCs[i] + up * t.aliasCa[i];
+    for (int q = 0; q < 2; ++q) {
+      const V4 up = Reversed(Load4(a - 4 - 4 * q)), down = Load4(a + 4 * q);
+      Store4(a - 4 - 4 * q, Reversed(up * cs[q] - down * ca[q]));
+      Store4(a + 4 * q, down * cs[q] + up * ca[q]);
     }
   }
   const int processed = std::min(subbands, std::max(active, aliasLimit));
@@ -462,44 +408,20 @@ void Layer3Decoder::Hybrid(const GranuleInfo& g, int ch, int bound, SubbandBlock
       }
     }
   }
-  for (int sb = 0; sb < subbands; ++sb) {
-    float* ov = overlap_[ch][sb];
-    float z[36];
-    if (sb >= processed) {
-      for (int i = 0; i < 18; ++i) out[ch][slotBase + i][sb] = (sb & 1) && (i & 1) ? -ov[i] : ov[i];
-      std::memset(ov, 0, sizeof(float) * 18);
-      continue;
-    }
-    const float* x = xr + 18 * sb;
-    if (sb < longSubbands) {
-      // The 36 IMDCT outputs are an 18-point DCT-IV, unfolded with signs.
-      const int type = g.blockType == 2 ? 0 : g.blockType;
-      float c[18];
-      kernels_->dct4Long(x, t.dct4Long, c);
-      const float* win = t.imdctWindow[type];
-      for (int i = 0; i < 9; ++i) z[i] = c[i + 9] * win[i];
-      for (int i = 9; i < 27; ++i) z[i] = -c[26 - i] * win[i];
-      for (int i = 27; i < 36; ++i) z[i] = -c[i - 27] * win[i];
-    } else {
-      std::memset(z, 0, sizeof z);
-      const float* win = t.imdctWindow[2];
-      for (int w = 0; w < 3; ++w) {
-        float c[6] = {};
-        for (int k = 0; k < 6; ++k) {
-          const float xk = x[3 * k + w];
-          const float* d = t.dct4Short[k];
-          for (int j = 0; j < 6; ++j) c[j] += xk * d[j];
-        }
-        float* zw = z + 6 + 6 * w;
-        for (int i = 0; i < 3; ++i) zw[i] += c[i + 3] * win[i];
-        for (int i = 3; i < 9; ++i) zw[i] -= c[8 - i] * win[i];
-        for (int i = 9; i < 12; ++i) zw[i] -= c[i - 9] * win[i];
-      }
-    }
-    for (int i = 0; i < 18; ++i) {
-      const float v = z[i] + ov[i];
-      out[ch][slotBase + i][sb] = (sb & 1) && (i & 1) ? -v : v;
-      ov[i] = z[18 + i];
+  float(*ov)[32] = overlap_[ch];
+  float(*slots)[32] = out[ch] + slotBase;
+  const int longEnd = std::min(processed, longSubbands);
+  if (longEnd > 0) {
+    // Mixed blocks: the long part with the normal window.
+    const int type = g.blockType == 2 ? 0 : g.blockType;
+    kernels_->imdctLong(xr, 0, longEnd, imdct::ImdctFactors().longWindow[type], ov, slots);
+  }
+  if (processed > longEnd) kernels_->imdctShort(xr, longEnd, processed - longEnd, ov, slots);
+  // Above the last line with sound only the overlap plays out.
+  for (int i = 0; i < 18; ++i) {
+    for (int sb = processed; sb < subbands; ++sb) {
+      slots[i][sb] = (sb & 1) && (i & 1) ? -ov[i][sb] : ov[i][sb];
+      ov[i][sb] = 0.0f;
     }
   }
 }
@@ -531,8 +453,7 @@ void Layer3Decoder::DecodeFrame(const FrameHeader& h, const uint8_t* body, int b
       ReadScaleFactors(h, side, gr, ch, bits);
       GranuleInfo adjusted = g;
       if (h.version != kMpeg1 && !IntensityRight(h, ch)) adjusted.preflag = g.scalefacCompress >= 500;
-      const int count = DecodeSpectrum(adjusted, bits, std::min(end, bits.size_bits()), values_);
-      bounds[ch] = Requantize(adjusted, ch, values_, count, xr_[ch]);
+      bounds[ch] = DecodeRequantized(adjusted, ch, bits.position(), std::min(end, bits.size_bits()), xr_[ch]);
       start = end;
     }
     if (complete && channels == 2 && h.mode == kJointStereo && h.modeExtension != 0) {

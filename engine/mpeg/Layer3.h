@@ -65,17 +65,22 @@ class Layer3Decoder {
   // Returns false when the frame's main data begins before the bytes held.
   bool AppendMainData(const FrameHeader& h, const SideInfo& side, const uint8_t* body, int bodyBytes);
   void ReadScaleFactors(const FrameHeader& h, const SideInfo& side, int gr, int ch, class BitReader& bits);
-  int DecodeSpectrum(const GranuleInfo& g, class BitReader& bits, size_t endBit, int* values);
-  int Requantize(const GranuleInfo& g, int ch, const int* values, int count, float* xr);
+  // Huffman decoding and requantisation of one granule of a channel into xr (lines in their
+  // order after the short blocks' reordering); returns the line up to which there may be sound.
+  int DecodeRequantized(const GranuleInfo& g, int ch, size_t start, size_t end, float* xr);
+  // M/S and intensity stereo on xr_; bounds: each channel's line up to which there may be sound
+  // (both become the larger).
   void JointStereo(const FrameHeader& h, const GranuleInfo& g, int* bounds);
   void Hybrid(const GranuleInfo& g, int ch, int bound, SubbandBlock& out, int slotBase, int shift,
               const Layer3Equalizer& eq);
 
-  alignas(16) uint8_t reservoir_[kReservoirCapacity + 16] = {};
+  // Zero bytes follow the data for the bit readers' look-ahead (also past a granule that
+  // claims more bits than there are): they read at most 22 bytes past it.
+  static constexpr size_t kReservoirPadding = 32;
+  alignas(16) uint8_t reservoir_[kReservoirCapacity + kReservoirPadding] = {};
   int reservoirFill_ = 0;
-  alignas(32) float overlap_[2][32][18] = {};
+  alignas(32) float overlap_[2][18][32] = {};  // [channel][slot][subband]
   alignas(32) float xr_[2][576] = {};
-  int values_[576] = {};
   // scale factors: long [22], short [13][3]
   int sfLong_[2][22] = {};
   int sfShort_[2][13][3] = {};

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "engine/mpeg/EncoderTag.h"
 #include "engine/mpeg/MpegHeader.h"
 
 namespace vplayer {
@@ -31,17 +32,19 @@ class ReadOnlyFile {
   bool SeekTo(int64_t pos) { return ::lseek(fd_, static_cast<off_t>(pos), SEEK_SET) >= 0; }
   bool SeekBy(int64_t delta) { return ::lseek(fd_, static_cast<off_t>(delta), SEEK_CUR) >= 0; }
   int64_t Tell() const { return ::lseek(fd_, 0, SEEK_CUR); }
-  // Reads exactly n bytes; false when fewer were there.
-  bool ReadAll(void* buf, size_t n) {
+  // Reads up to n bytes, fewer only at the end of the file or on an error.
+  size_t ReadSome(void* buf, size_t n) {
     size_t done = 0;
     while (done < n) {
       const ssize_t r = ::read(fd_, static_cast<char*>(buf) + done, n - done);
       if (r < 0 && errno == EINTR) continue;
-      if (r <= 0) return false;
+      if (r <= 0) break;
       done += static_cast<size_t>(r);
     }
-    return true;
+    return done;
   }
+  // Reads exactly n bytes; false when fewer were there.
+  bool ReadAll(void* buf, size_t n) { return ReadSome(buf, n) == n; }
 
  private:
   int fd_;
@@ -124,13 +127,13 @@ int ReadMp3Info(const char* path, Mp3FileInfo* info) {
     const int64_t dataStart = file.Tell();
     if (frame == 0) {
       first = h;
-      // A Xing header sits right after the side information (and the CRC, when there is one).
-      if (!file.SeekBy((h.protection ? 2 : 0) + h.SideInfoBytes())) return 0;
-      // "Info" is the same header in a constant-rate file.
-      uint8_t x[16];
-      if (file.ReadAll(x, sizeof x) && (std::memcmp(x, "Xing", 4) == 0 || std::memcmp(x, "Info", 4) == 0) &&
-          (x[7] & 1)) {
-        xingFrames = (uint32_t{x[8]} << 24) | (uint32_t{x[9]} << 16) | (uint32_t{x[10]} << 8) | x[11];
+      // The encoder's tag frame; "Info" is the same header as "Xing" in a constant-rate file.
+      uint8_t tagBytes[mpeg::kEncoderTagSpan] = {};
+      std::memcpy(tagBytes, b, 4);
+      const int got = 4 + static_cast<int>(file.ReadSome(tagBytes + 4, sizeof tagBytes - 4));
+      XingInfo tag;
+      if (mpeg::ReadEncoderTag(tagBytes, got, h, &tag) == mpeg::EncoderTagKind::kXing) {
+        xingFrames = tag.tagFrames;
         xing = mpeg::FrameCountFits(xingFrames, audioBytes, h);
       }
       if (!file.SeekTo(dataStart)) return 0;

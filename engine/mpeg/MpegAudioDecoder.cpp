@@ -15,34 +15,6 @@ namespace {
 
 constexpr int kMaxJunkBeforeHeader = 64;
 
-// Truncates toward zero and clips to the 16-bit range.
-
-// A Xing/Info header with every optional field (frames, bytes, table, quality) and the LAME tag.
-constexpr int kXingTagBytes = 8 + 4 + 4 + 100 + 4 + 36;
-
-uint32_t BigEndian32(const uint8_t* p) {
-  return (uint32_t{p[0]} << 24) | (uint32_t{p[1]} << 16) | (uint32_t{p[2]} << 8) | p[3];
-}
-
-// The tag frame of `x` (the `got` bytes after the side information): its audio frame count
-// and, after the optional fields, the LAME tag's encoder delay and padding.
-void ReadEncoderTag(const uint8_t* x, int got, XingInfo* xing) {
-  if (got < 8 || (std::memcmp(x, "Xing", 4) != 0 && std::memcmp(x, "Info", 4) != 0)) return;
-  xing->tagFrame = true;
-  const uint8_t flags = x[7];
-  int at = 8;
-  if (flags & 1) {
-    if (got >= at + 4) xing->tagFrames = BigEndian32(x + at);
-    at += 4;
-  }
-  if (flags & 2) at += 4;
-  if (flags & 4) at += 100;
-  if (flags & 8) at += 4;
-  if (got < at + 24 || std::memcmp(x + at, "LAME", 4) != 0) return;
-  const uint8_t* gap = x + at + 21;
-  xing->encoderDelay = (gap[0] << 4) | (gap[1] >> 4);
-  xing->encoderPadding = ((gap[1] & 0x0F) << 8) | gap[2];
-}
 // Steps over up to maxJunk bytes to a frame header (no search past a leading 0xFF) and reads it.
 bool FindProbeHeader(CByteStream* source, bool seekable, int maxJunk, FrameHeader* h) {
   uint8_t b[4] = {};
@@ -88,29 +60,15 @@ int ProbeMpegAudio(CByteStream* source, int* layer, int* version, int* sampleRat
     sum += *bitRate;
     ++frames;
     const int64_t frameStart = source->Control(kCtlPosition);
-    if (f == 0) {
-      // The Xing header follows the side information of the first frame.
-      source->Seek(frameStart + 4 + (h.protection ? 2 : 0) + h.SideInfoBytes());
-      uint8_t x[kXingTagBytes] = {};
-      const int got = source->Peek(x, kXingTagBytes);
+    if (f == 0 && xing) {
+      uint8_t frame[kEncoderTagSpan] = {};
+      const int got = source->Peek(frame, kEncoderTagSpan);
       // "Info" is the same header in a constant-rate file; its count is as exact, where an
       // estimate from the bytes would also count what lies between frames.
-      if (got >= 16 && (std::memcmp(x, "Xing", 4) == 0 || std::memcmp(x, "Info", 4) == 0) && (x[7] & 1)) {
-        const uint32_t count = BigEndian32(x + 8);
-        if (xing && FrameCountFits(count, source->Control(kCtlSize), h)) {
-          xing->seen = true;
-          xing->frames = count;
-        }
-      }
-      if (xing) ReadEncoderTag(x, got, xing);
-      if (xing && !xing->tagFrame) {
-        // The VBRI header sits 32 bytes after the frame header.
-        source->Seek(frameStart + 4 + 32);
-        uint8_t v[18] = {};
-        if (source->Peek(v, 18) == 18 && std::memcmp(v, "VBRI", 4) == 0) {
-          xing->tagFrame = true;
-          xing->tagFrames = BigEndian32(v + 14);
-        }
+      if (ReadEncoderTag(frame, got, h, xing) == EncoderTagKind::kXing &&
+          FrameCountFits(xing->tagFrames, source->Control(kCtlSize), h)) {
+        xing->seen = true;
+        xing->frames = xing->tagFrames;
       }
     }
     source->Seek(frameStart + h.FrameBytes());
@@ -198,9 +156,12 @@ bool CMpegAudioDecoder::SyncToFrame() {
       if (fill_ == before) return false;
       continue;
     }
-    bitPos_ = int64_t{p} * 8 + 3;
+    // The refill keeps the buffer from the header's first byte on (the tag frame is read
+    // through it), then the reading goes on after the 11 sync bits.
     frameStart_ = p - 1;
+    bitPos_ = frameStart_ * 8;
     RefillBitBuffer();
+    bitPos_ += 11;
     return true;
   }
 }
@@ -251,7 +212,7 @@ void CMpegAudioDecoder::SkipToFrameEnd() { bitPos_ = (frameStart_ + cur_.FrameBy
 
 // ---- decoding ----
 
-void CMpegAudioDecoder::DecodeLayer3Frames(bool haveFrame) {
+int CMpegAudioDecoder::DecodeLayer3Frames(bool haveFrame) {
   Layer3Equalizer eq;
   if (lineEqOn_) {
     eq.lineGains = lineGains_;
@@ -260,6 +221,7 @@ void CMpegAudioDecoder::DecodeLayer3Frames(bool haveFrame) {
   const bool mpeg1 = ref_.version == kMpeg1;
   const int frames = mpeg1 ? 1 : 2;
   const int granules = mpeg1 ? 2 : 1;
+  int decoded = 0;
   for (int f = 0; f < frames; ++f) {
     if (f > 0 && haveFrame) {
       haveFrame = ReadFrameHeader(false);
@@ -270,27 +232,24 @@ void CMpegAudioDecoder::DecodeLayer3Frames(bool haveFrame) {
       const uint8_t* body = FrameBody(&available);
       layer3_.DecodeFrame(cur_, body, available, subbands_, f * 18, rateShift_, eq);
       SkipToFrameEnd();
+      ++decoded;
     } else {
       layer3_.MissingFrame(sourceChannels_, granules, subbands_, f * 18, rateShift_);
     }
   }
+  return decoded;
 }
 
-void CMpegAudioDecoder::DecodeLayer(bool haveFrame) {
-  if (ref_.layer == kLayer3) {
-    DecodeLayer3Frames(haveFrame);
-    return;
-  }
+int CMpegAudioDecoder::DecodeLayer() {
+  if (ref_.layer == kLayer3) return DecodeLayer3Frames(true);
   if (ref_.layer == kLayer2) {
-    if (!haveFrame) {
-      std::memset(subbands_, 0, sizeof subbands_);
-      return;
-    }
     BitReader bits(bitBuffer_, static_cast<size_t>(fill_), static_cast<size_t>(bitPos_));
     DecodeLayer2Frame(cur_, bits, subbands_);
     SkipToFrameEnd();
-    return;
+    return 1;
   }
+  bool haveFrame = true;
+  int decoded = 0;
   for (int f = 0; f < 3; ++f) {
     if (f > 0 && haveFrame) {
       haveFrame = ReadFrameHeader(false);
@@ -305,7 +264,20 @@ void CMpegAudioDecoder::DecodeLayer(bool haveFrame) {
     BitReader bits(bitBuffer_, static_cast<size_t>(fill_), static_cast<size_t>(bitPos_));
     DecodeLayer1Frame(cur_, bits, subbands_, f * 12);
     SkipToFrameEnd();
+    ++decoded;
   }
+  return decoded;
+}
+
+bool CMpegAudioDecoder::SkipTagFrame() {
+  const int bytes = static_cast<int>(std::min<int64_t>(cur_.FrameBytes(), fill_ - frameStart_));
+  XingInfo tag;
+  if (ReadEncoderTag(bitBuffer_ + frameStart_, bytes, cur_, &tag) == EncoderTagKind::kNone) return false;
+  // Seeks count from the first audio frame.
+  const int64_t bufferStart = sequential_ ? 0 : source_->Control(kCtlPosition) - fill_;
+  audioStart_ = std::max<int64_t>(0, bufferStart + frameStart_ + cur_.FrameBytes());
+  SkipToFrameEnd();
+  return true;
 }
 
 int CMpegAudioDecoder::DecodeBlock(bool opening, char* out) {
@@ -319,9 +291,11 @@ int CMpegAudioDecoder::DecodeBlock(bool opening, char* out) {
   }
   if (end_) return 0;
   bool haveFrame = ReadFrameHeader(opening);
+  // An encoder's tag frame carries no sound: the stream starts with the frame after it.
+  if (opening && haveFrame && SkipTagFrame()) haveFrame = ReadFrameHeader(true);
   if (!haveFrame) {
-    if (opening) return 0;
     end_ = true;
+    return 0;
   }
   if (opening) {
     const int64_t b = probeBitRate_;
@@ -336,6 +310,7 @@ int CMpegAudioDecoder::DecodeBlock(bool opening, char* out) {
       bytesPerBlock_ = b * 144 / r;
       bytesRemainder_ = b * 144 % r;
     }
+    framesPerBlock_ = ref_.layer == kLayer1 ? 3 : (ref_.layer == kLayer3 && ref_.version != kMpeg1 ? 2 : 1);
     preRoll_ = 0;
     if (ref_.layer == kLayer3) {
       const int64_t room = std::max<int64_t>(1, bytesPerBlock_ - 38);
@@ -344,18 +319,20 @@ int CMpegAudioDecoder::DecodeBlock(bool opening, char* out) {
       lineEqOn_ = false;
     }
     blockCount_ = 0;
+    knownFrames_ = 0;
     if (b != 0) {
-      const int64_t size = source_->Control(kCtlSize);
+      const int64_t size = source_->Control(kCtlSize) - audioStart_;
       const double denom = static_cast<double>(slotSize_) * static_cast<double>(bytesPerBlock_ * r + bytesRemainder_);
       blockCount_ = static_cast<int64_t>(std::floor(static_cast<double>(size + slotSize_) * static_cast<double>(r) / denom + 0.5));
       if (xing_.seen) {
-        // A Xing frame count is exact where the mean bit rate of a VBR file is not.
-        const int64_t framesPerBlock = ref_.layer == kLayer3 && ref_.version != kMpeg1 ? 2 : 1;
-        blockCount_ = (int64_t{xing_.frames} + 1 + framesPerBlock - 1) / framesPerBlock;
+        // A Xing frame count (the audio frames after the tag frame) is exact where the mean
+        // bit rate of a VBR file is not.
+        knownFrames_ = xing_.frames;
+        blockCount_ = (knownFrames_ + framesPerBlock_ - 1) / framesPerBlock_;
       }
     }
   }
-  DecodeLayer(haveFrame);
+  const int frames = DecodeLayer();
   if (opening) {
     sourceChannels_ = ref_.mode == kMono ? 1 : 2;
     ConfigureOutput();
@@ -365,7 +342,8 @@ int CMpegAudioDecoder::DecodeBlock(bool opening, char* out) {
     blockSize_ = (sampleSize_ * outputChannels_ * 1152) >> rateShift_;
   }
   Synthesize(out);
-  return 1;
+  // The last block of a stream may hold fewer frames than a block has room for.
+  return blockSize_ * frames / framesPerBlock_;
 }
 
 void CMpegAudioDecoder::ConfigureOutput() {
@@ -475,39 +453,65 @@ int CMpegAudioDecoder::Open(CByteStream* source, int* sampleRate, int* stereo, i
   if (!source || !(source->GetFlags() & kReadable)) return -1;
   source_ = source;
   quickSeek_ = false;
+  firstBlockOutdated_ = false;
   sampleSize_ = sixteenBit ? 2 : 4;
   rateShift_ = std::clamp(rateShift, 0, 2);
   requestedChannels_ = (channels == 1 || channels == 2 || channels == -2) ? channels : 0;
   sequential_ = !(source->GetFlags() & kSeekable);
   ResetBitBuffer();
-  if (!DecodeBlock(true, block_)) {
+  audioStart_ = 0;
+  blockFill_ = DecodeBlock(true, block_);
+  if (blockFill_ == 0) {
     source_ = nullptr;
     return -1;
   }
   if (sampleRate) *sampleRate = sampleRate_ >> rateShift_;
   if (stereo) *stereo = outputChannels_ == 2 ? 1 : 0;
   const int flags = kReadable | (sequential_ ? 0 : kSeekable);
-  CByteStream::Open(flags, 0, int64_t{blockSize_} * blockCount_);
+  const int64_t size = knownFrames_ > 0 ? knownFrames_ * (blockSize_ / framesPerBlock_) : int64_t{blockSize_} * blockCount_;
+  CByteStream::Open(flags, 0, size);
   return 0;
 }
 
+void CMpegAudioDecoder::FirstBlockOutdated() {
+  const bool untouched = blockNumber_ == 1 && bufferedBlock_ == 0 && readOffset_ == 0 && position() == 0;
+  if (untouched && !sequential_ && source_) firstBlockOutdated_ = true;
+}
+
+void CMpegAudioDecoder::DecodeFirstBlockAgain() {
+  firstBlockOutdated_ = false;
+  source_->Seek(audioStart_);
+  ResetBitBuffer();
+  end_ = false;
+  layer3_.Reset();
+  synthesis_[0].Reset();
+  synthesis_[1].Reset();
+  blockNumber_ = 0;
+  bufferedBlock_ = -1;
+  readOffset_ = blockFill_ = blockSize_;
+}
+
 int CMpegAudioDecoder::ReadRaw(char* buf, int count) {
+  if (firstBlockOutdated_) DecodeFirstBlockAgain();
   int done = 0;
   while (done < count) {
-    if (readOffset_ >= blockSize_) {
+    if (readOffset_ >= blockFill_) {
       // Whole blocks go straight to the caller when the samples there are aligned.
       const bool aligned = reinterpret_cast<uintptr_t>(buf + done) % static_cast<uintptr_t>(sampleSize_) == 0;
       if (count - done >= blockSize_ && aligned) {
-        if (!DecodeBlock(false, buf + done)) break;
+        const int got = DecodeBlock(false, buf + done);
+        if (got == 0) break;
         ++blockNumber_;
-        done += blockSize_;
+        done += got;
         continue;
       }
-      if (!DecodeBlock(false, block_)) break;
+      const int got = DecodeBlock(false, block_);
+      if (got == 0) break;
+      blockFill_ = got;
       bufferedBlock_ = blockNumber_++;
       readOffset_ = 0;
     }
-    const int n = std::min(blockSize_ - readOffset_, count - done);
+    const int n = std::min(blockFill_ - readOffset_, count - done);
     std::memcpy(buf + done, block_ + readOffset_, static_cast<size_t>(n));
     readOffset_ += n;
     done += n;
@@ -516,12 +520,15 @@ int CMpegAudioDecoder::ReadRaw(char* buf, int count) {
 }
 
 int CMpegAudioDecoder::PeekRaw(char* buf, int count) {
-  if (readOffset_ >= blockSize_) {
-    if (!DecodeBlock(false, block_)) return 0;
+  if (firstBlockOutdated_) DecodeFirstBlockAgain();
+  if (readOffset_ >= blockFill_) {
+    const int got = DecodeBlock(false, block_);
+    if (got == 0) return 0;
+    blockFill_ = got;
     bufferedBlock_ = blockNumber_++;
     readOffset_ = 0;
   }
-  const int n = std::min(blockSize_ - readOffset_, count);
+  const int n = std::min(blockFill_ - readOffset_, count);
   std::memcpy(buf, block_ + readOffset_, static_cast<size_t>(std::max(n, 0)));
   return std::max(n, 0);
 }
@@ -551,12 +558,13 @@ void CMpegAudioDecoder::PrerollLayer3(int64_t g) {
 
 int64_t CMpegAudioDecoder::SeekRaw(int64_t position) {
   if (sequential_ || !source_ || blockSize_ == 0) return 0;
-  position = std::clamp<int64_t>(position, 0, int64_t{blockSize_} * blockCount_);
+  if (firstBlockOutdated_) DecodeFirstBlockAgain();
+  position = std::clamp<int64_t>(position, 0, size());
   const int64_t k = position / blockSize_;
   const int r = static_cast<int>(position % blockSize_);
   // Inside the block held in the buffer: only the offset moves. (A block that was decoded
   // straight into a caller's buffer is not held, so it is decoded again.)
-  if (k == blockNumber_ - 1 && k == bufferedBlock_) {
+  if (k == blockNumber_ - 1 && k == bufferedBlock_ && r <= blockFill_) {
     readOffset_ = r;
     return position;
   }
@@ -567,9 +575,8 @@ int64_t CMpegAudioDecoder::SeekRaw(int64_t position) {
   const int64_t rate = sampleRate_;
   // Start half a frame early: the mean frame length can put the computed offset a byte or two
   // past the frame's real start, and the sync would then skip to the following frame.
-  const int64_t framesPerBlock = ref_.layer == kLayer1 ? 3 : (ref_.layer == kLayer3 && ref_.version != kMpeg1 ? 2 : 1);
-  const int64_t offset = slotSize_ * (first * bytesRemainder_ / rate + first * bytesPerBlock_);
-  const int64_t margin = first > 0 ? slotSize_ * bytesPerBlock_ / framesPerBlock / 2 : 0;
+  const int64_t offset = audioStart_ + slotSize_ * (first * bytesRemainder_ / rate + first * bytesPerBlock_);
+  const int64_t margin = first > 0 ? slotSize_ * bytesPerBlock_ / framesPerBlock_ / 2 : 0;
   source_->Seek(std::max<int64_t>(0, offset - margin));
   ResetBitBuffer();
   end_ = false;
@@ -582,11 +589,17 @@ int64_t CMpegAudioDecoder::SeekRaw(int64_t position) {
       DecodeBlock(false, nullptr);
     }
   }
-  readOffset_ = blockSize_;
-  if (r != 0 && DecodeBlock(false, block_)) {
-    blockNumber_ = k + 1;
-    bufferedBlock_ = k;
-    readOffset_ = r;
+  // The block before k is used up; the buffer holds no block now.
+  readOffset_ = blockFill_ = blockSize_;
+  bufferedBlock_ = -1;
+  if (r != 0) {
+    const int got = DecodeBlock(false, block_);
+    if (got > 0) {
+      blockNumber_ = k + 1;
+      bufferedBlock_ = k;
+      blockFill_ = got;
+      readOffset_ = std::min(r, got);
+    }
   }
   return readOffset_ + (blockNumber_ - 1) * blockSize_;
 }
@@ -642,23 +655,38 @@ void CMpegAudioDecoder::SetLineEq(const float* gains) {
 
 int64_t CMpegAudioDecoder::Control(int code, void* ptr, int64_t arg) {
   switch (code) {
-    case kCtlDeviceAtEnd: return (readOffset_ >= blockSize_ && end_) ? 1 : 0;
-    case kCtlDecoderBalance:
-      balance_ = ptr ? *static_cast<const float*>(ptr) : 1.0f;
+    case kCtlDeviceAtEnd: return (readOffset_ >= blockFill_ && end_) ? 1 : 0;
+    case kCtlDecoderBalance: {
+      const float balance = ptr ? *static_cast<const float*>(ptr) : 1.0f;
+      if (balance != balance_) FirstBlockOutdated();
+      balance_ = balance;
       return 1;
+    }
     case kCtlDecoderMix: {
       const DecoderMixRecord neutral;
       const auto* m = static_cast<const DecoderMixRecord*>(ptr);
+      const bool wasOn = mixOn_;
+      const DecoderMixRecord was = mix_;
       if (!m || std::memcmp(m, &neutral, sizeof neutral) == 0) {
         mixOn_ = false;
       } else {
         mix_ = *m;
         mixOn_ = true;
       }
+      if (mixOn_ != wasOn || (mixOn_ && std::memcmp(&was, &mix_, sizeof mix_) != 0)) FirstBlockOutdated();
       return 1;
     }
-    case kCtlDecoderSubbandEq: SetSubbandEq(static_cast<const float*>(ptr)); return 1;
-    case kCtlDecoderLineEq: SetLineEq(static_cast<const float*>(ptr)); return 1;
+    case kCtlDecoderSubbandEq:
+    case kCtlDecoderLineEq: {
+      const bool wasOn = subbandEqOn_ || lineEqOn_;
+      if (code == kCtlDecoderSubbandEq) {
+        SetSubbandEq(static_cast<const float*>(ptr));
+      } else {
+        SetLineEq(static_cast<const float*>(ptr));
+      }
+      if (wasOn || subbandEqOn_ || lineEqOn_) FirstBlockOutdated();
+      return 1;
+    }
     case kCtlDecoderSetQuickSeek: {
       const bool old = quickSeek_;
       quickSeek_ = arg != 0;

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "engine/mpeg/BitReader.h"
+#include "engine/mpeg/EncoderTag.h"
 #include "engine/mpeg/Layer3.h"
 #include "engine/mpeg/MpegHeader.h"
 #include "engine/mpeg/Synthesis.h"
@@ -25,19 +26,6 @@ struct DecoderMixRecord {
   float LeftFromLeft = 1, LeftFromRight = 0, MonoToLeft = 1;
   float RightFromLeft = 0, RightFromRight = 1, MonoToRight = 1;
   float MixFromLeft = 0.5f, MixFromRight = 0.5f, MonoGain = 1;
-};
-
-// What the probe learnt from a Xing header.
-struct XingInfo {
-  bool seen = false;
-  uint32_t frames = 0;
-  // The first frame is an encoder's tag frame ("Xing", "Info" or "VBRI"): it carries no
-  // audio. `tagFrames` is the count of audio frames after it that the tag gives (0 unknown).
-  bool tagFrame = false;
-  uint32_t tagFrames = 0;
-  // From a LAME tag: samples the encoder added before and after the audio (-1 unknown).
-  int encoderDelay = -1;
-  int encoderPadding = -1;
 };
 
 // Looks at the first frames of source: 1 found (fields written), 0 not an MPEG audio stream.
@@ -78,14 +66,23 @@ class CMpegAudioDecoder : public CByteStream {
   bool SyncToFrame();
   uint32_t GetBits(int n);
   bool ReadFrameHeader(bool opening);
+  // Decodes the next block into out (null: synthesis only); the PCM bytes of the frames it
+  // held, 0 at the end of the stream.
   int DecodeBlock(bool opening, char* out);
-  void DecodeLayer(bool haveFrame);
-  void DecodeLayer3Frames(bool haveFrame);
+  // The frames decoded into the block (the last block of a stream may be short of some).
+  int DecodeLayer();
+  int DecodeLayer3Frames(bool haveFrame);
+  // Steps over the current frame when it is an encoder's tag frame.
+  bool SkipTagFrame();
   void PrerollLayer3(int64_t first);
   void ConfigureOutput();
   void Synthesize(char* out);
   // One slot's subbands after the channel mix, balance and subband equaliser.
   void MixSlot(int slot, float* left, float* right) const;
+  // The first block is decoded at open, before the caller could set up the output stage;
+  // when a setting changes before anything was read, it is decoded again on the first read.
+  void FirstBlockOutdated();
+  void DecodeFirstBlockAgain();
   void SetSubbandEq(const float* gains);
   void SetLineEq(const float* gains);
   // Bytes of the current frame after its header and CRC, and how many of them are buffered.
@@ -129,15 +126,20 @@ class CMpegAudioDecoder : public CByteStream {
 
   alignas(16) char block_[kMaxBlockBytes] = {};
   int blockSize_ = 0;
+  int blockFill_ = 0;  // PCM bytes of the block in block_
   int readOffset_ = 0;
   int64_t blockNumber_ = 0;
   int64_t bufferedBlock_ = -1;  // the block whose PCM is in block_ (-1: none)
   int64_t blockCount_ = 0;
+  int64_t knownFrames_ = 0;  // audio frames of the stream when a tag gives them, else 0
   bool end_ = false;
   bool sequential_ = false;
   bool quickSeek_ = false;
+  bool firstBlockOutdated_ = false;
 
   int slotSize_ = 1;
+  int framesPerBlock_ = 1;
+  int64_t audioStart_ = 0;  // source offset of the first audio frame (after a tag frame)
   int64_t bytesPerBlock_ = 0;  // integer part
   int64_t bytesRemainder_ = 0; // over the sample rate
   int preRoll_ = 0;

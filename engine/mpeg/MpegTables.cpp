@@ -104,45 +104,24 @@ void BuildHuffman(MpegTables& t) {
     if (!codes) continue;
     t.pairSize[i] = codes->size;
     if (source == i) {
-      t.pairs[i].Build(codes->codes, codes->lengths, codes->size * codes->size, codes->size);
+      const auto kind = t.linbits[i] > 0 ? HuffmanLut::Kind::kPairWithEscapes : HuffmanLut::Kind::kPair;
+      t.pairs[i].Build(codes->codes, codes->lengths, codes->size * codes->size, kind, codes->size);
     }
   }
   for (int i = 17; i < 24; ++i) t.pairs[i] = t.pairs[16];
   for (int i = 25; i < 32; ++i) t.pairs[i] = t.pairs[24];
   const HuffmanCodeTable& quad = QuadCodeTableA();
-  t.quadA.Build(quad.codes, quad.lengths, 16);
-}
-
-void BuildImdct(MpegTables& t) {
-  for (int i = 0; i < 36; ++i) {
-    const double longWin = std::sin(kPi / 36 * (i + 0.5));
-    t.imdctWindow[0][i] = static_cast<float>(longWin);
-    // start block
-    double start;
-    if (i < 18) start = longWin;
-    else if (i < 24) start = 1.0;
-    else if (i < 30) start = std::sin(kPi / 12 * (i - 18 + 0.5));
-    else start = 0.0;
-    t.imdctWindow[1][i] = static_cast<float>(start);
-    // stop block
-    double stop;
-    if (i < 6) stop = 0.0;
-    else if (i < 12) stop = std::sin(kPi / 12 * (i - 6 + 0.5));
-    else if (i < 18) stop = 1.0;
-    else stop = longWin;
-    t.imdctWindow[3][i] = static_cast<float>(stop);
-    t.imdctWindow[2][i] = i < 12 ? static_cast<float>(std::sin(kPi / 12 * (i + 0.5))) : 0.0f;
-  }
-  for (int k = 0; k < 18; ++k) {
-    for (int j = 0; j < 18; ++j) {
-      t.dct4Long[k][j] = static_cast<float>(std::cos(kPi / 72 * (2 * j + 1) * (2 * k + 1)));
+  t.quadA.Build(quad.codes, quad.lengths, 16, HuffmanLut::Kind::kQuad);
+  // Table B: four bits, inverted.
+  static constexpr auto kQuadB = [] {
+    struct { uint16_t codes[16]; uint8_t lengths[16]; } b{};
+    for (int i = 0; i < 16; ++i) {
+      b.codes[i] = static_cast<uint16_t>(15 - i);
+      b.lengths[i] = 4;
     }
-  }
-  for (int k = 0; k < 6; ++k) {
-    for (int j = 0; j < 6; ++j) {
-      t.dct4Short[k][j] = static_cast<float>(std::cos(kPi / 24 * (2 * j + 1) * (2 * k + 1)));
-    }
-  }
+    return b;
+  }();
+  t.quadB.Build(kQuadB.codes, kQuadB.lengths, 16, HuffmanLut::Kind::kQuad);
 }
 
 // The standard's synthesis window D[0..256], in units of 2^-16. The other half mirrors it:
@@ -185,6 +164,20 @@ void Build(MpegTables& t) {
     for (int i = 0; i < 23; ++i) t.longBands[r][i] = kLongBands[r][i];
     for (int i = 0; i < 14; ++i) t.shortBands[r][i] = kShortBands[r][i] * 1;
   }
+  for (int i = 0; i < 576; ++i) t.longPositions[i] = static_cast<uint16_t>(i);
+  for (int r = 0; r < 9; ++r) {
+    const int* sb = t.shortBands[r];
+    for (int s = 0; s < 13; ++s) {
+      const int width = sb[s + 1] - sb[s];
+      for (int w = 0; w < 3; ++w) {
+        for (int j = 0; j < width; ++j) {
+          const int read = 3 * sb[s] + w * width + j;
+          t.shortPositions[r][read] = static_cast<uint16_t>(3 * (sb[s] + j) + w);
+          t.mixedPositions[r][read] = static_cast<uint16_t>(s < 3 ? read : 3 * (sb[s] + j) + w);
+        }
+      }
+    }
+  }
   for (int i = 0; i < 8; ++i) {
     const double sq = std::sqrt(1.0 + kAliasCi[i] * kAliasCi[i]);
     t.aliasCs[i] = static_cast<float>(1.0 / sq);
@@ -200,7 +193,6 @@ void Build(MpegTables& t) {
     for (int n = 0; n < 32; ++n) t.isLsf[scale][n] = static_cast<float>(std::pow(io, n));
   }
   BuildHuffman(t);
-  BuildImdct(t);
   for (int n = 0; n < 63; ++n) t.scaleFactor[n] = static_cast<float>(std::exp2((3 - n) / 3.0));
   t.scaleFactor[63] = 0.0f;
   BuildLayer2(t);

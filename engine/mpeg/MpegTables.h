@@ -22,15 +22,16 @@ struct MpegTables {
   std::array<float, kGainOffset + 128> gain;  // 2^((n - kGainOffset) / 4)
   int longBands[9][23];   // band edges in lines, per rate (version * 3 + rate index)
   int shortBands[9][14];  // band edges in lines of one window
+  // Where the line read i-th goes: long blocks in order; short blocks (from the first short
+  // band of a mixed block on) reordered from window by window to line by line.
+  uint16_t longPositions[576];
+  uint16_t shortPositions[9][576];
+  uint16_t mixedPositions[9][576];
   float aliasCs[8], aliasCa[8];
-  float imdctWindow[4][36];   // block types 0..3 (2: the 12-point short window in 0..11)
-  // IMDCT through a DCT-IV: [k][j] = cos(pi / (4n) (2j + 1)(2k + 1)), n = 18 and 6.
-  float dct4Long[18][18];
-  float dct4Short[6][6];
   float isRatioLeft[7], isRatioRight[7];  // MPEG-1 intensity positions 0..6
   float isLsf[2][32];                     // MPEG-2 io^n for the two intensity scales
   HuffmanLut pairs[32];
-  HuffmanLut quadA;
+  HuffmanLut quadA, quadB;  // count1 tables
   int pairSize[32];   // x/y range of the codes behind each table number (0: no table)
   int linbits[32];
 

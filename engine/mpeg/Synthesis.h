@@ -16,9 +16,13 @@ class PolyphaseSynthesis {
   void RunSlots(const float* subbands, int count, int shift, float* out, const DspKernels& kernels);
 
  private:
-  void Window(const float* a, int shift, float* out, const DspKernels& kernels);
+  // The DCT output of a slot as the newest history row (two halves the window reads).
+  void Fold(const float* a, int n);
+  // One or two slots (their DCT outputs 32 floats apart) through the history and the window.
+  void Window(const float* a, int slots, int shift, float* out, const DspKernels& kernels);
 
-  alignas(32) float history_[16][2][32] = {};
+  static constexpr int kRing = 32;
+  alignas(32) float history_[kRing][2][32] = {};
   int index_ = 0;
 };
 

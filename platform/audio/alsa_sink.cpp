@@ -7,11 +7,12 @@
 #include <thread>
 
 #include "platform/audio/alsa_log.h"
+#include "platform/base/shared_wakeups.h"
 
 namespace platform::audio {
 namespace {
 
-constexpr unsigned kLatencyUs = 100000;
+constexpr unsigned kLatencyUs = 200000;
 
 class AlsaSink final : public IPcmSink {
  public:
@@ -44,8 +45,8 @@ class AlsaSink final : public IPcmSink {
     return 0;
   }
 
-  void Wait(int timeoutMs) override {
-    std::this_thread::sleep_for(std::chrono::milliseconds(std::clamp(timeoutMs, 0, 100)));
+  void Wait(int timeoutMs, int lateMs) override {
+    platform::SleepSharing(std::chrono::milliseconds(std::clamp(timeoutMs, 0, 100)), std::chrono::milliseconds(lateMs));
   }
 
   std::uint64_t PlayedFrames() override {

@@ -46,7 +46,7 @@ std::size_t ClockedSink::Write(const std::uint8_t* data, std::size_t frames) {
   return n;
 }
 
-void ClockedSink::Wait(int timeoutMs) { clock_->Sleep(std::clamp(timeoutMs, 0, 100)); }
+void ClockedSink::Wait(int timeoutMs, int lateMs) { clock_->Sleep(std::clamp(timeoutMs, 0, 100), lateMs); }
 
 void ClockedSink::Drop() {
   Advance();

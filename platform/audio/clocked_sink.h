@@ -1,5 +1,5 @@
 // A back end without a device: it "plays" in real time on its clock (the process's monotonic
-// clock, or a test's virtual one: sink_clock.h), holding up to 100 ms queued like a sound
+// clock, or a test's virtual one: sink_clock.h), holding up to 200 ms queued like a sound
 // card, and hands what it queues to the PCM capture and, for "wav:", to a WAV file.
 #pragma once
 
@@ -14,14 +14,14 @@ namespace platform::audio {
 
 class ClockedSink final : public IPcmSink {
  public:
-  static constexpr unsigned kQueueMs = 100;
+  static constexpr unsigned kQueueMs = 200;
 
   ClockedSink(const PcmFormat& format, std::unique_ptr<WavFileWriter> wav,
               std::shared_ptr<SinkClock> clock = CurrentSinkClock());
 
   std::size_t WritableFrames() override;
   std::size_t Write(const std::uint8_t* data, std::size_t frames) override;
-  void Wait(int timeoutMs) override;
+  void Wait(int timeoutMs, int lateMs) override;
   std::uint64_t PlayedFrames() override;
   void Drain() override {}
   void Drop() override;

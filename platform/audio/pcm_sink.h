@@ -18,8 +18,9 @@ class IPcmSink {
   virtual std::size_t WritableFrames() = 0;
   // Queues up to `frames` frames behind what is queued; returns how many it took.
   virtual std::size_t Write(const std::uint8_t* data, std::size_t frames) = 0;
-  // Waits up to timeoutMs for room or playback progress.
-  virtual void Wait(int timeoutMs) = 0;
+  // Waits timeoutMs for room or playback progress; the wait may end up to lateMs later, when
+  // it shares another thread's wake-up instead of firing a timer (shared_wakeups.h).
+  virtual void Wait(int timeoutMs, int lateMs) = 0;
   // Frames heard since the sink opened or last dropped. Never passes what was written.
   virtual std::uint64_t PlayedFrames() = 0;
   // No more data follows for now: play what is queued even if it is short.

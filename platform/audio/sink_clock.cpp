@@ -7,13 +7,16 @@
 #include <thread>
 
 #include "platform/base/clock.h"
+#include "platform/base/shared_wakeups.h"
 
 namespace platform::audio {
 namespace {
 class RealSinkClock final : public SinkClock {
  public:
   std::uint64_t NowMs() override { return platform::MonotonicMilliseconds(); }
-  void Sleep(int ms) override { std::this_thread::sleep_for(std::chrono::milliseconds(std::max(ms, 0))); }
+  void Sleep(int ms, int lateMs) override {
+    platform::SleepSharing(std::chrono::milliseconds(std::max(ms, 0)), std::chrono::milliseconds(std::max(lateMs, 0)));
+  }
 };
 
 std::mutex g_mutex;
@@ -25,7 +28,7 @@ std::uint64_t VirtualSinkClock::NowMs() {
   return now_;
 }
 
-void VirtualSinkClock::Sleep(int ms) {
+void VirtualSinkClock::Sleep(int ms, int /*lateMs: the test's time moves only when it says*/) {
   if (ms <= 0) return;
   platform::MutexLock lock(mutex_);
   if (mode_ == Mode::FreeRunning) {

@@ -15,8 +15,9 @@ class SinkClock {
  public:
   virtual ~SinkClock() = default;
   virtual std::uint64_t NowMs() = 0;
-  // Lets up to `ms` of this clock's time pass (or returns early when it moved on).
-  virtual void Sleep(int ms) = 0;
+  // Lets up to `ms` of this clock's time pass (or returns early when it moved on); the real
+  // clock may let up to `lateMs` more pass, sharing another thread's wake-up.
+  virtual void Sleep(int ms, int lateMs) = 0;
 };
 
 // Time that moves only when told. Manual: the test calls Advance; a sleeping sink wakes
@@ -28,7 +29,7 @@ class VirtualSinkClock final : public SinkClock {
   explicit VirtualSinkClock(Mode mode) : mode_(mode) {}
 
   std::uint64_t NowMs() override;
-  void Sleep(int ms) override;
+  void Sleep(int ms, int lateMs) override;
   void Advance(std::uint64_t ms);
 
  private:

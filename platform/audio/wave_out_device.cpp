@@ -10,11 +10,14 @@
 namespace platform::audio {
 namespace {
 constexpr std::size_t kChunkFrames = 2048;
-// The sinks hold about 100 ms. While sound waits to be written, the device thread sleeps until
+// The sinks hold about 200 ms. While sound waits to be written, the device thread sleeps until
 // the sink is down to kLowWaterMs and refills it then: a few wake-ups a second, each writing
 // much, with half the sink left for a late wake-up. Never longer than kMaxPollMs.
 constexpr int kMaxPollMs = 100;
-constexpr std::uint64_t kLowWaterMs = 50;
+constexpr std::uint64_t kLowWaterMs = 100;
+// Both moments may slip: a refill with half the sink left, a done report a little after the
+// sound was heard. So the sleep shares another thread's wake-up when one comes in time.
+constexpr int kLateMs = 20;
 
 void UpdateFlags(WAVEHDR* header, DWORD set, DWORD clear) {
   std::atomic_ref<DWORD> flags(header->dwFlags);
@@ -189,7 +192,7 @@ void WaveOutDevice::Run() {
     } else {
       const int ms = PollMsLocked();
       lock.Unlock();
-      sink_->Wait(ms);
+      sink_->Wait(ms, kLateMs);
       lock.Lock();
     }
   }

@@ -16,6 +16,7 @@
 #include <fstream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include <QCryptographicHash>
@@ -178,6 +179,7 @@ NamedMutex::~NamedMutex() {
 
 struct InstanceListener::Impl {
   CWnd* window = nullptr;
+  std::function<void()> bringToFront;
   std::unique_ptr<QLocalServer> server;
   std::filesystem::path path;
 
@@ -236,7 +238,9 @@ struct InstanceListener::Impl {
         break;
       }
       case kRaise:
-        if (QWidget* w = window->Widget()) {
+        if (bringToFront) {
+          bringToFront();
+        } else if (QWidget* w = window->Widget()) {
           if (w->isMinimized()) w->showNormal();
           w->show();
           w->raise();
@@ -251,9 +255,11 @@ struct InstanceListener::Impl {
   }
 };
 
-InstanceListener::InstanceListener(CWnd& window, const std::string& caption) : impl_(std::make_unique<Impl>()) {
+InstanceListener::InstanceListener(CWnd& window, const std::string& caption, std::function<void()> bringToFront)
+    : impl_(std::make_unique<Impl>()) {
   EnsureApplication();
   impl_->window = &window;
+  impl_->bringToFront = std::move(bringToFront);
   impl_->path = InstanceSocketPath(caption);
   if (impl_->path.empty()) return;
   // A socket file nobody answers on is left over from a crash: take it over. One that

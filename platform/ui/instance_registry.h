@@ -10,6 +10,7 @@
 #include <sys/types.h>
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -40,10 +41,12 @@ class NamedMutex {
   bool alreadyExists_ = false;
 };
 
-// Makes a captioned main window reachable by other processes while it lives.
+// Makes a captioned main window reachable by other processes while it lives. A raise
+// request shows, raises and activates the window, or runs bringToFront when one is given
+// (a program whose front is another of its windows at times).
 class InstanceListener {
  public:
-  InstanceListener(CWnd& window, const std::string& caption);
+  InstanceListener(CWnd& window, const std::string& caption, std::function<void()> bringToFront = {});
   ~InstanceListener();
   bool IsListening() const;
 

@@ -105,6 +105,19 @@ desk_until() {
   done
 }
 
+# desk_holds SECONDS COMMAND...: true when COMMAND succeeds on every try, every 0.1 s, for
+# SECONDS of the wall clock: a watch for something that must not happen (a window dropping
+# out of a state a moment later), so its length is not stretched by DESK_PATIENCE.
+desk_holds() {
+  local deadline=$(($(desk_now_ms) + $(awk -v s="$1" 'BEGIN { printf "%d", s * 1000 }')))
+  shift
+  while "$@"; do
+    [ "$(desk_now_ms)" -ge "$deadline" ] && return 0
+    sleep 0.1
+  done
+  return 1
+}
+
 desk_ended() { ! desk_alive "$1"; }
 
 # desk_wait_exit PID [SECONDS]: waits for a process to end; its exit code is in DESK_EXIT.
@@ -273,6 +286,28 @@ desk_ended_window() { ! desk_mapped "$1"; }
 
 desk_is_active() { [ "$(xdotool getactivewindow 2>/dev/null)" = "$1" ]; }
 
+# desk_stacking: the managed windows from the bottom to the top, one a line (decimal ids, as
+# xdotool prints them).
+desk_stacking() {
+  local wid
+  for wid in $(xprop -root _NET_CLIENT_LIST_STACKING 2>/dev/null | sed -n 's/.*# //p' | tr -d ','); do
+    echo $((wid))
+  done
+}
+
+# desk_is_above WID OTHER: true when WID lies above OTHER in the stacking order.
+desk_is_above() {
+  local order
+  order=$(desk_stacking)
+  local at other
+  at=$(grep -nx -- "$1" <<<"$order" | cut -d: -f1)
+  other=$(grep -nx -- "$2" <<<"$order" | cut -d: -f1)
+  [ -n "$at" ] && [ -n "$other" ] && [ "$at" -gt "$other" ]
+}
+
+# desk_is_top WID: true when WID is the topmost managed window.
+desk_is_top() { [ "$(desk_stacking | tail -n 1)" = "$1" ]; }
+
 # desk_activate WID: asks the window manager to activate the window (raise and focus).
 # (windowactivate --sync can wait forever: a window the manager will not activate, such as
 # the owner of a modal dialog, never reports.)
@@ -310,6 +345,11 @@ desk_type() { xdotool type --delay 20 "$1"; sleep 0.2; }
 desk_shot() {
   command -v import >/dev/null || return 0
   import -window root "$DESK_SHOTS/$DESK_NAME-$1.png" 2>/dev/null || true
+}
+
+# desk_pixel X Y: the colour of the screen at (X, Y), as #RRGGBB.
+desk_pixel() {
+  import -window root -crop "1x1+$1+$2" -depth 8 txt:- 2>/dev/null | grep -o '#[0-9A-Fa-f]\{6\}' | head -n 1
 }
 
 # desk_tray_icons: the windows docked in the tray host (every window inside its panel; an

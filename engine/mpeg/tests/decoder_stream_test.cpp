@@ -72,7 +72,9 @@ TEST(MpegDecoder, ReportsFormatAndBlockSize) {
     EXPECT_EQ(o.rate, c.rate) << c.file;
     EXPECT_EQ(o.stereo, c.stereo) << c.file;
     EXPECT_EQ(o.decoder.BlockBytes(), c.blockBytes) << c.file;
-    EXPECT_EQ(o.decoder.Control(kCtlSize), int64_t{c.blockBytes} * o.decoder.BlockCount());
+    // The tag frame's count is exact: the size is what the stream delivers.
+    const int64_t size = o.decoder.Control(kCtlSize);
+    EXPECT_EQ(size, static_cast<int64_t>(ReadAll(o.decoder).size())) << c.file;
   }
 }
 
@@ -139,13 +141,18 @@ TEST(MpegDecoder, EqualiserAndBalanceChangeTheOutput) {
   const auto p = AsSamples(ReadAll(plain.decoder));
   const auto q = AsSamples(ReadAll(quiet.decoder));
   ASSERT_EQ(p.size(), q.size());
+  // From the first sample on: the first block, decoded at open, is decoded again.
   double pl = 0, pr = 0, ql = 0, qr = 0;
-  for (size_t i = 4 * 1152; i + 1 < p.size(); i += 2) {
+  for (size_t i = 0; i + 1 < p.size(); i += 2) {
     pl += std::abs(p[i]); pr += std::abs(p[i + 1]);
     ql += std::abs(q[i]); qr += std::abs(q[i + 1]);
   }
-  EXPECT_LT(ql, pl * 0.01);
+  EXPECT_GT(pl, 1e6);
+  EXPECT_EQ(ql, 0);
   EXPECT_NEAR(qr / pr, 0.25, 0.05);
+  double firstBlockRight = 0;
+  for (size_t i = 1; i < 2 * 1152; i += 2) firstBlockRight += std::abs(q[i]);
+  EXPECT_GT(firstBlockRight, 1000);
 }
 
 TEST(MpegDecoder, SeekLandsOnBlocksAndMatchesContinuousDecoding) {
@@ -194,29 +201,44 @@ TEST(MpegDecoder, SequentialSourceDecodesButDoesNotSeek) {
   EXPECT_EQ(ReadAll(seq.decoder), ReadAll(ran.decoder));
 }
 
-TEST(MpegDecoder, EndOfStreamPlaysTheTailThenReportsEnd) {
-  // Cut a file after 30 whole frames, in the middle of the music.
-  const auto file = LoadFixture("l3_44100_128_long.mp3");
+namespace {
+
+// The first `frames` frames of a file.
+std::vector<char> FirstFrames(const std::vector<char>& file, int frames) {
   size_t end = 0;
-  for (int frame = 0; frame < 30; ++frame) {
+  for (int frame = 0; frame < frames; ++frame) {
     mpeg::FrameHeader h;
-    ASSERT_TRUE(mpeg::ParseFrameHeader(reinterpret_cast<const uint8_t*>(file.data()) + end, &h));
+    if (!mpeg::ParseFrameHeader(reinterpret_cast<const uint8_t*>(file.data()) + end, &h)) return {};
     end += static_cast<size_t>(h.FrameBytes());
   }
-  Opened o(std::vector<char>(file.begin(), file.begin() + static_cast<long>(end)), true);
-  const auto all = ReadAll(o.decoder);
-  // 30 frames and one more block that carries the overlap tail.
-  EXPECT_EQ(all.size(), 31u * static_cast<size_t>(o.decoder.BlockBytes()));
-  EXPECT_EQ(o.decoder.Control(kCtlAtEndOfInput), 1);
-  char b[16];
-  EXPECT_EQ(o.decoder.Read(b, sizeof b), 0);
-  const auto s = AsSamples(all);
-  const size_t tail = s.size() - static_cast<size_t>(o.decoder.BlockBytes()) / 2;
-  int64_t head = 0, rest = 0;
-  for (size_t i = tail; i < tail + 400; ++i) head += std::abs(s[i]);
-  for (size_t i = tail + 2 * 1090; i < s.size(); ++i) rest += std::abs(s[i]);  // past the synthesis tail
-  EXPECT_GT(head, 10000);  // the filters' tail is heard...
-  EXPECT_EQ(rest, 0);      // ...and then silence
+  return std::vector<char>(file.begin(), file.begin() + static_cast<long>(end));
+}
+
+}  // namespace
+
+// The stream ends with its last frame, as libmpg123 ends it: no block of filter tails after
+// it, and an MPEG-2 stream with an odd number of frames ends with half a block.
+TEST(MpegDecoder, EndOfStreamDeliversTheLastFrameThenReportsEnd) {
+  struct Case { const char* file; int frames; int samplesPerFrame; };
+  // The first frame of each is lame's tag frame, which is not played.
+  for (const Case c : {Case{"l3_44100_128_long.mp3", 30, 1152}, Case{"l3_22050_64.mp3", 30, 576},
+                       Case{"l3_22050_64.mp3", 31, 576}}) {
+    SCOPED_TRACE(std::string(c.file) + " " + std::to_string(c.frames));
+    const auto cut = FirstFrames(LoadFixture(c.file), c.frames);
+    ASSERT_FALSE(cut.empty());
+    Opened o(cut, true);
+    ASSERT_EQ(o.result, 0);
+    const auto all = ReadAll(o.decoder, 3333);
+    EXPECT_EQ(all.size(), static_cast<size_t>(c.frames - 1) * c.samplesPerFrame * 4);
+    EXPECT_EQ(o.decoder.Control(kCtlAtEndOfInput), 1);
+    char b[16];
+    EXPECT_EQ(o.decoder.Read(b, sizeof b), 0);
+    // The last frame is music, not silence.
+    const auto s = AsSamples(all);
+    int64_t last = 0;
+    for (size_t i = s.size() - 2 * static_cast<size_t>(c.samplesPerFrame); i < s.size(); ++i) last += std::abs(s[i]);
+    EXPECT_GT(last, 10000);
+  }
 }
 
 TEST(MpegDecoder, MissingReservoirBytesGiveSilenceNotStaleData) {
@@ -269,12 +291,74 @@ TEST(MpegDecoder, XingAndInfoFrameCountsFromLameFiles) {
   EXPECT_TRUE(o.decoder.xing().seen);
   // 2 s at 44.1 kHz: about 77 frames of 1152 samples.
   EXPECT_NEAR(static_cast<double>(o.decoder.xing().frames), 2.0 * 44100 / 1152, 3.0);
-  // The block count follows the frame count (plus the Xing frame itself).
-  EXPECT_EQ(o.decoder.BlockCount(), o.decoder.xing().frames + 1);
+  // The block count and the size follow the frame count, which leaves out the tag frame.
+  EXPECT_EQ(o.decoder.BlockCount(), o.decoder.xing().frames);
+  EXPECT_EQ(o.decoder.Control(kCtlSize), int64_t{o.decoder.xing().frames} * 1152 * 4);
   // A constant-rate file's "Info" frame counts the same way.
   Opened cbr(LoadFixture("l3_44100_128_joint.mp3"), true);
   EXPECT_TRUE(cbr.decoder.xing().seen);
-  EXPECT_EQ(cbr.decoder.BlockCount(), cbr.decoder.xing().frames + 1);
+  EXPECT_EQ(cbr.decoder.BlockCount(), cbr.decoder.xing().frames);
+}
+
+namespace {
+
+// The file with its first frame (lame's tag frame) taken out, or its tag turned into a VBRI
+// header (which sits 32 bytes after the frame header).
+std::vector<char> WithoutFirstFrame(const std::vector<char>& file) {
+  mpeg::FrameHeader h;
+  if (!mpeg::ParseFrameHeader(reinterpret_cast<const uint8_t*>(file.data()), &h)) return {};
+  return std::vector<char>(file.begin() + h.FrameBytes(), file.end());
+}
+std::vector<char> FirstBytes(std::vector<char> file, size_t n) {
+  file.resize(std::min(file.size(), n));
+  return file;
+}
+std::vector<char> WithVbriTag(std::vector<char> file) {
+  mpeg::FrameHeader h;
+  if (!mpeg::ParseFrameHeader(reinterpret_cast<const uint8_t*>(file.data()), &h)) return {};
+  std::fill(file.begin() + 4, file.begin() + h.FrameBytes(), 0);
+  const char vbri[] = {'V', 'B', 'R', 'I', 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 77};
+  std::copy(std::begin(vbri), std::end(vbri), file.begin() + 36);
+  return file;
+}
+
+}  // namespace
+
+// An encoder's tag frame carries no sound: the stream is the frames after it, sample for sample
+// the same as the file without that frame, also after a seek back to the start.
+TEST(MpegDecoder, EncoderTagFrameIsNotPlayed) {
+  struct Case {
+    const char* name;
+    std::vector<char> file;
+    size_t junk = 0;  // bytes in front of the tag frame
+  };
+  const Case cases[] = {
+      {"Info, CBR", LoadFixture("l3_44100_128_joint.mp3")},
+      {"Xing, VBR", LoadFixture("l3_44100_vbr.mp3")},
+      {"Info, MPEG-2 (half a block)", LoadFixture("l3_22050_64.mp3")},
+      {"Info in a frame with a CRC", LoadFixture("l3_44100_128_crc.mp3")},
+      {"Info, MPEG 2.5 with a CRC", LoadFixture("l3_11025_32_crc.mp3")},
+      {"VBRI", WithVbriTag(LoadFixture("l3_44100_128_joint.mp3"))},
+      // A short stream is read whole, and the bytes before the frame leave the buffer as the
+      // decoder syncs to it.
+      {"Info after junk, short stream", FirstBytes(LoadFixture("l3_44100_128_joint.mp3"), 1400), 17},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_GT(c.file.size(), 1000u);
+    for (const bool seekable : {true, false}) {
+      Opened tagged(WithJunk(c.file, c.junk), seekable);
+      Opened plain(WithoutFirstFrame(c.file), seekable);
+      ASSERT_EQ(tagged.result, 0);
+      ASSERT_EQ(plain.result, 0);
+      EXPECT_TRUE(tagged.decoder.xing().tagFrame || !seekable);
+      const auto want = ReadAll(plain.decoder);
+      EXPECT_EQ(ReadAll(tagged.decoder), want) << "seekable " << seekable;
+      if (!seekable) continue;
+      EXPECT_EQ(tagged.decoder.Seek(0), 0);
+      EXPECT_EQ(ReadAll(tagged.decoder), want);
+    }
+  }
 }
 
 // A Xing frame count that the file's bytes cannot hold (too few frames, too many) is damaged:

@@ -146,10 +146,13 @@ TEST(Mp3Info, FailsOnShortOrMissingFiles) {
 
 TEST(Mp3Info, DurationsOfEncodedFiles) {
   // Two seconds each: CBR MPEG-2 needs 576 samples per frame; the VBR file has a Xing frame.
+  // lame writes its "Info" header where a frame without a CRC has it also when the frame has
+  // one: its count gives whole seconds.
   struct Case { const char* file; uint32_t low, high; };
   for (const Case c : {Case{"l3_22050_64.mp3", 1950, 2150}, Case{"l3_8000_16.mp3", 1950, 2200},
                        Case{"l3_44100_vbr.mp3", 2000, 2000}, Case{"l2_44100_128_tablea.mp2", 1950, 2100},
-                       Case{"l3_44100_128_joint.mp3", 1950, 2150}}) {
+                       Case{"l3_44100_128_joint.mp3", 1950, 2150}, Case{"l3_44100_128_crc.mp3", 2000, 2000},
+                       Case{"l3_11025_32_crc.mp3", 2000, 2000}}) {
     Mp3FileInfo info;
     ASSERT_EQ(ReadMp3Info(vplayer::testing::MpegFixture(c.file).c_str(), &info), 1) << c.file;
     EXPECT_GE(info.durationMs, c.low) << c.file;

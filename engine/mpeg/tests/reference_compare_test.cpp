@@ -32,8 +32,8 @@ TEST_P(ReferenceCompare, MatchesReferenceDecoder) {
   ASSERT_TRUE(DecodeWithOurs(bytes, &ours));
   EXPECT_EQ(ours.rate, reference.rate);
   EXPECT_EQ(ours.channels, reference.channels);
-  // Our stream also plays out the filter tails, so it is at least as long.
-  EXPECT_GE(ours.samples.size(), reference.samples.size());
+  // The same frames: no tag frame played, no tail after the last frame.
+  EXPECT_EQ(ours.samples.size(), reference.samples.size());
   const SnrReport snr = CompareSnr(reference, ours);
   EXPECT_GT(snr.comparedFrames, static_cast<size_t>(reference.rate));
   EXPECT_GE(snr.overallDb, 100.0) << GetParam();
@@ -70,6 +70,7 @@ TEST(ReferenceCompareReducedRate, HalfAndQuarterRateMatchTheReferenceDownSamplin
       ASSERT_TRUE(DecodeWithReference(bytes, &reference, nullptr, shift)) << file;
       ASSERT_TRUE(DecodeWithOurs(bytes, &ours, shift, 0)) << file;
       EXPECT_EQ(ours.rate, reference.rate) << file;
+      EXPECT_EQ(ours.samples.size(), reference.samples.size()) << file << " shift " << shift;
       const SnrReport snr = CompareSnr(reference, ours);
       EXPECT_GT(snr.comparedFrames, static_cast<size_t>(reference.rate)) << file;
       EXPECT_GE(snr.overallDb, 100.0) << file << " shift " << shift;

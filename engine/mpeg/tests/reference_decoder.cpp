@@ -22,8 +22,10 @@ bool DecodeWithReference(const std::vector<char>& bytes, Pcm* out, const char* d
   int err = 0;
   mpg123_handle* mh = mpg123_new(decoderName, &err);
   if (!mh) return false;
+  // Every frame, as our decoder gives them: the encoder's tag frame is skipped, its delay and
+  // padding are not cut (gapless decoding is the caller's business).
   mpg123_param(mh, MPG123_REMOVE_FLAGS, MPG123_GAPLESS, 0);
-  mpg123_param(mh, MPG123_ADD_FLAGS, MPG123_IGNORE_INFOFRAME | MPG123_QUIET | MPG123_FORCE_FLOAT, 0);
+  mpg123_param(mh, MPG123_ADD_FLAGS, MPG123_QUIET | MPG123_FORCE_FLOAT, 0);
   if (downSample > 0 && mpg123_param(mh, MPG123_DOWN_SAMPLE, downSample, 0) != MPG123_OK) {
     mpg123_delete(mh);
     return false;

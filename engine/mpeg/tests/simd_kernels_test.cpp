@@ -8,8 +8,10 @@
 #include <filesystem>
 #include <limits>
 #include <random>
+#include <utility>
 #include <vector>
 
+#include "engine/mpeg/Imdct.h"
 #include "engine/mpeg/MpegTables.h"
 #include "engine/mpeg/tests/decoder_test_util.h"
 
@@ -52,31 +54,38 @@ TEST(SimdKernels, EqualTheScalarKernelsBitForBit) {
       }
     }
     const auto& tables = vplayer::mpeg::Tables();
-    const auto history = Random(16 * 32, 20000.0f, 7);
-    const float* rows[16];
-    for (int m = 0; m < 16; ++m) rows[m] = &history[32u * m];
-    float a[32], b[32];
-    scalar.window32(rows, tables.synthesisWindow, a);
-    simd.window32(rows, tables.synthesisWindow, b);
-    EXPECT_EQ(0, std::memcmp(a, b, sizeof a));
+    const auto history = Random(32 * 32, 20000.0f, 7);
+    const float* rows[32];
+    for (int m = 0; m < 32; ++m) rows[m] = &history[32u * m];
+    for (int slots : {1, 2}) {
+      float a[64], b[64];
+      scalar.window32(rows, slots, tables.synthesisWindow, a);
+      simd.window32(rows, slots, tables.synthesisWindow, b);
+      EXPECT_EQ(0, std::memcmp(a, b, sizeof(float) * 32 * slots)) << slots;
+    }
 
-    const auto x = Random(18, 1000.0f, 11);
-    float c1[18], c2[18];
-    scalar.dct4Long(x.data(), tables.dct4Long, c1);
-    simd.dct4Long(x.data(), tables.dct4Long, c2);
-    EXPECT_EQ(0, std::memcmp(c1, c2, sizeof c1));
+    // The IMDCT of subband runs that start and end inside and outside a lane group, long
+    // blocks of each window and short blocks.
+    const auto xr = Random(576, 1000.0f, 11);
+    const auto overlap = Random(18 * 32, 500.0f, 12);
+    for (const auto& [first, count] : {std::pair{0, 32}, std::pair{0, 2}, std::pair{2, 30}, std::pair{3, 9}, std::pair{5, 1}}) {
+      for (int type : {0, 1, 2, 3}) {
+        float ov1[18][32], ov2[18][32], out1[18][32] = {}, out2[18][32] = {};
+        std::memcpy(ov1, overlap.data(), sizeof ov1);
+        std::memcpy(ov2, overlap.data(), sizeof ov2);
+        if (type == 2) {
+          scalar.imdctShort(xr.data(), first, count, ov1, out1);
+          simd.imdctShort(xr.data(), first, count, ov2, out2);
+        } else {
+          const float* window = vplayer::mpeg::imdct::ImdctFactors().longWindow[type];
+          scalar.imdctLong(xr.data(), first, count, window, ov1, out1);
+          simd.imdctLong(xr.data(), first, count, window, ov2, out2);
+        }
+        EXPECT_EQ(0, std::memcmp(ov1, ov2, sizeof ov1)) << first << " " << count << " type " << type;
+        EXPECT_EQ(0, std::memcmp(out1, out2, sizeof out1)) << first << " " << count << " type " << type;
+      }
+    }
 
-    std::vector<int> values(77);
-    std::mt19937 random(19);
-    std::uniform_int_distribution<int> value(-8206, 8206);
-    for (int& v : values) v = value(random) >> (random() % 14);
-    values[0] = 8206;
-    values[1] = -8206;
-    values[2] = 0;
-    std::vector<float> r1(77), r2(77);
-    scalar.requantize(values.data(), 77, 0.37f, tables.pow43.data(), r1.data());
-    simd.requantize(values.data(), 77, 0.37f, tables.pow43.data(), r2.data());
-    EXPECT_EQ(0, std::memcmp(r1.data(), r2.data(), sizeof(float) * 77));
 
     // Out of range both ways, fractions either side of zero, and lengths that leave a tail.
     std::vector<float> left = Random(75, 40000.0f, 13), right = Random(75, 40000.0f, 17);

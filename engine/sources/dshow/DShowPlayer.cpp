@@ -90,7 +90,6 @@ void CDShowPlayer::BuildCaptureGraph(const std::string& path) {
     }
   }
   RemoveUnconnectedFilters(captureGraph_.Get());
-  if (auto control = captureGraph_.As<IMediaControl>(IID_IMediaControl)) control->Pause();
 }
 
 ComPtr<IGraphBuilder> CDShowPlayer::SharedGraph() const {

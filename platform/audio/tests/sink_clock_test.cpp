@@ -21,8 +21,8 @@ TEST(VirtualSinkClock, PlayedFramesFollowTheTestsTimeThroughUnderrunAndPause) {
   const platform::audio::PcmFormat format{8000, 1, 16, false};
   ClockedSink sink(format, nullptr, clock);
   const std::vector<std::uint8_t> pcm(2 * 800);
-  ASSERT_EQ(sink.Write(pcm.data(), 800), 800u);  // 100 ms: the whole queue
-  EXPECT_EQ(sink.WritableFrames(), 0u);
+  ASSERT_EQ(sink.Write(pcm.data(), 800), 800u);  // 100 ms
+  EXPECT_EQ(sink.WritableFrames(), 8u * ClockedSink::kQueueMs - 800u);
 
   struct Step {
     std::uint64_t advanceMs;
@@ -58,7 +58,7 @@ TEST(VirtualSinkClock, ManualSleepWakesWhenTheTestAdvances) {
     clock.Advance(5);
   });
   const auto start = std::chrono::steady_clock::now();
-  clock.Sleep(20'000);
+  clock.Sleep(20'000, 0);
   EXPECT_LT(std::chrono::steady_clock::now() - start, 10s);
   EXPECT_EQ(clock.NowMs(), 5u);
   advancer.join();

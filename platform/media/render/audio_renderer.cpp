@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "platform/audio/volume.h"
+#include "platform/base/shared_wakeups.h"
 #include "platform/media/graph/system_clock.h"
 
 namespace {
@@ -16,9 +17,13 @@ constexpr REFERENCE_TIME kLeadAfterGap = 500'000;
 // A block that follows on is written whatever the clock says: the output, which holds a
 // fraction of a second, takes it when it has room.
 constexpr REFERENCE_TIME kPacedByOutput = 10 * 10'000'000LL;
-// Blocks go to the output whole; long ones in parts of at least this many milliseconds.
-// A writer waits for room for two short blocks at once, never for more than this.
-constexpr std::size_t kWritePartMs = 50;
+// Blocks go to the output whole; long ones in parts of at least this many milliseconds. A
+// writer that finds the output full waits until it has room for this much (the output holds
+// twice as much), so one wake-up writes several short blocks.
+constexpr std::size_t kWritePartMs = 100;
+// The output holds plenty when the writer sleeps: its waits may end this much late, sharing
+// another thread's wake-up (shared_wakeups.h) instead of firing a timer of their own.
+constexpr auto kLate = std::chrono::milliseconds(15);
 // An output whose played count does not move for this long while playing out is given up.
 constexpr auto kStallTime = std::chrono::seconds(2);
 }  // namespace
@@ -137,7 +142,8 @@ void CAudioRenderer::PlayOut() {
     }
     if (std::chrono::steady_clock::now() - lastProgress > kStallTime) return;
     const auto ms = static_cast<long>(std::clamp<std::uint64_t>(left * 1000 / format_.rate + 1, 1, 20));
-    lock.WaitFor(abortCv_, std::chrono::milliseconds(ms), [this]() REQUIRES(abortMutex_) { return abort_.load() || writerPaused_; });
+    platform::WaitSharing(lock, abortCv_, platform::WakeClock::now() + std::chrono::milliseconds(ms), kLate,
+                          [this]() REQUIRES(abortMutex_) { return abort_.load() || writerPaused_; });
   }
 }
 
@@ -258,8 +264,8 @@ bool CAudioRenderer::Write(const BYTE* data, std::size_t frames) {
       }
     }
     // Every wake-up costs far more than copying a block: wait for room for this block and
-    // the next one like it.
-    WaitForRoom(std::max(least, std::min(2 * least, part)), room);
+    // the next ones like it.
+    WaitForRoom(std::max(least, part), room);
   }
   return frames == 0;
 }
@@ -273,7 +279,8 @@ void CAudioRenderer::WaitForRoom(std::size_t wanted, std::size_t room) {
     lock.Wait(abortCv_, [this]() REQUIRES(abortMutex_) { return abort_.load() || !writerPaused_; });
     return;
   }
-  lock.WaitFor(abortCv_, std::chrono::milliseconds(ms), [this]() REQUIRES(abortMutex_) { return abort_.load() || writerPaused_; });
+  platform::WaitSharing(lock, abortCv_, platform::WakeClock::now() + std::chrono::milliseconds(ms), kLate,
+                        [this]() REQUIRES(abortMutex_) { return abort_.load() || writerPaused_; });
 }
 
 void CAudioRenderer::SetWriterPaused(bool paused) {

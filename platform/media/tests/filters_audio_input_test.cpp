@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "platform/audio/pcm_capture.h"
+#include "platform/base/clock.h"
 #include "platform/media/ffmpeg/standard_filters.h"
 #include "platform/media/render/audio_renderer.h"
 
@@ -141,11 +142,12 @@ struct PacedGraph {
   }
   // Waits until `bytes` have been queued to the output and played, then stops.
   platform::audio::CapturedStream Finish(std::size_t bytes) {
+    const std::uint64_t lastFrame = bytes / 2 - 1;
     WaitUntil([&] {
       const auto now = platform::audio::SnapshotPcmCapture();
-      return !now.empty() && now.back().pcm.size() >= bytes;
+      return !now.empty() && now.back().pcm.size() >= bytes &&
+             now.back().HeardAtMs(lastFrame) + 10 <= platform::MonotonicMilliseconds();
     }, 5000);
-    std::this_thread::sleep_for(std::chrono::milliseconds(150));
     control->Stop();
     auto streams = platform::audio::StopPcmCapture();
     return streams.empty() ? platform::audio::CapturedStream{} : streams.back();

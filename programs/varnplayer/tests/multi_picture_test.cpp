@@ -96,10 +96,31 @@ TEST_F(MultiPicture, ZeroLengthTakesEveryPictureAtTheStartAndKeysDoNotClose) {
   dialog.DestroyWindow();
 }
 
+// The video window makes the preview hidden before any medium opens; the fill begun at the
+// dialog's start must not go on grabbing once one does (each grab seeks the second graph).
+TEST_F(MultiPicture, AHiddenPreviewGrabsNothingUntilItIsShownAndFilled) {
+  CMultiPictureDialog dialog(engine_);
+  dialog.SetPictureCount(4);
+  ASSERT_TRUE(dialog.Create(&owner_));
+  dialog.ShowWindow(SW_HIDE);
+  PumpUntil([&] { return !dialog.IsGrabbing(); });
+  varnplayer_test::Pump(50);
+  EXPECT_EQ(engine_->CountOf("GrabFrame"), 0);
+
+  dialog.ShowWindow(SW_SHOW);
+  dialog.GrabThumbnails();
+  ASSERT_TRUE(dialog.IsGrabbing());
+  dialog.ShowWindow(SW_HIDE);  // closed before the fill ends: the rest is not grabbed
+  PumpUntil([&] { return !dialog.IsGrabbing(); });
+  EXPECT_LE(engine_->CountOf("GrabFrame"), 1);
+  dialog.DestroyWindow();
+}
+
 TEST_F(MultiPicture, ARefillBeforeTheLastPictureStartsOver) {
   CMultiPictureDialog dialog(engine_);
   dialog.SetPictureCount(4);
   ASSERT_TRUE(dialog.Create(&owner_));
+  dialog.ShowWindow(SW_SHOW);
   dialog.GrabThumbnails();  // again, at once
   PumpUntil([&] { return !dialog.IsGrabbing(); });
   EXPECT_LE(engine_->CountOf("GrabFrame"), 5);  // at most one picture of the first fill

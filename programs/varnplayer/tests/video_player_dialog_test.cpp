@@ -2,10 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <future>
+
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLabel>
 
+#include "platform/ui/instance_registry.h"
 #include "platform/ui/resources.h"
 #include "platform/ui/services.h"
 #include "programs/varnplayer/core/CommandLine.h"
@@ -147,6 +151,46 @@ TEST_F(VideoPlayerDialog, EveryVideoGoesFullScreenAndANewOneKeepsIt) {
   newVideo(352, 288);  // the next file goes full screen again
   EXPECT_TRUE(video.IsFullScreen());
   EXPECT_TRUE(video.Widget()->isFullScreen());
+  dialog->DestroyWindow();
+}
+
+// A second start's raise brings the full-screen video forward, with the focus; the main
+// window over it hid the picture. Outside full screen the main window comes forward.
+TEST_F(VideoPlayerDialog, ASecondStartsRaiseKeepsTheFullScreenVideoInFront) {
+  test_support::XdgSandbox sandbox;  // an instance registry of its own
+  auto dialog = Make();
+  ASSERT_TRUE(dialog->Create(nullptr));
+  dialog->ShowWindow(SW_SHOWNORMAL);
+  CVideoWindow& video = dialog->VideoWindow();
+  {
+    auto lock = engine->Lock();
+    engine->values().state = kStatePlaying;
+    engine->values().hasVideo = 1;
+    engine->values().videoWidth = 352;
+    engine->values().videoHeight = 288;
+  }
+  engine->RaiseEvent(kEventCategoryNotify, kEventMediaChanged);
+  varnplayer_test::PumpUntil([&] { return video.IsWindowVisible(); });
+  const auto peer = platform::ui::FindInstanceWindow(dialog->GetWindowText());
+  ASSERT_TRUE(peer.has_value());
+  auto raiseFrom = [&](CWnd& active, CWnd& expected) {
+    active.SetForegroundWindow();
+    varnplayer_test::PumpUntil([&] { return QApplication::activeWindow() == active.Widget(); });
+    // The second start waits for the answer; this process answers from its event loop.
+    std::future<bool> raised = std::async(std::launch::async, [&] { return platform::ui::RaiseInstance(*peer, 5000); });
+    varnplayer_test::PumpUntil([&] { return raised.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }, 6000);
+    EXPECT_TRUE(raised.get());
+    varnplayer_test::PumpUntil([&] { return QApplication::activeWindow() == expected.Widget(); });
+    EXPECT_EQ(QApplication::activeWindow(), expected.Widget());
+  };
+  video.SetFullScreen(1);
+  ASSERT_TRUE(video.IsFullScreen());
+  varnplayer_test::PumpUntil([&] { return QApplication::activeWindow() == video.Widget(); });
+  raiseFrom(*dialog, video);
+  EXPECT_TRUE(video.IsFullScreen());
+  video.SetFullScreen(0);
+  ASSERT_FALSE(video.IsFullScreen());
+  raiseFrom(video, *dialog);
   dialog->DestroyWindow();
 }
 

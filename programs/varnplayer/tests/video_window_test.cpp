@@ -178,6 +178,33 @@ TEST_F(VideoWindow, FullScreenOnlyForVideoThatPlays) {
   EXPECT_FALSE(window.IsFullScreen());
 }
 
+// Leaving full screen after a video of another size came, the desktop may first report the
+// size the window had before full screen; that is no user's resize for the proportions rule
+// to correct, and the window ends at the new video's size once the desktop grants it.
+TEST_F(VideoWindow, SizesOnTheDesktopsWayOutOfFullScreenAreNoUserResizes) {
+  Create();
+  PlayVideo(352, 288);
+  window.ResizeToVideo(false);
+  Pump();
+  const QSize old = window.Widget()->size();
+  window.SetFullScreen(1);
+  ASSERT_TRUE(window.IsFullScreen());
+  PlayVideo(640, 360);
+  window.ResizeToVideo(false);
+  Key(Qt::Key_Escape);
+  ASSERT_FALSE(window.IsFullScreen());
+  const QSize asked = window.Widget()->size();
+  ASSERT_NE(asked, old);
+
+  window.Widget()->resize(old);  // the desktop's restore of the size before full screen
+  Pump();
+  EXPECT_EQ(window.Widget()->size(), old);  // nothing asked of it
+  window.Widget()->resize(asked);  // the desktop grants the size asked for
+  Pump();
+  EXPECT_EQ(window.PictureSize().cx, 640);
+  EXPECT_EQ(window.PictureSize().cy, 360);
+}
+
 // The engine's picture takes the focus when clicked; a key pressed there still reaches the
 // window, so Esc leaves full screen.
 TEST_F(VideoWindow, EscOnTheEnginesPictureLeavesFullScreen) {

@@ -83,7 +83,10 @@ void CMultiPictureDialog::GrabThumbnails() {
 }
 
 void CMultiPictureDialog::GrabNext() {
-  if (!filling_ || next_ >= count_) {
+  // A hidden preview ends its fill: nobody sees its pictures, and the fill begun when the
+  // dialog was made would otherwise go on grabbing (far seeks in the engine's second graph)
+  // once a medium opens. Every opening shows the dialog and fills it anew.
+  if (!filling_ || next_ >= count_ || !IsWindowVisible()) {
     filling_ = false;
     return;
   }

@@ -1,7 +1,7 @@
 // The multi-picture preview: N still pictures at equal steps through the medium, laid over
 // the video window's client area; a click on one jumps there and ends the preview (command
 // 1554 to the parent). Pictures are grabbed one per turn of the event loop, so the window
-// stays responsive however many there are.
+// stays responsive however many there are, and only while the preview is shown.
 #pragma once
 
 #include "engine/interface/IVMPlayer.h"

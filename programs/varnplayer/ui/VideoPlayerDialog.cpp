@@ -111,7 +111,7 @@ BOOL CVideoPlayerDialog::OnInitDialog() {
     if (!known && cdDriveCount_ > 0) settings_.defaultCd = cdDrives_;
   }
   EnableButton("KINESCOPE_FUN", false);
-  listener_ = std::make_unique<platform::ui::InstanceListener>(*this, GetWindowText());
+  listener_ = std::make_unique<platform::ui::InstanceListener>(*this, GetWindowText(), [this] { BringPlayerToFront(); });
   MakeCommands();
   if (startupFlag_ == 0) {
     PostMessage(WM_COMMAND, kOpenStartupSource, 0);
@@ -555,6 +555,13 @@ LRESULT CVideoPlayerDialog::OnCopyData(HWND, const COPYDATASTRUCT* data) {
   ParseCommandLine(text.c_str());
   if (startupFlag_ == 0) PostMessage(WM_COMMAND, kOpenStartupSource, 0);
   return 0;
+}
+
+void CVideoPlayerDialog::BringPlayerToFront() {
+  CWnd& front = VideoWindow().IsFullScreen() ? static_cast<CWnd&>(VideoWindow()) : *this;
+  front.ShowWindow(SW_SHOWNORMAL);
+  front.BringWindowToTop();
+  front.SetForegroundWindow();
 }
 
 LRESULT CVideoPlayerDialog::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {

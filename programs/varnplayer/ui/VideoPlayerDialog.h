@@ -33,6 +33,9 @@ class CVideoPlayerDialog : public CSkinDialog {
   // text, every word of which counts. Sets the start-up source and flag.
   void ParseCommandLine(const char* text);
   int StartupFlag() const { return startupFlag_; }
+  // What a second start's raise does: the main window comes to the front, or the video window
+  // while it is full screen (the main window over it would hide the picture).
+  void BringPlayerToFront();
 
   BOOL OnInitDialog() override;
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;

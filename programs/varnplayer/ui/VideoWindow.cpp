@@ -258,13 +258,14 @@ void CVideoWindow::PictureResized(int cx, int cy) {
 
 void CVideoWindow::OnSize(UINT, int, int) {
   PlacePicture();
+  if (adjustingSize_) return;  // our own resize, before the desktop has answered it
   if (!pendingSize_.isEmpty()) {
     // Sizes the desktop reports before it reaches the one asked for (leaving full screen it
     // first restores the size the window had) are no user's resizes.
     if (Widget()->size() == pendingSize_) EndPendingSize();
     return;
   }
-  if (adjustingSize_ || fullScreen_ || engine_ == nullptr) return;
+  if (fullScreen_ || engine_ == nullptr) return;
   // Keeps the proportions the sizing rule asks for; the desktop has already sized the window.
   QTimer::singleShot(0, Widget(), [this] { KeepProportions(); });
 }
@@ -293,15 +294,17 @@ void CVideoWindow::KeepProportions() {
 }
 
 void CVideoWindow::ResizeWindow(QSize size) {
+  const QSize before = Widget()->size();
   adjustingSize_ = true;
   Widget()->resize(size);
   PlacePicture();
   adjustingSize_ = false;
-  ExpectSize(size);
+  ExpectSize(size, before);
 }
 
-void CVideoWindow::ExpectSize(QSize size) {
-  if (Widget()->size() == size) return;  // there already (no change, or granted at once offscreen)
+void CVideoWindow::ExpectSize(QSize size, QSize before) {
+  // The widget takes a new size at once; the desktop reports its own answers later.
+  if (size == before) return;
   pendingSize_ = size;
   SetTimer(kPendingSizeTimer, 1000);  // a desktop that never grants it does not stop the rule
 }
@@ -380,12 +383,13 @@ void CVideoWindow::LeaveFullScreen() {
     // the window around the picture (with the bar still hidden the picture kept the bar's
     // rows and the window came back one bar short).
     menuBar_->Show(true);
+    const QSize before = Widget()->size();
     adjustingSize_ = true;
     Widget()->showNormal();
     Widget()->setGeometry(savedGeometry_);
     PlacePicture();
     adjustingSize_ = false;
-    ExpectSize(savedGeometry_.size());
+    ExpectSize(savedGeometry_.size(), before);
     KillTimer(kCursorTimer);
     idleTicks_ = 0;
     timerRunning_ = false;

@@ -128,7 +128,8 @@ class CVideoWindow : public CWnd {
   void FitWindowToVideo();
   // Resizes the window (not a user's resize) and waits for the desktop to grant the size.
   void ResizeWindow(QSize size);
-  void ExpectSize(QSize size);
+  // Waits for the desktop to report `size` when it differs from the size before the request.
+  void ExpectSize(QSize size, QSize before);
   void EndPendingSize();
 
   IVMPlayer* engine_ = nullptr;

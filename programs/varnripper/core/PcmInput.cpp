@@ -135,10 +135,8 @@ bool LooksLikeWave(const std::string& path) {
 
 Mp3AudioSpan AudioSpanOf(const vplayer::XingInfo& tag, int samplesPerFrame) {
   Mp3AudioSpan span;
-  if (!tag.tagFrame) return span;
-  span.lead = static_cast<std::uint64_t>(samplesPerFrame);
-  if (tag.encoderDelay < 0 || tag.encoderPadding < 0) return span;
-  span.lead += static_cast<std::uint64_t>(tag.encoderDelay) + kDecoderDelay;
+  if (!tag.tagFrame || tag.encoderDelay < 0 || tag.encoderPadding < 0) return span;
+  span.lead = static_cast<std::uint64_t>(tag.encoderDelay) + kDecoderDelay;
   const std::int64_t length = std::int64_t{tag.tagFrames} * samplesPerFrame - tag.encoderDelay - tag.encoderPadding;
   if (tag.tagFrames > 0 && length > 0) span.length = static_cast<std::uint64_t>(length);
   return span;

@@ -26,8 +26,8 @@ class PcmInput {
 };
 
 // The part of an MP3's decoded samples that is the audio, as libmpg123 decodes by default
-// (gapless): the encoder's tag frame carries none, and its LAME tag names the samples the
-// encoder added in front (plus the decoder's own delay of 529) and at the end.
+// (gapless): the decoder leaves out the encoder's tag frame, whose LAME tag names the samples
+// the encoder added in front (plus the decoder's own delay of 529) and at the end.
 struct Mp3AudioSpan {
   std::uint64_t lead = 0;                // samples per channel skipped at the start
   std::optional<std::uint64_t> length;   // samples per channel of audio, when the tag says

@@ -153,7 +153,7 @@ bool TXaudioPlayer::WriteOut(std::unique_lock<std::mutex>& lock, const std::uint
     if (frames == 0) break;
     const std::shared_ptr<platform::audio::IPcmSink> sink = sink_;
     lock.unlock();
-    sink->Wait(20);
+    sink->Wait(20, 0);
     lock.lock();
   }
   return true;

@@ -253,11 +253,11 @@ TEST(Mp3AudioSpan, TagFrameAndLameGapAsLibmpg123Trims) {
   };
   const Case cases[] = {
       {"no tag frame", tag(false, 0, -1, -1), 1152, 0, std::nullopt},
-      {"tag frame without LAME tag", tag(true, 116, -1, -1), 1152, 1152, std::nullopt},
-      {"LAME tag", tag(true, 116, 576, 756), 1152, 1152 + 576 + 529, 116 * 1152 - 576 - 756},
-      {"MPEG-2 frames", tag(true, 40, 576, 300), 576, 576 + 576 + 529, 40 * 576 - 576 - 300},
-      {"unknown frame count", tag(true, 0, 576, 300), 1152, 1152 + 576 + 529, std::nullopt},
-      {"gap longer than the frames", tag(true, 1, 1000, 1000), 1152, 1152 + 1000 + 529, std::nullopt},
+      {"tag frame without LAME tag", tag(true, 116, -1, -1), 1152, 0, std::nullopt},
+      {"LAME tag", tag(true, 116, 576, 756), 1152, 576 + 529, 116 * 1152 - 576 - 756},
+      {"MPEG-2 frames", tag(true, 40, 576, 300), 576, 576 + 529, 40 * 576 - 576 - 300},
+      {"unknown frame count", tag(true, 0, 576, 300), 1152, 576 + 529, std::nullopt},
+      {"gap longer than the frames", tag(true, 1, 1000, 1000), 1152, 1000 + 529, std::nullopt},
   };
   for (const Case& c : cases) {
     const Mp3AudioSpan span = AudioSpanOf(c.tag, c.samplesPerFrame);
@@ -280,7 +280,7 @@ TEST_F(Converter, Mp3ToWaveMatchesLibmpg123) {
   ASSERT_FALSE(reference.empty());
   // The tag frame and the encoder's gap are gone, as in libmpg123's output: 3 s of audio.
   EXPECT_EQ(reference.size() / 2, 3u * 44100);
-  EXPECT_NEAR(static_cast<double>(decoded.size()) / 2, static_cast<double>(reference.size()) / 2, 1152);
+  EXPECT_EQ(decoded.size(), reference.size());
   double signal = 0, noise = 0;
   for (std::size_t i = 0; i < decoded.size() && i < reference.size(); ++i) {
     const double r = reference[i], d = decoded[i];

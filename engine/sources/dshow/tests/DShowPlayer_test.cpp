@@ -424,6 +424,31 @@ INSTANTIATE_TEST_SUITE_P(Sources, GrabPausedPicture, ::testing::Values("vcd.mpg"
                            return name;
                          });
 
+int ThreadCount() {
+  return static_cast<int>(std::distance(std::filesystem::directory_iterator("/proc/self/task"),
+                                        std::filesystem::directory_iterator()));
+}
+
+// Picture capture costs nothing until a picture is asked for: Open cues no second graph
+// (its decoder, pictures and read-ahead stayed beside the whole playback), and a grab decodes
+// without the threaded context that a window's decoder keeps ready for far seeks.
+TEST(DShowPlayer, PictureCaptureStartsNoThreadsBeforeItsFirstGrabAndFewAfterIt) {
+  std::thread([] {}).join();  // a sanitizer's helper thread comes with the first thread start
+  Player p;
+  const int before = ThreadCount();
+  ASSERT_EQ(p->Open(("file:" + SeekFixture("long-gop.mp4")).c_str()), 0);
+  const int opened = ThreadCount();
+  IVMFrame* raw = nullptr;
+  ASSERT_EQ(p->GrabFrame(0, 200, &raw), 0);  // a short lead-in, decoded by one thread
+  ComPtr<IVMFrame> frame = ComPtr<IVMFrame>::Attach(raw);
+  const int grabbed = ThreadCount();
+  EXPECT_LE(opened, before + 1) << "the spectrum tap's thread only";
+  EXPECT_LE(grabbed, opened + 2) << "the second graph's reader and delivery threads only";
+  int bytes = 0;
+  ASSERT_EQ(frame->GetImageSize(0, &bytes), 0);
+  EXPECT_GT(bytes, 0);
+}
+
 TEST(DShowPlayer, AudioOnlyFileCannotGrab) {
   Player p;
   ASSERT_EQ(p->Open(Address("stereo16.wav").c_str()), 0);

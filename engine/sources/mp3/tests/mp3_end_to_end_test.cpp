@@ -138,9 +138,9 @@ TEST_P(Mp3PlaysWholeFiles, HeardAudioMatchesTheReferenceDecoder) {
   const Pcm heard = HeardPcm();
   EXPECT_EQ(heard.rate, reference.rate);
   EXPECT_EQ(heard.channels, reference.channels);
-  EXPECT_GE(heard.samples.size(), reference.samples.size()) << "the end of the file is heard";
+  // Every frame of the file is heard, and nothing more (no tag frame, no tail).
+  EXPECT_EQ(heard.samples.size(), reference.samples.size());
   const auto snr = CompareSnr(reference, heard);
-  EXPECT_GE(snr.comparedFrames + 1152, reference.samples.size() / std::max(1, reference.channels));
   EXPECT_GE(snr.overallDb, 60.0);
   EXPECT_GE(snr.worstBlockDb, 45.0) << "block " << snr.worstBlock;
 }

@@ -22,13 +22,14 @@ desk_until 15 video_shown || desk_fail "the video window is missing"
 
 # The running time moves through title 1 (4 s) ...
 past() { [ "$(position)" -ge "$1" ]; }
+# (watched before the slower steps below: title 1 may end during them, and its time falls to 0)
 desk_until 10 past 1000 || desk_fail "the time stays at $(position) ms"
 first=$(position)
+desk_until 5 past $((first + 1000)) || desk_fail "the time stopped at $(position) ms"
+desk_log "running time $first ms, then $(position) ms"
 main=$(desk_find_window "$player" "^MorvaneLumora III$")  # the video window may carry the bare title while it starts
 desk_activate "$main"
 desk_shot playing
-desk_until 5 past $((first + 1000)) || desk_fail "the time stopped at $(position) ms"
-desk_log "running time $first ms, then $(position) ms"
 desk_expect_alive "$player" "the player ended while playing"
 
 # ... into title 2, the last; its end closes the disc and opens the door.

@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
 # VarnPlayer with "播放视频文件时自动全屏显示": every film goes full screen, and a film a second
 # start hands over while the window is full screen keeps it full screen (the whole screen, no
-# menu bar); Esc then leaves it at the new film's size.
+# menu bar) and in front of the main window, with the focus; Esc then leaves it at the new
+# film's size.
 source "$DESKTOP_LIB"
 desk_begin
 printf '[MAIN_SETUP]\nPlayAutoFullScr=TRUE\n' >"$MORVANE_CONFIG_DIR/video.ini"
 desk_open varnplayer "^MorvaneLumora III$" "$MORVANE_FIXTURES/desktop/film-cif.mpg"
-player=$DESK_PID
+player=$DESK_PID main=$DESK_WINDOW
 video=$(desk_wait_window "$player" "film-cif\.mpg$") || desk_fail "no video window"
 desk_until 5 desk_has_state "$video" _NET_WM_STATE_FULLSCREEN || desk_fail "the first film did not go full screen"
 screen=$(desk_geometry "$video")
@@ -15,13 +16,15 @@ shows() { [[ "$(desk_title "$video")" == *"$1" ]]; }
 desk_start varnplayer "$MORVANE_FIXTURES/desktop/film.mpg"
 desk_wait_exit "$DESK_PID" 10 || desk_fail "the second start did not end"
 desk_until 10 shows /film.mpg || desk_fail "the handed-over film did not open"
-# A new medium used to drop the window out of full screen a moment after its title changed.
-if desk_until 2 desk_lacks_state "$video" _NET_WM_STATE_FULLSCREEN; then
-  desk_fail "the window left full screen for the handed-over film"
-fi
+# A new medium used to drop the window out of full screen a moment after its title changed,
+# and the second start's raise put the main window over the picture.
+desk_holds 2 desk_has_state "$video" _NET_WM_STATE_FULLSCREEN || desk_fail "the window left full screen for the handed-over film"
 desk_has_size "$video" "$screen" || desk_fail "full screen at $(desk_geometry "$video"), not the screen's $screen"
 desk_shot handed-over
-desk_key "$video" Escape
+desk_is_above "$video" "$main" || desk_fail "the main window lies above the full-screen film"
+desk_until 3 desk_is_top "$video" || desk_fail "the full-screen film is not the top window"
+desk_is_active "$video" || desk_fail "the full-screen film does not have the focus"
+xdotool key Escape
 desk_until 5 desk_lacks_state "$video" _NET_WM_STATE_FULLSCREEN || desk_fail "Esc did not leave full screen"
 desk_until 3 desk_has_width "$video" 640 || desk_fail "left full screen at $(desk_geometry "$video"), not the film's width 640"
 desk_shot windowed
