@@ -26,9 +26,11 @@ PreparedTarget& PreparedTarget::operator=(PreparedTarget&& other) noexcept {
     Discard();
     outcome_ = other.outcome_;
     target_ = std::move(other.target_);
-    temporary_ = std::move(other.temporary_);
+    replacement_ = std::move(other.replacement_);
+    writePath_ = std::move(other.writePath_);
     reserved_ = other.reserved_;
-    other.temporary_.clear();
+    other.replacement_.reset();
+    other.writePath_.clear();
     other.reserved_ = false;
   }
   return *this;
@@ -60,32 +62,38 @@ PreparedTarget PreparedTarget::Prepare(const std::string& source, const std::str
         break;
     }
   }
+  // A target being replaced keeps its mode; a new one, or a name reserved for renaming, gets
+  // that of any new file.
+  struct stat st {};
+  const bool replacing = !prepared.reserved_ && ::stat(prepared.target_.c_str(), &st) == 0 && S_ISREG(st.st_mode);
   errno = 0;
-  std::optional<std::string> temporary = CreateTemporaryTarget(prepared.target_);
-  if (!temporary)
+  prepared.replacement_ =
+      platform::FileReplacement::Begin(prepared.target_, replacing ? std::optional<mode_t>(st.st_mode) : std::nullopt);
+  if (!prepared.replacement_)
     MORVANE_LOG(convert, Error, "\"%s\": cannot create a temporary file beside it: %s", prepared.target_.c_str(),
                 std::strerror(errno));
-  prepared.outcome_ = temporary ? Outcome::kGo : Outcome::kFail;
-  if (temporary) prepared.temporary_ = *temporary;
+  prepared.outcome_ = prepared.replacement_ ? Outcome::kGo : Outcome::kFail;
+  if (prepared.replacement_) prepared.writePath_ = prepared.replacement_->TemporaryPath().string();
   return prepared;
 }
 
 bool PreparedTarget::Commit() {
-  if (temporary_.empty()) return false;
-  if (std::rename(temporary_.c_str(), target_.c_str()) != 0) {
-    MORVANE_LOG(convert, Error, "\"%s\" -> \"%s\": cannot rename: %s", temporary_.c_str(), target_.c_str(),
+  if (!replacement_) return false;
+  if (!replacement_->Commit()) {
+    MORVANE_LOG(convert, Error, "\"%s\" -> \"%s\": cannot rename: %s", writePath_.c_str(), target_.c_str(),
                 std::strerror(errno));
     Discard();
     return false;
   }
-  temporary_.clear();
+  replacement_.reset();
+  writePath_.clear();
   reserved_ = false;
   return true;
 }
 
 void PreparedTarget::Discard() {
-  if (!temporary_.empty()) ::unlink(temporary_.c_str());
+  replacement_.reset();  // removes the temporary file
+  writePath_.clear();
   if (reserved_) ::unlink(target_.c_str());
-  temporary_.clear();
   reserved_ = false;
 }

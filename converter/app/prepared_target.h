@@ -4,9 +4,11 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "converter/app/converter_settings.h"
+#include "platform/base/file_replacement.h"
 
 // The questions a policy may ask; each answers true for Yes / Retry.
 struct TargetQuestions {
@@ -26,13 +28,15 @@ class PreparedTarget {
   PreparedTarget& operator=(const PreparedTarget&) = delete;
 
   // Applies `policy` to `target` (a target that is the source itself is renamed instead of
-  // replaced) and creates the temporary file.
+  // replaced) and creates the temporary file (platform::FileReplacement: a link is written
+  // through, a replaced target keeps its mode, a new one gets that of any new file, and what
+  // an earlier conversion of the target that was cut short left is removed).
   static PreparedTarget Prepare(const std::string& source, const std::string& target, TargetPolicy policy,
                                 const TargetQuestions& questions);
 
   Outcome GetOutcome() const { return outcome_; }
   const std::string& Target() const { return target_; }        // the final name
-  const std::string& WritePath() const { return temporary_; }  // what the job writes
+  const std::string& WritePath() const { return writePath_; }  // what the job writes
   // Renames the written file over the target; false (and nothing left behind) when that fails.
   [[nodiscard]] bool Commit();
   // Removes the temporary file and a name reserved for renaming.
@@ -41,6 +45,7 @@ class PreparedTarget {
  private:
   Outcome outcome_ = Outcome::kSkip;
   std::string target_;
-  std::string temporary_;
+  std::optional<platform::FileReplacement> replacement_;
+  std::string writePath_;  // the replacement's temporary file, empty without one
   bool reserved_ = false;  // target_ is an empty file made for the rename policy
 };

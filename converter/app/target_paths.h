@@ -1,6 +1,5 @@
-// Where a conversion writes: the target path made from the source, free "_NN" names for the
-// rename policy (reserved by creating the file exclusively), and the temporary file a job
-// writes before it is renamed over the target.
+// Where a conversion writes: the target path made from the source and free "_NN" names for the
+// rename policy (reserved by creating the file exclusively).
 #pragma once
 
 #include <filesystem>
@@ -27,7 +26,3 @@ std::optional<std::string> ReserveRenamedTarget(std::string_view target);
 bool IsSameFile(const std::string& a, const std::string& b);
 
 bool PathExists(const std::string& path);
-
-// A new empty file in the target's folder with the target's extension, for the job to write;
-// none when the folder cannot take one.
-std::optional<std::string> CreateTemporaryTarget(const std::string& target);

@@ -112,18 +112,19 @@ INSTANTIATE_TEST_SUITE_P(
                       AviCase{"OddUncompressed", "odd_size.avi", 0, 0, 0, 10000, "rawvideo", nullptr, "pcm_s16le", 321}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// The number ffprobe prints for `arguments` about the file; -1 when it prints none.
+double Probe(const std::string& arguments, const std::string& file) {
+  const std::string command = "ffprobe -v error " + arguments + " -of default=nw=1:nk=1 '" + file + "' 2>/dev/null";
+  FILE* pipe = popen(command.c_str(), "r");
+  double value = -1;
+  if (pipe && std::fscanf(pipe, "%lf", &value) != 1) value = -1;
+  if (pipe) pclose(pipe);
+  return value;
+}
+
 // Pictures a player decodes from the file's first video stream.
 int DecodedPictures(const std::string& file) {
-  const auto counted = [&] {
-    const std::string command = "ffprobe -v error -count_frames -select_streams v:0 -show_entries stream=nb_read_frames"
-                                " -of default=nw=1:nk=1 '" + file + "' 2>/dev/null";
-    FILE* pipe = popen(command.c_str(), "r");
-    int frames = -1;
-    if (pipe && std::fscanf(pipe, "%d", &frames) != 1) frames = -1;
-    if (pipe) pclose(pipe);
-    return frames;
-  };
-  return counted();
+  return static_cast<int>(Probe("-count_frames -select_streams v:0 -show_entries stream=nb_read_frames", file));
 }
 
 // Pictures of the file's first video stream shown from `startMs` on (the picture on show at
@@ -233,24 +234,33 @@ TEST(AviJobProgress, FollowsTheSlowestStream) {
   EXPECT_GT(halfAt, doneAt * 0.25) << "half done at " << halfAt << " s of " << doneAt << " s";
 }
 
-// Times (s) at which the picture turns white and at which a click starts.
-std::vector<double> WhiteOnsets(const std::string& file) {
-  std::vector<double> out;
+// The time (s) and mean brightness (0..255) of every picture a player decodes from the file.
+std::vector<std::pair<double, double>> PictureLevels(const std::string& file) {
+  std::vector<std::pair<double, double>> out;
   const std::string command = "ffprobe -v error -f lavfi -i \"movie='" + file +
                               "',signalstats\" -show_entries frame=pts_time:frame_tags=lavfi.signalstats.YAVG -of csv=p=0";
   FILE* pipe = popen(command.c_str(), "r");
   if (!pipe) return out;
   double t = 0, y = 0;
-  bool white = false;
   char line[256];
   while (std::fgets(line, sizeof line, pipe))
-    if (std::sscanf(line, "%lf,%lf", &t, &y) == 2) {
-      if (y > 128 && !white) out.push_back(t);
-      white = y > 128;
-    }
+    if (std::sscanf(line, "%lf,%lf", &t, &y) == 2) out.emplace_back(t, y);
   pclose(pipe);
   return out;
 }
+
+// Times (s) at which the picture turns white and at which a click starts.
+std::vector<double> WhiteOnsets(const std::vector<std::pair<double, double>>& levels) {
+  std::vector<double> out;
+  bool white = false;
+  for (const auto& [t, y] : levels) {
+    if (y > 128 && !white) out.push_back(t);
+    white = y > 128;
+  }
+  return out;
+}
+
+std::vector<double> WhiteOnsets(const std::string& file) { return WhiteOnsets(PictureLevels(file)); }
 
 std::vector<double> ClickOnsets(const std::string& file) {
   std::vector<double> out;
@@ -387,6 +397,91 @@ std::vector<OffsetCase> OffsetCases() {
 }
 
 INSTANTIATE_TEST_SUITE_P(Sources, OffsetJob, ::testing::ValuesIn(OffsetCases()),
+                         [](const auto& info) { return info.param.name; });
+
+struct RecordingCase {
+  std::string name;
+  const char* source;
+  DWORD fourcc;
+  WORD tag;  // 0: the decoder's sound (PCM)
+  bool flashFirst;  // the recording starts with a flash and each beep is 0.29 s after its flash
+};
+
+std::ostream& operator<<(std::ostream& os, const RecordingCase& c) { return os << c.name; }
+
+class RecordingJob : public ::testing::TestWithParam<RecordingCase> {};
+
+// The time (s) at which a stream of the file starts (`stream`: "v:0", "a:0"), or the file.
+double StartTime(const std::string& file, const std::string& stream) {
+  return Probe(stream.empty() ? "-show_entries format=start_time"
+                              : "-select_streams " + stream + " -show_entries stream=start_time",
+               file);
+}
+
+// How far (s) each beep is from its flash, on the file's own clock (`levels`: its pictures').
+std::vector<double> FlashToBeep(const std::string& file, const std::vector<std::pair<double, double>>& levels) {
+  const std::vector<double> white = WhiteOnsets(levels), clicks = ClickOnsets(file);
+  const double soundStart = StartTime(file, "a:0");  // the sound is decoded from its first sample
+  std::vector<double> out;
+  for (std::size_t i = 0; i < std::min(white.size(), clicks.size()); ++i) out.push_back(soundStart + clicks[i] - white[i]);
+  return out;
+}
+
+// A recording of 250 pictures with a flash and a beep every second, the sound starting after
+// the picture, muxed as recorders do: the converted file holds every picture a player decodes
+// from it, the first of them first (as far from the start as in the recording), and each flash
+// as far from its beep as in the recording.
+TEST_P(RecordingJob, KeepsEveryPictureFromTheFirst) {
+  const RecordingCase c = GetParam();
+  const std::string source = Fixture(c.source);
+  ASSERT_EQ(250, DecodedPictures(source));
+  const auto sourceLevels = PictureLevels(source);
+  const std::vector<double> sourceDistances = FlashToBeep(source, sourceLevels);
+  ASSERT_FALSE(sourceLevels.empty());
+  ASSERT_EQ(10u, sourceDistances.size());
+  if (c.flashFirst) {
+    ASSERT_GT(sourceLevels.front().second, 128) << "the recording's first picture is a flash";
+    for (const double distance : sourceDistances) ASSERT_NEAR(0.29, distance, 0.021) << "the recording's own distance";
+  }
+  TempFolder folder;
+  const std::string target = (folder.path() / "recording.avi").string();
+  ASSERT_NO_FATAL_FAILURE(ConvertFlashesAndClicks(c.source, c.fourcc, c.tag, 0, target));
+  EXPECT_EQ(250, DecodedPictures(target));
+  const auto levels = PictureLevels(target);
+  ASSERT_FALSE(levels.empty());
+  EXPECT_NEAR(sourceLevels.front().second, levels.front().second, 24) << "the first picture is not the recording's";
+  // Pictures are written in slots of 0.04 s.
+  EXPECT_NEAR(sourceLevels.front().first - StartTime(source, ""), levels.front().first, 0.021);
+  const std::vector<double> distances = FlashToBeep(target, levels);
+  ASSERT_EQ(sourceDistances.size(), distances.size());
+  for (std::size_t i = 0; i < distances.size(); ++i)
+    EXPECT_NEAR(sourceDistances[i], distances[i], 0.041) << "flash " << i;
+}
+
+// Each way of muxing through the MPEG-4 output (DIV4 and MP3); the open GOP also through AVI
+// with the decoder's sound and through H.264 (a compressor that holds pictures back) with IMA
+// ADPCM.
+std::vector<RecordingCase> RecordingCases() {
+  struct Source {
+    const char* name;
+    const char* file;
+    bool flashFirst;
+  };
+  const Source sources[] = {{"LateSound", "rec_late.vob", true},
+                            {"LateSoundNoMuxDelay", "rec_late_nodelay.vob", true},
+                            {"LateSoundLongPreload", "rec_late_preload.vob", true},
+                            {"SilenceFirst", "rec_silence.vob", true},
+                            {"OpenGopCut", "rec_open_gop.vob", false}};
+  std::vector<RecordingCase> cases;
+  for (const Source& s : sources)
+    cases.push_back({std::string(s.name) + "ToMpeg4", s.file, kDiv4, WAVE_FORMAT_MPEGLAYER3, s.flashFirst});
+  // The recording whose first picture carries no time, through the other outputs as well.
+  cases.push_back({"OpenGopCutToAviWithPcm", "rec_open_gop.vob", kMjpg, 0, false});
+  cases.push_back({"OpenGopCutToH264", "rec_open_gop.vob", kH264, WAVE_FORMAT_IMA_ADPCM, false});
+  return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Recordings, RecordingJob, ::testing::ValuesIn(RecordingCases()),
                          [](const auto& info) { return info.param.name; });
 
 }  // namespace

@@ -1,12 +1,10 @@
 #include "platform/base/file_rewrite.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -19,9 +17,6 @@ namespace fs = std::filesystem;
 
 namespace platform {
 namespace {
-
-constexpr std::string_view kTemporaryMark = ".morvane-";
-constexpr std::size_t kRandomPlaces = 6;  // mkostemp's XXXXXX
 
 class Fd {
  public:
@@ -37,32 +32,12 @@ class Fd {
   int fd_;
 };
 
-struct DirCloser {
-  void operator()(DIR* dir) const { closedir(dir); }
-};
-
 // Logs the failure; errno stays the system's reason for the caller.
 bool Failed(const fs::path& file, const char* what) {
   const int error = errno;
   MORVANE_LOG(profile, Error, "%s: %s: %s", file.c_str(), what, std::strerror(error));
   errno = error;
   return false;
-}
-
-fs::path FolderOf(const fs::path& file) { return file.has_parent_path() ? file.parent_path() : fs::path("."); }
-
-std::string TemporaryPrefix(const fs::path& file) {
-  // Appended, not "." + name: GCC 12 at -O3 reports a false -Wrestrict for that.
-  std::string prefix = ".";
-  prefix.append(file.filename().string()).append(kTemporaryMark);
-  return prefix;
-}
-
-bool IsTemporaryName(std::string_view name, std::string_view prefix) {
-  if (name.size() != prefix.size() + kRandomPlaces || name.substr(0, prefix.size()) != prefix) return false;
-  for (const char c : name.substr(prefix.size()))
-    if (!std::isalnum(static_cast<unsigned char>(c))) return false;
-  return true;
 }
 
 bool ReadFd(int fd, std::string* out) {
@@ -125,62 +100,20 @@ bool OpenLocked(const fs::path& file, LockedFile* out) {
   return false;
 }
 
-// Under the file's lock no other writer of the file is between making its temporary file and
-// renaming it (it would hold this lock), so every temporary file of our form is a leftover.
-void RemoveLeftoverTemporaries(const fs::path& file) {
-  std::unique_ptr<DIR, DirCloser> dir(opendir(FolderOf(file).c_str()));
-  if (!dir) return;
-  const std::string prefix = TemporaryPrefix(file);
-  while (const dirent* entry = readdir(dir.get())) {
-    if (!IsTemporaryName(entry->d_name, prefix)) continue;
-    struct stat st {};
-    if (fstatat(dirfd(dir.get()), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
-    if (!S_ISREG(st.st_mode) || st.st_uid != geteuid()) continue;
-    if (unlinkat(dirfd(dir.get()), entry->d_name, 0) == 0)
-      MORVANE_LOG(profile, Info, "%s: removed %s, left by a write that was cut short", file.c_str(), entry->d_name);
-  }
-}
-
 // Writes `bytes` to a new temporary file of the mode `mode` and renames it over `file`.
 bool ReplaceWith(const fs::path& file, const std::string& bytes, mode_t mode) {
-  std::string temp = TemporaryNamePattern(file);
-  Fd out(mkostemp(temp.data(), O_CLOEXEC));
-  if (out.get() < 0) return Failed(file, "cannot make a temporary file");
-  fchmod(out.get(), mode & 07777);
-  // The new content is on the disk before the rename makes it the file, so a power cut
-  // leaves the old file or the new one, never an empty one.
-  const char* failure = !WriteFd(out.get(), bytes)                ? "cannot write the temporary file"
-                        : fsync(out.get()) != 0                    ? "cannot flush the temporary file"
-                        : rename(temp.c_str(), file.c_str()) != 0 ? "cannot rename the temporary file"
-                                                                   : nullptr;
-  if (failure != nullptr) {
+  std::optional<FileReplacement> replacement = FileReplacement::Begin(file, mode);
+  if (!replacement) return Failed(file, "cannot make a temporary file");
+  if (!WriteFd(replacement->Descriptor(), bytes)) {
     const int error = errno;
-    unlink(temp.c_str());
+    replacement->Abandon();
     errno = error;
-    return Failed(file, failure);
+    return Failed(file, "cannot write the temporary file");
   }
-  // And the rename itself is on the disk once the folder is.
-  Fd dir(open(FolderOf(file).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (dir.get() < 0 || fsync(dir.get()) != 0)
-    MORVANE_LOG(profile, Warning, "%s: cannot flush the folder: %s", file.c_str(), std::strerror(errno));
-  return true;
+  return replacement->Commit() || Failed(file, "cannot replace it with the temporary file");
 }
 
 }  // namespace
-
-fs::path FollowLinks(fs::path path) {
-  std::error_code ec;
-  for (int hops = 0; hops < 40 && fs::is_symlink(path, ec); ++hops) {
-    const fs::path target = fs::read_symlink(path, ec);
-    if (ec) break;
-    path = target.is_absolute() ? target : path.parent_path() / target;
-  }
-  return path;
-}
-
-std::string TemporaryNamePattern(const fs::path& file) {
-  return (FolderOf(file) / TemporaryPrefix(file)).string() + std::string(kRandomPlaces, 'X');
-}
 
 RewriteOutcome RewriteFile(const fs::path& named, const RewriteContent& update) {
   const fs::path file = FollowLinks(named);
@@ -198,7 +131,6 @@ RewriteOutcome RewriteFile(const fs::path& named, const RewriteContent& update) 
     unlink(file.c_str());
     errno = error;
   };
-  RemoveLeftoverTemporaries(file);
   std::string bytes;
   if (!ReadFd(locked.fd->get(), &bytes)) {
     Failed(file, "cannot read");
@@ -217,6 +149,11 @@ RewriteOutcome RewriteFile(const fs::path& named, const RewriteContent& update) 
     return RewriteOutcome::kFailed;
   }
   return RewriteOutcome::kWritten;
+}
+
+bool WriteFileWhole(const fs::path& file, const std::string& bytes) {
+  return RewriteFile(file, [&](const std::string&) -> std::optional<std::string> { return bytes; }) ==
+         RewriteOutcome::kWritten;
 }
 
 }  // namespace platform

@@ -5,8 +5,9 @@
 
 #include <QMimeDatabase>
 #include <QProcess>
-#include <QSaveFile>
 #include <QStandardPaths>
+
+#include "platform/base/file_rewrite.h"
 
 namespace toolkit {
 namespace {
@@ -33,16 +34,11 @@ std::string SafeId(const std::string& text) {
   return out;
 }
 
+// Replaced whole, as settings files are: a link (a shared mimeapps.list) is written through.
 bool WriteFileAtomically(const std::filesystem::path& path, const std::string& content) {
   std::error_code error;
   std::filesystem::create_directories(path.parent_path(), error);
-  QSaveFile file(QString::fromStdString(path.string()));
-  if (!file.open(QIODevice::WriteOnly)) return false;
-  if (file.write(content.data(), static_cast<qint64>(content.size())) != static_cast<qint64>(content.size())) {
-    file.cancelWriting();
-    return false;
-  }
-  return file.commit();
+  return platform::WriteFileWhole(path, content);
 }
 
 // Quotes one Exec argument as desktop entries require.

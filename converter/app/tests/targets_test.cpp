@@ -8,6 +8,7 @@
 
 #include "converter/app/prepared_target.h"
 #include "converter/app/target_paths.h"
+#include "tests/support/leftover_temporaries.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
@@ -95,7 +96,9 @@ TEST(PreparedTarget, PoliciesAndAnswers) {
       if (c.outcome == PreparedTarget::Outcome::kGo) {
         EXPECT_EQ((folder / c.finalName).string(), prepared.Target());
         EXPECT_NE(prepared.Target(), prepared.WritePath());
-        EXPECT_EQ(".avi", fs::path(prepared.WritePath()).extension());
+        EXPECT_EQ(fs::path(prepared.WritePath()).parent_path(), folder.Path());
+        EXPECT_EQ(fs::path(prepared.WritePath()).filename().string().rfind(std::string(".") + c.finalName + ".morvane-", 0), 0u)
+            << prepared.WritePath();
         std::ofstream(prepared.WritePath()) << "new";
         ASSERT_TRUE(prepared.Commit());
         EXPECT_EQ("new", Read(prepared.Target()));
@@ -137,6 +140,29 @@ TEST(PreparedTarget, ACommittedTargetHasTheModeOfANewFile) {
     ASSERT_EQ(0, ::stat(target.c_str(), &st));
     EXPECT_EQ(0666 & ~mask, st.st_mode & 0777) << std::oct << mask;
   }
+}
+
+// A conversion of a target removes what a killed conversion of it left and nothing else; a
+// replaced target is written through its link and keeps its mode.
+TEST(PreparedTarget, RemovesLeftoversOfAKilledConversionAndWritesThroughALink) {
+  test_support::TempFolder folder;
+  const fs::path real = folder / "real.avi", link = folder / "t.avi";
+  Touch(real.string());
+  ::chmod(real.c_str(), 0640);
+  fs::create_symlink("real.avi", link);
+  const test_support::LeftoverScene scene = test_support::PlantLeftovers(real);
+  {
+    PreparedTarget prepared = PreparedTarget::Prepare("/s.mpg", link.string(), TargetPolicy::kOverwrite, {});
+    ASSERT_EQ(PreparedTarget::Outcome::kGo, prepared.GetOutcome());
+    std::ofstream(prepared.WritePath()) << "new";
+    ASSERT_TRUE(prepared.Commit());
+  }
+  EXPECT_EQ("", test_support::LeftoverFaults(scene));
+  EXPECT_TRUE(fs::is_symlink(link));
+  EXPECT_EQ("new", Read(real.string()));
+  struct stat st {};
+  ASSERT_EQ(0, ::stat(real.c_str(), &st));
+  EXPECT_EQ(0640u, st.st_mode & 0777);
 }
 
 TEST(PreparedTarget, ATargetThatIsTheSourceIsRenamedNotReplaced) {

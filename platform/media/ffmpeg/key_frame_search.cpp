@@ -45,12 +45,17 @@ KeyFrameSearch::KeyFrameSearch(AVFormatContext* format, ShowTimes* times)
 // stream to the time of the sample found for its first (video) stream: a stream that starts
 // earlier, sound before a picture that starts late, would lose its beginning. The start is
 // sought through the stream that starts first. MPEG program and transport streams are sought by
-// reading time stamps at byte positions, where the default stream's start is the start of the
-// file (seeking by the sound there skips pictures stored before it).
+// reading time stamps at byte positions: that search lands on the first packet whose stamp it takes for the start, past a key picture stored
+// before it with no stamp of its own (as a recording's first picture may be), whose whole group
+// of pictures was then lost. Their start is read from the first byte.
 void KeyFrameSearch::Seek(std::int64_t ts) {
   const std::int64_t start = format_->start_time != AV_NOPTS_VALUE ? format_->start_time : 0;
+  const int flags = format_->iformat->flags;
+  if (ts <= start && (flags & AVFMT_TS_DISCONT) && !(flags & AVFMT_NO_BYTE_SEEK) &&
+      avformat_seek_file(format_, -1, INT64_MIN, 0, 0, AVSEEK_FLAG_BYTE) >= 0)
+    return;
   int first = -1;
-  if (ts <= start && !(format_->iformat->flags & AVFMT_TS_DISCONT))
+  if (ts <= start && !(flags & AVFMT_TS_DISCONT))
     for (unsigned i = 0; i < format_->nb_streams; ++i) {
       const AVStream* st = format_->streams[i];
       if (st->start_time == AV_NOPTS_VALUE) continue;

@@ -140,6 +140,7 @@ void CFFmpegVideoDecoder::CloseCodec() {
   onLeadInCodec_ = false;
   segmentStart_ = true;
   lastPictureTime_.reset();
+  av_frame_free(&heldPicture_);
   CloseDecoder();
   pictures_.reset();  // after both contexts
   av_buffer_pool_uninit(&packetPool_);
@@ -154,6 +155,7 @@ void CFFmpegVideoDecoder::FlushDecoder() {
   onLeadInCodec_ = false;
   segmentStart_ = true;
   lastPictureTime_.reset();
+  if (heldPicture_) av_frame_unref(heldPicture_);
 }
 
 bool CFFmpegVideoDecoder::OpenLeadInContext() {
@@ -248,12 +250,20 @@ bool CFFmpegVideoDecoder::IsLeadIn(REFERENCE_TIME packetTime) const {
 HRESULT CFFmpegVideoDecoder::DrainFrames() {
   for (;;) {
     const int err = avcodec_receive_frame(DecodingContext(), frame_);
+    // At the end a held picture goes out as it came: no other picture gives it a time.
+    if (err == AVERROR_EOF && HoldsPicture()) {
+      const HRESULT hr = SendPicture(heldPicture_, AV_NOPTS_VALUE);
+      av_frame_unref(heldPicture_);
+      if (hr != S_OK) return hr;
+    }
     if (err < 0) return DecoderResult(err);
     const HRESULT hr = DeliverFrame(frame_);
     av_frame_unref(frame_);
     if (hr != S_OK) return hr;
   }
 }
+
+bool CFFmpegVideoDecoder::HoldsPicture() const { return heldPicture_ && heldPicture_->buf[0]; }
 
 HRESULT CFFmpegVideoDecoder::DeliverFrame(AVFrame* frame) {
   int64_t ts = frame->best_effort_timestamp;
@@ -262,6 +272,29 @@ HRESULT CFFmpegVideoDecoder::DeliverFrame(AVFrame* frame) {
   // delay later arrives, so the picture's own slot is that packet's less the delay.
   if (decodingTimes_ && frame->pkt_dts != AV_NOPTS_VALUE)
     ts = frame->pkt_dts - DecodingContext()->has_b_frames * duration;
+  // A first picture without a time (a program stream's first key picture may carry none, and
+  // read again from the first byte it has none FFmpeg can derive) waits for the next picture
+  // and is shown one picture before it: untimed, whoever takes pictures by time drops it.
+  if (!lastPictureTime_ && ts == AV_NOPTS_VALUE) {
+    if (HoldsPicture()) {
+      const HRESULT hr = SendPicture(heldPicture_, AV_NOPTS_VALUE);
+      av_frame_unref(heldPicture_);
+      if (hr != S_OK) return hr;
+    }
+    if (!heldPicture_ && !(heldPicture_ = av_frame_alloc())) return E_OUTOFMEMORY;
+    av_frame_move_ref(heldPicture_, frame);
+    return S_OK;
+  }
+  if (HoldsPicture()) {
+    const HRESULT hr = SendPicture(heldPicture_, ts - duration);
+    av_frame_unref(heldPicture_);
+    if (hr != S_OK) return hr;
+  }
+  return SendPicture(frame, ts);
+}
+
+HRESULT CFFmpegVideoDecoder::SendPicture(AVFrame* frame, int64_t ts) {
+  const REFERENCE_TIME duration = FrameDuration();
   // Pictures come out in showing order. One without a time, or with a time no later than the
   // picture before it, follows that picture: streams that stamp only some pictures (the others
   // carry their decoding time, which repeats a time already shown) and damaged stamps would

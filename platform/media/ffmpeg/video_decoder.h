@@ -51,6 +51,9 @@ class CFFmpegVideoDecoder final : public CFFmpegDecoderFilter {
   AVCodecContext* DecodingContext() override;
   void FlushDecoder() override;
   HRESULT DeliverFrame(AVFrame* frame);
+  // Delivers the picture at `ts` (stream time; AV_NOPTS_VALUE: after the picture before it).
+  HRESULT SendPicture(AVFrame* frame, int64_t ts);
+  bool HoldsPicture() const;
   // Chooses the context for the next packet: the threaded one from a seek's lead-in, the
   // single-threaded one again from a key frame that starts a closed group.
   HRESULT ChooseContext(IMediaSample* sample, bool leadIn);
@@ -67,6 +70,7 @@ class CFFmpegVideoDecoder final : public CFFmpegDecoderFilter {
   bool segmentStart_ = true;  // no packet since the start, a flush or the end
   // The time of the last picture that came out since the start, a flush or the end.
   std::optional<REFERENCE_TIME> lastPictureTime_;
+  AVFrame* heldPicture_ = nullptr;  // a first picture without a time, until the next one
   std::unique_ptr<PictureScaler> scaler_;
   std::shared_ptr<CFrameSamplePool> framePool_;
   AVBufferPool* packetPool_ = nullptr;

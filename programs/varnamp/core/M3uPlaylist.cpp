@@ -1,15 +1,14 @@
 #include "programs/varnamp/core/M3uPlaylist.h"
 
 #include <strings.h>
-#include <unistd.h>
 
 #include <cctype>
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <iterator>
 
+#include "platform/base/file_rewrite.h"
 #include "platform/base/folders.h"
 #include "platform/base/log.h"
 #include "platform/base/text_encoding.h"
@@ -73,16 +72,9 @@ std::string CleanTitle(std::string title) {
 
 bool HasLineBreak(std::string_view text) { return text.find_first_of("\r\n") != std::string_view::npos; }
 
-bool SaveFailed(const fs::path& file, const char* operation, const std::string& reason) {
-  MORVANE_LOG(varnamp, Error, "%s: cannot save the list: %s: %s", file.c_str(), operation, reason.c_str());
+bool SaveFailed(const fs::path& file, const char* reason) {
+  MORVANE_LOG(varnamp, Error, "%s: cannot save the list: %s", file.c_str(), reason);
   return false;
-}
-
-// 0, or the errno of the first step that failed.
-int WriteWhole(std::FILE* out, std::string_view text) {
-  if (std::fwrite(text.data(), 1, text.size(), out) != text.size()) return errno;
-  if (std::fflush(out) != 0 || fsync(fileno(out)) != 0) return errno;
-  return 0;
 }
 
 }  // namespace
@@ -138,24 +130,9 @@ std::optional<std::vector<PlaylistEntry>> LoadM3uFile(const fs::path& file) {
 }
 
 bool SaveM3uFile(const fs::path& file, const std::vector<PlaylistEntry>& entries) {
-  if (!StartsWithNoCase(file.extension().string(), ".m3u")) return SaveFailed(file, "name", "not an .m3u file");
+  if (!StartsWithNoCase(file.extension().string(), ".m3u")) return SaveFailed(file, "not an .m3u file");
   const std::string text = FormatM3u(entries);
-  const fs::path temporary = file.parent_path() / (file.filename().string() + ".tmp" + std::to_string(getpid()));
-  std::FILE* out = std::fopen(temporary.c_str(), "wb");
-  if (out == nullptr) return SaveFailed(temporary, "create", std::strerror(errno));
-  int writeError = WriteWhole(out, text);
-  if (std::fclose(out) != 0 && writeError == 0) writeError = errno;
-  std::error_code error;
-  if (writeError != 0) {
-    fs::remove(temporary, error);
-    return SaveFailed(temporary, "write", std::strerror(writeError));
-  }
-  fs::rename(temporary, file, error);
-  if (error) {
-    const std::string reason = error.message();
-    fs::remove(temporary, error);
-    return SaveFailed(file, "replace", reason);
-  }
+  if (!platform::WriteFileWhole(file, text)) return SaveFailed(file, std::strerror(errno));
   return true;
 }
 

@@ -27,9 +27,9 @@ std::string FormatM3u(const std::vector<PlaylistEntry>& entries);
 
 // nullopt when the file cannot be read.
 std::optional<std::vector<PlaylistEntry>> LoadM3uFile(const std::filesystem::path& file);
-// Refuses names whose extension does not begin with ".m3u". Writes a temporary file beside
-// the list, checks it, then renames it over the list: on any failure the old list stays and
-// the answer is false.
+// Refuses names whose extension does not begin with ".m3u". Replaces the list whole, as
+// settings files are (platform::WriteFileWhole): on any failure the old list stays and the
+// answer is false; a link is written through and the file keeps its mode.
 [[nodiscard]] bool SaveM3uFile(const std::filesystem::path& file, const std::vector<PlaylistEntry>& entries);
 
 }  // namespace varnamp

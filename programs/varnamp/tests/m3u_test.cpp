@@ -9,6 +9,7 @@
 #include "platform/base/tests/log_capture.h"
 #include "platform/base/text_encoding.h"
 #include "tests/support/file_size_limit.h"
+#include "tests/support/leftover_temporaries.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
@@ -105,6 +106,24 @@ TEST(M3uTest, FailedSaveKeepsTheOldList) {
   EXPECT_EQ(files, 1) << "left a temporary file";
 }
 
+// default.m3u is saved at every close: a save removes what a killed save of the list left
+// beside it and none of the user's files of similar names; a linked list is written through
+// its link and keeps its mode.
+TEST(M3uTest, SaveRemovesLeftoversOfAKilledSaveAndWritesThroughALink) {
+  test_support::TempFolder folder;
+  const fs::path real = folder / "real.m3u", link = folder / "default.m3u";
+  ASSERT_TRUE(SaveM3uFile(real, {{"Old", "file:///m/old.mp3", 1}}));
+  fs::permissions(real, fs::perms::owner_read | fs::perms::owner_write);
+  fs::create_symlink("real.m3u", link);
+  const test_support::LeftoverScene scene = test_support::PlantLeftovers(real);
+  const std::vector<PlaylistEntry> entries = {{"New", "file:///m/new.mp3", 2}};
+  ASSERT_TRUE(SaveM3uFile(link, entries));
+  EXPECT_EQ(test_support::LeftoverFaults(scene), "");
+  EXPECT_TRUE(fs::is_symlink(link));
+  EXPECT_EQ(LoadM3uFile(real), entries);
+  EXPECT_EQ(fs::status(real).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+}
+
 TEST(M3uTest, SaveThatCannotReplaceTheTargetReportsFailureAndLeavesNoTemporary) {
   test_support::TempFolder folder;
   fs::create_directories(folder / "busy.m3u" / "inside");
@@ -126,11 +145,10 @@ TEST(M3uTest, FailedSaveLogsThePathAndTheReason) {
     std::string expected;
   };
   const std::vector<Case> cases = {
-      {"missing folder", folder / "gone" / "a.m3u", (folder / "gone" / "a.m3u.tmp").string()},
-      {"missing folder's reason", folder / "gone" / "a.m3u", ": cannot save the list: create: No such file or directory"},
-      {"target is a folder", folder / "busy.m3u",
-       (folder / "busy.m3u").string() + ": cannot save the list: replace: Is a directory"},
-      {"not a list name", folder / "a.txt", (folder / "a.txt").string() + ": cannot save the list: name: not an .m3u file"},
+      {"missing folder", folder / "gone" / "a.m3u",
+       (folder / "gone" / "a.m3u").string() + ": cannot save the list: No such file or directory"},
+      {"target is a folder", folder / "busy.m3u", (folder / "busy.m3u").string() + ": cannot save the list: Is a directory"},
+      {"not a list name", folder / "a.txt", (folder / "a.txt").string() + ": cannot save the list: not an .m3u file"},
   };
   for (const Case& c : cases) {
     {
@@ -150,12 +168,11 @@ TEST(M3uTest, SaveOntoAFullDiskLogsTheWriteError) {
   test_support::TempFolder folder;
   const fs::path list = folder / "full.m3u";
   const std::vector<PlaylistEntry> longer(20, {"New", "file:///m/new.mp3", 2});
-  const std::string expected = list.string() + ".tmp";
+  const std::string expected = list.string() + ": cannot save the list: File too large";
   const int logged = test_support::RunWithFileSizeLimit(64, [&] {
     LogCapture capture("varnamp");
     if (SaveM3uFile(list, longer)) return 2;
-    const std::string text = capture.Text();
-    return text.find(expected) != std::string::npos && text.find(": write: File too large") != std::string::npos ? 1 : 0;
+    return capture.Text().find(expected) != std::string::npos ? 1 : 0;
   });
   EXPECT_EQ(logged, 1) << "0: the log lacks the path or the reason, 2: the save succeeded";
 }

@@ -1,15 +1,10 @@
 #include "programs/varnplayer/core/Playlist.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cctype>
-#include <cerrno>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 
+#include "platform/base/file_rewrite.h"
 #include "platform/base/text_encoding.h"
 #include "platform/disc/folder_lister.h"
 #include "toolkit/core/PathHelpers.h"
@@ -19,17 +14,6 @@ namespace {
 
 void CutTrailingWhiteSpace(std::string& line) {
   while (!line.empty() && std::string_view(" \t\r\n\v\f").find(line.back()) != std::string_view::npos) line.pop_back();
-}
-
-bool WriteAll(int fd, const std::string& bytes) {
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t wrote = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (wrote < 0 && errno == EINTR) continue;
-    if (wrote <= 0) return false;
-    done += static_cast<std::size_t>(wrote);
-  }
-  return true;
 }
 
 }  // namespace
@@ -60,18 +44,7 @@ PlaylistWriteResult WritePlaylist(const std::string& path, const std::vector<std
     text += entry;
     text += '\n';
   }
-  // A temporary file next to the playlist, so the rename stays within one file system.
-  std::string temporary = path + ".XXXXXX";
-  const int fd = ::mkstemp(temporary.data());
-  if (fd < 0) return result;
-  ::fchmod(fd, 0644);
-  const bool wrote = WriteAll(fd, text) && ::fsync(fd) == 0;
-  const bool closed = ::close(fd) == 0;
-  if (!wrote || !closed || std::rename(temporary.c_str(), path.c_str()) != 0) {
-    std::remove(temporary.c_str());
-    return result;
-  }
-  result.written = true;
+  result.written = platform::WriteFileWhole(path, text);
   return result;
 }
 

@@ -1,8 +1,8 @@
 // The ".vpl" playlist: paths, one a line, each ended by LF. Lines are read whole (any
 // length up to kMaxPlaylistLine bytes; longer ones are dropped), trailing white space is
 // cut, and only lines naming an existing file are kept. Legacy lines in GB18030 are read
-// as such. Writing goes to a temporary file that replaces the playlist only when every
-// write and the close succeeded.
+// as such. Writing replaces the playlist whole, as settings files are (platform::WriteFileWhole):
+// a failed write leaves the old list, a link is written through and the file keeps its mode.
 #pragma once
 
 #include <cstddef>
@@ -20,7 +20,7 @@ struct PlaylistWriteResult {
   bool written = false;
   int skipped = 0;  // paths holding a line break, which no line can carry
 };
-// False (and the old file untouched) when any step fails.
+// Not written (and the old file untouched) when any step fails.
 PlaylistWriteResult WritePlaylist(const std::string& path, const std::vector<std::string>& paths);
 
 // True when the file name's extension is "vpl" (any case).

@@ -10,6 +10,7 @@
 
 #include "platform/base/text_encoding.h"
 #include "temp_folder.h"
+#include "tests/support/leftover_temporaries.h"
 
 namespace {
 using varnplayer::ReadPlaylist;
@@ -90,6 +91,24 @@ TEST(Playlist, WriterReplacesOnlyAfterACompleteWrite) {
     EXPECT_EQ(Slurp(locked / "old.vpl"), "/m/old.mpg\n");
   }
   ::chmod(locked.c_str(), 0755);
+}
+
+// A save removes what a killed save of the list left beside it and none of the user's files of
+// similar names; a linked list is written through its link and keeps its mode.
+TEST(Playlist, WriterRemovesLeftoversOfAKilledSaveAndWritesThroughALink) {
+  TempFolder temp;
+  const auto real = temp / "real.vpl", link = temp / "list.vpl";
+  std::ofstream(real) << "/m/old.mpg\n";
+  ::chmod(real.c_str(), 0600);
+  std::filesystem::create_symlink("real.vpl", link);
+  const test_support::LeftoverScene scene = test_support::PlantLeftovers(real);
+  ASSERT_TRUE(WritePlaylist(link.string(), {"/m/new.mpg"}).written);
+  EXPECT_EQ(test_support::LeftoverFaults(scene), "");
+  EXPECT_TRUE(std::filesystem::is_symlink(link));
+  EXPECT_EQ(Slurp(real), "/m/new.mpg\n");
+  struct stat st {};
+  ASSERT_EQ(::stat(real.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
 }
 
 TEST(Playlist, ExtensionTestIgnoresCase) {

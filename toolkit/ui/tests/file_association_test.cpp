@@ -12,6 +12,7 @@
 #include "platform/ui/window.h"
 #include "toolkit/ui/file_association.h"
 #include "toolkit/ui/desktop_open_command.h"
+#include "tests/support/leftover_temporaries.h"
 #include "toolkit/ui/xdg_association_store.h"
 
 namespace {
@@ -220,6 +221,25 @@ TEST_F(AssociationTest, XdgStoreWritesDesktopEntriesDefaultsAndUndo) {
   const std::string restored = ReadAll(config / "mimeapps.list");
   EXPECT_NE(restored.find("video/x-morvane-mpg=other-player.desktop;"), std::string::npos) << restored;
   EXPECT_EQ(restored.find("varnplayer_undo"), std::string::npos);
+}
+
+// mimeapps.list is replaced as settings files are: what a killed write of it left is removed
+// at the next write and the user's files of similar names are not; a linked list (one shared
+// between desktops) is written through its link.
+TEST_F(AssociationTest, XdgStoreRemovesLeftoversOfAKilledWriteAndWritesThroughALink) {
+  QTemporaryDir dir;
+  const std::filesystem::path data = dir.filePath("data").toStdString(), config = dir.filePath("config").toStdString();
+  std::filesystem::create_directories(config);
+  std::ofstream(config / "shared.list") << "[Default Applications]\n# kept\n";
+  std::filesystem::create_symlink("shared.list", config / "mimeapps.list");
+  const test_support::LeftoverScene scene = test_support::PlantLeftovers(config / "shared.list");
+  XdgAssociationStore xdg(data, config);
+  EXPECT_EQ(WriteFileAssociation(xdg, Request()), 1);
+  EXPECT_EQ(test_support::LeftoverFaults(scene), "");
+  EXPECT_TRUE(std::filesystem::is_symlink(config / "mimeapps.list"));
+  const std::string list = ReadAll(config / "shared.list");
+  EXPECT_NE(list.find("video/x-morvane-mpg=varnplay.mpg.desktop;"), std::string::npos) << list;
+  EXPECT_NE(list.find("# kept"), std::string::npos) << list;
 }
 
 // A desktop in a temporary folder: the user's and the system's configuration and data folders.
