@@ -45,9 +45,10 @@ KeyFrameSearch::KeyFrameSearch(AVFormatContext* format, ShowTimes* times)
 // stream to the time of the sample found for its first (video) stream: a stream that starts
 // earlier, sound before a picture that starts late, would lose its beginning. The start is
 // sought through the stream that starts first. MPEG program and transport streams are sought by
-// reading time stamps at byte positions: that search lands on the first packet whose stamp it takes for the start, past a key picture stored
-// before it with no stamp of its own (as a recording's first picture may be), whose whole group
-// of pictures was then lost. Their start is read from the first byte.
+// reading time stamps at byte positions: that search lands on the first packet whose stamp it
+// takes for the start, past a key picture stored before it with no stamp of its own (as a
+// recording's first picture may be), whose whole group of pictures was then lost. Their start is
+// read from the first byte.
 void KeyFrameSearch::Seek(std::int64_t ts) {
   const std::int64_t start = format_->start_time != AV_NOPTS_VALUE ? format_->start_time : 0;
   const int flags = format_->iformat->flags;
