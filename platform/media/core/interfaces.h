@@ -43,6 +43,9 @@ constexpr LONG EC_USERABORT = 0x02;
 constexpr LONG EC_ERRORABORT = 0x03;
 constexpr LONG EC_PAUSED = 0x0E;
 constexpr LONG EC_STEP_COMPLETE = 0x24;
+// Our own: after an EC_ERRORABORT (which no EC_COMPLETE follows), every renderer has played
+// what still reached it. A client that plays on after an abort ends there.
+constexpr LONG EC_ABORTED_STREAMS_ENDED = 0x8001;
 
 // Seeking flags (the low two bits choose how a position is given).
 constexpr DWORD AM_SEEKING_NoPositioning = 0;

@@ -522,15 +522,18 @@ void CFilterGraph::QueueEvent(LONG code, LONG_PTR param1, LONG_PTR param2) {
 
 HRESULT CFilterGraph::Notify(LONG code, LONG_PTR param1, LONG_PTR param2) {
   if (code == EC_COMPLETE) {
+    LONG reported = EC_COMPLETE;
     {
       platform::MutexLock lock(eventMutex_);
       auto* renderer = reinterpret_cast<IBaseFilter*>(param2);
       if (renderer && renderersToComplete_.count(renderer)) completed_.insert(renderer);
-      // After an abort the streams that end are not a completion: the client hears one of the two.
-      if (aborted_ || completeQueued_ || completed_.size() < renderersToComplete_.size()) return S_OK;
+      if (completeQueued_ || completed_.size() < renderersToComplete_.size()) return S_OK;
       completeQueued_ = true;
+      // After an abort the streams that end are not a completion (the client hears one of
+      // the two), only word that what still reached the renderers has been played.
+      if (aborted_) reported = EC_ABORTED_STREAMS_ENDED;
     }
-    QueueEvent(EC_COMPLETE, S_OK, 0);
+    QueueEvent(reported, S_OK, 0);
     return S_OK;
   }
   if (code == EC_ERRORABORT) {
