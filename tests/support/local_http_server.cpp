@@ -10,6 +10,7 @@
 #include <fstream>
 #include <iterator>
 #include <sstream>
+#include <string_view>
 
 namespace test_support {
 namespace {
@@ -112,10 +113,17 @@ void LocalHttpServer::Answer(int connection) {
     log_ += path + '\n';
   }
   // Only plain names inside the folder are served.
+  constexpr std::string_view kEndless = "/endless/";
+  const bool endless = path.starts_with(kEndless);
   std::ifstream file;
   if (method == "GET" && path.starts_with('/') && path.find("..") == std::string::npos)
-    file.open(folder_ / path.substr(1), std::ios::binary);
-  if (file) {
+    file.open(folder_ / path.substr(endless ? kEndless.size() : 1), std::ios::binary);
+  if (file && endless) {
+    const std::string body(std::istreambuf_iterator<char>(file), {});
+    if (SendAll(connection, "HTTP/1.0 200 OK\r\nContent-Type: audio/mpeg\r\nConnection: close\r\n\r\n"))
+      while (!stopping_ && !body.empty() && SendAll(connection, body)) {
+      }
+  } else if (file) {
     SendAll(connection, Response("200 OK", std::string(std::istreambuf_iterator<char>(file), {})));
   } else if (!path.empty()) {
     SendAll(connection, Response("404 Not Found", {}));

@@ -1,6 +1,8 @@
 // A local HTTP server for tests on a plain socket and its own threads (no child process):
-// it serves the files of one folder, logs each request path, and has a second port that
-// takes connections but never answers.
+// it serves the files of one folder (as a plain server does: no ranges, so a reader cannot
+// seek), logs each request path, and has a second port that takes connections but never
+// answers. "/endless/<name>" serves the file over and over without a length, as a live
+// stream does, until the client goes or the server stops.
 #pragma once
 
 #include <atomic>

@@ -1,6 +1,7 @@
 #include "platform/media/ffmpeg/demux_filter.h"
 
 #include "platform/base/log.h"
+#include "platform/media/base/network_address.h"
 #include "platform/media/ffmpeg/ffmpeg_log.h"
 
 extern "C" {
@@ -322,7 +323,7 @@ HRESULT CFFmpegDemux::OpenAddress(const std::string& address) {
   AVDictionary* options = nullptr;
   av_dict_set_int(&options, "rw_timeout", std::int64_t{kNetworkReadTimeoutMs} * 1000, 0);
   openDeadline_ = av_gettime_relative() + std::int64_t{kNetworkOpenTimeMs} * 1000;
-  int result = avformat_open_input(&format_, address.c_str(), nullptr, &options);
+  int result = avformat_open_input(&format_, WithLowerCaseScheme(address).c_str(), nullptr, &options);
   av_dict_free(&options);
   if (result >= 0) result = avformat_find_stream_info(format_, nullptr);
   openDeadline_ = 0;
@@ -337,7 +338,9 @@ HRESULT CFFmpegDemux::OpenAddress(const std::string& address) {
 HRESULT CFFmpegDemux::CreateOutputPins() {
   duration_ = format_->duration != AV_NOPTS_VALUE ? format_->duration * 10 : 0;
   durationKnown_ = duration_ > 0 && format_->duration_estimation_method != AVFMT_DURATION_FROM_BITRATE;
-  if (format_->duration_estimation_method != AVFMT_DURATION_FROM_STREAM) MeasureDuration();
+  // Measuring reads ahead and goes back to the start: a stream from the network may not go
+  // back at all (a server without ranges), and reading megabytes ahead delays its start.
+  if (format_->duration_estimation_method != AVFMT_DURATION_FROM_STREAM && !network_) MeasureDuration();
   int videos = 0, audios = 0;
   for (unsigned i = 0; i < format_->nb_streams; ++i) {
     AVStream* st = format_->streams[i];

@@ -642,8 +642,9 @@ HRESULT CFilterGraph::GetCurrentPosition(LONGLONG* position) {
   else if (state_ == State_Paused)
     streamTime = pausedStreamTime_;
   LONGLONG pos = seekBase_ + static_cast<LONGLONG>(static_cast<double>(std::max<REFERENCE_TIME>(streamTime, 0)) * rate_);
+  // A stream of unknown length (a live stream: duration 0) has no end to stop at.
   LONGLONG duration = 0;
-  if (SUCCEEDED(GetDuration(&duration)) && pos > duration) pos = duration;
+  if (SUCCEEDED(GetDuration(&duration)) && duration > 0 && pos > duration) pos = duration;
   *position = pos;
   return S_OK;
 }
