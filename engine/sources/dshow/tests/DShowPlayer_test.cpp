@@ -20,6 +20,7 @@
 
 #include "platform/audio/pcm_capture.h"
 #include "platform/base/messages.h"
+#include "platform/base/tests/log_capture.h"
 #include "platform/base/text_encoding.h"
 #include "platform/media/ffmpeg/demux_filter.h"
 #include "tests/support/local_http_server.h"
@@ -705,6 +706,23 @@ TEST(DShowPlayerNetwork, FilesFromAPlainHttpServerPlay) {
     platform::audio::StopPcmCapture();
     EXPECT_NE(server.RequestLog().find(c.path), std::string::npos);
   }
+}
+
+// The log never shows the user name and password of an address, not even in FFmpeg's own
+// lines (its "Opening ... for reading" names the address, its request the credentials).
+TEST(DShowPlayerNetwork, CredentialsOfAnAddressStayOutOfTheLog) {
+  LocalHttpServer server(Mp3Folder());
+  ASSERT_TRUE(server.Ready());
+  const std::string address = "http://listener:secret@127.0.0.1:" + std::to_string(server.HttpPort()) + "/short.mp3";
+  LogCapture capture("all");
+  {
+    Player p;
+    EXPECT_EQ(p->Open(address.c_str()), 0);
+  }
+  const std::string text = capture.Text();
+  EXPECT_NE(text.find("Opening 'http://127.0.0.1:"), std::string::npos) << text;
+  EXPECT_EQ(text.find("secret"), std::string::npos) << text;
+  EXPECT_EQ(text.find("bGlzdGVuZXI6c2VjcmV0"), std::string::npos) << text;  // "listener:secret" in Base64
 }
 
 // A live stream has no length; its position still runs while it plays.
