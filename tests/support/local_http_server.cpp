@@ -67,6 +67,7 @@ LocalHttpServer::~LocalHttpServer() {
     for (const int connection : connections_) shutdown(connection, SHUT_RDWR);
   }
   for (auto& answer : answers_) answer.join();
+  for (const int fd : silentConnections_) close(fd);
   for (const int fd : {listener_, silent_, wake_[0], wake_[1]})
     if (fd >= 0) close(fd);
 }
@@ -80,10 +81,22 @@ std::string LocalHttpServer::RequestLog() const {
   return log_;
 }
 
+int LocalHttpServer::SilentConnections() const {
+  std::lock_guard lock(mutex_);
+  return static_cast<int>(silentConnections_.size());
+}
+
 void LocalHttpServer::AcceptLoop() {
   while (!stopping_) {
-    pollfd fds[2] = {{listener_, POLLIN, 0}, {wake_[0], POLLIN, 0}};
-    if (poll(fds, 2, -1) < 0 || (fds[1].revents & POLLIN) != 0) break;
+    pollfd fds[3] = {{listener_, POLLIN, 0}, {wake_[0], POLLIN, 0}, {silent_, POLLIN, 0}};
+    if (poll(fds, 3, -1) < 0 || (fds[1].revents & POLLIN) != 0) break;
+    if ((fds[2].revents & POLLIN) != 0) {
+      if (const int held = accept4(silent_, nullptr, nullptr, SOCK_CLOEXEC); held >= 0) {
+        std::lock_guard lock(mutex_);
+        silentConnections_.push_back(held);
+      }
+    }
+    if ((fds[0].revents & POLLIN) == 0) continue;
     const int connection = accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
     if (connection < 0) continue;
     std::lock_guard lock(mutex_);

@@ -28,6 +28,8 @@ class LocalHttpServer {
   static std::string Url(const std::string& scheme, int port, const std::string& path);
   // The request paths so far, one a line.
   std::string RequestLog() const;
+  // Connections the silent port took so far (it never answers them).
+  int SilentConnections() const;
 
  private:
   void AcceptLoop();
@@ -45,6 +47,7 @@ class LocalHttpServer {
   mutable std::mutex mutex_;
   std::string log_;
   std::set<int> connections_;
+  std::vector<int> silentConnections_;  // held open until the server stops
   std::vector<std::thread> answers_;
   std::thread acceptor_;
 };

@@ -234,6 +234,9 @@ struct IGraphBuilder : IFilterGraph {
   virtual HRESULT Render(IPin* output) = 0;
   // UTF-8 path. S_OK, VFW_S_PARTIAL_RENDER when only some streams render.
   virtual HRESULT RenderFile(const char* file, const char* playList) = 0;
+  // From any thread: the RenderFile under way (a network address that is slow to answer)
+  // and every later one end as soon as they can, failing with E_ABORT.
+  virtual HRESULT Abort() = 0;
 
  protected:
   ~IGraphBuilder() = default;
@@ -342,6 +345,17 @@ struct IFileSourceFilter : IUnknown {
 
  protected:
   ~IFileSourceFilter() = default;
+};
+
+// A source that opens its file slowly (a network address) and can give up from another thread.
+inline constexpr IID IID_IAMOpenProgress = MakeGuid("{5C8E2B47-91D3-4A06-B7E5-0F63A8D1C29E}");
+struct IAMOpenProgress : IUnknown {
+  virtual HRESULT QueryProgress(LONGLONG* total, LONGLONG* current) = 0;
+  // The open under way (and any later one) fails as soon as it can.
+  virtual HRESULT AbortOperation() = 0;
+
+ protected:
+  ~IAMOpenProgress() = default;
 };
 
 // Random access to a byte stream (the output of a file source).

@@ -55,7 +55,7 @@ int ReadPacketCallback(void* opaque, uint8_t* buffer, int size) {
 // reading thread is told to stop.
 int InterruptCallback(void* opaque) {
   auto* demux = static_cast<CFFmpegDemux*>(opaque);
-  if (demux->quit_) return 1;
+  if (demux->quit_ || demux->openAborted_) return 1;
   const std::int64_t deadline = demux->openDeadline_;
   return deadline != 0 && av_gettime_relative() > deadline ? 1 : 0;
 }
@@ -259,6 +259,11 @@ HRESULT CFFmpegDemux::QueryOther(REFIID iid, void** out) {
     AddRef();
     return S_OK;
   }
+  if (network_ && iid == IID_IAMOpenProgress) {
+    *out = static_cast<IAMOpenProgress*>(this);
+    AddRef();
+    return S_OK;
+  }
   return CBaseFilter::QueryOther(iid, out);
 }
 
@@ -311,6 +316,13 @@ HRESULT CFFmpegDemux::GetCurFile(std::string* address, CMediaType* mt) {
   return S_OK;
 }
 
+HRESULT CFFmpegDemux::QueryProgress(LONGLONG*, LONGLONG*) { return E_NOTIMPL; }
+
+HRESULT CFFmpegDemux::AbortOperation() {
+  openAborted_ = true;
+  return S_OK;
+}
+
 HRESULT CFFmpegDemux::OpenAddress(const std::string& address) {
   static std::once_flag networkReady;
   std::call_once(networkReady, [] { avformat_network_init(); });
@@ -327,8 +339,10 @@ HRESULT CFFmpegDemux::OpenAddress(const std::string& address) {
   av_dict_free(&options);
   if (result >= 0) result = avformat_find_stream_info(format_, nullptr);
   openDeadline_ = 0;
+  if (result >= 0 && openAborted_) result = AVERROR_EXIT;
   if (result < 0) {
-    MORVANE_LOG(media, Error, "demultiplexer: cannot open the network address: %s", platform::media::FfmpegErrorText(result).c_str());
+    MORVANE_LOG(media, Error, "demultiplexer: cannot open the network address: %s",
+                openAborted_ ? "the open was aborted" : platform::media::FfmpegErrorText(result).c_str());
     CloseContainer();
     return VFW_E_UNSUPPORTED_STREAM;
   }

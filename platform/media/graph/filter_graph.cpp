@@ -328,13 +328,36 @@ HRESULT CFilterGraph::RenderFile(const char* file, const char* /*playList*/) {
     if (!source) continue;
     ComPtr<IFileSourceFilter> load = source.As<IFileSourceFilter>(IID_IFileSourceFilter);
     if (!load || FAILED(AddFilter(source.Get(), file))) continue;
-    if (SUCCEEDED(load->Load(file, nullptr))) {
+    if (!StartLoading(source.As<IAMOpenProgress>(IID_IAMOpenProgress))) {
+      RemoveFilter(source.Get());
+      return E_ABORT;
+    }
+    const HRESULT loaded = load->Load(file, nullptr);
+    if (!StartLoading(nullptr)) {
+      RemoveFilter(source.Get());
+      return E_ABORT;
+    }
+    if (SUCCEEDED(loaded)) {
       const HRESULT hr = RenderOutputsOf(source.Get(), 0);
       if (SUCCEEDED(hr)) return hr;
     }
     RemoveFilter(source.Get());
   }
   return VFW_E_CANNOT_RENDER;
+}
+
+bool CFilterGraph::StartLoading(ComPtr<IAMOpenProgress> source) {
+  platform::MutexLock lock(abortMutex_);
+  loading_ = std::move(source);
+  if (buildAborted_ && loading_) loading_->AbortOperation();
+  return !buildAborted_;
+}
+
+HRESULT CFilterGraph::Abort() {
+  platform::MutexLock lock(abortMutex_);
+  buildAborted_ = true;
+  if (loading_) loading_->AbortOperation();
+  return S_OK;
 }
 
 // ---- control ----
