@@ -18,6 +18,7 @@
 
 #include "platform/ui/gdi.h"
 #include "platform/ui/window.h"
+#include "platform/ui/win_app.h"
 
 namespace platform::ui {
 namespace {
@@ -58,8 +59,15 @@ std::optional<int> AutomaticAnswer(const std::string& text, const std::string& c
   return answer;
 }
 
+// The answer of a box closed without a button (the session ends): the one that changes least.
+int MostCarefulAnswer(UINT type) {
+  if ((type & 0x0F) == MB_YESNO) return IDNO;
+  return (type & 0x0F) == MB_OK ? IDOK : IDCANCEL;
+}
+
 int QtMessageBox(HWND owner, const std::string& text, const std::string& caption, UINT type) {
   if (auto answer = AutomaticAnswer(text, caption, type)) return *answer;
+  if (IsSessionEnding()) return MostCarefulAnswer(type);
   EnsureApplication();
   QMessageBox box(OwnerWidget(owner));
   box.setText(QString::fromStdString(text));
@@ -83,11 +91,7 @@ int QtMessageBox(HWND owner, const std::string& text, const std::string& caption
     if (buttons.size() >= 2) box.setDefaultButton(qobject_cast<QPushButton*>(buttons[1]));
   }
   const int clicked = box.exec();
-  // Closed without a button (the session ends): the answer that changes least.
-  if (!box.clickedButton()) {
-    if ((type & 0x0F) == MB_YESNO) return IDNO;
-    return (type & 0x0F) == MB_OK ? IDOK : IDCANCEL;
-  }
+  if (!box.clickedButton()) return MostCarefulAnswer(type);
   switch (clicked) {
     case QMessageBox::Yes: return IDYES;
     case QMessageBox::No: return IDNO;
@@ -99,6 +103,7 @@ int QtMessageBox(HWND owner, const std::string& text, const std::string& caption
 
 // The chosen paths; none when the dialog was cancelled.
 QStringList RunFileDialog(QFileDialog& dialog) {
+  if (IsSessionEnding()) return {};
   FitFileDialog(dialog);
   return dialog.exec() == QDialog::Accepted ? dialog.selectedFiles() : QStringList();
 }
@@ -135,12 +140,14 @@ UiServices QtServices() {
     return chosen.first().toStdString();
   };
   s.pickColour = [](HWND owner, COLORREF initial) -> std::optional<COLORREF> {
+    if (IsSessionEnding()) return std::nullopt;
     EnsureApplication();
     const QColor c = QColorDialog::getColor(ToQColor(initial), OwnerWidget(owner));
     if (!c.isValid()) return std::nullopt;
     return FromQColor(c);
   };
   s.pickFont = [](HWND owner, const QFont& initial) -> std::optional<QFont> {
+    if (IsSessionEnding()) return std::nullopt;
     EnsureApplication();
     bool ok = false;
     const QFont font = QFontDialog::getFont(&ok, initial, OwnerWidget(owner));
