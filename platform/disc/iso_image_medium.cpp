@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/disc/disc_library_log.h"
 #include "platform/disc/iso_tree.h"
 
 namespace platform::disc {
@@ -73,6 +74,7 @@ class IsoImageMedium : public DiscMedium {
 }  // namespace
 
 std::unique_ptr<DiscMedium> OpenIsoImageMedium(const std::filesystem::path& image) {
+  RouteCdioMessages();  // a damaged image's complaints go to the log, not to standard error
   iso9660_t* iso = iso9660_open_ext(image.c_str(), ISO_EXTENSION_ALL);
   if (iso == nullptr) return nullptr;
   return std::make_unique<IsoImageMedium>(IsoPtr(iso, IsoDeleter{}));
