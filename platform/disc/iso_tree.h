@@ -4,6 +4,7 @@
 
 #include <cdio/iso9660.h>
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -20,11 +21,12 @@ struct StatDeleter {
 using StatPtr = std::unique_ptr<iso9660_stat_t, StatDeleter>;
 
 // Reads the directory at an exact ISO path ("/", "/VIDEO_TS"); entries without "." and "..".
-using ReadDir = std::function<std::vector<StatPtr>(const std::string& isoPath)>;
+// nullopt when the folder cannot be read.
+using ReadDir = std::function<std::optional<std::vector<StatPtr>>(const std::string& isoPath)>;
 
-inline std::vector<StatPtr> TakeList(CdioList_t* list) {
+inline std::optional<std::vector<StatPtr>> TakeList(CdioList_t* list) {
+  if (list == nullptr) return std::nullopt;
   std::vector<StatPtr> stats;
-  if (list == nullptr) return stats;
   for (CdioListNode_t* node = _cdio_list_begin(list); node != nullptr; node = _cdio_list_node_next(node)) {
     auto* stat = static_cast<iso9660_stat_t*>(_cdio_list_node_data(node));
     const std::string name = stat->filename;
@@ -40,6 +42,24 @@ inline std::vector<StatPtr> TakeList(CdioList_t* list) {
 
 inline std::string DisplayName(const iso9660_stat_t& stat) { return CleanIsoName(stat.filename); }
 
+// Whether a folder's extent lies on a disc of `discBytes` (2048-byte sectors). libiso9660
+// allocates a folder's whole declared size before it reads it: a damaged record of a few
+// bytes would have it allocate gigabytes at every listing.
+inline bool FitsOnDisc(const iso9660_stat_t& folder, std::uint64_t discBytes) {
+  return folder.lsn >= 0 && std::uint64_t{static_cast<std::uint32_t>(folder.lsn)} * ISO_BLOCKSIZE + folder.size <= discBytes;
+}
+
+// A ReadDir over libiso9660's stat and readdir of one file system: a folder whose extent does
+// not lie on the disc is not read.
+template <typename Stat, typename Read>
+ReadDir GuardedReadDir(Stat stat, Read read, std::uint64_t discBytes) {
+  return [stat, read, discBytes](const std::string& isoPath) -> std::optional<std::vector<StatPtr>> {
+    const StatPtr folder(stat(isoPath.c_str()));
+    if (!folder || folder->type != iso9660_stat_s::_STAT_DIR || !FitsOnDisc(*folder, discBytes)) return std::nullopt;
+    return TakeList(read(isoPath.c_str()));
+  };
+}
+
 // Resolves components to the exact ISO path of a folder (or file) and its stat.
 inline std::optional<std::pair<std::string, StatPtr>> Resolve(const ReadDir& readDir,
                                                                const std::vector<std::string>& components) {
@@ -47,9 +67,10 @@ inline std::optional<std::pair<std::string, StatPtr>> Resolve(const ReadDir& rea
   StatPtr found;
   for (const std::string& component : components) {
     if (found && found->type != iso9660_stat_s::_STAT_DIR) return std::nullopt;
-    std::vector<StatPtr> entries = readDir(isoPath);
+    std::optional<std::vector<StatPtr>> entries = readDir(isoPath);
+    if (!entries) return std::nullopt;
     found.reset();
-    for (StatPtr& entry : entries) {
+    for (StatPtr& entry : *entries) {
       if (SameNameIgnoringCase(DisplayName(*entry), component)) {
         found = std::move(entry);
         break;
