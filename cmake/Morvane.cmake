@@ -10,6 +10,13 @@ if(CCACHE_PROGRAM)
   set(CMAKE_CXX_COMPILER_LAUNCHER ${MORVANE_CCACHE})
 endif()
 
+# LLVM's linker links the many test programs and their debug information several times faster
+# than the default one.
+find_program(MORVANE_LLD ld.lld)
+if(MORVANE_LLD)
+  add_link_options(-fuse-ld=lld)
+endif()
+
 add_compile_options(-Wall -Wextra -Wsuggest-override)
 if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
   # Fields marked GUARDED_BY are only touched with their lock held (platform/base/mutex.h).
@@ -49,7 +56,14 @@ endif()
 # The build tree mirrors the installed program folder.
 set(MORVANE_PROGRAM_DIR ${CMAKE_BINARY_DIR}/bin)
 set(MORVANE_TEST_BIN_DIR ${CMAKE_BINARY_DIR}/test-bin)
-set(MORVANE_FIXTURE_DIR ${CMAKE_BINARY_DIR}/fixtures)
+# Test media is generated once per build tree, or taken from another build tree's
+# MORVANE_FIXTURES_FROM (CI's sanitizer and release builds use the plain build's).
+set(MORVANE_FIXTURES_FROM "" CACHE PATH "Generated test media to use instead of generating it in this build")
+if(MORVANE_FIXTURES_FROM)
+  set(MORVANE_FIXTURE_DIR ${MORVANE_FIXTURES_FROM})
+else()
+  set(MORVANE_FIXTURE_DIR ${CMAKE_BINARY_DIR}/fixtures)
+endif()
 set(CMAKE_RUNTIME_OUTPUT_DIRECTORY ${MORVANE_PROGRAM_DIR})
 set(CMAKE_LIBRARY_OUTPUT_DIRECTORY ${MORVANE_PROGRAM_DIR})
 set(CMAKE_ARCHIVE_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/lib)
@@ -63,18 +77,20 @@ find_package(GTest REQUIRED)
 include(GoogleTest)
 
 # morvane_add_gtest(NAME <name> SOURCES <files...> [LIBS <libs...>]
-#                   [LABELS unit|integration|ui|realtime] [ENV <VAR=value...>] [SERIAL]
+#                   [LABELS unit|integration|ui] [ENV <VAR=value...>] [SERIAL]
 #                   [TIMEOUT <seconds per test, default 120>])
 # SERIAL: the tests measure real-time behaviour and run alone, not beside other tests; their
-# label is `realtime` unless given.
+# label is `realtime`, or `<label>-realtime` with a label given (CI runs them once more with
+# every core busy, `-L realtime`). One label each: test discovery cannot carry a list. Without
+# MORVANE_TESTS the test programs are defined but built only when asked for.
 function(morvane_add_gtest)
   cmake_parse_arguments(T "SERIAL" "NAME;TIMEOUT" "SOURCES;LIBS;LABELS;ENV" ${ARGN})
-  if(NOT T_LABELS)
-    if(T_SERIAL)
-      set(T_LABELS realtime)
-    else()
-      set(T_LABELS unit)
-    endif()
+  if(T_SERIAL AND T_LABELS)
+    set(T_LABELS ${T_LABELS}-realtime)
+  elseif(T_SERIAL)
+    set(T_LABELS realtime)
+  elseif(NOT T_LABELS)
+    set(T_LABELS unit)
   endif()
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 120)
@@ -83,6 +99,9 @@ function(morvane_add_gtest)
   target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock)
   set_target_properties(${T_NAME} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${MORVANE_TEST_BIN_DIR}
     BUILD_RPATH "${MORVANE_PROGRAM_DIR}")
+  if(NOT MORVANE_TESTS)
+    set_target_properties(${T_NAME} PROPERTIES EXCLUDE_FROM_ALL TRUE)
+  endif()
   # The test program sets these itself (test discovery cannot carry a list of variables); the
   # first entry for a variable counts, so ENV comes before the defaults it may replace.
   # MORVANE_POWER=dry comes first of all: no test ever powers the machine off.

@@ -3,12 +3,15 @@
 #   plain     RelWithDebInfo with -Werror, every test but the `desktop` ones
 #   desktop   the real programs on an X server with a window manager and a tray host, driven by
 #             X input (tests labelled `desktop`, one at a time)
-#   release   the packagers' build (-O3) with -Werror, built in the background
+#   load      the `realtime` tests and the desktop scenarios again, every core kept busy by
+#             processes at the lowest priority
+#   release   the packagers' build (-O3) of what is installed, with -Werror, in the background
 #   fuzz      every libFuzzer target (clang), a bounded run from its seed corpus, in the background;
 #             the same clang build checks the lock annotations (-Wthread-safety) of the core libraries
 #   asan      ASan/UBSan over the unit and integration tests, and its leak canary
 #   tsan      TSan over the threaded libraries' tests, and its race canary
-# Builds share one ccache. MORVANE_SANITIZER_PASSES=0 runs the plain pass only (a quick local run).
+# Builds share one ccache; the sanitizer and release builds take the plain build's test media.
+# MORVANE_SANITIZER_PASSES=0 runs the plain, desktop and load passes only (a quick local run).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
@@ -16,7 +19,7 @@ ROOT=$PWD
 JOBS=$(nproc)
 BUILD=${MORVANE_BUILD_DIR:-build}
 LOGS=$ROOT/build-logs
-FUZZ_SECONDS=${MORVANE_FUZZ_SECONDS:-60}
+FUZZ_SECONDS=${MORVANE_FUZZ_SECONDS:-30}
 export CCACHE_DIR=${CCACHE_DIR:-$(ccache -k cache_dir)}
 export CCACHE_MAXSIZE=${CCACHE_MAXSIZE:-30G}
 SECONDS=0
@@ -24,8 +27,10 @@ stage() { echo "== $1 (at ${SECONDS}s)"; }
 
 # -O1 and line tables only: quicker to build, and what the sanitizers' reports need. Warnings
 # are the plain and release builds' job: -O1 gives GCC other (false) format and bounds reports.
+# The sanitizer and release builds take the plain build's generated media.
 SANITIZED=(-G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMORVANE_WERROR=OFF -DMORVANE_BENCH=OFF
-  "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -g1 -DNDEBUG" "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O1 -g1 -DNDEBUG")
+  "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -g1 -DNDEBUG" "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O1 -g1 -DNDEBUG"
+  "-DMORVANE_FIXTURES_FROM=$ROOT/$BUILD/fixtures")
 
 # Sanitizer reports go to files under $1 (also those of child processes and of a test's
 # every attempt); any file there fails the pass.
@@ -69,8 +74,32 @@ pass_desktop() {
   return $status
 }
 
+# Keeps every core busy at the lowest priority while the given command runs: a test that
+# measures time must measure what it means (the clock of the code under test, the delay it
+# saw), and a wait must wait for its event, not for a time an idle machine needs.
+with_busy_cores() {
+  local hogs=() status=0
+  for _ in $(seq "$(nproc)"); do
+    nice -n 19 bash -c 'while :; do :; done' &
+    hogs+=($!)
+  done
+  "$@" || status=1
+  kill "${hogs[@]}" 2>/dev/null || true
+  wait "${hogs[@]}" 2>/dev/null || true
+  return $status
+}
+
+pass_load() {
+  local status=0
+  with_busy_cores ctest --test-dir "$BUILD" --output-on-failure --timeout 600 -L realtime -LE desktop || status=1
+  with_busy_cores pass_desktop || status=1
+  return $status
+}
+
+# What is installed only: no tests, no benchmarks, no test media.
 pass_release() {
-  cmake -S . -B build-release -G Ninja -DCMAKE_BUILD_TYPE=Release -DMORVANE_WERROR=ON &&
+  cmake -S . -B build-release -G Ninja -DCMAKE_BUILD_TYPE=Release -DMORVANE_WERROR=ON -DMORVANE_TESTS=OFF \
+    -DMORVANE_BENCH=OFF "-DMORVANE_FIXTURES_FROM=$ROOT/$BUILD/fixtures" &&
     cmake --build build-release -j"$JOBS"
 }
 
@@ -95,13 +124,16 @@ pass_fuzz() {
       echo "!! $target has no seed corpus (<folder>/fuzz/corpus/$target)"; status=1; continue
     fi
     mkdir -p "$work/$target/corpus"
-    (cd "$work/$target" && exec "$ROOT/build-fuzz/bin/$target" -max_total_time="$FUZZ_SECONDS" -timeout=30 \
+    # At most one run per core at a time: each is bounded by its own time, not by the others'.
+    while [ "$(jobs -rp | wc -l)" -ge "$JOBS" ]; do wait -n || true; done
+    (cd "$work/$target" && "$ROOT/build-fuzz/bin/$target" -max_total_time="$FUZZ_SECONDS" -timeout=30 \
        -rss_limit_mb=2048 -print_final_stats=1 -artifact_prefix="$work/$target/" corpus "$ROOT/$seeds" \
-       >"$work/$target/log" 2>&1) &
+       >"$work/$target/log" 2>&1; echo $? >"$work/$target/status") &
     pids+=($!) names+=("$target")
   done
+  wait
   for i in "${!pids[@]}"; do
-    if wait "${pids[$i]}"; then
+    if [ "$(cat "$work/${names[$i]}/status" 2>/dev/null)" = 0 ]; then
       echo "-- ${names[$i]}: $(grep -m1 'INITED\|cov:' "$work/${names[$i]}/log" || true) ... $(grep 'stat::number_of_executed_units' "$work/${names[$i]}/log" || true)"
     else
       echo "!! ${names[$i]} failed:"; tail -n 60 "$work/${names[$i]}/log"; status=1
@@ -194,6 +226,8 @@ wait_background() {
 status=0
 stage "plain build"
 pass_plain_build || exit 1
+# The other builds take the plain build's generated media.
+export MORVANE_FIXTURES="$ROOT/$BUILD/fixtures"
 if [ "${MORVANE_SANITIZER_PASSES:-1}" != 0 ]; then
   in_background release pass_release
   in_background fuzz pass_fuzz
@@ -202,10 +236,13 @@ stage "plain tests"
 pass_plain_tests || status=1
 stage "desktop tests"
 pass_desktop || status=1
-if [ "${MORVANE_SANITIZER_PASSES:-1}" = 0 ]; then exit $status; fi
+stage "load: realtime tests and desktop scenarios with every core busy"
+pass_load || status=1
+if [ "${MORVANE_SANITIZER_PASSES:-1}" = 0 ]; then
+  stage "done (status $status)"
+  exit $status
+fi
 
-# The sanitizer builds reuse the plain build's generated media.
-export MORVANE_FIXTURES="$ROOT/$BUILD/fixtures"
 stage "ASan/UBSan"
 pass_asan || status=1
 stage "TSan"

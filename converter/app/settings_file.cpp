@@ -1,9 +1,9 @@
 #include "converter/app/settings_file.h"
 
+#include <cerrno>
 #include <cstring>
-#include <system_error>
 
-#include <unistd.h>
+#include "platform/base/file_rewrite.h"
 
 namespace {
 constexpr char kHeader[14] = {'V', 'P', 'S', 'P', 'R', 'I', 'T', 'E', ' ', '3', '.', '0', '.', '0'};
@@ -35,25 +35,16 @@ int CSettingsFile::OpenRead() {
 void CSettingsFile::OpenWrite() {
   Close();
   writing_ = true;
-  writeFailed_ = false;
-  std::string pattern = (path_.parent_path() / ("." + path_.filename().string() + ".XXXXXX")).string();
-  const int fd = mkstemp(pattern.data());
-  if (fd < 0 || !(file_ = fdopen(fd, "wb"))) {
-    if (fd >= 0) ::close(fd), ::unlink(pattern.c_str());
-    writeFailed_ = true;
-    return;
-  }
-  temporary_ = pattern;
-  writeFailed_ = std::fwrite(kHeader, 1, sizeof kHeader, file_) != sizeof kHeader;
+  written_.assign(kHeader, sizeof kHeader);
 }
 
 void CSettingsFile::WriteRecord(const void* bytes, std::int32_t size) {
-  if (!file_ || !writing_) return;
+  if (!writing_) return;
   const std::uint32_t n = static_cast<std::uint32_t>(size);
-  const std::uint8_t length[4] = {static_cast<std::uint8_t>(n), static_cast<std::uint8_t>(n >> 8),
-                                  static_cast<std::uint8_t>(n >> 16), static_cast<std::uint8_t>(n >> 24)};
-  writeFailed_ |= std::fwrite(length, 1, 4, file_) != 4;
-  if (size >= 1 && bytes) writeFailed_ |= std::fwrite(bytes, 1, static_cast<std::size_t>(size), file_) != static_cast<std::size_t>(size);
+  const char length[4] = {static_cast<char>(n), static_cast<char>(n >> 8), static_cast<char>(n >> 16),
+                          static_cast<char>(n >> 24)};
+  written_.append(length, sizeof length);
+  if (size >= 1 && bytes) written_.append(static_cast<const char*>(bytes), static_cast<std::size_t>(size));
 }
 
 bool CSettingsFile::ReadPendingLength() {
@@ -128,17 +119,9 @@ bool CSettingsFile::Close() {
     return true;
   }
   writing_ = false;
-  bool ok = !writeFailed_ && file_;
-  if (file_) {
-    ok = std::fflush(file_) == 0 && fsync(fileno(file_)) == 0 && ok;
-    ok = std::fclose(file_) == 0 && ok;
-    file_ = nullptr;
-  }
-  if (!temporary_.empty()) {
-    std::error_code ec;
-    if (ok) std::filesystem::rename(temporary_, path_, ec);
-    if (!ok || ec) std::filesystem::remove(temporary_, ec), ok = false;
-    temporary_.clear();
-  }
-  return ok;
+  const platform::RewriteOutcome outcome =
+      platform::RewriteFile(path_, [this](const std::string&) -> std::optional<std::string> { return written_; });
+  writeError_ = outcome == platform::RewriteOutcome::kFailed ? (errno != 0 ? errno : EIO) : 0;
+  written_.clear();
+  return writeError_ == 0;
 }

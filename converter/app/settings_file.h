@@ -1,13 +1,17 @@
 // The converter's settings file: a 14-byte header "VPSPRITE 3.0.0" and length-prefixed
 // records (32-bit little-endian length, then the bytes). The file is outside input: a length
 // that runs past the end of the file ends the reading, a record that does not fit the
-// caller's field is skipped. Writing goes to a temporary file renamed over the old one.
+// caller's field is skipped. The records written are kept until Close, which replaces the file
+// whole (platform::RewriteFile: a link is written through, the mode is kept, a file that cannot
+// be written stays as it is).
 #pragma once
 
+#include <cerrno>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <string>
 #include <vector>
 
 class CSettingsFile {
@@ -21,8 +25,7 @@ class CSettingsFile {
 
   // 0 when the file is open for reading with a valid header; otherwise nonzero, file closed.
   int OpenRead();
-  // Starts a new file (a temporary beside the path) and writes the header; on failure later
-  // writes do nothing and Close reports false.
+  // Starts a new file with the header; the records follow until Close.
   void OpenWrite();
   void WriteRecord(const void* bytes, std::int32_t size);
 
@@ -36,20 +39,24 @@ class CSettingsFile {
   // Reads a record that must be exactly 4 bytes; false (record consumed) otherwise.
   bool ReadInt32Record(std::int32_t* value);
 
-  // Closes the file; after writing, renames the finished temporary file over the path.
-  // False when a write failed (the old file then stays as it was).
+  // Closes the file; after writing, replaces the file with the header and the records.
+  // False when that failed (the old file then stays as it was).
   bool Close();
-  bool IsOpen() const { return file_ != nullptr; }
+  bool IsOpen() const { return file_ != nullptr || writing_; }
+  // Why the last Close after writing failed (errno), 0 when it did not.
+  int WriteError() const { return writeError_; }
+  // The last failure was a file or folder that takes no writes (read-only, no permission).
+  bool NotWritable() const { return writeError_ == EACCES || writeError_ == EPERM || writeError_ == EROFS; }
 
  private:
   bool ReadPendingLength();
   void Abandon();
 
   std::filesystem::path path_;
-  std::filesystem::path temporary_;
-  std::FILE* file_ = nullptr;
+  std::FILE* file_ = nullptr;  // reading
   bool writing_ = false;
-  bool writeFailed_ = false;
+  std::string written_;        // header and records, until Close
+  int writeError_ = 0;
   std::int32_t pending_ = -1;  // -1: no length pending
   long remaining_ = 0;         // bytes left after the read position (reading)
 };

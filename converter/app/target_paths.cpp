@@ -39,6 +39,11 @@ std::string MakeTargetPath(std::string_view source, std::string_view outputFolde
   return target;
 }
 
+std::string AbsoluteOutputFolder(std::string_view folder, const std::filesystem::path& current) {
+  if (folder.empty() || folder.front() == '/') return std::string(folder);
+  return (current / std::filesystem::path(folder)).lexically_normal().string();
+}
+
 std::optional<std::string> ReserveRenamedTarget(std::string_view target) {
   const std::size_t slash = LastSeparator(target);
   const std::size_t dot = target.rfind('.');

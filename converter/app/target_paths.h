@@ -3,6 +3,7 @@
 // writes before it is renamed over the target.
 #pragma once
 
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -12,6 +13,11 @@
 // Output folder (a separator added when missing) + the source's title + the type's extension
 // ("avi" for MPEG-4 and AVI, "mp3", "wav"). Sources may use '\' or '/' (drive paths "E:\...").
 std::string MakeTargetPath(std::string_view source, std::string_view outputFolder, OutputType type);
+
+// The output folder made absolute against `current` when it is relative: the runs make the
+// output folder the current one, so a relative folder would be taken from there a second time.
+// An empty text stays empty; a trailing separator stays.
+std::string AbsoluteOutputFolder(std::string_view folder, const std::filesystem::path& current);
 
 // The first of target_01 .. target_99 (before the extension) that does not exist, created
 // empty and exclusively so no other process picks it too; none when all 99 exist.

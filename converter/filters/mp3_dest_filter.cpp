@@ -4,7 +4,8 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <new>
+
+#include "converter/filters/filter_factory.h"
 
 namespace {
 int OpenForWriting(const std::string& name) {
@@ -12,14 +13,7 @@ int OpenForWriting(const std::string& name) {
 }
 }  // namespace
 
-HRESULT CreateMp3DestFilter(IBaseFilter** out) {
-  if (!out) return E_POINTER;
-  auto* filter = new (std::nothrow) CMp3DestFilter();
-  if (!filter) return E_OUTOFMEMORY;
-  *out = filter;
-  filter->AddRef();
-  return S_OK;
-}
+HRESULT CreateMp3DestFilter(IBaseFilter** out) { return CreateConverterFilter<CMp3DestFilter>(out); }
 
 CMp3DestInputPin::CMp3DestInputPin(CMp3DestFilter* filter) : CBaseInputPin(filter, "Input"), dest_(filter) {}
 

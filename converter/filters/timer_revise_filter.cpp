@@ -1,15 +1,8 @@
 #include "converter/filters/timer_revise_filter.h"
 
-#include <new>
+#include "converter/filters/filter_factory.h"
 
-HRESULT CreateTimerReviseFilter(IBaseFilter** out) {
-  if (!out) return E_POINTER;
-  auto* filter = new (std::nothrow) CTimerReviseFilter();
-  if (!filter) return E_OUTOFMEMORY;
-  *out = filter;
-  filter->AddRef();
-  return S_OK;
-}
+HRESULT CreateTimerReviseFilter(IBaseFilter** out) { return CreateConverterFilter<CTimerReviseFilter>(out); }
 
 CTimerReviseFilter::CTimerReviseFilter() : CTransInPlaceFilter("VP TimerRevise Filter", CLSID_TimerReviseFilter) {}
 

@@ -4,6 +4,7 @@
 #include <limits>
 #include <vector>
 
+#include "converter/filters/filter_factory.h"
 #include "platform/media/core/writer_interfaces.h"
 
 namespace {
@@ -14,14 +15,7 @@ void Put32(BYTE* p, DWORD v) {
 }
 }  // namespace
 
-HRESULT CreateWaveDestFilter(IBaseFilter** out) {
-  if (!out) return E_POINTER;
-  auto* filter = new (std::nothrow) CWaveDestFilter();
-  if (!filter) return E_OUTOFMEMORY;
-  *out = filter;
-  filter->AddRef();
-  return S_OK;
-}
+HRESULT CreateWaveDestFilter(IBaseFilter** out) { return CreateConverterFilter<CWaveDestFilter>(out); }
 
 CWaveDestFilter::CWaveDestFilter() : CTransformFilter("VP Wave Dest", CLSID_WaveDestFilter) {}
 

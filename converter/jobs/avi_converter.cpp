@@ -1,5 +1,6 @@
 #include <cstring>
 
+#include "converter/filters/leading_silence_filter.h"
 #include "converter/filters/timer_revise_filter.h"
 #include "converter/jobs/converter.h"
 #include "converter/jobs/graph_helpers.h"
@@ -24,6 +25,12 @@ int CAviConverter::BuildOutput() {
   // Every stream the source has must reach the file: one left out is a failed conversion.
   bool rendered = true;
   if (ComPtr<IPin> pin = audioPin_) {
+    // The file keeps no times for its sound: sound that starts after the picture gets silence
+    // before it.
+    if (ComPtr<IBaseFilter> silence = AddFilter(CreateLeadingSilenceFilter, "VP LeadingSilence Filter")) {
+      ComPtr<IPin> in = FirstPin(silence.Get(), PINDIR_INPUT), out = FirstPin(silence.Get(), PINDIR_OUTPUT);
+      if (in && out && SUCCEEDED(graph_->ConnectDirect(pin.Get(), in.Get(), nullptr))) pin = out;
+    }
     const std::vector<BYTE> format =
         params.audio ? CopyWaveFormat(params.audio, sizeof(WAVEFORMATEX) + params.audio->cbSize) : std::vector<BYTE>();
     if (!format.empty()) {

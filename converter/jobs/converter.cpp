@@ -58,6 +58,15 @@ int CConverter::Failure(int code, const char* cause) const {
   return code;
 }
 
+// Only the writers stop a stream with a system error (their file's write): the cause is the
+// system's own text, such as "No space left on device".
+std::string CConverter::AbortCause(HRESULT hr) {
+  if (const int error = ErrnoOfHResult(hr); error != 0) return std::string("cannot write the target: ") + std::strerror(error);
+  char cause[80];
+  std::snprintf(cause, sizeof cause, "a filter stopped the stream (0x%08X)", static_cast<unsigned>(hr));
+  return cause;
+}
+
 void CConverter::ReportFormatFailure(const char* text) {
   if (reportFormatFailure_)
     reportFormatFailure_(text, "ERRROR");
@@ -235,11 +244,8 @@ bool CConverter::GetEvent(int* category, int* code, std::intptr_t* param) {
     while (SUCCEEDED(events_->GetEvent(&ec, &p1, &p2, 0))) {
       if (ec == EC_COMPLETE)
         Post(Notify, ConversionComplete);
-      else if (ec == EC_ERRORABORT) {
-        char cause[80];
-        std::snprintf(cause, sizeof cause, "a filter stopped the stream (0x%08X)", static_cast<unsigned>(p1));
-        Post(Error, Failure(ConversionAborted, cause));
-      }
+      else if (ec == EC_ERRORABORT)
+        Post(Error, Failure(ConversionAborted, AbortCause(static_cast<HRESULT>(p1)).c_str()));
       events_->FreeEventParams(ec, p1, p2);
     }
   }

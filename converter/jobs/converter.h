@@ -54,6 +54,8 @@ class CConverter {
   // Logs why the job fails (module "convert", for support: the user sees only that it failed)
   // and gives back the code of its Error event.
   int Failure(int code, const char* cause) const;
+  // What the log says of a stream a filter stopped with `hr`.
+  static std::string AbortCause(HRESULT hr);
   void ReportFormatFailure(const char* text);
   // Adds a filter made by `create` under `name`; null on failure.
   ComPtr<IBaseFilter> AddFilter(HRESULT (*create)(IBaseFilter**), const char* name);

@@ -10,7 +10,9 @@
 
 #include "converter/tests/job_runner.h"
 #include "platform/base/log.h"
+#include "platform/base/tests/log_capture.h"
 #include "platform/base/tests/temp_folder.h"
+#include "tests/support/file_size_limit.h"
 #include "platform/media/codecs/audio_codecs.h"
 
 using namespace convert_test;
@@ -322,23 +324,47 @@ TEST(TruncatedSource, EndsWithOneEventAndAConsistentFile) {
   }
 }
 
+// A WAVE job (kind 0) or an MP3 job of 128 kbit/s (kind 1).
+std::unique_ptr<CConverter> SoundJob(int kind) {
+  if (kind == 0) return std::make_unique<CWavConverter>();
+  static const std::vector<BYTE> format = Mp3Format(44100, 2, 16000);
+  const Mp3JobParams params{reinterpret_cast<const WAVEFORMATEX*>(format.data())};
+  auto job = std::make_unique<CMp3Converter>();
+  job->SetParams(&params, sizeof params);
+  return job;
+}
+
 TEST(JobTarget, AnUnwritableTargetIsAnErrorNotASuccess) {
   for (int kind = 0; kind < 2; ++kind) {
-    const std::vector<BYTE> format = Mp3Format(44100, 2, 16000);
-    Mp3JobParams params{reinterpret_cast<const WAVEFORMATEX*>(format.data())};
-    std::unique_ptr<CConverter> job;
-    if (kind == 0) {
-      job = std::make_unique<CWavConverter>();
-    } else {
-      job = std::make_unique<CMp3Converter>();
-      job->SetParams(&params, sizeof params);
-    }
+    std::unique_ptr<CConverter> job = SoundJob(kind);
     job->SetSource(Fixture("s16.wav").c_str());
     job->SetTarget("/nonexistent-folder/out.bin");
     const auto events = RunJob(*job, std::chrono::seconds(10));
     ASSERT_EQ(1u, events.size()) << kind;
     EXPECT_EQ(Error, events[0].category);
     EXPECT_NE(0, CountEvents(events, Error, GraphNotRunning)) << kind;
+  }
+}
+
+// A disk that fills up while the job writes: the log names the cause as the system gives it.
+TEST(JobTarget, AFullDiskIsLoggedWithTheSystemsReason) {
+  for (int kind = 0; kind < 2; ++kind) {
+    SCOPED_TRACE(kind == 0 ? "WAVE" : "MP3");
+    TempFolder folder;
+    const std::string target = (folder.path() / "out.bin").string();
+    // 0: the reason was logged; 1: the job did not fail; 2: no line with the reason.
+    const int outcome = test_support::RunWithFileSizeLimit(16384, [&] {
+      std::unique_ptr<CConverter> job = SoundJob(kind);
+      job->SetSource(Fixture("s16.wav").c_str());
+      job->SetTarget(target.c_str());
+      LogCapture capture("convert");
+      const auto events = RunJob(*job, std::chrono::seconds(20));
+      if (events.size() != 1 || events[0].category != Error || events[0].code != ConversionAborted) return 1;
+      const std::string text = capture.Text();
+      const std::string expected = target + "\": cannot write the target: " + std::strerror(EFBIG);
+      return text.find(expected) != std::string::npos && text.find("0x8007") == std::string::npos ? 0 : 2;
+    });
+    EXPECT_EQ(0, outcome);
   }
 }
 

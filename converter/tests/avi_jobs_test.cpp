@@ -193,6 +193,7 @@ INSTANTIATE_TEST_SUITE_P(
                       PictureCase{"Mpeg1", "ps.mpg", kDiv4},
                       PictureCase{"H264", "h264_aac.mkv", kDiv4},
                       PictureCase{"Mpeg4Part2", "mpeg4_mp3.avi", kDiv4},
+                      PictureCase{"Mpeg4Part2WithBFrames", "xvid_b.avi", kDiv4},
                       PictureCase{"Mpeg2WithBFramesFromAPoint", "mpeg2_b.vob", kDiv4, 1490},
                       PictureCase{"Mpeg2WithoutBFramesFromAPoint", "mpeg2_nob.vob", kDiv4, 1490}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -275,6 +276,7 @@ struct SyncCase {
   DWORD startMs;  // 1500 is no key frame of the source
   DWORD fourcc;
   WORD tag;       // 0: the decoder's sound
+  double within = 0.041;  // seconds between a flash and its click (one frame; less where the sound is exact)
 };
 
 std::ostream& operator<<(std::ostream& os, const SyncCase& c) { return os << c.name; }
@@ -282,30 +284,36 @@ std::ostream& operator<<(std::ostream& os, const SyncCase& c) { return os << c.n
 class SyncJob : public ::testing::TestWithParam<SyncCase> {};
 
 // Every white picture starts within one frame of its click, from the start and from a point.
+// Converts `source` from `startMs` into `target`: pictures through the compressor `fourcc`,
+// sound in the first 44.1 kHz stereo format of `tag` (0: the decoder's).
+void ConvertFlashesAndClicks(const char* source, DWORD fourcc, WORD tag, DWORD startMs, const std::string& target) {
+  const std::vector<BYTE> audio = tag ? AudioFormat(tag, 44100, 2, 0) : std::vector<BYTE>();
+  ASSERT_EQ(tag != 0, !audio.empty());
+  VideoCompressorSelection video{fourcc, nullptr, 0};
+  AviJobParams params{&video, audio.empty() ? nullptr : reinterpret_cast<const WAVEFORMATEX*>(audio.data()), 10000};
+  CAviConverter job;
+  job.SetParams(&params, sizeof params);
+  job.SetSource(Fixture(source).c_str());
+  job.SetTarget(target.c_str());
+  job.SetStartTime(startMs);
+  const auto events = RunJob(job);
+  ASSERT_FALSE(events.empty());
+  ASSERT_EQ(ConversionComplete, events.back().code);
+}
+
 TEST_P(SyncJob, SoundStaysWithThePicture) {
   const SyncCase c = GetParam();
   TempFolder folder;
   const std::string target = (folder.path() / "sync.avi").string();
-  const std::vector<BYTE> audio = c.tag ? AudioFormat(c.tag, 44100, 2, 0) : std::vector<BYTE>();
-  ASSERT_EQ(c.tag != 0, !audio.empty());
-  VideoCompressorSelection video{c.fourcc, nullptr, 0};
-  AviJobParams params{&video, audio.empty() ? nullptr : reinterpret_cast<const WAVEFORMATEX*>(audio.data()), 10000};
-  CAviConverter job;
-  job.SetParams(&params, sizeof params);
-  job.SetSource(Fixture(c.source).c_str());
-  job.SetTarget(target.c_str());
-  job.SetStartTime(c.startMs);
-  const auto events = RunJob(job);
-  ASSERT_FALSE(events.empty());
-  ASSERT_EQ(ConversionComplete, events.back().code);
+  ASSERT_NO_FATAL_FAILURE(ConvertFlashesAndClicks(c.source, c.fourcc, c.tag, c.startMs, target));
   const std::vector<double> white = WhiteOnsets(target), clicks = ClickOnsets(target);
   ASSERT_GE(white.size(), 2u);
   ASSERT_EQ(white.size(), clicks.size());
-  for (std::size_t i = 0; i < white.size(); ++i) EXPECT_NEAR(white[i], clicks[i], 0.041) << i;
+  for (std::size_t i = 0; i < white.size(); ++i) EXPECT_NEAR(white[i], clicks[i], c.within) << i;
   // The first flash after the start point is at the next whole second.
   const double start = c.startMs / 1000.0;
   const double first = std::ceil(start) - start;
-  EXPECT_NEAR(first, white.front(), 0.041);
+  EXPECT_NEAR(first, white.front(), c.within);
 }
 
 INSTANTIATE_TEST_SUITE_P(StartPoints, SyncJob,
@@ -314,7 +322,71 @@ INSTANTIATE_TEST_SUITE_P(StartPoints, SyncJob,
                                            SyncCase{"MjpgImaAdpcmWhole", "sync.avi", 0, kMjpg, WAVE_FORMAT_IMA_ADPCM},
                                            SyncCase{"MjpgImaAdpcmFromAPoint", "sync.avi", 1500, kMjpg, WAVE_FORMAT_IMA_ADPCM},
                                            SyncCase{"MpegPsWhole", "sync.vob", 0, kMjpg, WAVE_FORMAT_IMA_ADPCM},
-                                           SyncCase{"MpegPsFromAPoint", "sync.vob", 1500, kMjpg, WAVE_FORMAT_IMA_ADPCM}),
+                                           SyncCase{"MpegPsFromAPoint", "sync.vob", 1500, kMjpg, WAVE_FORMAT_IMA_ADPCM},
+                                           // B-frames in AVI: the decoder gives each picture out a packet
+                                           // late. PCM sound: each flash on the frame of its click (from a
+                                           // point between two frames, within a frame).
+                                           SyncCase{"Mpeg4BFramesWhole", "xvid_b.avi", 0, kDiv4, 0, 0.02},
+                                           SyncCase{"Mpeg4BFramesFromAPoint", "xvid_b.avi", 1500, kDiv4, 0}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+struct OffsetCase {
+  std::string name;
+  const char* source;
+  double soundAfterPicture;  // seconds from each white picture to its click in the source
+  double firstPicture;       // when the first picture belongs, from the start of the first stream
+  DWORD fourcc;
+  WORD tag;  // 0: the decoder's sound (PCM)
+};
+
+std::ostream& operator<<(std::ostream& os, const OffsetCase& c) { return os << c.name; }
+
+class OffsetJob : public ::testing::TestWithParam<OffsetCase> {};
+
+// The time of the first picture a player decodes from the file's first video stream.
+double FirstPictureTime(const std::string& file) {
+  const std::string command = "ffprobe -v error -select_streams v:0 -show_entries frame=best_effort_timestamp_time"
+                              " -read_intervals %+#1 -of default=nw=1:nk=1 '" + file + "' 2>/dev/null";
+  FILE* pipe = popen(command.c_str(), "r");
+  double time = -1;
+  if (pipe && std::fscanf(pipe, "%lf", &time) != 1) time = -1;
+  if (pipe) pclose(pipe);
+  return time;
+}
+
+// Sound and picture that start at different times keep their distance: the stream that starts
+// later starts later in the file too (silence before the sound, no picture before the first),
+// and every picture is kept.
+TEST_P(OffsetJob, EachStreamKeepsItsStartBesideTheOther) {
+  const OffsetCase c = GetParam();
+  TempFolder folder;
+  const std::string target = (folder.path() / "offset.avi").string();
+  ASSERT_NO_FATAL_FAILURE(ConvertFlashesAndClicks(c.source, c.fourcc, c.tag, 0, target));
+  const std::vector<double> white = WhiteOnsets(target), clicks = ClickOnsets(target);
+  ASSERT_GE(white.size(), 3u);
+  ASSERT_EQ(white.size(), clicks.size());
+  for (std::size_t i = 0; i < white.size(); ++i)
+    EXPECT_NEAR(c.soundAfterPicture, clicks[i] - white[i], 0.041) << "flash " << i << " at " << white[i];
+  EXPECT_NEAR(c.firstPicture, FirstPictureTime(target), 0.041);
+  EXPECT_EQ(DecodedPictures(Fixture(c.source)), DecodedPictures(target));
+}
+
+// Each source through the MPEG-4 output (DIV4 and MP3) and through AVI with the decoder's sound.
+std::vector<OffsetCase> OffsetCases() {
+  const OffsetCase sources[] = {{"SoundLateMp4", "sound_late.mp4", 0.48, 0.0, 0, 0},
+                                {"PictureLateMp4", "picture_late.mp4", -0.30, 0.3, 0, 0},
+                                {"SoundLateMpeg2Ps", "sound_late.vob", 0.29, 0.0, 0, 0},
+                                {"BothAtZero", "sync.avi", 0.0, 0.0, 0, 0}};
+  std::vector<OffsetCase> cases;
+  for (const OffsetCase& source : sources) {
+    cases.push_back({source.name + "ToMpeg4", source.source, source.soundAfterPicture, source.firstPicture, kDiv4,
+                     WAVE_FORMAT_MPEGLAYER3});
+    cases.push_back({source.name + "ToAviWithPcm", source.source, source.soundAfterPicture, source.firstPicture, kMjpg, 0});
+  }
+  return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Sources, OffsetJob, ::testing::ValuesIn(OffsetCases()),
+                         [](const auto& info) { return info.param.name; });
 
 }  // namespace

@@ -49,8 +49,6 @@ const MediaModuleEntries* Entries() {
 
 }  // namespace
 
-bool MediaModuleLoaded() { return Entries() != nullptr; }
-
 void RegisterStandardFilters() {
   if (const MediaModuleEntries* entries = Entries()) entries->registerStandardFilters();
 }

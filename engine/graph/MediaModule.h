@@ -6,9 +6,6 @@
 
 namespace engine::graph {
 
-// False when the library cannot be loaded (the reason is logged once); the calls below then
-// return nothing.
-bool MediaModuleLoaded();
 void RegisterStandardFilters();
 ComPtr<IGraphBuilder> CreateFilterGraph();
 // A new DVD navigator source nobody holds yet, or nullptr.

@@ -6,6 +6,8 @@
 #include <chrono>
 #include <thread>
 
+#include "platform/audio/alsa_log.h"
+
 namespace platform::audio {
 namespace {
 
@@ -98,6 +100,7 @@ class AlsaSink final : public IPcmSink {
 }  // namespace
 
 std::unique_ptr<IPcmSink> OpenAlsaSink(const std::string& device, const PcmFormat& format, std::string* error) {
+  RouteAlsaMessages();
   snd_pcm_t* pcm = nullptr;
   int rc = snd_pcm_open(&pcm, device.c_str(), SND_PCM_STREAM_PLAYBACK, SND_PCM_NONBLOCK);
   if (rc < 0) {

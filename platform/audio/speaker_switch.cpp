@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "platform/audio/alsa_log.h"
 #include "platform/base/log.h"
 
 namespace platform::audio {
@@ -11,6 +12,7 @@ namespace {
 // Calls `use` with the chosen switch; false when there is no mixer or no such switch.
 template <typename Use>
 bool WithSpeakerSwitch(Use use) {
+  RouteAlsaMessages();
   snd_mixer_t* mixer = nullptr;
   if (const int error = snd_mixer_open(&mixer, 0); error < 0) {
     MORVANE_LOG(audio, Info, "no mixer: %s", snd_strerror(error));

@@ -23,7 +23,6 @@ class WavFileWriter {
   bool Append(const std::uint8_t* data, std::size_t frames);
   // Removes the last `frames` frames.
   bool Unwrite(std::uint64_t frames);
-  std::uint64_t DataBytes() const { return dataBytes_; }
 
  private:
   WavFileWriter(std::FILE* file, const PcmFormat& format) : file_(file), format_(format) {}

@@ -25,8 +25,6 @@ using REFIID = const GUID&;
 using REFGUID = const GUID&;
 using REFCLSID = const GUID&;
 
-constexpr bool IsEqualGUID(const GUID& a, const GUID& b) { return a == b; }
-
 namespace guid_detail {
 constexpr std::uint32_t HexDigit(char c) {
   if (c >= '0' && c <= '9') return static_cast<std::uint32_t>(c - '0');

@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/base/log_context.h"
+
 namespace platform::log {
 namespace {
 struct Rule {
@@ -99,7 +101,9 @@ void Write(std::string_view module, Level level, const char* format, ...) {
   va_start(args, format);
   std::vsnprintf(text, sizeof text, format, args);
   va_end(args);
-  std::string line = "morvane[" + std::string(module) + "] " + kLevelNames[static_cast<int>(level)] + ": " + WithoutSecrets(text);
+  std::string line = "morvane[" + std::string(module) + "] " + kLevelNames[static_cast<int>(level)] + ": ";
+  if (const std::string context = CurrentContext(); !context.empty()) line += WithoutSecrets(context) + ": ";
+  line += WithoutSecrets(text);
   if (line.back() != '\n') line += '\n';
   Settings& s = TheSettings();
   Sink sink;

@@ -27,9 +27,6 @@ std::optional<std::string> ReadProfileString(const std::filesystem::path& file,
 std::vector<std::string> ReadProfileSectionKeys(const std::filesystem::path& file,
                                                 std::string_view section);
 
-// Section names in file order.
-std::vector<std::string> ReadProfileSections(const std::filesystem::path& file);
-
 // Writes (or, with nullopt, deletes) a key. False when the file could not be written;
 // the old file is then left intact.
 [[nodiscard]] bool WriteProfileString(const std::filesystem::path& file, std::string_view section,
@@ -60,6 +57,4 @@ struct ProfileEntry {
 // (the others are written) or the file could not be written.
 [[nodiscard]] bool WriteProfileEntries(const std::filesystem::path& file, std::initializer_list<ProfileEntry> entries);
 
-// Deletes a whole section. False when the file could not be written.
-[[nodiscard]] bool DeleteProfileSection(const std::filesystem::path& file, std::string_view section);
 }  // namespace platform

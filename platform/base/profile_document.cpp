@@ -1,6 +1,8 @@
 #include "platform/base/profile_document.h"
 
 #include <strings.h>
+
+#include <algorithm>
 #include <utility>
 
 namespace platform {
@@ -55,10 +57,13 @@ Parsed Classify(std::string_view line) {
   return p;
 }
 
+constexpr std::string_view kUtf16LeBom = "\xFF\xFE";
+constexpr std::string_view kUtf16BeBom = "\xFE\xFF";
+
 // One line of the file as UTF-8. Line breaks never occur inside a character of either
 // encoding, so lines decode on their own and a damaged line spoils no other.
-std::string DecodeLine(std::string_view bytes, TextEncoding encoding) {
-  if (encoding == TextEncoding::Gb18030)
+std::string DecodeLine(std::string_view bytes, bool gb18030) {
+  if (gb18030)
     if (auto text = Gb18030ToUtf8(bytes)) return *text;
   return DecodeLegacyText(bytes);
 }
@@ -67,11 +72,21 @@ std::string DecodeLine(std::string_view bytes, TextEncoding encoding) {
 
 ProfileDocument ProfileDocument::Parse(std::string_view bytes) {
   ProfileDocument doc;
+  if (bytes.substr(0, kUtf16LeBom.size()) == kUtf16LeBom || bytes.substr(0, kUtf16BeBom.size()) == kUtf16BeBom) {
+    doc.form_ = bytes.front() == kUtf16LeBom.front() ? Form::kUtf16Le : Form::kUtf16Be;
+    doc.ParseUtf16Lines(bytes.substr(kUtf16LeBom.size()));
+    return doc;
+  }
   if (bytes.substr(0, kBom.size()) == kBom) {
     doc.bom_ = true;
     bytes.remove_prefix(kBom.size());
   }
-  doc.encoding_ = IsValidUtf8(bytes) ? TextEncoding::Utf8 : TextEncoding::Gb18030;
+  doc.form_ = IsValidUtf8(bytes) ? Form::kUtf8 : Form::kGb18030;
+  doc.ParseLines(bytes);
+  return doc;
+}
+
+void ProfileDocument::ParseLines(std::string_view bytes) {
   bool newlineSeen = false;
   std::size_t start = 0;
   while (start < bytes.size()) {
@@ -86,24 +101,62 @@ ProfileDocument ProfileDocument::Parse(std::string_view bytes) {
       line.eol = std::string(bytes.substr(end, eolLength));
       start = end + eolLength;
       if (!newlineSeen) {
-        doc.newline_ = line.eol;
+        newline_ = line.eol;
         newlineSeen = true;
       }
     }
-    line.text = DecodeLine(*line.bytes, doc.encoding_);
-    doc.lines_.push_back(std::move(line));
+    line.text = DecodeLine(*line.bytes, form_ == Form::kGb18030);
+    lines_.push_back(std::move(line));
   }
-  return doc;
+}
+
+// Lines end at the code units CR and LF; each line keeps its own bytes (a last odd byte stays
+// with the last line) and decodes on its own.
+void ProfileDocument::ParseUtf16Lines(std::string_view bytes) {
+  const bool bigEndian = form_ == Form::kUtf16Be;
+  const auto unitAt = [&](std::size_t i) -> char16_t {
+    if (i + 1 >= bytes.size()) return 0xFFFF;  // the odd byte at the end: no line break
+    const auto a = static_cast<unsigned char>(bytes[i]), b = static_cast<unsigned char>(bytes[i + 1]);
+    return static_cast<char16_t>(bigEndian ? (a << 8 | b) : (b << 8 | a));
+  };
+  bool newlineSeen = false;
+  std::size_t start = 0;
+  while (start < bytes.size()) {
+    std::size_t end = start;
+    while (end < bytes.size() && unitAt(end) != u'\r' && unitAt(end) != u'\n') end += 2;
+    Line line;
+    line.bytes = std::string(bytes.substr(start, end - start));
+    line.text = Utf16ToUtf8(*line.bytes, bigEndian);
+    start = std::min(end, bytes.size());
+    if (end < bytes.size()) {
+      const bool crlf = unitAt(end) == u'\r' && unitAt(end + 2) == u'\n';
+      line.eol = crlf ? "\r\n" : unitAt(end) == u'\r' ? "\r" : "\n";
+      start = end + (crlf ? 4 : 2);
+      if (!newlineSeen) {
+        newline_ = line.eol;
+        newlineSeen = true;
+      }
+    }
+    lines_.push_back(std::move(line));
+  }
 }
 
 std::optional<std::string> ProfileDocument::Encode(std::string_view text) const {
   if (!IsValidUtf8(text)) return std::nullopt;
-  if (encoding_ == TextEncoding::Gb18030) return Utf8ToGb18030(text);
+  switch (form_) {
+    case Form::kGb18030: return Utf8ToGb18030(text);
+    case Form::kUtf16Le: return Utf8ToUtf16(text, false);
+    case Form::kUtf16Be: return Utf8ToUtf16(text, true);
+    case Form::kUtf8: break;
+  }
   return std::string(text);
 }
 
 std::optional<std::string> ProfileDocument::Serialize() const {
-  std::string out = bom_ ? std::string(kBom) : std::string();
+  std::string out = form_ == Form::kUtf16Le ? std::string(kUtf16LeBom)
+                    : form_ == Form::kUtf16Be ? std::string(kUtf16BeBom)
+                    : bom_                    ? std::string(kBom)
+                                              : std::string();
   for (const Line& line : lines_) {
     if (line.bytes) {
       out += *line.bytes;
@@ -112,7 +165,7 @@ std::optional<std::string> ProfileDocument::Serialize() const {
       if (!encoded) return std::nullopt;
       out += *encoded;
     }
-    out += line.eol;
+    out += IsUtf16() ? *Encode(line.eol) : line.eol;
   }
   return out;
 }
@@ -199,14 +252,14 @@ bool ProfileDocument::Set(std::string_view section, std::string_view key,
       lines_.erase(lines_.begin() + static_cast<std::ptrdiff_t>(line));
       return true;
     }
-    // Keep the key as spelled in the file, byte for byte ('=' and blanks are never part of a
-    // character in either encoding).
+    // Keep the key as spelled in the file, byte for byte.
     Line& edited = lines_[line];
     const std::string& old = edited.text;
     std::string updated = std::string(Trim(std::string_view(old).substr(0, old.find('=')))) + "=" + std::string(*value);
     if (updated == old) return false;
     std::optional<std::string> bytes;
-    if (const auto encoded = Encode(*value); encoded && edited.bytes) {
+    // In an 8-bit file '=' and blanks are never part of a character; UTF-16 lines are written whole.
+    if (const auto encoded = Encode(*value); encoded && edited.bytes && !IsUtf16()) {
       const std::string_view oldBytes(*edited.bytes);
       bytes = std::string(Trim(oldBytes.substr(0, oldBytes.find('=')))) + "=" + *encoded;
     }

@@ -12,10 +12,12 @@ namespace platform {
 
 class ProfileDocument {
  public:
-  // Parses raw file bytes (UTF-8, with or without BOM, or GB18030; any line endings).
+  // Parses raw file bytes (UTF-8 with or without BOM, GB18030, or UTF-16 with its BOM in
+  // either byte order; any line endings).
   static ProfileDocument Parse(std::string_view bytes);
   // The file's bytes in its original encoding, BOM and line endings: lines that were not
   // edited keep their bytes exactly. nullopt when an edited line cannot be encoded.
+  // (A UTF-16 file stays UTF-16.)
   std::optional<std::string> Serialize() const;
 
   std::optional<std::string> Get(std::string_view section, std::string_view key) const;
@@ -27,11 +29,16 @@ class ProfileDocument {
   bool RemoveSection(std::string_view section);
 
  private:
+  // How the file stores its text.
+  enum class Form { kUtf8, kGb18030, kUtf16Le, kUtf16Be };
   struct Line {
     std::string text;                  // UTF-8, without the line ending
-    std::string eol;                   // "\r\n", "\n", "\r" or "" (last line without one)
-    std::optional<std::string> bytes;  // as stored in the file; nullopt for new text
+    std::string eol;                   // "\r\n", "\n", "\r" or "" (last line without one), as text
+    std::optional<std::string> bytes;  // as stored in the file, without the line ending; nullopt for new text
   };
+  void ParseLines(std::string_view bytes);
+  void ParseUtf16Lines(std::string_view bytes);
+  bool IsUtf16() const { return form_ == Form::kUtf16Le || form_ == Form::kUtf16Be; }
   // Index of the first header line of the section, or npos.
   std::size_t FindSection(std::string_view section) const;
   // One past the last line belonging to the section that starts at `header`.
@@ -43,8 +50,8 @@ class ProfileDocument {
 
   std::vector<Line> lines_;
   std::string newline_ = "\n";
-  TextEncoding encoding_ = TextEncoding::Utf8;
-  bool bom_ = false;
+  Form form_ = Form::kUtf8;
+  bool bom_ = false;  // a UTF-8 file's BOM (UTF-16 files always have theirs)
 };
 
 }  // namespace platform

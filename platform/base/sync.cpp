@@ -30,11 +30,6 @@ void CEvent::Reset() {
   set_ = false;
 }
 
-bool CEvent::IsSet() const {
-  platform::MutexLock lock(mutex_);
-  return set_;
-}
-
 DWORD CEvent::Wait(DWORD timeoutMs) {
   platform::MutexLock lock(mutex_);
   if (!WaitFor(cv_, lock, timeoutMs, [this]() REQUIRES(mutex_) { return set_; })) return WAIT_TIMEOUT;

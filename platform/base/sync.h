@@ -23,7 +23,6 @@ class CEvent {
 
   void Set();
   void Reset();
-  bool IsSet() const;
   // WAIT_OBJECT_0 when signalled within the time-out, WAIT_TIMEOUT otherwise.
   DWORD Wait(DWORD timeoutMs = INFINITE);
 

@@ -14,6 +14,12 @@ std::optional<std::string> Gb18030ToUtf8(std::string_view bytes);
 // Converts UTF-8 to GB18030; nullopt when the text is not valid UTF-8.
 std::optional<std::string> Utf8ToGb18030(std::string_view text);
 
+// UTF-16 without its byte-order mark to UTF-8; an unpaired surrogate and a last odd byte
+// read as U+FFFD, so the result is always valid UTF-8.
+std::string Utf16ToUtf8(std::string_view bytes, bool bigEndian);
+// UTF-8 to UTF-16 (no byte-order mark); nullopt when the text is not valid UTF-8.
+std::optional<std::string> Utf8ToUtf16(std::string_view text, bool bigEndian);
+
 enum class TextEncoding { Utf8, Gb18030 };
 
 // Bytes of an outside file as UTF-8: kept when valid UTF-8, else read as GB18030

@@ -97,10 +97,6 @@ MediaSnapshot SnapshotOfTable(const std::vector<Drive>& table, const MediaSnapsh
   return snapshot;
 }
 
-MediaSnapshot TakeMediaSnapshot(const MediaSnapshot* knownDevices) {
-  return SnapshotOfTable(LoadDriveTable(), knownDevices);
-}
-
 MediaChanges CompareSnapshots(const MediaSnapshot& before, const MediaSnapshot& after) {
   MediaChanges changes;
   for (const auto& [letter, medium] : before) {

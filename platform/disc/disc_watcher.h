@@ -35,8 +35,6 @@ struct MediaChanges {
 // What the drives of `table` hold. Virtual drives are taken from the table; real drives are
 // asked for their status unless `knownDevices` gives their last known media.
 MediaSnapshot SnapshotOfTable(const std::vector<Drive>& table, const MediaSnapshot* knownDevices = nullptr);
-// The same for the drive table as it is now.
-MediaSnapshot TakeMediaSnapshot(const MediaSnapshot* knownDevices = nullptr);
 // A drive whose medium changed from one disc to another counts as removed and arrived.
 MediaChanges CompareSnapshots(const MediaSnapshot& before, const MediaSnapshot& after);
 

@@ -44,13 +44,6 @@ QLineEdit* CEdit::Edit() const { return qobject_cast<QLineEdit*>(Widget()); }
 void CEdit::PreSubclassWindow() {
   if (QLineEdit* e = Edit()) QObject::connect(e, &QLineEdit::textEdited, e, [this] { NotifyParent(EN_CHANGE); });
 }
-void CEdit::SetLimitText(int bytes) { if (Edit()) Edit()->setMaxLength(bytes > 0 ? bytes : 32767); }
-void CEdit::SetReadOnly(bool readOnly) { if (Edit()) Edit()->setReadOnly(readOnly); }
-void CEdit::SetSel(int start, int end) {
-  if (!Edit()) return;
-  if (end < 0) end = static_cast<int>(Edit()->text().size());
-  Edit()->setSelection(start, end - start);
-}
 
 // --- list box ---
 
@@ -204,7 +197,8 @@ class CallbackTextItem : public QTreeWidgetItem {
   }
 };
 
-// Track-select drawing: the item under the pointer is underlined in the hot colour.
+// Track-select drawing: the item under the pointer is underlined, in the hot colour unless it
+// is selected (on the selection bar it keeps the highlight text colour).
 class HotTrackDelegate : public QStyledItemDelegate {
  public:
   using QStyledItemDelegate::QStyledItemDelegate;
@@ -213,7 +207,6 @@ class HotTrackDelegate : public QStyledItemDelegate {
     if (option->state & QStyle::State_MouseOver) {
       option->font.setUnderline(true);
       option->palette.setColor(QPalette::Text, platform::ui::ToQColor(GetSysColor(COLOR_HOTLIGHT)));
-      option->palette.setColor(QPalette::HighlightedText, platform::ui::ToQColor(GetSysColor(COLOR_HOTLIGHT)));
     }
   }
 };

@@ -37,9 +37,6 @@ struct NMHDR {
 class CEdit : public CWnd {
  public:
   bool Create(CWnd* parent, const RECT& rect, UINT id);
-  void SetLimitText(int bytes);
-  void SetReadOnly(bool readOnly);
-  void SetSel(int start, int end);
  protected:
   void PreSubclassWindow() override;
  private:

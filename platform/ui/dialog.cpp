@@ -37,7 +37,8 @@ class DialogKeyFilter : public QObject {
 
 void CDataExchange::Fail(int controlId, const std::string& message) {
   failed_ = true;
-  if (!message.empty()) platform::ui::Services().messageBox(dialog_->GetSafeHwnd(), message, "", MB_OK | MB_ICONEXCLAMATION);
+  if (!message.empty())
+    platform::ui::Services().messageBox(dialog_->GetSafeHwnd(), message, AfxGetAppTitle(), MB_OK | MB_ICONEXCLAMATION);
   if (CWnd* control = dialog_->GetDlgItem(static_cast<UINT>(controlId))) control->SetFocus();
 }
 

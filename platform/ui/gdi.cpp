@@ -40,13 +40,6 @@ QFont DefaultGuiFont() {
   return font;
 }
 
-bool CBitmap::CreateBitmap(int width, int height) {
-  if (width <= 0 || height <= 0) return false;
-  image_ = QImage(width, height, QImage::Format_RGB32);
-  image_.fill(Qt::black);
-  return !image_.isNull();
-}
-
 bool CBitmap::LoadFile(const std::string& path) {
   QImage loaded = platform::ui::ReadImageFile(QString::fromStdString(path));
   if (loaded.isNull()) return false;
@@ -95,9 +88,6 @@ void CDC::FillSolidRect(const RECT& rect, COLORREF colour) {
 }
 void CDC::FillSolidRect(int x, int y, int cx, int cy, COLORREF colour) {
   painter_->fillRect(QRect(x, y, cx, cy), ToQColor(colour));
-}
-void CDC::FillRegion(const CRgn& region, COLORREF colour) {
-  for (const QRect& r : region.Region()) painter_->fillRect(r, ToQColor(colour));
 }
 
 void CDC::Draw3dRect(const RECT& r, COLORREF topLeft, COLORREF bottomRight) {

@@ -38,8 +38,6 @@ class CBitmap {
   QImage& Image() { return image_; }
   void Attach(QImage image) { image_ = std::move(image); }
   void DeleteObject() { image_ = QImage(); }
-  // A blank bitmap of the given size (32-bit).
-  bool CreateBitmap(int width, int height);
   // Loads a picture file in any format Qt reads. False when missing or undecodable.
   bool LoadFile(const std::string& path);
   COLORREF GetPixel(int x, int y) const;
@@ -81,18 +79,15 @@ class CDC {
   CDC& operator=(const CDC&) = delete;
 
   QPainter* Painter() const { return painter_; }
-  bool IsPrinting() const { return false; }
 
   COLORREF SetTextColor(COLORREF colour);
   COLORREF GetTextColor() const { return textColour_; }
   COLORREF SetBkColor(COLORREF colour);
   int SetBkMode(int mode);
   void SelectFont(const QFont& font);
-  const QFont& GetFont() const { return font_; }
 
   void FillSolidRect(const RECT& rect, COLORREF colour);
   void FillSolidRect(int x, int y, int cx, int cy, COLORREF colour);
-  void FillRegion(const CRgn& region, COLORREF colour);
   void Draw3dRect(const RECT& rect, COLORREF topLeft, COLORREF bottomRight);
   void DrawEdge(const RECT& rect, UINT edge, UINT flags);
   void FrameRect(const RECT& rect, COLORREF colour);

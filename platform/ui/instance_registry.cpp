@@ -332,13 +332,19 @@ bool RaiseInstance(const InstancePeer& peer, int timeoutMs) {
 }
 
 namespace {
-// Gone, or a zombie its parent has not collected yet.
-bool ProcessEnded(pid_t pid) {
+// The state letter of /proc/<pid>/stat (R, S, D, T, Z...); 0 when the process is gone.
+char ProcessState(pid_t pid) {
   std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
   std::string line;
-  if (!std::getline(stat, line)) return true;
+  if (!std::getline(stat, line)) return 0;
   const std::size_t name = line.rfind(')');
-  return name == std::string::npos || name + 2 >= line.size() || line[name + 2] == 'Z' || line[name + 2] == 'X';
+  return name == std::string::npos || name + 2 >= line.size() ? 0 : line[name + 2];
+}
+
+// Gone, or a zombie its parent has not collected yet.
+bool ProcessEnded(pid_t pid) {
+  const char state = ProcessState(pid);
+  return state == 0 || state == 'Z' || state == 'X';
 }
 }  // namespace
 
@@ -360,6 +366,9 @@ bool TerminateInstance(const InstancePeer& peer, int graceMs) {
   // A program that is only busy ends at the request once its work is done and keeps its
   // settings; one that stays hung is killed.
   if (kill(peer.pid, SIGTERM) != 0) return false;
+  // A stopped process (job control) would sit out the whole grace with the request
+  // pending: it is let go on, ends at once and keeps its settings too.
+  if (ProcessState(peer.pid) == 'T') kill(peer.pid, SIGCONT);
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(graceMs);
   while (!ProcessEnded(peer.pid) && std::chrono::steady_clock::now() < deadline)
     std::this_thread::sleep_for(std::chrono::milliseconds(20));

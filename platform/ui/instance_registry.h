@@ -69,8 +69,8 @@ bool PostInstanceMessage(const InstancePeer& peer, UINT message, WPARAM wParam, 
 // Brings the peer's window to the front.
 bool RaiseInstance(const InstancePeer& peer, int timeoutMs);
 // Ends the peer's process when it runs our program under our user id; false otherwise. It is
-// asked to end first (it writes its settings as at the session's end) and killed when it has
-// not ended within graceMs.
+// asked to end first (it writes its settings as at the session's end; a stopped process is
+// continued for that) and killed when it has not ended within graceMs.
 bool TerminateInstance(const InstancePeer& peer, int graceMs = 3000);
 // The grace a start gives a peer it ends: 3000 ms, or $MORVANE_END_GRACE_MS (tests).
 int EndGraceMs();

@@ -497,13 +497,6 @@ bool CListCtrl::GetSubItemRect(int index, int column, RECT* rect) const {
 
 bool CListCtrl::GetItemRect(int index, RECT* rect) const { return GetSubItemRect(index, 0, rect); }
 
-bool CListCtrl::EnsureVisible(int index) {
-  ListViewWidget* v = View();
-  if (!v || index < 0 || index >= v->Model().rowCount()) return false;
-  v->Active().scrollTo(v->Model().index(index, 0));
-  return true;
-}
-
 bool CListCtrl::SortItems(const CompareFunction& compare) {
   ListViewWidget* v = View();
   if (!v || !compare) return false;

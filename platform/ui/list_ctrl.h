@@ -137,7 +137,6 @@ class CListCtrl : public CWnd {
   bool GetItemRect(int index, RECT* rect) const;
   // The column's cell of an item in client coordinates.
   bool GetSubItemRect(int index, int column, RECT* rect) const;
-  bool EnsureVisible(int index);
 
   // Orders the items by a comparison of their data (negative: first before second).
   using CompareFunction = std::function<int(std::uintptr_t first, std::uintptr_t second)>;

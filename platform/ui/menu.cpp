@@ -199,8 +199,6 @@ HMENU CMenu::Detach() {
   return std::exchange(menu_, nullptr);
 }
 
-void CMenu::DestroyMenu() { Detach(); }
-
 int CMenu::GetMenuItemCount() const { return menu_ ? static_cast<int>(menu_->items.size()) : -1; }
 
 namespace {

@@ -81,7 +81,6 @@ class CMenu {
   bool Attach(HMENU menu);
   HMENU Detach();
   HMENU GetSafeHmenu() const { return menu_; }
-  void DestroyMenu();
 
   int GetMenuItemCount() const;
   UINT GetMenuItemID(int position) const;  // 0xFFFFFFFF for a pop-up item

@@ -31,7 +31,6 @@ QIcon LoadIconResource(int id) {
   auto it = Icons().find(id);
   return it == Icons().end() ? QIcon() : it->second;
 }
-void RegisterCursorResource(int id, QCursor cursor) { Cursors()[id] = std::move(cursor); }
 std::optional<QCursor> LoadCursorResource(int id) {
   auto it = Cursors().find(id);
   if (it == Cursors().end()) return std::nullopt;

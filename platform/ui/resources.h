@@ -14,7 +14,6 @@ void RegisterBitmapResource(int id, QImage image);
 QImage LoadBitmapResource(int id);
 void RegisterIconResource(int id, QIcon icon);
 QIcon LoadIconResource(int id);
-void RegisterCursorResource(int id, QCursor cursor);
 std::optional<QCursor> LoadCursorResource(int id);
 
 // The message icons by the MB_ICON* style bits (0x10, 0x20, 0x30, 0x40), drawn by us in

@@ -16,8 +16,6 @@ class ScreenSaverInhibitor {
   // Asks for (or gives back) the inhibition; nothing changes when it already is so. Without a
   // session bus the request is remembered as wanted but nothing is held.
   void Set(bool inhibit);
-  bool IsInhibited() const { return wanted_; }
-  bool HoldsCookie() const { return cookie_ != 0; }
 
  private:
   std::string application_;

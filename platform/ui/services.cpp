@@ -5,14 +5,17 @@
 #include <cstdlib>
 #include <mutex>
 
+#include <QApplication>
 #include <QColorDialog>
 #include <QDesktopServices>
 #include <QFileDialog>
 #include <QFontDialog>
 #include <QHeaderView>
+#include <QLocale>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
+#include <QStyle>
 #include <QTreeView>
 #include <QUrl>
 
@@ -65,11 +68,23 @@ int MostCarefulAnswer(UINT type) {
   return (type & 0x0F) == MB_OK ? IDOK : IDCANCEL;
 }
 
+// A box stands over its owner's window. An owner not on the screen (a dialog still being
+// set up) hands that to the nearest window up its chain that is, else to the active window;
+// a box over a window that was never placed would sit in the screen's corner.
+QWidget* BoxOwner(HWND owner) {
+  QWidget* widget = OwnerWidget(owner);
+  for (QWidget* window = widget ? widget->window() : nullptr; window != nullptr;
+       window = window->parentWidget() ? window->parentWidget()->window() : nullptr)
+    if (window->isVisible()) return window;
+  if (QWidget* active = QApplication::activeWindow()) return active;
+  return widget;
+}
+
 int QtMessageBox(HWND owner, const std::string& text, const std::string& caption, UINT type) {
   if (auto answer = AutomaticAnswer(text, caption, type)) return *answer;
   if (IsSessionEnding()) return MostCarefulAnswer(type);
   EnsureApplication();
-  QMessageBox box(OwnerWidget(owner));
+  QMessageBox box(BoxOwner(owner));
   box.setText(QString::fromStdString(text));
   box.setWindowTitle(QString::fromStdString(caption));
   switch (type & 0xF0) {
@@ -169,14 +184,38 @@ UiServices& Services() {
 
 void ResetServices() { Services() = QtServices(); }
 
+namespace {
+// The widest text the detail view's size column can show in `view`'s font: the largest count
+// of each unit ("1,023 bytes", "1,024.00 KiB", ...), whatever the folder holds.
+int WidestSizeText(const QTreeView& view) {
+  const QFontMetrics metrics(view.font());
+  int widest = 0;
+  for (const QLocale& locale : {QLocale(), QLocale::system()}) {
+    for (int unit = 1; unit <= 6; ++unit) {  // up to EiB
+      const qint64 largest = (qint64(1) << (10 * unit)) - 1;
+      widest = std::max(widest, metrics.horizontalAdvance(locale.formattedDataSize(largest)));
+    }
+  }
+  // The item delegate's text margins and the focus frame, as its size hint adds them.
+  const int frame = view.style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &view) + 1;
+  return widest + 2 * frame + 4;
+}
+}  // namespace
+
 void FitFileDialog(QFileDialog& dialog) {
-  // Size, type and date as wide as what they show (the date's width depends on the locale);
-  // the name takes the rest of the detail view.
+  // Type and date as wide as what they show (the date's width depends on the locale); size as
+  // wide as any size text, since sizes arrive after the names and only some rows would be
+  // measured; the name takes the rest of the detail view.
   if (auto* view = dialog.findChild<QTreeView*>(QStringLiteral("treeView"))) {
     QHeaderView* header = view->header();
     header->setStretchLastSection(false);
     for (int column = 0; column < header->count(); ++column)
       header->setSectionResizeMode(column, column == 0 ? QHeaderView::Stretch : QHeaderView::ResizeToContents);
+    constexpr int kSizeColumn = 1;
+    if (header->count() > kSizeColumn) {
+      header->setSectionResizeMode(kSizeColumn, QHeaderView::Fixed);
+      header->resizeSection(kSizeColumn, std::max(header->sectionSizeHint(kSizeColumn), WidestSizeText(*view)));
+    }
   }
   QSize size = dialog.sizeHint().expandedTo(QSize(800, 500));
   if (const QScreen* screen = dialog.screen()) size = size.boundedTo(screen->availableGeometry().size());

@@ -1,12 +1,8 @@
 #include "platform/ui/shell.h"
 
-#include <fstream>
-#include <iterator>
-
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QMimeData>
-#include <QPixmap>
 #include <QSystemTrayIcon>
 #include <QUrl>
 
@@ -39,7 +35,6 @@ bool CTrayIcon::Create(HWND target, UINT id, UINT callbackMessage, const QIcon& 
 void CTrayIcon::SetTip(const std::string& tip) { if (icon_) icon_->setToolTip(QString::fromStdString(tip)); }
 void CTrayIcon::SetIcon(const QIcon& icon) { if (icon_) icon_->setIcon(icon); }
 void CTrayIcon::Show(bool visible) { if (icon_) icon_->setVisible(visible); }
-bool CTrayIcon::IsVisible() const { return icon_ && icon_->isVisible(); }
 bool CTrayIcon::TrayAvailable() {
   platform::ui::EnsureApplication();
   return QSystemTrayIcon::isSystemTrayAvailable();
@@ -72,16 +67,6 @@ std::vector<std::string> DroppedLocalFiles(const QMimeData& data) {
   for (const QUrl& url : data.urls())
     if (url.isLocalFile()) files.push_back(url.toLocalFile().toStdString());
   return files;
-}
-
-std::optional<QCursor> LoadCursorFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  const auto parsed = ParseCursorFile(bytes);
-  if (!parsed) return std::nullopt;
-  EnsureApplication();
-  return QCursor(QPixmap::fromImage(parsed->image), parsed->hotspotX, parsed->hotspotY);
 }
 
 }  // namespace platform::ui

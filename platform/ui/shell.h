@@ -1,4 +1,4 @@
-// Desktop services of the framework: tray icon, clipboard, dropped files, cursor files.
+// Desktop services of the framework: tray icon, clipboard, dropped files.
 #pragma once
 
 #include <cstdint>
@@ -12,7 +12,6 @@
 #include <QIcon>
 #include <QImage>
 
-#include "platform/ui/cursor_file.h"
 #include "platform/ui/win_defs.h"
 
 class CWnd;
@@ -33,7 +32,6 @@ class CTrayIcon {
   void SetTip(const std::string& tip);
   void SetIcon(const QIcon& icon);
   void Show(bool visible);
-  bool IsVisible() const;
   // True when the desktop shows tray icons; only then may a window hide itself to the tray.
   static bool TrayAvailable();
   QSystemTrayIcon* Icon() const { return icon_.get(); }
@@ -51,5 +49,4 @@ namespace platform::ui {
 // The local files of a drop (URL lists); other URLs are left out.
 std::vector<std::string> DroppedLocalFiles(const QMimeData& data);
 
-std::optional<QCursor> LoadCursorFile(const std::string& path);
 }  // namespace platform::ui

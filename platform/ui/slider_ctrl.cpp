@@ -82,7 +82,6 @@ platform::ui::SliderGeometry CSliderCtrl::Geometry() const {
 }
 
 void CSliderCtrl::GetChannelRect(RECT* rect) const { *rect = Geometry().channel; }
-void CSliderCtrl::GetThumbRect(RECT* rect) const { *rect = Geometry().thumb; }
 
 DWORD CSliderCtrl::OnCustomDraw(SliderCustomDraw&) { return CDRF_DODEFAULT; }
 

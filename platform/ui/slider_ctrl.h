@@ -49,7 +49,6 @@ class CSliderCtrl : public CWnd {
   void SetTicFreq(int frequency) { ticFreq_ = frequency; Invalidate(); }
   bool IsVertical() const { return vertical_; }
   void GetChannelRect(RECT* rect) const;
-  void GetThumbRect(RECT* rect) const;
   bool IsThumbPressed() const { return dragging_; }
 
  protected:

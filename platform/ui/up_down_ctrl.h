@@ -10,7 +10,6 @@ class CUpDownCtrl : public CWnd {
   QWidget* CreateFromTemplate(const DialogControl& control, QWidget* parent) override;
 
   void SetBuddy(CWnd* buddy) { buddy_ = buddy; }
-  CWnd* GetBuddy() const { return buddy_; }
   void SetRange(int lower, int upper);
   int GetLower() const { return lower_; }
   int GetUpper() const { return upper_; }

@@ -127,7 +127,6 @@ CWinApp::~CWinApp() {
 }
 
 CWinApp* CWinApp::Current() { return g_app; }
-CWinApp* AfxGetApp() { return g_app; }
 CWnd* AfxGetMainWnd() { return g_app ? g_app->m_pMainWnd : nullptr; }
 bool IsSessionEnding() { return g_app != nullptr && g_app->IsEndingSession(); }
 
@@ -305,14 +304,16 @@ std::filesystem::path CWinApp::SettingsFolder() const { return platform::Setting
 InstanceStart CWinApp::SingleInstanceStep(const SingleInstanceRequest& request) {
   // Screenshots run beside a user's own instance without meeting it.
   if (IsScreenshotMode()) return InstanceStart::First;
-  instanceMutex_ = std::make_unique<platform::ui::NamedMutex>(request.mutexName);
-  if (!instanceMutex_->AlreadyExists()) return InstanceStart::First;
-  if (request.caption.empty()) {
-    MORVANE_LOG(process, Error, "%s: another instance holds the mutex; without a caption it cannot be reached",
-                request.mutexName.c_str());
-    return InstanceStart::Failed;
-  }
-  for (int round = 0; round <= request.searchRounds; ++round) {
+  for (int round = 0;; ++round) {
+    // Taken again on every round: the holder may have ended meanwhile (ended by this start,
+    // or on its own), and only the holder of the mutex runs as the instance.
+    instanceMutex_ = std::make_unique<platform::ui::NamedMutex>(request.mutexName);
+    if (!instanceMutex_->AlreadyExists()) return InstanceStart::First;
+    if (request.caption.empty()) {
+      MORVANE_LOG(process, Error, "%s: another instance holds the mutex; without a caption it cannot be reached",
+                  request.mutexName.c_str());
+      return InstanceStart::Failed;
+    }
     if (auto peer = platform::ui::FindInstanceWindow(request.caption)) {
       if (platform::ui::ProbeInstance(*peer, request.probeTimeoutMs)) {
         if (request.onRunning) request.onRunning(*peer);
@@ -320,13 +321,16 @@ InstanceStart CWinApp::SingleInstanceStep(const SingleInstanceRequest& request) 
       }
       MORVANE_LOG(process, Warning, "\"%s\": the running instance (process %d) does not answer within %d ms; ending it",
                   request.caption.c_str(), static_cast<int>(peer->pid), request.probeTimeoutMs);
-      if (platform::ui::TerminateInstance(*peer, platform::ui::EndGraceMs())) return InstanceStart::First;
-      MORVANE_LOG(process, Error, "\"%s\": the running instance (process %d) cannot be ended", request.caption.c_str(),
-                  static_cast<int>(peer->pid));
-      return InstanceStart::Failed;
+      if (!platform::ui::TerminateInstance(*peer, platform::ui::EndGraceMs())) {
+        MORVANE_LOG(process, Error, "\"%s\": the running instance (process %d) cannot be ended",
+                    request.caption.c_str(), static_cast<int>(peer->pid));
+        return InstanceStart::Failed;
+      }
+      // Its mutex is free now, unless another start took it first: that one is then met.
+      continue;
     }
-    if (round < request.searchRounds)
-      std::this_thread::sleep_for(std::chrono::milliseconds(request.searchIntervalMs));
+    if (round >= request.searchRounds) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(request.searchIntervalMs));
   }
   // Nobody listens under the caption (the running instance may still be starting).
   if (request.goOnWithoutWindow) return InstanceStart::First;
@@ -398,10 +402,13 @@ int CWinApp::RunScreenshots() {
 
 const char* GetCommandLineA() { return g_app ? g_app->FullCommandLine().c_str() : ""; }
 
+std::string AfxGetAppTitle() {
+  return platform::ui::LoadStringText(kAppTitleString).value_or(g_app ? g_app->AppName() : std::string());
+}
+
 int AfxMessageBox(const std::string& text, UINT type) {
-  std::string title = platform::ui::LoadStringText(kAppTitleString).value_or(g_app ? g_app->AppName() : std::string());
   CWnd* owner = AfxGetMainWnd();
-  return MessageBox(owner ? owner->GetSafeHwnd() : nullptr, text, title, type);
+  return MessageBox(owner ? owner->GetSafeHwnd() : nullptr, text, AfxGetAppTitle(), type);
 }
 
 int AfxMessageBox(UINT stringId, UINT type) {

@@ -153,10 +153,11 @@ class CWinApp {
 
 // The whole command line: the program's path, then m_lpCmdLine (empty before Main).
 const char* GetCommandLineA();
-CWinApp* AfxGetApp();
 CWnd* AfxGetMainWnd();
 // True once the application's session is ending (see EndSession).
 bool IsSessionEnding();
-// A message box titled with the application title (string 57344, else the app name).
+// The title of the framework's message boxes: string 57344, else the application's name.
+std::string AfxGetAppTitle();
+// A message box titled with the application title.
 int AfxMessageBox(const std::string& text, UINT type = MB_OK);
 int AfxMessageBox(UINT stringId, UINT type = MB_OK);

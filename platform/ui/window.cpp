@@ -1,5 +1,6 @@
 #include "platform/ui/window.h"
 
+#include <cstring>
 #include <memory>
 #include <unordered_map>
 
@@ -37,11 +38,33 @@ std::unordered_map<const QWidget*, CWnd*>& WidgetMap() {
 CWnd* g_capture = nullptr;
 }  // namespace
 
+namespace {
+// Texts of Qt's file dialogs that its Chinese translation lacks (the type column).
+class MissingStandardTexts : public QTranslator {
+ public:
+  bool isEmpty() const override { return false; }
+  QString translate(const char* context, const char* source, const char*, int) const override {
+    if (std::strcmp(context, "QAbstractFileIconProvider") != 0) return {};
+    if (std::strcmp(source, "Folder") == 0 || std::strcmp(source, "File Folder") == 0) return QStringLiteral("文件夹");
+    if (std::strcmp(source, "Drive") == 0) return QStringLiteral("驱动器");
+    return {};
+  }
+};
+}  // namespace
+
 void InstallChineseStandardTexts() {
+  static bool installed = false;
+  if (installed) return;
+  installed = true;
+  // Every program speaks Chinese: the file dialogs' type names (from the desktop's file
+  // types) and dates follow.
+  QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China));
   static QTranslator translator;  // lives as long as the application
   if (translator.load(QLocale(QLocale::Chinese, QLocale::China), "qtbase", "_",
                       QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
     QCoreApplication::installTranslator(&translator);
+  static MissingStandardTexts missing;
+  QCoreApplication::installTranslator(&missing);
 }
 
 void EnsureApplication() {
@@ -379,7 +402,6 @@ std::string CWnd::GetWindowText() const {
   return widget_->windowTitle().toStdString();
 }
 
-void CWnd::SetFont(const QFont& font) { if (widget_) widget_->setFont(font); }
 void CWnd::SetFocus() { if (widget_) widget_->setFocus(Qt::OtherFocusReason); }
 bool CWnd::HasFocus() const { return widget_ && widget_->hasFocus(); }
 

@@ -53,7 +53,6 @@ class CWnd {
   static CWnd* FromHandle(HWND hwnd);
   static CWnd* FromWidget(const QWidget* widget);
   UINT GetDlgCtrlID() const { return id_; }
-  void SetDlgCtrlID(UINT id) { id_ = id; }
   CWnd* GetParent() const;
   CWnd* GetDlgItem(UINT id) const;
 
@@ -77,7 +76,6 @@ class CWnd {
   void SetRedraw(bool redraw) { if (widget_) widget_->setUpdatesEnabled(redraw); }
   void SetWindowText(const std::string& text);
   std::string GetWindowText() const;
-  void SetFont(const QFont& font);
   void SetFocus();
   bool HasFocus() const;
 

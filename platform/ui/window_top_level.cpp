@@ -130,7 +130,16 @@ void CWnd::ShowWindow(int showCommand) {
   switch (showCommand) {
     case SW_HIDE: widget_->hide(); break;
     case SW_SHOWNORMAL:
-    case SW_RESTORE: widget_->showNormal(); break;
+    case SW_RESTORE:
+      // Restoring ends minimised or maximised. Full screen stays: the classic platform has no
+      // such state (a full-screen window merely covers the screen), so nothing restores it.
+      if (widget_->isFullScreen()) {
+        widget_->setWindowState(widget_->windowState() & ~(Qt::WindowMinimized | Qt::WindowMaximized));
+        widget_->show();
+      } else {
+        widget_->showNormal();
+      }
+      break;
     case SW_SHOWMINIMIZED:
     case SW_MINIMIZE: widget_->showMinimized(); break;
     case SW_SHOWMAXIMIZED: widget_->showMaximized(); break;
@@ -148,7 +157,14 @@ void CWnd::ShowWindow(int showCommand) {
 bool CWnd::IsIconic() const { return widget_ && widget_->window()->isMinimized(); }
 
 void CWnd::BringWindowToTop() {
-  if (widget_) widget_->window()->raise();
+  if (!widget_) return;
+  QWidget* window = widget_->window();
+  window->raise();
+  // A modal dialog that blocks the program's windows stays above them: a window raised
+  // while it runs (a panel re-skinned from an options page) must not cover it.
+  QWidget* modal = QApplication::activeModalWidget();
+  if (modal != nullptr && modal != window && modal->isVisible() && modal->windowModality() == Qt::ApplicationModal)
+    modal->raise();
 }
 
 bool CWnd::SetForegroundWindow() {

@@ -126,21 +126,28 @@ void TEncodeThread::ProcessOneFrame() {
     Post(kEncoderError, static_cast<WPARAM>(result), 0);
   }
   std::this_thread::sleep_for(kAfterLastFrame);
-  CloseCoder();
+  const int closed = CloseCoder();
   WriteFpuControlWord(savedControlWord_);
   encoding_ = false;
   encodingNow_ = false;
-  Post(kEncoderFinish, result == kMpgeFinished ? kFinishCompleted : kFinishAborted, 0);
+  // The last bytes reach the file when the coder closes: a file that cannot take them (a full
+  // disk) is a failed encode, not a finished one.
+  const bool completed = result == kMpgeFinished && closed == kMpgeOk;
+  if (result == kMpgeFinished && !completed) Post(kEncoderError, static_cast<WPARAM>(closed), 0);
+  Post(kEncoderFinish, completed ? kFinishCompleted : kFinishAborted, 0);
   count_ = 0;
 }
 
-void TEncodeThread::CloseCoder() {
+int TEncodeThread::CloseCoder() {
+  int closed;
   try {
-    library_.closeCoder();
+    closed = library_.closeCoder();
     library_.endCoder();
   } catch (...) {
+    closed = kExceptionResult;
   }
   WriteFpuControlWord(savedControlWord_);
+  return closed;
 }
 
 }  // namespace ripper

@@ -42,7 +42,8 @@ class TEncodeThread {
   void Execute();
   void Handle(const platform::Message& message);
   void ProcessOneFrame();
-  void CloseCoder();
+  // Closes and ends the coder; what closing answered (kMpgeOk, or why the file is not complete).
+  int CloseCoder();
   void Post(UINT message, WPARAM wParam, LPARAM lParam);
 
   EncoderEntryPoints library_;

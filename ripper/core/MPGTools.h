@@ -39,12 +39,9 @@ class TMPEGAudio {
   const TMPEGData& Data() const { return data_; }
   const std::string& FileName() const { return fileName_; }
   std::time_t FileDate() const { return fileDate_; }
-  unsigned Attributes() const { return attributes_; }
   // Drives have no volume label here: always empty.
   const std::string& VolumeLabel() const { return volumeLabel_; }
   int64_t HeaderPosition() const { return headerPosition_; }
-  int64_t SearchLimit() const { return searchLimit_; }
-  void SetSearchLimit(int64_t bytes) { searchLimit_ = bytes; }  // 0 = none
   bool Selected() const { return selected_; }
   void SetSelected(bool value) { selected_ = value; }
 
@@ -70,7 +67,6 @@ class TMPEGAudio {
   std::string ErrorProtectionText(const std::string& yes, const std::string& no) const { return data_.ErrorProtection ? yes : no; }
   std::string SelectedText(const std::string& yes, const std::string& no) const { return selected_ ? yes : no; }
 
-  const std::string& FormatString() const { return format_; }
   void SetFormatString(const std::string& format);
   const std::string& FormattedText() const { return formatted_; }
 

@@ -19,6 +19,7 @@ std::vector<int> script;
 std::atomic<int> frameCalls{0};
 std::vector<std::string> calls;  // close/end order, written by the worker only
 bool throwOnFrame = false;
+int closeResult = 0;
 
 int ScriptedFrame() {
   const int n = frameCalls++;
@@ -26,7 +27,10 @@ int ScriptedFrame() {
   std::this_thread::sleep_for(std::chrono::microseconds(100));
   return script[std::min<std::size_t>(n, script.size() - 1)];
 }
-int CloseCoder() { calls.push_back("close"); return 0; }
+int CloseCoder() {
+  calls.push_back("close");
+  return closeResult;
+}
 int EndCoder() { calls.push_back("end"); return 0; }
 
 struct Posted {
@@ -45,6 +49,7 @@ class EncodeThreadTest : public ::testing::Test {
     frameCalls = 0;
     calls.clear();
     throwOnFrame = false;
+    closeResult = 0;
     window_ = platform::RegisterWindowTarget(queue_);
     EncoderEntryPoints library;
     library.processFrame = &ScriptedFrame;
@@ -93,6 +98,19 @@ TEST_F(EncodeThreadTest, AnErrorIsReportedThenFinishAsAborted) {
   thread_->PostThreadMessage(kEncodeStart, 50, 10);
   const std::vector<Posted> expected = {
       {kEncoderProgress, 0, 50}, {kEncoderError, kMpgeWriteError, 0}, {kEncoderFinish, kAborted, 0}};
+  EXPECT_EQ(UntilFinish(), expected);
+  EXPECT_EQ(calls, (std::vector<std::string>{"close", "end"}));
+}
+
+// The last bytes are written when the coder closes: when they do not fit (a full disk), the
+// encode failed, whatever the last frame said.
+TEST_F(EncodeThreadTest, AFileThatCannotBeClosedIsAnErrorNotTheEnd) {
+  script = {kMpgeOk, kMpgeFinished};
+  closeResult = kMpgeWriteError;
+  thread_->PostThreadMessage(kEncodeStart, 2, 10);
+  const std::vector<Posted> expected = {{kEncoderProgress, 0, 2},          {kEncoderDone, 0, 0},
+                                        {kEncoderProgress, 2, 2},          {kEncoderError, kMpgeWriteError, 0},
+                                        {kEncoderFinish, kAborted, 0}};
   EXPECT_EQ(UntilFinish(), expected);
   EXPECT_EQ(calls, (std::vector<std::string>{"close", "end"}));
 }

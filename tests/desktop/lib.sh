@@ -85,12 +85,20 @@ desk_start() {
 desk_alive() { kill -0 "$1" 2>/dev/null; }
 desk_expect_alive() { desk_alive "$1" || desk_fail "${2:-process $1 ended}"; }
 
+# Every wait below is for an event, and its bound only keeps a failing scenario from hanging:
+# a bound of SECONDS allows DESK_PATIENCE (4) times as long, since a busy machine starts
+# programs and runs their event loops many times slower than an idle one.
+DESK_PATIENCE=${DESK_PATIENCE:-4}
+# desk_deadline SECONDS: the wall-clock time (ms) at which a wait of SECONDS gives up.
+desk_deadline() {
+  echo $(($(desk_now_ms) + $(awk -v s="$1" -v p="$DESK_PATIENCE" 'BEGIN { printf "%d", s * p * 1000 }')))
+}
+
 # desk_until SECONDS COMMAND...: retries COMMAND every 0.1 s until it succeeds; false when
 # SECONDS (decimals allowed) have passed.
 desk_until() {
-  local limit_ms deadline
-  limit_ms=$(awk -v s="$1" 'BEGIN { printf "%d", s * 1000 }'); shift
-  deadline=$(($(desk_now_ms) + limit_ms))
+  local deadline
+  deadline=$(desk_deadline "$1"); shift
   until "$@"; do
     [ "$(desk_now_ms)" -ge "$deadline" ] && return 1
     sleep 0.1
@@ -128,7 +136,7 @@ desk_find_window() {
 # desk_wait_window PID [NAME_REGEX] [SECONDS]: prints the first visible window of PID whose
 # title matches, once there is one.
 desk_wait_window() {
-  local pid=$1 name=${2:-.} deadline=$(($(desk_now_ms) + ${3:-15} * 1000))
+  local pid=$1 name=${2:-.} deadline=$(desk_deadline "${3:-15}")
   until desk_find_window "$pid" "$name"; do
     desk_alive "$pid" || return 1
     [ "$(desk_now_ms)" -ge "$deadline" ] && return 1
@@ -172,7 +180,7 @@ desk_find_menu() {
   return 1
 }
 desk_wait_menu() {
-  local pid=$1 deadline=$(($(desk_now_ms) + ${2:-5} * 1000))
+  local pid=$1 deadline=$(desk_deadline "${2:-5}")
   until desk_find_menu "$pid"; do
     [ "$(desk_now_ms)" -ge "$deadline" ] && return 1
     sleep 0.1
@@ -189,15 +197,45 @@ desk_has_fixed_size() {
   [ -n "$low" ] && [ "$low" = "$high" ]
 }
 
+# desk_menu_keys PID WID X Y KEYS...: right-clicks the window at (X, Y), waits for the pop-up
+# menu of PID and types the keys into it.
+desk_menu_keys() {
+  local pid=$1 wid=$2 x=$3 y=$4
+  shift 4
+  desk_click "$wid" "$x" "$y" 3
+  desk_wait_menu "$pid" >/dev/null || return 1
+  sleep 0.3  # a key before the menu holds the keyboard is lost
+  xdotool key --delay 80 "$@"
+}
+
 # desk_open_source_sheet PID MAIN: opens VarnPlayer's play-source sheet ("文件列表..." in the
 # main window's context menu) and prints its window.
 desk_open_source_sheet() {
-  desk_click "$2" 380 60 3
-  desk_wait_menu "$1" >/dev/null || return 1
-  sleep 0.3  # a key before the menu holds the keyboard is lost
   # From the bottom ("退出", "帮助...", "关于...", "文件列表..."): a disc drive adds an item above.
-  xdotool key --delay 80 Up Up Up Up Return
+  desk_menu_keys "$1" "$2" 380 60 Up Up Up Up Return || return 1
   desk_wait_window "$1" "^文件播放列表" 5
+}
+
+# desk_open_audio_options PID MAIN: opens VarnAmp's options dialog ("设置...", the fourth item
+# of the main window's menu) and prints its window.
+desk_open_audio_options() {
+  desk_menu_keys "$1" "$2" 160 40 Down Down Down Down Return || return 1
+  desk_wait_window "$1" "^属性设置$" 5
+}
+
+# desk_close_audio_options WID: presses the options dialog's "关闭" (its bottom left); true
+# once the dialog has gone.
+desk_close_audio_options() {
+  local height
+  read -r _ _ _ height < <(desk_geometry "$1")
+  desk_click "$1" 74 $((height - 21))
+  desk_until 5 desk_ended_window "$1"
+}
+
+# desk_no_drives: an empty drive table, so no disc drive adds items to the programs' menus.
+desk_no_drives() {
+  printf '[Drives]\n' >"$MORVANE_CONFIG_DIR/drives.ini"
+  export MORVANE_DRIVES=$MORVANE_CONFIG_DIR/drives.ini
 }
 
 # desk_geometry WID: "X Y W H" of the window as the X server has it.
@@ -212,6 +250,14 @@ desk_has_size() {
   local now
   now=$(desk_geometry "$1")
   [ "${now#* * }" = "${2#* * }" ]
+}
+
+# desk_has_width WID WIDTH: true when the window is WIDTH pixels wide.
+desk_has_width() {
+  local now
+  now=$(desk_geometry "$1")
+  read -r _ _ now _ <<<"$now"
+  [ "$now" = "$2" ]
 }
 
 # desk_wm_state WID: the window's _NET_WM_STATE atoms, blank-separated.
@@ -289,7 +335,7 @@ desk_tray_icon_of() {
 
 # desk_tray_icon PID [SECONDS]: prints the tray icon of PID once it is docked.
 desk_tray_icon() {
-  local pid=$1 deadline=$(($(desk_now_ms) + ${2:-10} * 1000))
+  local pid=$1 deadline=$(desk_deadline "${2:-10}")
   until desk_tray_icon_of "$pid"; do
     desk_alive "$pid" || return 1
     [ "$(desk_now_ms)" -ge "$deadline" ] && return 1

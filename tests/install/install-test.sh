@@ -2,8 +2,9 @@
 # Installs the build (argument: the build folder) into a temporary prefix and checks what a
 # user gets: a valid desktop entry, icon and launcher per program, each program started from
 # the prefix draws its screenshots, nothing in the prefix points into the build tree, no test
-# program is installed, and neither installing nor starting sets a file association or an
-# autostart entry.
+# program is installed, neither installing nor drawing the screenshots sets a file
+# association or an autostart entry, and a plain start of VarnAmp makes it the desktop's
+# audio-CD handler (and nothing more).
 set -euo pipefail
 build=$(cd "$1" && pwd)
 work=$(mktemp -d)
@@ -15,9 +16,10 @@ cmake --install "$build" --prefix "$prefix" >"$work/install.log" || { cat "$work
 folder=$prefix/lib/morvanelumora
 
 # Only the installation, never the build tree, may be used from here on.
-unset MORVANE_PROGRAM_DIR MORVANE_FIXTURES LD_LIBRARY_PATH MORVANE_REALMEDIA_ENGINE_DIR
+unset MORVANE_PROGRAM_DIR MORVANE_FIXTURES LD_LIBRARY_PATH MORVANE_REALMEDIA_ENGINE_DIR XDG_CURRENT_DESKTOP
 export HOME=$work/home XDG_CONFIG_HOME=$work/home/.config XDG_DATA_HOME=$work/home/.local/share
-mkdir -p "$HOME"
+export XDG_RUNTIME_DIR=$work/runtime
+mkdir -p "$HOME" && mkdir -m 700 "$XDG_RUNTIME_DIR"
 
 for elf in $(find "$prefix" -type f \( -name '*.so' -o -perm -u+x \)); do
   if file -b "$elf" | grep -q '^ELF'; then
@@ -43,7 +45,26 @@ for program in varnplayer varnamp discsprite vpsprite varnripper; do
   echo "ok $program"
 done
 
-associations=$(find "$prefix" "$HOME" \( -name 'mimeapps.list' -o -name '*-mimeapps.list' -o -name autostart \
-  -o -name 'defaults.list' \) -print)
-[ -z "$associations" ] || fail "a file association or autostart entry was set: $associations"
+associations() {
+  find "$prefix" "$HOME" \( -name 'mimeapps.list' -o -name '*-mimeapps.list' -o -name autostart \
+    -o -name 'defaults.list' \) -print
+}
+[ -z "$(associations)" ] || fail "a file association or autostart entry was set: $(associations)"
+
+# A plain start of VarnAmp registers it as the audio-CD handler, keeping nothing else.
+mimeapps=$XDG_CONFIG_HOME/mimeapps.list
+QT_QPA_PLATFORM=offscreen MORVANE_AUDIO=null "$prefix/bin/varnamp" >"$work/varnamp.log" 2>&1 &
+varnamp=$!
+deadline=$((SECONDS + 120))
+until grep -qxF 'x-content/audio-cdda=varnamp.audiocd.desktop;' "$mimeapps" 2>/dev/null; do
+  kill -0 "$varnamp" 2>/dev/null || { cat "$work/varnamp.log"; fail "varnamp ended before registering"; }
+  [ $SECONDS -lt $deadline ] || { kill "$varnamp"; fail "varnamp did not register as the audio-CD handler"; }
+  sleep 0.2
+done
+kill "$varnamp" && wait "$varnamp" || true
+handler=$XDG_DATA_HOME/applications/varnamp.audiocd.desktop
+grep -qxF "Exec=\"$folder/varnamp\" %U" "$handler" || fail "the audio-CD handler does not start the installed program: $(cat "$handler")"
+[ "$(associations)" = "$mimeapps" ] || fail "more than the audio-CD handler was set: $(associations)"
+[ -z "$(grep '=' "$mimeapps" | grep -v '^x-content/audio-cdda=')" ] || fail "more than the audio-CD handler was set: $(cat "$mimeapps")"
+echo "ok varnamp is the audio-CD handler"
 echo "installed suite checked"

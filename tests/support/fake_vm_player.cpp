@@ -120,7 +120,7 @@ int FakeVMPlayer::Open(const char* address) {
     bool applied = false;                                  \
     const int result = Record(#NAME, {q}, {}, &applied);   \
     std::lock_guard lock(mutex_);                          \
-    if (applied) values_.state = NEW_STATE;                \
+    if (applied && q == 0) values_.state = NEW_STATE;     \
     return result;                                         \
   }
 FAKE_STATE_CALL(Play, kStatePlaying)

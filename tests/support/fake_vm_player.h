@@ -1,7 +1,8 @@
 // An engine for dialog tests. It answers from values the test sets, records every call in
 // order, and raises events through the engine's own event queue, so SetNotifyWindow and
 // GetEvent behave as the real engine's do. Playback calls move the state the way the real
-// engine does when they succeed (Open: stopped, Play: playing, Pause: paused, Close: stopped).
+// engine does when they succeed (Open: stopped, Play: playing, Pause: paused, Close: stopped;
+// a query, with its first argument 1, changes nothing).
 #pragma once
 
 #include <cstdint>

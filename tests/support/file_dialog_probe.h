@@ -34,8 +34,9 @@ class FileDialogProbe {
  public:
   // Watches from now on; the first file dialog shown is looked at once and cancelled. Dialogs
   // opened meanwhile start as for a new user: not from the view state that earlier dialogs
-  // saved in the user's Qt settings.
-  FileDialogProbe();
+  // saved in the user's Qt settings. With `rowsExpected`, the dialog is looked at once its
+  // folder shows that many entries (or after a bound); without, once it shows any.
+  explicit FileDialogProbe(int rowsExpected = 1);
 
   const FileDialogLook& Look() const { return look_; }
 
@@ -48,6 +49,7 @@ class FileDialogProbe {
   QElapsedTimer sinceShown_;
   QElapsedTimer sinceFilled_;
   FileDialogLook look_;
+  int rowsExpected_;
 };
 
 }  // namespace test_support

@@ -10,6 +10,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStandardPaths>
+#include <QStyleOptionComboBox>
 #include <QStyledItemDelegate>
 
 #include "platform/base/happens_before.h"
@@ -382,15 +383,35 @@ bool CBitmapComboBox::Create(CWnd* parent, const RECT& rect, UINT id) {
   platform::ui::EnsureApplication();
   auto* combo = new QComboBox(parent ? parent->Widget() : nullptr);
   combo->setGeometry(platform::ui::ToQRect(rect));
-  combo->setItemDelegate(new PictureDelegate(this, combo));
   Attach(combo, id);
   combo->show();
   return true;
 }
 
+// Made here or taken over from a dialog template: either way its list and its face are ours.
 void CBitmapComboBox::PreSubclassWindow() {
-  if (QComboBox* combo = Combo())
-    QObject::connect(combo, &QComboBox::activated, combo, [this] { NotifyParent(CBN_SELCHANGE); });
+  QComboBox* combo = Combo();
+  if (!combo) return;
+  ownerPaints_ = true;
+  combo->setItemDelegate(new PictureDelegate(this, combo));
+  QObject::connect(combo, &QComboBox::activated, combo, [this] { NotifyParent(CBN_SELCHANGE); });
+}
+
+void CBitmapComboBox::OnPaint(CDC& dc) {
+  QComboBox* combo = Combo();
+  if (!combo) return;
+  // The style's frame and arrow, with the field left empty for the item.
+  QStyleOptionComboBox option;
+  option.initFrom(combo);
+  option.frame = true;
+  option.editable = false;
+  option.subControls = QStyle::SC_All;
+  if (combo->view() && combo->view()->isVisible()) option.state |= QStyle::State_On;
+  QStyle* style = combo->style();
+  style->drawComplexControl(QStyle::CC_ComboBox, &option, dc.Painter(), combo);
+  const QRect field = style->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, combo);
+  const bool focused = combo->hasFocus();
+  DrawListItem(dc, combo->currentIndex(), platform::ui::FromQRect(field), focused, focused, combo->isEnabled());
 }
 
 QComboBox* CBitmapComboBox::Combo() const { return qobject_cast<QComboBox*>(Widget()); }

@@ -163,6 +163,11 @@ class CBitmapComboBox : public CWnd {
   // Paints item `index` into rect (the list's owner drawing).
   void DrawListItem(CDC& dc, int index, const RECT& rect, bool selected, bool focused, bool enabled) const;
 
+ protected:
+  // The closed box shows its chosen item as the list draws it (selected while it has the focus).
+  BOOL OnEraseBkgnd(CDC&) override { return TRUE; }
+  void OnPaint(CDC& dc) override;
+
  private:
   void UpdateItemHeights();
   int mode_ = kModeResources;

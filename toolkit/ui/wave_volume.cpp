@@ -1,8 +1,12 @@
 #include "toolkit/ui/wave_volume.h"
 
 #include <algorithm>
+#include <charconv>
+#include <optional>
+#include <string>
 
 #include "platform/audio/volume.h"
+#include "platform/base/profile.h"
 
 namespace toolkit {
 namespace {
@@ -41,6 +45,31 @@ int BalanceOfVolume(DWORD volume) {
 }
 
 int LevelOfVolume(DWORD volume) { return std::max(Left(volume), Right(volume)); }
+
+namespace {
+constexpr const char* kSection = "WaveOut";
+
+std::optional<int> ChannelWord(const platform::ProfileDocument& state, const char* key) {
+  const std::optional<std::string> text = state.Get(kSection, key);
+  if (!text) return std::nullopt;
+  int value = -1;
+  const auto [end, error] = std::from_chars(text->data(), text->data() + text->size(), value);
+  if (error != std::errc() || end != text->data() + text->size() || value < 0 || value > 0xFFFF) return std::nullopt;
+  return value;
+}
+}  // namespace
+
+void RestoreWaveVolume(const std::filesystem::path& file) {
+  const platform::ProfileDocument state = platform::ReadProfile(file);
+  const std::optional<int> left = ChannelWord(state, "Left"), right = ChannelWord(state, "Right");
+  if (left && right) platform::audio::SetProcessVolume(Pack(*left, *right));
+}
+
+bool StoreWaveVolume(const std::filesystem::path& file) {
+  const DWORD volume = platform::audio::GetProcessVolume();
+  const std::string left = std::to_string(Left(volume)), right = std::to_string(Right(volume));
+  return platform::WriteProfileEntries(file, {{kSection, "Left", left}, {kSection, "Right", right}});
+}
 }  // namespace toolkit
 
 bool SetWaveLevel(int percent) {

@@ -2,6 +2,8 @@
 // in the low word). The arithmetic is kept apart so it can be checked without a device.
 #pragma once
 
+#include <filesystem>
+
 #include "platform/base/win_types.h"
 
 namespace toolkit {
@@ -24,3 +26,12 @@ int GetWaveLevel();
 // 0 (success), as the system's volume call answers.
 int SetWaveBalance(int balance);
 int GetWaveBalance();
+
+namespace toolkit {
+// The wave device's level outlives a run on the original system. Here the output is the
+// process's own, so its two channel words are kept in a state file (section WaveOut, keys
+// Left and Right) and taken back at the next start. Restoring a missing or unreadable file
+// leaves the full level; storing writes only what changed and answers false on failure.
+void RestoreWaveVolume(const std::filesystem::path& file);
+bool StoreWaveVolume(const std::filesystem::path& file);
+}  // namespace toolkit

@@ -32,8 +32,6 @@ class CParticleEmitter {
   const std::string& Name() const { return name_; }
   int Cooldown() const { return cooldown_; }
   int Count() const { return spec_.count; }
-  int FirstBin() const { return spec_.firstBin; }
-  int LastBin() const { return spec_.lastBin; }
   std::uint32_t Colour() const { return colour_; }
 
  private:

@@ -25,7 +25,6 @@ class CSurface {
   void Clear();
 
   bool Ready() const { return ready_; }
-  Kind GetKind() const { return kind_; }
   const std::string& Name() const { return name_; }
   int Width() const { return target_.width; }
   int Height() const { return target_.height; }

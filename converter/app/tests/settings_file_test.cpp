@@ -9,6 +9,7 @@
 #include "converter/app/converter_settings.h"
 #include "converter/app/option_states.h"
 #include "tests/support/temp_folder.h"
+#include "tests/support/unprivileged.h"
 
 namespace {
 
@@ -197,3 +198,53 @@ TEST(SettingsFile, AFolderThatCannotBeWrittenKeepsTheOldFile) {
 }
 
 }  // namespace
+
+namespace {
+std::filesystem::perms ModeOf(const std::filesystem::path& path) {
+  return std::filesystem::status(path).permissions() & std::filesystem::perms::mask;
+}
+bool Saves(CSettingsFile& file) { return SaveConverterSettings(file, Defaults(), {nullptr, nullptr, nullptr, nullptr}); }
+}  // namespace
+
+// The file is replaced as the INI files are: a link is written through to its target and stays
+// a link, the mode the user gave the file stays.
+TEST(SettingsFile, ALinkIsWrittenThroughAndTheModeIsKept) {
+  namespace fs = std::filesystem;
+  test_support::TempFolder folder;
+  fs::create_directory(folder / "real");
+  const fs::path target = folder / "real" / "VPSprite.ini";
+  WriteFile(target, WithHeader({}));
+  fs::permissions(target, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read);
+  fs::create_symlink("real/VPSprite.ini", folder / "VPSprite.ini");
+  CSettingsFile file(folder / "VPSprite.ini");
+  ASSERT_TRUE(Saves(file));
+  EXPECT_TRUE(fs::is_symlink(folder / "VPSprite.ini"));
+  EXPECT_EQ(fs::perms(0644), ModeOf(target));
+  EXPECT_GT(fs::file_size(target), kHeader.size());
+  EXPECT_EQ(1, std::distance(fs::directory_iterator(folder / "real"), {})) << "left a temporary file";
+
+  fs::permissions(target, fs::perms(0640));
+  ASSERT_TRUE(Saves(file));
+  EXPECT_EQ(fs::perms(0640), ModeOf(target));
+}
+
+// A file its user made read-only stays as it is: the settings of the run are lost, silently for
+// the file (the save reports false).
+TEST(SettingsFile, AReadOnlyFileStaysAsItIs) {
+  namespace fs = std::filesystem;
+  test_support::TempFolder folder;
+  fs::permissions(folder.Path(), fs::perms::all);
+  const fs::path path = folder / "VPSprite.ini";
+  const Bytes old = WithHeader({Text("/old/")});
+  WriteFile(path, old);
+  fs::permissions(path, fs::perms(0444));
+  const int saved = test_support::RunUnprivileged([&] {
+    CSettingsFile file(path);
+    return Saves(file) ? 1 : 0;
+  });
+  EXPECT_EQ(0, saved);
+  EXPECT_EQ(fs::perms(0444), ModeOf(path));
+  std::ifstream in(path, std::ios::binary);
+  EXPECT_EQ(old, Bytes(std::istreambuf_iterator<char>(in), {}));
+  EXPECT_EQ(1, std::distance(fs::directory_iterator(folder.Path()), {})) << "left a temporary file";
+}

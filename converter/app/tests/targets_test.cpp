@@ -40,6 +40,12 @@ TEST(TargetPaths, MakeTargetPath) {
   EXPECT_EQ("/o/" + longName + ".avi", MakeTargetPath("/m/" + longName + ".mpg", "/o", OutputType::kAvi));
 }
 
+TEST(TargetPaths, ARelativeOutputFolderIsTakenFromTheCurrentOne) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"out/x", "/w/out/x"}, {"./a/../b/", "/w/b/"}, {"/abs/", "/abs/"}, {"", ""}, {"..", "/"}};
+  for (const auto& [typed, taken] : cases) EXPECT_EQ(taken, AbsoluteOutputFolder(typed, "/w")) << typed;
+}
+
 TEST(TargetPaths, RenameTakesTheFirstFreeNumberAndReservesIt) {
   test_support::TempFolder folder;
   const std::string target = (folder / "a.avi").string();

@@ -13,6 +13,7 @@
 
 #include "platform/audio/pcm_capture.h"
 #include "platform/base/clock.h"
+#include "tests/support/wait.h"
 
 namespace {
 
@@ -83,15 +84,32 @@ TEST_F(WaveOutStreamTest, AFullQueueBlocksTheWriterUnlessToldNotToWait) {
   stream.Control(vplayer::kCtlSetDrain, nullptr, 0);
 }
 
+// The unheard bytes follow the device's own position, however late its thread runs.
 TEST_F(WaveOutStreamTest, UnheardBytesShrinkAsTheAudioIsHeard) {
   CWaveOutStream stream;
   ASSERT_EQ(stream.OpenWaveOut(8000, false, true, 2000, 4), 0);  // 250 ms per buffer
   const auto samples = Ramp(7000);
   ASSERT_EQ(stream.Write(samples.data(), 14000), 14000);  // three buffers and a half
-  const auto written = std::chrono::steady_clock::now();
-  EXPECT_NEAR(static_cast<double>(stream.UnheardBytes()), 14000.0, 400.0);
-  std::this_thread::sleep_until(written + 500ms);
-  EXPECT_NEAR(static_cast<double>(stream.UnheardBytes()), 14000.0 - 8000.0, 900.0);
+  const auto heardBytes = [&] {
+    std::uint64_t frames = 0;
+    waveOutGetPositionFrames(stream.Device(), &frames);
+    return frames * 2;
+  };
+  const auto unheardBetween = [&](std::uint64_t& before, std::uint64_t& after) {
+    before = heardBytes();
+    const std::uint64_t unheard = stream.UnheardBytes();
+    after = heardBytes();
+    return unheard;
+  };
+  std::uint64_t before = 0, after = 0;
+  std::uint64_t unheard = unheardBetween(before, after);
+  EXPECT_LE(unheard, 14000 - before);
+  EXPECT_GE(unheard, 14000 - std::min<std::uint64_t>(after, 14000));
+  ASSERT_TRUE(test_support::WaitUntil([&] { return heardBytes() >= 8000; }, 20s)) << "the device plays";
+  unheard = unheardBetween(before, after);
+  EXPECT_LE(unheard, 14000 - 8000);
+  EXPECT_LE(unheard, 14000 - before);
+  EXPECT_GE(unheard, 14000 - std::min<std::uint64_t>(after, 14000));
   stream.Control(vplayer::kCtlSetDrain, nullptr, 0);
   stream.Close();
   EXPECT_EQ(stream.UnheardBytes(), 0u);

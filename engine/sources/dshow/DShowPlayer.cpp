@@ -8,6 +8,7 @@
 #include "engine/graph/RemoveUnconnectedFilters.h"
 #include "engine/helpers/SpecialFile.h"
 #include "platform/base/log.h"
+#include "platform/base/log_context.h"
 #include "platform/base/text_encoding.h"
 #include "platform/media/base/network_address.h"
 #include "platform/media/ffmpeg/standard_filters.h"
@@ -63,6 +64,7 @@ void CDShowPlayer::CancelOpen() {
 }
 
 bool CDShowPlayer::BuildGraph(const std::string& path) {
+  const platform::log::ScopedContext context("playback");
   graph_ = engine::graph::CreateFilterGraph();
   if (!graph_ || !AddDecoderFilters(graph_.Get())) return false;
   ComPtr<CAudioTapFilter> tap(new CAudioTapFilter());
@@ -373,6 +375,7 @@ int CDShowPlayer::GetMediaInfo(const char* address, MediaInfo* info) {
   }
   if (!StartsWithFile(address)) return kPlayerBadArgument;
   if (IsSpecialFile(address + 5)) return kPlayerFailed;
+  const platform::log::ScopedContext context("media information");
   ComPtr<IGraphBuilder> graph = engine::graph::CreateFilterGraph();
   if (!graph) return kPlayerFailed;
   if (const HRESULT hr = graph->RenderFile(address + 5, nullptr); FAILED(hr)) {

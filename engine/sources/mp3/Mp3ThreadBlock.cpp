@@ -77,9 +77,4 @@ void Mp3ThreadBlock::ReportProgress() {
   progressMoved_.notify_all();
 }
 
-void Mp3ThreadBlock::SetStatusState(int32_t state) {
-  platform::MutexLock lock(statusMutex_);
-  status_.state = state;
-}
-
 }  // namespace vplayer

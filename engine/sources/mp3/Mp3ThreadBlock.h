@@ -104,7 +104,6 @@ class Mp3ThreadBlock {
   void ReportProgress();
   // `playingAheadMs`: sound queued and playing beyond the status's position (0 when paused).
   void PublishStatus(const Mp3Status& status, int32_t playingAheadMs = 0);
-  void SetStatusState(int32_t state);
 
  private:
   std::atomic<int> command_{kMp3NoCommand};

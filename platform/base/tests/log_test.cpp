@@ -1,4 +1,5 @@
 #include "platform/base/log.h"
+#include "platform/base/log_context.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -8,6 +9,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 
 #include "log_capture.h"
 #include "platform/base/profile.h"
@@ -99,6 +101,30 @@ TEST_F(Log, WritesOneLinePerMessageWithModuleAndLevel) {
   EXPECT_EQ(capture.Text(),
             "morvane[media] warning: cannot open clip.mp4: 2\n"
             "morvane[media] debug: ends with its own break\n");
+}
+
+// Two workers doing the same thing at once can be told apart: each line names its thread's
+// context, nested contexts joined, and only while the context lives.
+TEST_F(Log, LinesCarryTheirThreadsContext) {
+  Configure("media");
+  StderrCapture capture;
+  {
+    platform::log::ScopedContext worker("media information");
+    platform::log::ScopedContext graph("filter graph 2 \"a.mkv\"");
+    const std::string taken = platform::log::CurrentContext();
+    std::thread([&] {
+      MORVANE_LOG(media, Error, "without");
+      const auto adopted = platform::log::ScopedContext::Whole(taken);
+      MORVANE_LOG(media, Error, "adopted");
+    }).join();
+    MORVANE_LOG(media, Error, "nested");
+  }
+  MORVANE_LOG(media, Error, "after");
+  EXPECT_EQ(capture.Text(),
+            "morvane[media] error: without\n"
+            "morvane[media] error: media information / filter graph 2 \"a.mkv\": adopted\n"
+            "morvane[media] error: media information / filter graph 2 \"a.mkv\": nested\n"
+            "morvane[media] error: after\n");
 }
 
 TEST_F(Log, AFailedSettingsWriteLogsItsCause) {

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/base/file_rewrite.h"
 #include "platform/base/text_encoding.h"
 #include "temp_folder.h"
 #include "tests/support/file_size_limit.h"
@@ -309,4 +310,77 @@ TEST(Profile, SetProfileEntryRefusesWhatTheFileCannotHoldAndKeepsTheDocument) {
   EXPECT_TRUE(platform::SetProfileEntry(doc, "皮肤", "作者", "张三", changed));
   EXPECT_TRUE(changed);
   EXPECT_EQ(platform::Gb18030ToUtf8(doc.Serialize().value_or("")), "[皮肤]\r\n名称=蓝色\r\n作者=张三\r\n");
+}
+
+namespace {
+std::string Utf16(std::string_view utf8, bool bigEndian) {
+  return std::string(bigEndian ? "\xFE\xFF" : "\xFF\xFE") + platform::Utf8ToUtf16(utf8, bigEndian).value();
+}
+}  // namespace
+
+// Files saved as UTF-16 (with their byte-order mark) read as text and stay UTF-16 when written,
+// every line of them, the new ones too.
+TEST(Profile, Utf16FileIsReadAndStaysUtf16) {
+  for (const bool bigEndian : {false, true}) {
+    SCOPED_TRACE(bigEndian ? "big-endian" : "little-endian");
+    TempFolder tmp;
+    const fs::path ini = tmp.path() / "video.ini";
+    WriteBytes(ini, Utf16("[MAIN_SETUP]\r\nSeekGotoSec=30\r\nDefaultSkin=蓝色 \xF0\x9F\x8E\xB5\r\n", bigEndian));
+    EXPECT_EQ(ReadProfileString(ini, "MAIN_SETUP", "SeekGotoSec"), "30");
+    EXPECT_EQ(ReadProfileString(ini, "main_setup", "DefaultSkin"), "蓝色 \xF0\x9F\x8E\xB5");
+    ASSERT_TRUE(WriteProfileString(ini, "MAIN_SETUP", "SeekGotoSec", "45"));
+    ASSERT_TRUE(WriteProfileString(ini, "ASSISTANT_SETUP", "SafeEndApp", "FALSE"));
+    EXPECT_EQ(ReadBytes(ini), Utf16("[MAIN_SETUP]\r\nSeekGotoSec=45\r\nDefaultSkin=蓝色 \xF0\x9F\x8E\xB5\r\n"
+                                    "[ASSISTANT_SETUP]\r\nSafeEndApp=FALSE\r\n",
+                                    bigEndian));
+  }
+}
+
+// Damaged UTF-16 (an unpaired surrogate, an odd last byte) reads as U+FFFD; its lines are
+// written back byte for byte when another key changes.
+TEST(Profile, DamagedUtf16KeepsItsBytes) {
+  TempFolder tmp;
+  const fs::path ini = tmp.path() / "odd.ini";
+  const std::string unpaired("\x00\xD8", 2);
+  const auto units = [](std::string_view text) { return platform::Utf8ToUtf16(text, false).value(); };
+  WriteBytes(ini, "\xFF\xFE" + units("[S]\nA=") + unpaired + units("\nB=1\n") + "x");
+  EXPECT_EQ(ReadProfileString(ini, "S", "A"), "\xEF\xBF\xBD");
+  ASSERT_TRUE(WriteProfileString(ini, "S", "B", "2"));
+  EXPECT_EQ(ReadBytes(ini), "\xFF\xFE" + units("[S]\nA=") + unpaired + units("\nB=2\n") + "x");
+}
+
+// A first write that cannot be completed (a full disk) leaves no file behind: an empty file
+// would count as existing and read as nothing.
+TEST(Profile, FailedFirstWriteLeavesNoFile) {
+  TempFolder tmp;
+  const fs::path ini = tmp.path() / "audio.ini";
+  const int wrote = test_support::RunWithFileSizeLimit(0, [&] { return WriteProfileString(ini, "S", "K", "v") ? 1 : 0; });
+  EXPECT_EQ(wrote, 0);
+  EXPECT_FALSE(fs::exists(ini));
+  EXPECT_TRUE(fs::is_empty(tmp.path())) << "left a file behind";
+}
+
+// Temporary files of a write that a kill cut short are removed at the next write of that file;
+// files of other forms, of other settings files, links and folders are left alone.
+TEST(Profile, LeftoverTemporariesOfTheFileAreRemovedAtTheNextWrite) {
+  TempFolder tmp;
+  const fs::path ini = tmp.path() / "video.ini";
+  WriteBytes(ini, "[S]\nK=1\n");
+  const std::vector<std::string> leftovers = {".video.ini.morvane-Ab3xYz", ".video.ini.morvane-000000"};
+  const std::vector<std::string> kept = {"video.ini.backup", ".video.ini.morvane-Ab3xY", ".video.ini.morvane-Ab3xYz7",
+                                         ".audio.ini.morvane-Ab3xYz", ".video.ini.morvane-Ab.xYz", "other.txt"};
+  for (const auto& name : leftovers) WriteBytes(tmp.path() / name, "[S]\nK=0\n");
+  for (const auto& name : kept) WriteBytes(tmp.path() / name, "x");
+  fs::create_directory(tmp.path() / ".video.ini.morvane-Folder");
+  fs::create_symlink("other.txt", tmp.path() / ".video.ini.morvane-Linked");
+  // What the engine names its own temporary files.
+  EXPECT_EQ(fs::path(platform::TemporaryNamePattern(ini)).filename(), ".video.ini.morvane-XXXXXX");
+
+  ASSERT_TRUE(WriteProfileString(ini, "S", "K", "2"));
+  for (const auto& name : leftovers) EXPECT_FALSE(fs::exists(tmp.path() / name)) << name;
+  for (const auto& name : kept) EXPECT_TRUE(fs::exists(tmp.path() / name)) << name;
+  EXPECT_TRUE(fs::is_directory(tmp.path() / ".video.ini.morvane-Folder"));
+  EXPECT_TRUE(fs::is_symlink(tmp.path() / ".video.ini.morvane-Linked"));
+  EXPECT_EQ(ReadBytes(tmp.path() / "other.txt"), "x");
+  EXPECT_EQ(ReadBytes(ini), "[S]\nK=2\n");
 }

@@ -111,8 +111,6 @@ class CBasePin : public IPin {
   IPin* GetConnected() const { return connected_.Get(); }
   const CMediaType& CurrentMediaType() const { return mt_; }
   CBaseFilter* Filter() const { return filter_; }
-  PIN_DIRECTION Direction() const { return dir_; }
-  REFERENCE_TIME SegmentStart() const { return segmentStart_; }
   // Stream time at which the segment ends (samples at or past it are not shown), or
   // kOpenSegmentStop.
   REFERENCE_TIME SegmentEndStreamTime() const;
@@ -147,7 +145,6 @@ class CBaseInputPin : public CBasePin, public IMemInputPin {
   HRESULT BeginFlush() override;
   HRESULT EndFlush() override;
   HRESULT EndOfStream() override;
-  bool IsFlushing() const { return flushing_.load(); }
 
  protected:
   HRESULT CheckStreaming();

@@ -216,14 +216,6 @@ std::vector<AudioDriverEntry> EnumerateAudioDrivers(const EncoderLookup& has) {
   return drivers;
 }
 
-std::size_t MaxAudioFormatSize(const std::vector<AudioDriverEntry>& drivers) {
-  std::size_t most = sizeof(WAVEFORMATEX);
-  for (const auto& d : drivers)
-    for (const auto& t : d.tags)
-      for (const auto& f : t.formats) most = std::max(most, f.format.size());
-  return most;
-}
-
 WAVEFORMATEX WaveHeaderOf(const std::vector<BYTE>& format) {
   WAVEFORMATEX h;
   if (format.size() >= sizeof h) std::memcpy(&h, format.data(), sizeof h);

@@ -30,8 +30,6 @@ const char* AudioEncoderForTag(WORD tag);
 // Drivers in a fixed order: MPEG Layer-3, MPEG Layer-2, IMA ADPCM, MS ADPCM, A-law, mu-law,
 // GSM 6.10, then the PCM converter (tag 1).
 std::vector<AudioDriverEntry> EnumerateAudioDrivers(const EncoderLookup& has = LibavcodecHasEncoder);
-// The largest format size of all drivers.
-std::size_t MaxAudioFormatSize(const std::vector<AudioDriverEntry>& drivers);
 // The standard formats of one tag, whatever the encoders present.
 std::vector<AudioFormatEntry> StandardAudioFormats(WORD tag);
 // The header of a whole format block (which is at least 18 bytes).

@@ -27,6 +27,12 @@ constexpr HRESULT HResultFromErrno(int error) {
   return error == 0 ? E_FAIL : static_cast<HRESULT>(0x80070000u | (static_cast<unsigned>(error) & 0xFFFFu));
 }
 
+// The system error a result made by HResultFromErrno carries; 0 for any other result.
+constexpr int ErrnoOfHResult(HRESULT hr) {
+  const auto bits = static_cast<unsigned>(hr);
+  return (bits & 0xFFFF0000u) == 0x80070000u ? static_cast<int>(bits & 0xFFFFu) : 0;
+}
+
 struct IFileSinkFilter : IUnknown {
   // UTF-8 path; `mt` may be null.
   virtual HRESULT SetFileName(const char* fileName, const CMediaType* mt) = 0;

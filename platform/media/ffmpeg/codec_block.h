@@ -13,6 +13,9 @@ struct CodecBlock {
   AVCodecParameters* parameters = nullptr;  // owned
   AVRational timeBase{1, 10'000'000};
   AVRational frameRate{0, 1};
+  // The packets carry their decoding slot, not the time of their picture (AVI): a decoder that
+  // reorders gives each picture out with the slot of a later packet.
+  bool decodingTimes = false;
 
   explicit CodecBlock(const AVCodecParameters* source) : parameters(avcodec_parameters_alloc()) {
     if (parameters && source) avcodec_parameters_copy(parameters, source);

@@ -1,6 +1,7 @@
 #include "platform/media/ffmpeg/demux_filter.h"
 
 #include "platform/base/log.h"
+#include "platform/base/log_context.h"
 #include "platform/media/base/network_address.h"
 #include "platform/media/ffmpeg/ffmpeg_log.h"
 
@@ -196,12 +197,17 @@ void CDemuxOutputPin::StopDelivery() {
 }
 
 void CDemuxOutputPin::DeliveryLoop(REFERENCE_TIME segmentStart, double rate, int64_t startOffset) {
+  const auto context = platform::log::ScopedContext::Whole(demux_->LogContext());
   const REFERENCE_TIME stopAt = demux_->StopPosition();
   DeliverNewSegment(segmentStart, stopAt >= 0 ? stopAt : kOpenSegmentStop, rate);
   const AVRational tb = type_.codec->timeBase;
+  const bool decodingTimes = type_.codec->decodingTimes;
   bool first = true;
   while (AVPacket* packet = queue_.Pop()) {
-    int64_t ts = packet->pts != AV_NOPTS_VALUE ? packet->pts : packet->dts;
+    // A packet of decoding slots goes at its slot, also where FFmpeg gave it a time to show.
+    int64_t ts = decodingTimes && packet->dts != AV_NOPTS_VALUE ? packet->dts
+                 : packet->pts != AV_NOPTS_VALUE              ? packet->pts
+                                                               : packet->dts;
     REFERENCE_TIME start = 0, stop = 0;
     const REFERENCE_TIME* startp = nullptr;
     const REFERENCE_TIME* stopp = nullptr;
@@ -278,6 +284,7 @@ CBasePin* CFFmpegDemux::GetPin(int index) {
 
 HRESULT CFFmpegDemux::OpenContainer(IAsyncReader* reader) {
   CloseContainer();
+  logContext_ = platform::log::CurrentContext();
   reader_ = ComPtr<IAsyncReader>(reader);
   readPosition_ = 0;
   auto* buffer = static_cast<unsigned char*>(av_malloc(kIoBufferSize));
@@ -324,6 +331,7 @@ HRESULT CFFmpegDemux::AbortOperation() {
 }
 
 HRESULT CFFmpegDemux::OpenAddress(const std::string& address) {
+  logContext_ = platform::log::CurrentContext();
   static std::once_flag networkReady;
   std::call_once(networkReady, [] { avformat_network_init(); });
   CloseContainer();
@@ -366,6 +374,9 @@ HRESULT CFFmpegDemux::CreateOutputPins() {
     block->timeBase = st->time_base;
     block->frameRate = st->avg_frame_rate.num ? st->avg_frame_rate : st->r_frame_rate;
     const bool video = kind == AVMEDIA_TYPE_VIDEO;
+    // An AVI file has one picture per slot, in decoding order; the times FFmpeg gives some of
+    // its packets are those slots too.
+    block->decodingTimes = video && format_->iformat && std::strcmp(format_->iformat->name, "avi") == 0;
     std::string name = video ? "Video" : "Audio";
     const int n = video ? videos++ : audios++;
     if (n > 0) name += " " + std::to_string(n + 1);
@@ -496,12 +507,36 @@ void CFFmpegDemux::SeekToKeyFrameBefore(int64_t ts) {
   int64_t at = ts;
   int64_t step = AV_TIME_BASE;
   for (int tries = 0;; ++tries) {
-    avformat_seek_file(format_, -1, INT64_MIN, at, at, 0);
+    SeekFile(at);
     if (lead < 0 || at <= start || tries == kKeyFrameSearchSteps || FirstPictureIsKey(lead)) break;
     at = std::max(start, at - step);
     step *= 2;
   }
-  if (lead >= 0) avformat_seek_file(format_, -1, INT64_MIN, at, at, 0);
+  if (lead >= 0) SeekFile(at);
+}
+
+// Sought with no stream named, a container with an index of its own (MP4, Matroska) moves every
+// stream to the time of the sample found for its first (video) stream: a stream that starts
+// earlier, sound before a picture that starts late, would lose its beginning. The start is
+// sought through the stream that starts first. MPEG program and transport streams are sought by
+// reading time stamps at byte positions, where the default stream's start is the start of the
+// file (seeking by the sound there skips pictures stored before it).
+void CFFmpegDemux::SeekFile(int64_t ts) {
+  const int64_t start = format_->start_time != AV_NOPTS_VALUE ? format_->start_time : 0;
+  int first = -1;
+  if (ts <= start && !(format_->iformat->flags & AVFMT_TS_DISCONT))
+    for (unsigned i = 0; i < format_->nb_streams; ++i) {
+      const AVStream* st = format_->streams[i];
+      if (st->start_time == AV_NOPTS_VALUE) continue;
+      if (first < 0 || av_compare_ts(st->start_time, st->time_base, format_->streams[first]->start_time,
+                                     format_->streams[first]->time_base) < 0)
+        first = static_cast<int>(i);
+    }
+  if (first >= 0) {
+    const int64_t at = format_->streams[first]->start_time;
+    if (avformat_seek_file(format_, first, INT64_MIN, at, at, 0) >= 0) return;
+  }
+  avformat_seek_file(format_, -1, INT64_MIN, ts, ts, 0);
 }
 
 bool CFFmpegDemux::FirstPictureIsKey(int stream) {
@@ -544,6 +579,7 @@ AVPacket* CFFmpegDemux::TakeForDelivery(AVPacket* packet) {
 }
 
 void CFFmpegDemux::ReadLoop() {
+  const auto context = platform::log::ScopedContext::Whole(logContext_);
   AVPacket* packet = av_packet_alloc();
   std::vector<PacketQueue*> queues(format_->nb_streams, nullptr);
   for (auto& pin : outputs_)

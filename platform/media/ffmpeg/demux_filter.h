@@ -126,6 +126,7 @@ class CFFmpegDemux final : public CBaseFilter, public IAMMediaContent, public IF
   REFERENCE_TIME Position() const { return position_; }
   // Media time at which every stream ends; negative: the end of the file.
   REFERENCE_TIME StopPosition() const { return stop_; }
+  const std::string& LogContext() const { return logContext_; }
   void SetStopPosition(REFERENCE_TIME stop) { stop_ = stop; }
   double Rate() const { return rate_; }
   void SetRateValue(double rate) { rate_ = rate; }
@@ -139,6 +140,7 @@ class CFFmpegDemux final : public CBaseFilter, public IAMMediaContent, public IF
   std::string onlyFormat_;  // empty: whatever FFmpeg recognises
   const bool network_ = false;
   std::string address_;  // the network source's address
+  std::string logContext_;  // the opening thread's, for the lines of the filter's own threads
   std::atomic<std::int64_t> openDeadline_{0};  // av_gettime_relative; 0: none
   std::atomic<bool> openAborted_{false};       // set once by AbortOperation
   HRESULT CreateOutputPins();
@@ -150,6 +152,8 @@ class CFFmpegDemux final : public CBaseFilter, public IAMMediaContent, public IF
   // decoding could start only at the next key frame, after the target: such a seek steps
   // back (1 s, 2 s, 4 s ...) until the first picture read is a key frame.
   void SeekToKeyFrameBefore(int64_t ts);
+  // avformat_seek_file to `ts` (AV_TIME_BASE); the start of the file keeps every stream's start.
+  void SeekFile(int64_t ts);
   // Reads on to the first packet of `stream`: whether it is a key frame (true when none).
   bool FirstPictureIsKey(int stream);
   static constexpr int kKeyFrameSearchSteps = 6;

@@ -100,6 +100,7 @@ HRESULT CFFmpegVideoDecoder::SetMediaType(PIN_DIRECTION dir, const CMediaType& m
     width_ = block->parameters->width;
     height_ = block->parameters->height;
     if (block->frameRate.num > 0) frameTime_ = av_rescale_q(1, av_inv_q(block->frameRate), kHundredNs);
+    decodingTimes_ = block->decodingTimes;
   }
   return S_OK;
 }
@@ -116,6 +117,9 @@ bool CFFmpegVideoDecoder::OpenCodec(IMediaSample* first) {
   const char* threads = std::getenv("MORVANE_DECODE_THREADS");
   pictures_ = std::make_unique<PictureBufferPool>();
   if (!OpenDecoder(block->parameters, threads ? std::atoi(threads) : 1, pictures_.get())) return false;
+  // The picture a packet's slot belongs to is known from the decoder's delay, which frame
+  // threads would add to: such streams decode their lead-ins on the one context.
+  if (decodingTimes_) return true;
   leadInOpening_ = std::make_unique<LeadInContext>();
   BYTE* data = nullptr;
   const LONG size = first->IsSyncPoint() == S_OK && SUCCEEDED(first->GetPointer(&data)) ? first->GetActualDataLength() : 0;
@@ -162,7 +166,7 @@ HRESULT CFFmpegVideoDecoder::ChooseContext(IMediaSample* sample, bool leadIn) {
     // comes out.
     REFERENCE_TIME start = 0, stop = 0;
     segmentStart_ = false;
-    onLeadInCodec_ = leadIn && SUCCEEDED(sample->GetTime(&start, &stop)) &&
+    onLeadInCodec_ = leadIn && !decodingTimes_ && SUCCEEDED(sample->GetTime(&start, &stop)) &&
                      -start > kThreadedLeadInPictures * FrameDuration() && OpenLeadInContext();
     return S_OK;
   }
@@ -214,8 +218,8 @@ HRESULT CFFmpegVideoDecoder::Receive(IMediaSample* sample) {
   // Nothing before an accurate seek's target is shown, so pictures that no other picture
   // refers to are not decoded there at all.
   context->skip_frame = leadIn ? AVDISCARD_NONREF : AVDISCARD_DEFAULT;
-  packet_->pts = timed ? start : AV_NOPTS_VALUE;
-  packet_->dts = AV_NOPTS_VALUE;
+  packet_->pts = timed && !decodingTimes_ ? start : AV_NOPTS_VALUE;
+  packet_->dts = timed && decodingTimes_ ? start : AV_NOPTS_VALUE;
   if (sample->IsSyncPoint() == S_OK) packet_->flags |= AV_PKT_FLAG_KEY;
   const int err = avcodec_send_packet(context, packet_);
   av_packet_unref(packet_);
@@ -248,6 +252,10 @@ HRESULT CFFmpegVideoDecoder::DrainFrames() {
 HRESULT CFFmpegVideoDecoder::DeliverFrame(AVFrame* frame) {
   int64_t ts = frame->best_effort_timestamp;
   const REFERENCE_TIME duration = FrameDuration();
+  // Slots in decoding order: a decoder that reorders gives a picture out when the packet its
+  // delay later arrives, so the picture's own slot is that packet's less the delay.
+  if (decodingTimes_ && frame->pkt_dts != AV_NOPTS_VALUE)
+    ts = frame->pkt_dts - DecodingContext()->has_b_frames * duration;
   // Pictures come out in showing order. One without a time, or with a time no later than the
   // picture before it, follows that picture: streams that stamp only some pictures (the others
   // carry their decoding time, which repeats a time already shown) and damaged stamps would

@@ -73,4 +73,5 @@ class CFFmpegVideoDecoder final : public CFFmpegDecoderFilter {
   std::size_t packetPoolSize_ = 0;
   int width_ = 0, height_ = 0;
   REFERENCE_TIME frameTime_ = 400000;
+  bool decodingTimes_ = false;  // the packets carry decoding slots (CodecBlock::decodingTimes)
 };

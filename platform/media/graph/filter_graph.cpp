@@ -1,10 +1,14 @@
 #include "platform/media/graph/filter_graph.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <functional>
 #include <map>
+#include <string>
 
+#include "platform/base/log.h"
+#include "platform/base/log_context.h"
 #include "platform/base/messages.h"
 #include "platform/media/base/async_reader.h"
 #include "platform/media/base/base_filter.h"
@@ -74,8 +78,12 @@ ComPtr<IGraphBuilder> CFilterGraph::Create(const CFilterRegistry* registry) {
   return ComPtr<IGraphBuilder>(static_cast<IGraphBuilder*>(new CFilterGraph(registry)));
 }
 
+namespace {
+std::atomic<int> graphsMade{0};
+}  // namespace
+
 CFilterGraph::CFilterGraph(const CFilterRegistry* registry)
-    : registry_(registry ? registry : &CFilterRegistry::Default()) {}
+    : registry_(registry ? registry : &CFilterRegistry::Default()), number_(++graphsMade) {}
 
 CFilterGraph::~CFilterGraph() {
   Stop();
@@ -310,6 +318,11 @@ HRESULT CFilterGraph::RenderFile(const char* file, const char* /*playList*/) {
   if (!file) return E_POINTER;
   CAutoLock lock(&graphLock_);
   if (state_ != State_Stopped) return VFW_E_WRONG_STATE;
+  // The filters' lines, also those of their own threads, name the graph and its file (not a
+  // network address: it may carry a password or a token).
+  const platform::log::ScopedContext context(
+      "filter graph " + std::to_string(number_) +
+      (IsNetworkAddress(file) ? std::string(" (network address)") : " \"" + std::string(file) + "\""));
   // A network address is opened by the source that takes it; a file is looked at first.
   std::vector<BYTE> head;
   if (!IsNetworkAddress(file)) {

@@ -139,6 +139,7 @@ class CFilterGraph final : public IGraphBuilder,
 
   RefCount refs_{0};
   const CFilterRegistry* registry_;
+  const int number_;  // names the graph in the log
   CCritSec graphLock_;
   std::vector<Entry> filters_ GUARDED_BY(graphLock_);  // in the order added
 

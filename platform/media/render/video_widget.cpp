@@ -94,7 +94,10 @@ void VideoWidget::mouseReleaseEvent(QMouseEvent* e) {
 }
 void VideoWidget::mouseDoubleClickEvent(QMouseEvent* e) { Mouse(WM_LBUTTONDBLCLK, e); }
 void VideoWidget::mouseMoveEvent(QMouseEvent* e) { Mouse(WM_MOUSEMOVE, e); }
-void VideoWidget::keyPressEvent(QKeyEvent* e) { Forward(WM_KEYDOWN, static_cast<WPARAM>(e->nativeVirtualKey()), 1); }
-void VideoWidget::keyReleaseEvent(QKeyEvent* e) { Forward(WM_KEYUP, static_cast<WPARAM>(e->nativeVirtualKey()), 1); }
+// Keys go on to the owner (the drain of every client) as keys a widget leaves do, with their
+// modifiers and Qt's key code: forwarded as messages they carried the X key symbol where a
+// virtual key belongs, and Esc never arrived.
+void VideoWidget::keyPressEvent(QKeyEvent* e) { e->ignore(); }
+void VideoWidget::keyReleaseEvent(QKeyEvent* e) { e->ignore(); }
 
 }  // namespace platform::media

@@ -1,4 +1,5 @@
-// The widget the video renderer paints into.
+// The widget the video renderer paints into. Mouse input over it is forwarded to the drain;
+// keys are left to the owner widget, which Qt offers them next.
 #pragma once
 
 #include <QImage>

@@ -198,6 +198,7 @@ HRESULT CAviMux::StartFile() {
   for (auto& pin : inputs_) {
     pin->stream = nullptr;
     pin->ended = false;
+    pin->begun = false;
     pin->written = 0;
     if (!pin->IsConnected()) continue;
     AVStream* st = avformat_new_stream(format_, nullptr);
@@ -248,7 +249,10 @@ HRESULT CAviMux::Write(CAviMuxInputPin* pin, IMediaSample* sample) {
     packet->pts = packet->dts = AV_NOPTS_VALUE;
   }
   if (sample->IsSyncPoint() == S_OK) packet->flags |= AV_PKT_FLAG_KEY;
-  const int err = av_interleaved_write_frame(format_, packet);
+  int err = 0;
+  if (!pin->begun && timed) err = WriteLeadIn(pin, packet->pts);
+  pin->begun = true;
+  if (err >= 0) err = av_interleaved_write_frame(format_, packet);
   av_packet_free(&packet);
   if (err < 0 && err != AVERROR(EINVAL))
     MORVANE_LOG(media, Error, "AVI multiplexer: cannot write a packet: %s", platform::media::FfmpegErrorText(err).c_str());
@@ -256,6 +260,21 @@ HRESULT CAviMux::Write(CAviMuxInputPin* pin, IMediaSample* sample) {
   if (timed) pin->written = std::max(pin->written, start);
   // A packet the container cannot place (a time that goes back) is left out.
   return err == AVERROR(ENOMEM) ? E_OUTOFMEMORY : S_OK;
+}
+
+// Every stream of the file starts at its time 0: a video stream whose first picture comes later
+// starts with empty chunks (no picture is shown there), so that it keeps its place beside the
+// sound. One empty chunk at 0 is enough: the container fills the slots up to the next packet.
+// (Sound has no times in the file: a job gives it silence before its first sample.)
+int CAviMux::WriteLeadIn(CAviMuxInputPin* pin, int64_t first) {
+  if (first <= 0 || pin->stream->codecpar->codec_type != AVMEDIA_TYPE_VIDEO) return 0;
+  AVPacket* packet = av_packet_alloc();
+  if (!packet) return AVERROR(ENOMEM);
+  packet->stream_index = pin->stream->index;
+  packet->pts = packet->dts = 0;
+  const int err = av_interleaved_write_frame(format_, packet);
+  av_packet_free(&packet);
+  return err;
 }
 
 HRESULT CAviMux::EndStream(CAviMuxInputPin* pin) {

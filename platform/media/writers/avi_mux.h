@@ -30,6 +30,7 @@ class CAviMuxInputPin final : public CBaseInputPin {
 
   AVStream* stream = nullptr;
   bool ended = false;
+  bool begun = false;          // a sample was written
   REFERENCE_TIME written = 0;  // start of the latest sample written (under the mux's mutex)
 
  private:
@@ -70,6 +71,9 @@ class CAviMux final : public CBaseFilter, public IMediaSeeking {
   void AddFreePin();
   HRESULT Write(CAviMuxInputPin* pin, IMediaSample* sample);
   HRESULT EndStream(CAviMuxInputPin* pin);
+
+  // Empty chunks before a video stream's first picture at `first` (in its time base).
+  int WriteLeadIn(CAviMuxInputPin* pin, int64_t first);
 
   // The I/O context's callbacks.
   int WriteBytes(const uint8_t* data, int size);

@@ -139,6 +139,16 @@ TEST(Controls, TreeTextsOnRequestAndTrackSelect) {
   shot = view->viewport()->grab().toImage();
   EXPECT_EQ(HotPixels(shot, firstRect), 0);
   EXPECT_GT(HotPixels(shot, childRect), 5);
+  // The selected item under the pointer keeps its highlight text on the selection bar.
+  view->setCurrentItem(first);
+  hover(firstRect);
+  shot = view->viewport()->grab().toImage();
+  EXPECT_EQ(HotPixels(shot, firstRect), 0);
+  const QColor highlightText = view->palette().color(QPalette::HighlightedText);
+  int textPixels = 0;
+  for (int y = firstRect.top(); y <= firstRect.bottom(); ++y)
+    for (int x = firstRect.left(); x <= firstRect.right(); ++x) textPixels += shot.pixelColor(x, y) == highlightText;
+  EXPECT_GT(textPixels, 5);
 }
 
 TEST(Controls, ListViewProgressSpinImagesTips) {

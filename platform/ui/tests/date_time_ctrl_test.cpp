@@ -53,6 +53,53 @@ TEST(DateTimeCtrl, EditsTheTimeOfDayAndKeepsTheDate) {
   dialog.DestroyWindow();
 }
 
+// A click selects the field under it and typed digits replace it; a full field, or the
+// separator, moves on to the next one, as the classic picker takes typing.
+TEST(DateTimeCtrl, TypedDigitsFillTheClickedFieldAndMoveOn) {
+  platform::ui::EnsureApplication();
+  PickerDialog dialog;
+  ASSERT_TRUE(dialog.Create(nullptr));
+  dialog.Widget()->show();
+  auto* picker = qobject_cast<QDateTimeEdit*>(dialog.picker.Widget());
+  auto* edit = picker->findChild<QLineEdit*>();
+  ASSERT_NE(edit, nullptr);
+  dialog.picker.SetFormat("HH:mm:ss");
+  const QDate day(2023, 11, 14);
+  struct Case {
+    int clickAt;  // a character of the field clicked: 0 hour, 3 minute, 6 second
+    const char* keys;
+    const char* shown;
+  };
+  const Case cases[] = {
+      {0, "18:29:12", "18:29:12"}, {0, "182912", "18:29:12"}, {1, "7:5", "07:05:30"},
+      {3, "5", "10:05:30"},        {6, "79", "10:20:09"},     {0, "345", "03:45:30"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.keys);
+    dialog.picker.SetTime(QDateTime(day, QTime(10, 20, 30)).toSecsSinceEpoch());
+    // A point whose nearest cursor place is just after the character c.clickAt.
+    QPoint at;
+    for (int x = 0; x < edit->width() && at.isNull(); ++x)
+      if (edit->cursorPositionAt(QPoint(x, edit->height() / 2)) == c.clickAt + 1) at = QPoint(x, edit->height() / 2);
+    ASSERT_FALSE(at.isNull());
+    QTest::mouseClick(edit, Qt::LeftButton, Qt::NoModifier, at);
+    // As a keyboard types them: the separator with Shift held, which is pressed on its own first.
+    for (const char* key = c.keys; *key != '\0'; ++key) {
+      if (*key != ':') {
+        QTest::keyClick(picker, *key);
+        continue;
+      }
+      QTest::keyPress(picker, Qt::Key_Shift);
+      QTest::keyClick(picker, ':', Qt::ShiftModifier);
+      QTest::keyRelease(picker, Qt::Key_Shift, Qt::ShiftModifier);
+    }
+    EXPECT_EQ(picker->text().toStdString(), c.shown);
+    EXPECT_EQ(QDateTime::fromSecsSinceEpoch(dialog.picker.GetTime()).toString("HH:mm:ss").toStdString(), c.shown);
+    EXPECT_EQ(QDateTime::fromSecsSinceEpoch(dialog.picker.GetTime()).date(), day);
+  }
+  dialog.DestroyWindow();
+}
+
 TEST(UpDownCtrl, StepsTheBuddysNumberInsideItsRange) {
   platform::ui::EnsureApplication();
   PickerDialog dialog;

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/ui/cursor_file.h"
 #include "platform/ui/shell.h"
 #include "platform/ui/window.h"
 

@@ -8,6 +8,10 @@
 #include <QMouseEvent>
 #include <QDialogButtonBox>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QFileIconProvider>
+#include <QFileInfo>
+#include <QTemporaryDir>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -440,6 +444,23 @@ TEST_F(WindowTest, TopLevelLooks) {
   CDialog::SetModalHook(nullptr);
   EXPECT_TRUE(frameless);
 }
+
+// Showing or restoring a full-screen window ends its minimised state, not its full screen.
+TEST_F(WindowTest, RestoringAFullScreenWindowKeepsItFullScreen) {
+  CWnd wnd;
+  wnd.CreateWnd(nullptr, RECT{0, 0, 40, 40}, 0, true);
+  wnd.Widget()->showFullScreen();
+  for (int command : {SW_SHOWNORMAL, SW_RESTORE}) {
+    wnd.Widget()->setWindowState(wnd.Widget()->windowState() | Qt::WindowMinimized);
+    wnd.ShowWindow(command);
+    EXPECT_TRUE(wnd.Widget()->isFullScreen()) << command;
+    EXPECT_FALSE(wnd.IsIconic()) << command;
+    EXPECT_TRUE(wnd.IsWindowVisible()) << command;
+  }
+  wnd.Widget()->showMaximized();
+  wnd.ShowWindow(SW_SHOWNORMAL);  // other states restore as before
+  EXPECT_FALSE(wnd.Widget()->isMaximized());
+}
 }  // namespace
 
 // The toolkit's standard buttons speak the programs' language.
@@ -450,4 +471,17 @@ TEST(ApplicationTexts, StandardButtonsAreInChinese) {
       {QDialogButtonBox::Ok, "确定"}, {QDialogButtonBox::Cancel, "取消"}, {QDialogButtonBox::Yes, "是(&Y)"},
       {QDialogButtonBox::No, "否(&N)"}};
   for (const auto& [button, text] : cases) EXPECT_EQ(box.button(button)->text().toStdString(), text);
+}
+
+// The file dialogs' type column: a folder, and a file by the desktop's type name.
+TEST(ApplicationTexts, FileDialogTypeNamesAreInChinese) {
+  platform::ui::EnsureApplication();
+  QTemporaryDir folder;
+  ASSERT_TRUE(folder.isValid());
+  QFile song(folder.filePath("a.mp3"));
+  ASSERT_TRUE(song.open(QIODevice::WriteOnly));
+  song.close();
+  const QFileIconProvider types;  // what the file dialogs' model asks
+  EXPECT_EQ(types.type(QFileInfo(folder.path())).toStdString(), "文件夹");
+  EXPECT_EQ(types.type(QFileInfo(song.fileName())).toStdString(), "MP3 音频");
 }

@@ -1,23 +1,16 @@
 // The disc server's pictures, drawn at build time: the disc icon, the tray menu's side band
 // and images, and the about picture.
-#include <QFontMetrics>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
 #include <QRadialGradient>
 
 #include "platform/ui/art_catalog.h"
+#include "toolkit/ui/about_art.h"
 #include "toolkit/ui/menu_art.h"
 #include "programs/discsprite/ui/ResourceIds.h"
 
 namespace {
-QFont Font(int pixelSize, bool bold) {
-  QFont font(QStringLiteral("DejaVu Sans"));
-  font.setPixelSize(pixelSize);
-  font.setBold(bold);
-  return font;
-}
-
 // A shiny disc with a hole, inside `box`.
 void DrawDisc(QPainter& p, const QRectF& box) {
   QRadialGradient shine(box.center(), box.width() / 2, box.topLeft() + QPointF(box.width() * 0.3, box.height() * 0.3));
@@ -62,17 +55,7 @@ QImage AboutPicture(int width, int height) {
   p.fillRect(image.rect(), sky);
   const QRectF disc(width * 0.62, height * 0.18, height * 0.64, height * 0.64);
   DrawDisc(p, disc);
-  // The name stays left of the disc: its font shrinks until it fits there.
-  const QString name = QStringLiteral("MorvaneLumora III");
-  const int room = static_cast<int>(disc.left()) - 14 - 8;
-  int size = height / 7;
-  while (size > 8 && QFontMetrics(Font(size, true)).horizontalAdvance(name) > room) --size;
-  p.setFont(Font(size, true));
-  p.setPen(QColor(250, 250, 245));
-  p.drawText(QRect(14, height / 5, room, height / 4), Qt::AlignLeft | Qt::AlignVCenter, name);
-  p.setFont(Font(height / 9, false));
-  p.drawText(QRect(14, height / 2, width, height / 5), Qt::AlignLeft | Qt::AlignVCenter,
-             QStringLiteral("光盘伺服器"));
+  toolkit::DrawAboutTitles(p, height, static_cast<int>(disc.left()), QStringLiteral("光盘伺服器"));
   return image;
 }
 }  // namespace

@@ -20,7 +20,7 @@ class StubPrograms {
   std::vector<std::string> Starts(const std::string& program) const;
   // Waits until the stub has been started `count` times.
   bool WaitForStarts(const std::string& program, std::size_t count,
-                     std::chrono::milliseconds timeout = std::chrono::seconds(10)) const;
+                     std::chrono::milliseconds timeout = std::chrono::seconds(60)) const;
   void Remove(const std::string& program) const;
 
  private:

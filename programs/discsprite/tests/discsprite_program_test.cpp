@@ -65,7 +65,7 @@ class DiscServerProgramTest : public ::testing::Test {
 
 TEST_F(DiscServerProgramTest, VideoDiscsInVirtualDrivesStartTheVideoPlayer) {
   StartServer(server_);
-  ASSERT_TRUE(WaitUntilPumped([] { return platform::ui::FindInstanceWindow(kServerCaption).has_value(); }, 10s));
+  ASSERT_TRUE(WaitUntilPumped([] { return platform::ui::FindInstanceWindow(kServerCaption).has_value(); }, 60s));
 
   ASSERT_EQ(Vdrive({"insert", "E:", DiscFixture("vcd.cue").string()}), 0);
   ASSERT_TRUE(stubs_.WaitForStarts("varnplayer", 1));
@@ -90,7 +90,7 @@ TEST_F(DiscServerProgramTest, SecondStartShowsTheRunningInstancesIconAndEnds) {
   const int before = trayRequests;
 
   StartServer(second_);
-  ASSERT_TRUE(WaitUntilPumped([&] { return second_.state() == QProcess::NotRunning; }, 10s));
+  ASSERT_TRUE(WaitUntilPumped([&] { return second_.state() == QProcess::NotRunning; }, 60s));
   EXPECT_EQ(second_.exitStatus(), QProcess::NormalExit);
   EXPECT_EQ(second_.exitCode(), 0);
   EXPECT_TRUE(WaitUntilPumped([&] { return trayRequests > before; }, 2s)) << "command 1524 did not arrive";

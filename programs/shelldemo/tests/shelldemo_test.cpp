@@ -185,7 +185,9 @@ TEST(ShellDemoProcess, SecondStartHandsOverAndSigtermWritesSettingsWithoutQuesti
   EXPECT_TRUE(answers.AskedByChildren().empty());
 }
 
-TEST(ShellDemoProcess, AHungFirstInstanceIsEndedAndTheNewStartRuns) {
+// The start that ended a hung instance holds the mutex: the next start hands over to it
+// instead of running beside it.
+TEST(ShellDemoProcess, AHungFirstInstanceIsEndedAndTheNewStartIsTheOnlyOne) {
   platform::ui::EnsureApplication();
   test_support::XdgSandbox sandbox;
   ChildProgram hung(SHELLDEMO_PROGRAM, {});
@@ -197,42 +199,35 @@ TEST(ShellDemoProcess, AHungFirstInstanceIsEndedAndTheNewStartRuns) {
   ASSERT_TRUE(next.Started());
   ASSERT_TRUE(hung.WaitForExit(15000));  // ended after the 2 s probe
   ASSERT_TRUE(WaitForInstance(next.Pid()));
+  ChildProgram third(SHELLDEMO_PROGRAM, {});
+  ASSERT_TRUE(third.WaitForExit(15000)) << "a third start runs beside the second";
+  EXPECT_EQ(third.ExitCode(), 0);
+  EXPECT_EQ(next.Process().state(), QProcess::Running);
   ASSERT_TRUE(next.Signal(SIGTERM));
   ASSERT_TRUE(next.WaitForExit(10000));
   EXPECT_EQ(next.ExitCode(), 0);
 }
 
-// Whether `signal` waits for the (stopped) process, from the shared pending set.
-bool SignalPending(qint64 pid, int signal) {
-  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-  for (std::string line; std::getline(status, line);)
-    if (line.starts_with("ShdPnd:")) return (std::stoull(line.substr(7), nullptr, 16) >> (signal - 1)) & 1;
-  return false;
-}
-
-// A first instance that is only busy past the probe is asked to end, finishes its work,
-// and writes its settings before the new start takes over.
-TEST(ShellDemoProcess, ABusyFirstInstanceKeepsItsSettingsWhenEnded) {
+// A stopped first instance (job control) is let go on when asked to end: it ends at once,
+// without the grace a busy one gets, and writes its settings before the new start takes over.
+TEST(ShellDemoProcess, AStoppedFirstInstanceEndsAtOnceAndKeepsItsSettings) {
   platform::ui::EnsureApplication();
   test_support::XdgSandbox sandbox;
   test_support::MessageBoxAnswers answers({IDNO});
-  ChildProgram busy(SHELLDEMO_PROGRAM, {});
-  ASSERT_TRUE(busy.Started());
-  const auto peer = WaitForInstance(busy.Pid());
+  ChildProgram stopped(SHELLDEMO_PROGRAM, {});
+  ASSERT_TRUE(stopped.Started());
+  const auto peer = WaitForInstance(stopped.Pid());
   ASSERT_TRUE(peer);
   ASSERT_TRUE(platform::ui::PostInstanceMessage(*peer, WM_COMMAND, ID_COUNT, 0, 2000));
-  ASSERT_TRUE(busy.Signal(SIGSTOP));
+  ASSERT_TRUE(test_support::WaitUntil([&] { return platform::ui::ProbeInstance(*peer, 2000); }, 10s));
+  ASSERT_TRUE(stopped.Signal(SIGSTOP));
 
-  // The new start waits long for it, so the test sees the request before the kill would come.
-  setenv("MORVANE_END_GRACE_MS", "60000", 1);
+  setenv("MORVANE_END_GRACE_MS", "60000", 1);  // a kill would come only after a minute
   ChildProgram next(SHELLDEMO_PROGRAM, {});
   unsetenv("MORVANE_END_GRACE_MS");
   ASSERT_TRUE(next.Started());
-  // Past the probe the new start asks it to end; then its work is done.
-  ASSERT_TRUE(test_support::WaitUntil([&] { return SignalPending(busy.Pid(), SIGTERM); }, 15s));
-  ASSERT_TRUE(busy.Signal(SIGCONT));
-  ASSERT_TRUE(busy.WaitForExit(10000));
-  EXPECT_EQ(busy.ExitCode(), 0);
+  ASSERT_TRUE(stopped.WaitForExit(20000));
+  EXPECT_EQ(stopped.ExitCode(), 0);
   EXPECT_EQ(Setting(sandbox, "Count"), "1");
   EXPECT_EQ(Setting(sandbox, "EndedBy"), "session");
   ASSERT_TRUE(WaitForInstance(next.Pid()));

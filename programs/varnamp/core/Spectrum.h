@@ -28,6 +28,8 @@ class CSpectrumState {
 
   // One block of kind x barCount values (from the engine's spectrum).
   void SetData(std::uint8_t kind, std::uint8_t barCount, std::uint8_t maximum, const std::uint8_t* bars);
+  // No bars and no peak marks, as at the start (the sound stopped or paused).
+  void Clear() { Reset(kind_, barCount_); }
 
   int Kind() const { return kind_; }
   int BarCount() const { return barCount_; }

@@ -327,16 +327,47 @@ bool WriteEqualizerPanel(const Skin& skin, const fs::path& folder) {
   return ok && static_cast<bool>(ini);
 }
 
+// The list's text is the display's coloured text: the playing item (white) stands out.
 bool WritePlaylistPanel(const Skin& skin, const fs::path& folder) {
   bool ok = SavePanelPictures(skin, folder, "list", QSize(kPlaylistWidth, kPlaylistHeight), PlaylistLayout(),
                               {PlaylistListRect()}, {});
   const std::string buttons = PanelButtons(skin, folder, PlaylistLayout(), &ok);
   std::ofstream ini(folder / "filelist.ini", std::ios::binary);
   ini << PanelMainSection("list") << "[BUTTON_OBJECTS]\r\n" << buttons << "[SLIDERPROGRESS_OBJS]\r\n"
-      << "[FILELIST_INFO]\r\nTEXTCOLOR=" << ColourRef(skin.pal.glyph) << "\r\nBKGNDCOLOR=" << ColourRef(skin.field)
+      << "[FILELIST_INFO]\r\nTEXTCOLOR=" << ColourRef(skin.pal.lcdText) << "\r\nBKGNDCOLOR=" << ColourRef(skin.field)
       << "\r\nSCROLLCLR=" << ColourRef(skin.pal.button) << "\r\nwndrect=" << RectText(skin.Scaled(PlaylistListRect().adjusted(2, 2, -2, -2)))
       << "\r\n";
   return ok && static_cast<bool>(ini);
+}
+
+// The options' skin page shows "<folder>/<folder>.bmp" in a frame of 179 x 140 pixels: the
+// window over its equalizer, on the dialog's grey, reduced to fit and centred.
+QImage PreviewPicture(const Skin& skin) {
+  constexpr int kPreviewWidth = 179, kPreviewHeight = 140;
+  const QImage main = WholeWindow(skin, Look::Normal, true);
+  const QImage mainMask = WindowMask(skin);
+  const QSize equalizerSize(skin.Width(), static_cast<int>(std::lround(kEqualizerHeight * skin.scale)));
+  std::vector<QRect> grooves{PreampRect()};
+  for (int band = 0; band < kBandCount; ++band) grooves.push_back(BandRect(band));
+  const QImage equalizer = PanelPicture(skin, QSize(kWidth, kEqualizerHeight), EqualizerLayout(),
+                                        {QRect(58, 18, 254, 92)}, grooves, Look::Normal, false);
+  const QImage equalizerMask = RoundedMask(equalizerSize, Radius(skin));
+  const QColor grey(192, 192, 192);
+  QImage whole(skin.Width(), main.height() + equalizer.height(), QImage::Format_RGB32);
+  whole.fill(grey);
+  const auto put = [&whole](const QImage& picture, const QImage& mask, int top) {
+    for (int y = 0; y < picture.height(); ++y)
+      for (int x = 0; x < picture.width(); ++x)
+        if (qGray(mask.pixel(x, y)) < 128) whole.setPixel(x, top + y, picture.pixel(x, y));
+  };
+  put(main, mainMask, 0);
+  put(equalizer, equalizerMask, main.height());
+  const QImage reduced = whole.scaled(kPreviewWidth, kPreviewHeight, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+  QImage preview(kPreviewWidth, kPreviewHeight, QImage::Format_RGB32);
+  preview.fill(grey);
+  QPainter p(&preview);
+  p.drawImage((kPreviewWidth - reduced.width()) / 2, (kPreviewHeight - reduced.height()) / 2, reduced);
+  return preview;
 }
 
 }  // namespace
@@ -435,6 +466,7 @@ bool WriteAudioSkin(const std::string& which, const fs::path& folder) {
       << "[TIMESHOWER_OBJECTS]\r\n" << timers << "[INFOMATION_OBJS]\r\n" << indicators << "[FREQUENCE_OBJS]\r\n" << spectra;
   ok = WriteEqualizerPanel(skin, folder) && ok;
   ok = WritePlaylistPanel(skin, folder) && ok;
+  ok = Save(PreviewPicture(skin), folder / (which + ".bmp")) && ok;
   return ok && static_cast<bool>(ini);
 }
 

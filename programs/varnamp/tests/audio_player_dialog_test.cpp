@@ -2,12 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <QCloseEvent>
+#include <QCoreApplication>
 #include <QLabel>
+#include <QWindow>
 #include <QMenu>
 
 #include <fstream>
 #include <iterator>
 
+#include "platform/audio/volume.h"
 #include "programs/varnamp/skins/AudioSkinGenerator.h"
 #include "programs/varnamp/tests/memory_playlist.h"
 #include "programs/varnamp/ui/AudioPlayerResources.h"
@@ -17,7 +21,10 @@
 #include "tests/support/temp_folder.h"
 #include "tests/support/wait.h"
 #include "toolkit/ui/about_dialog.h"
+#include "platform/ui/desktop_services.h"
 #include "toolkit/ui/error_dialog.h"
+#include "toolkit/ui/tray_helpers.h"
+#include "toolkit/ui/wave_volume.h"
 
 namespace {
 namespace fs = std::filesystem;
@@ -28,6 +35,8 @@ class TestDialog : public CAudioPlayerDialog {
  public:
   using CAudioPlayerDialog::CAudioPlayerDialog;
   using CAudioPlayerDialog::OnItemEnded;
+  using CAudioPlayerDialog::OnMediaChanged;
+  using CAudioPlayerDialog::OnPlayStateChanged;
   using CAudioPlayerDialog::OnSkinFunction;
   using CAudioPlayerDialog::OnSkinMouseMove;
   using CAudioPlayerDialog::OnSkinProgress;
@@ -66,6 +75,7 @@ class AudioPlayerDialogTest : public ::testing::Test {
     toolkit::SetErrorDialogRunner(nullptr);
     CMenu::SetTrackHook(nullptr);
     if (engine_ != nullptr) engine_->Release();
+    platform::audio::SetProcessVolume(platform::audio::kFullVolume);
   }
   // Opens the window on `items` (stored URLs) with the settings text.
   void Open(const std::vector<std::string>& urls, const std::string& ini = "[MAIN_SETUP]\nDefaultSkin=default\n") {
@@ -155,6 +165,49 @@ TEST_F(AudioPlayerDialogTest, PlayPauseResumeAndTheTitleLine) {
   EXPECT_EQ(Opened(), std::vector<std::string>{"file:/m/b.mp3"});
 }
 
+// The tray tip repeats the title line as soon as it changes (the original system refreshed
+// it when the pointer rested on the icon; no click is needed).
+TEST_F(AudioPlayerDialogTest, TheTrayTipFollowsTheTitleLine) {
+  std::vector<std::string> tips;
+  platform::ui::Desktop().notifyIcon = [&tips](DWORD message, const platform::ui::NotifyIconData& data) {
+    if (message != platform::ui::NIM_DELETE) tips.emplace_back(data.tip);
+    return true;
+  };
+  Open({"file:///m/a.mp3", "file:///m/b.mp3"}, "[MAIN_SETUP]\nDefaultSkin=default\nMiniToTrayico=TRUE\n");
+  ASSERT_FALSE(tips.empty());
+  dialog_->OnSkinFunction("PLAY_FUNCTION");
+  EXPECT_EQ(tips.back(), toolkit::TrayTipText(" 当前曲目信息 : 1. Song 1 [ 3:20] "));
+  dialog_->OnSkinFunction("PNEXT_FUNCTION");
+  EXPECT_EQ(tips.back(), toolkit::TrayTipText(" 当前曲目信息 : 2. Song 2 [ 3:20] "));
+  dialog_->DestroyWindow();
+  dialog_.reset();
+  platform::ui::ResetDesktop();
+}
+
+// No blocks come once the sound stops or pauses: the display empties instead of keeping the
+// last bars.
+TEST_F(AudioPlayerDialogTest, TheSpectrumEmptiesWhenTheSoundStopsOrPauses) {
+  const struct {
+    int state;
+    bool stopEvent;  // media changed (stop, close) or rate changed (pause)
+    bool empties;
+  } cases[] = {{kStatePaused, false, true}, {kStateNoMedia, true, true}, {kStatePlaying, false, false}};
+  Open({"file:///m/a.mp3"});
+  ASSERT_FALSE(dialog_->Frequencies().empty());
+  const CSpectrumState& shown = dialog_->Frequencies().front()->State();
+  const std::vector<std::uint8_t> bars(19, 12);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.state);
+    dialog_->DrawFrequency("DRAWGRAPH_INFO", 1, 19, 18, bars.data());
+    ASSERT_EQ(shown.Levels(), bars);
+    engine_->values().state = c.state;
+    if (c.stopEvent) dialog_->OnMediaChanged();
+    else dialog_->OnPlayStateChanged(c.state == kStatePlaying ? kRateNormal : kRatePaused);
+    EXPECT_EQ(shown.Levels() == std::vector<std::uint8_t>(19, 0), c.empties);
+    EXPECT_EQ(shown.Peaks() == std::vector<std::uint8_t>(19, 1), c.empties);
+  }
+}
+
 TEST_F(AudioPlayerDialogTest, AnUnplayableItemIsReportedAndNothingOpens) {
   test_support::MessageBoxAnswers boxes({IDOK});
   Open({"ftp://example.com/a.mp3", "file://", "http://example.com/live.mp3"});
@@ -182,6 +235,29 @@ TEST_F(AudioPlayerDialogTest, AnItemTheEngineRefusesIsReported) {
   ASSERT_EQ(boxes.Asked().size(), 2u);
   EXPECT_EQ(boxes.Asked()[0].text, "无法播放该媒体文件：文件无法解码，或声音设备不可用。");
   EXPECT_EQ(boxes.Asked()[1].text, boxes.Asked()[0].text);
+}
+
+// Closing while a network address opens: the close box's request asks the engine at once to
+// end the open, and the close itself reaches the window before the failure's report, which a
+// closing window does not show (the box used to take the close and the player ran on).
+TEST_F(AudioPlayerDialogTest, AWindowClosedDuringANetworkOpenReportsNoFailure) {
+  test_support::MessageBoxAnswers boxes({IDOK});
+  Open({"http://127.0.0.1:9/live.mp3"});
+  dialog_->Widget()->winId();
+  QWindow* window = dialog_->Widget()->windowHandle();
+  ASSERT_NE(window, nullptr);
+  bool askedToEnd = false;
+  engine_->OnCall("Open", [&](const FakeVMPlayer::Call&) {
+    const int closes = engine_->CountOf("Close");
+    QCoreApplication::postEvent(window, new QCloseEvent);  // the close box, while the window waits
+    askedToEnd = test_support::WaitUntil([&] { return engine_->CountOf("Close") > closes; }, std::chrono::seconds(5));
+    return kPlayerFailed;
+  });
+  dialog_->OnSkinFunction("PLAY_FUNCTION");
+  EXPECT_EQ(Opened(), std::vector<std::string>{"http://127.0.0.1:9/live.mp3"});
+  EXPECT_TRUE(askedToEnd) << "the open was not asked to end";
+  EXPECT_TRUE(dialog_->Host().Closing());
+  EXPECT_TRUE(boxes.Asked().empty()) << boxes.Asked().front().text;
 }
 
 // Moving on by itself, the list passes over items that do not start, one second apart, with
@@ -424,6 +500,31 @@ TEST_F(AudioPlayerDialogTest, AnEqualizerHiddenWithAltGStaysHiddenAtTheNextStart
   dialog_->SetButtonState("EQUALIZER_FUNCTION", 1);  // a click flips the button before its function runs
   dialog_->OnSkinFunction("EQUALIZER_FUNCTION");
   EXPECT_TRUE(dialog_->EqualizerWindow()->IsWindowVisible());
+}
+
+// The output level outlives the program, as the wave device's did: the bars show at the next
+// start what the user left them at.
+TEST_F(AudioPlayerDialogTest, TheLevelAndBalanceTheUserSetAreThereAtTheNextStart) {
+  Open({});
+  EXPECT_EQ(dialog_->GetProgressPos("SOUND_POS"), 100);  // a first start: the full level
+  dialog_->SetProgressPos("SOUND_POS", 40);
+  dialog_->OnSkinProgress("SOUND_POS");
+  dialog_->SetProgressPos("LEFTRIGHT_POS", -20);
+  dialog_->OnSkinProgress("LEFTRIGHT_POS");
+  dialog_->SendMessage(WM_CLOSE);
+  dialog_->DestroyWindow();
+  dialog_.reset();
+  engine_->Release();
+  engine_ = nullptr;
+  platform::audio::SetProcessVolume(platform::audio::kFullVolume);  // a new process
+
+  Open({});
+  EXPECT_EQ(dialog_->GetProgressPos("SOUND_POS"), 40);
+  EXPECT_EQ(dialog_->GetProgressPos("LEFTRIGHT_POS"), -20);
+  EXPECT_EQ(GetWaveBalance(), 30);
+  std::ifstream in(folder_ / "audio.ini");
+  const std::string ini((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(ini.find("Left"), std::string::npos) << "audio.ini has no key for the level";
 }
 
 }  // namespace

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
+
 #include <QCoreApplication>
 #include <QEvent>
 #include <QImage>
@@ -10,6 +13,9 @@
 #include <set>
 
 #include "programs/varnamp/skins/AudioSkinGenerator.h"
+#include "platform/ui/resources.h"
+#include "programs/varnamp/ui/AudioPlayerResources.h"
+#include "programs/varnamp/ui/OptionPages.h"
 #include "programs/varnamp/ui/SkinDialog.h"
 #include "tests/support/fake_vm_player.h"
 #include "tests/support/temp_folder.h"
@@ -134,6 +140,11 @@ TEST_P(DefaultSkinsTest, PanelFilesNameEveryElementInsideTheirWindows) {
   const DWORD back = list.GetHex("FILELIST_INFO", "BKGNDCOLOR", 0xFFFFFF);
   EXPECT_GT(brightness(text), 3 * 160);
   EXPECT_LT(brightness(back), 3 * 40);
+  // The playing item is drawn in the highlight text colour: it must stand out from the rest.
+  const COLORREF playing = GetSysColor(COLOR_HIGHLIGHTTEXT);
+  const int apart = std::max({std::abs(GetRValue(text) - GetRValue(playing)), std::abs(GetGValue(text) - GetGValue(playing)),
+                              std::abs(GetBValue(text) - GetBValue(playing))});
+  EXPECT_GE(apart, 96) << std::hex << text;
   EXPECT_NE(list.GetHex("FILELIST_INFO", "SCROLLCLR", 0xFFFFFF), 0xFFFFFFu);
   const std::string rectText = list.GetString("FILELIST_INFO", "wndrect", "0,0,0,0");
   const RECT listRect = ParseRectTokens(rectText);
@@ -184,6 +195,27 @@ TEST_P(DefaultSkinsTest, MainWindowActiveAndInactiveScreenshots) {
   CPlayerBaseDialog::SetEngineFactory(nullptr);
   toolkit::SetErrorDialogRunner(nullptr);
   if (engine != nullptr) engine->Release();
+}
+
+// The options' skin page shows the skin's own picture, which fills the preview frame.
+TEST_P(DefaultSkinsTest, TheSkinPageShowsAPreviewFillingItsFrame) {
+  platform::ui::EnsureApplication();
+  RegisterAudioPlayerResources();
+  test_support::TempFolder folder;
+  ASSERT_TRUE(audioskin::WriteAudioSkin(GetParam(), folder / "skins" / "audio" / GetParam()));
+  CAudioSettings settings(folder / "audio.ini", folder.Path());
+  settings.skinName = GetParam();
+  CSkinPage page(settings.IniPath(), settings.SkinsFolder());
+  page.Fill(settings);
+  ASSERT_TRUE(page.Create(nullptr));
+  const QImage standIn = platform::ui::LoadBitmapResource(kBitmapNoPreview);
+  EXPECT_NE(page.Preview().convertToFormat(QImage::Format_RGB32), standIn.convertToFormat(QImage::Format_RGB32));
+  const QRect frame = page.GetDlgItem(1030)->Widget()->geometry();
+  EXPECT_EQ(page.Preview().size(), frame.size() - QSize(4, 4));
+  EXPECT_EQ(standIn.size(), frame.size() - QSize(4, 4)) << "the stand-in fills the frame too";
+  const QImage shot = page.Widget()->grab().toImage();
+  ASSERT_TRUE(shot.save(QString::fromStdString((ScreenshotFolder() / ("skin_page_" + GetParam() + ".png")).string())));
+  page.DestroyWindow();
 }
 
 INSTANTIATE_TEST_SUITE_P(Skins, DefaultSkinsTest, ::testing::ValuesIn(audioskin::AudioSkinNames()));

@@ -121,18 +121,26 @@ TEST_F(AudioInstanceProcess, ASecondStartWithoutArgumentsHandsNothingOver) {
   EXPECT_EQ(first.Process().state(), QProcess::Running);
 }
 
-TEST_F(AudioInstanceProcess, AHungFirstInstanceIsEndedAndTheNewStartRuns) {
-  test_support::ScopedEnv grace("MORVANE_END_GRACE_MS", "500");
+// The start that replaced a hung instance is the only one: later starts hand over to it.
+TEST_F(AudioInstanceProcess, AHungFirstInstanceIsReplacedByTheNewStartAlone) {
+  test_support::ScopedEnv grace("MORVANE_END_GRACE_MS", "60000");  // a kill would come only after a minute
   ChildProgram stopped(VARNAMP_PROGRAM, {});
   ASSERT_TRUE(stopped.Started());
   ASSERT_TRUE(WaitForInstance(stopped.Pid()));
   ASSERT_TRUE(stopped.Signal(SIGSTOP));
   const auto asked = std::chrono::steady_clock::now();
-  ChildProgram next(VARNAMP_PROGRAM, {});
+  const std::string song = test_support::FixturePath("mp3player/short.mp3").string();
+  ChildProgram next(VARNAMP_PROGRAM, {song});
   ASSERT_TRUE(next.Started());
   ASSERT_TRUE(stopped.WaitForExit(20000));
   EXPECT_GE(std::chrono::steady_clock::now() - asked, 5000ms);  // the probe waits 5 s first
+  EXPECT_EQ(stopped.ExitCode(), 0);  // let go on, it ended as at a session's end
   ASSERT_TRUE(WaitForInstance(next.Pid()));
+
+  ChildProgram third(VARNAMP_PROGRAM, {});
+  ASSERT_TRUE(third.WaitForExit(20000)) << "a third start runs beside the second";
+  EXPECT_EQ(third.ExitCode(), 0);
+  EXPECT_EQ(next.Process().state(), QProcess::Running);
   ASSERT_TRUE(next.Signal(SIGTERM));
   ASSERT_TRUE(next.WaitForExit(10000));
   EXPECT_EQ(next.ExitCode(), 0);

@@ -130,6 +130,14 @@ TEST_F(ListBoxTest, DropOnRowTwoInsertsThereInReverseOrder) {
   QApplication::sendEvent(list_.Widget(), &enter);
   EXPECT_TRUE(enter.isAccepted());
   EXPECT_EQ(*list_.Items().GetTitle(2), ">>拖拽对象插入该位置<<") << "the marker row shows where the files go";
+  // Over row 3 and back: the marker follows the pointer.
+  const POINT below = RowPoint(3);
+  QDragMoveEvent over(QPoint(below.x, below.y), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(list_.Widget(), &over);
+  EXPECT_EQ(*list_.Items().GetTitle(3), ">>拖拽对象插入该位置<<");
+  QDragMoveEvent back(QPoint(at.x, at.y), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(list_.Widget(), &back);
+  EXPECT_EQ(*list_.Items().GetTitle(2), ">>拖拽对象插入该位置<<");
   QDropEvent drop(QPointF(at.x, at.y), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
   QApplication::sendEvent(list_.Widget(), &drop);
   EXPECT_EQ(Titles(), (std::vector<std::string>{"t0", "t1", "z", "y", "x", "t2", "t3", "t4"}));
@@ -277,9 +285,18 @@ TEST_F(ListBoxTest, DefaultListRoundTripKeepsStreamsAndSkipsTheMarker) {
   list_.Items().InsertItem("中文", "file:///m/a.mp3", 215, -1);
   list_.Items().InsertItem("Radio", "http://h/live", -1, -1);
   list_.Items().InsertItem("CD 音轨 2", "cda://E,2", 0, -1);
-  list_.OnDragEnter(RowPoint(1));
+  // Files dragged over row 1: the marker row is there while the list is saved.
+  QMimeData dragged;
+  std::ofstream(settings / "dragged.mp3") << "x";
+  dragged.setUrls({QUrl::fromLocalFile(QString::fromStdString((settings / "dragged.mp3").string()))});
+  const POINT at = RowPoint(1);
+  QDragEnterEvent enter(QPoint(at.x, at.y), Qt::CopyAction, &dragged, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(list_.Widget(), &enter);
+  ASSERT_EQ(list_.Items().GetCount(), 4) << "the marker row";
   ASSERT_TRUE(list_.Items().SaveDefaultList());
-  list_.OnDragLeave();
+  QDragLeaveEvent leave;
+  QApplication::sendEvent(list_.Widget(), &leave);
+  EXPECT_EQ(list_.Items().GetCount(), 3) << "the marker row goes with the drag";
   list_.Items().ClearList();
   ASSERT_TRUE(list_.Items().LoadDefaultList(2));
   EXPECT_EQ(Titles(), (std::vector<std::string>{"中文", "Radio", "CD 音轨 2"}));

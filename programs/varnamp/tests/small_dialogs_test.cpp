@@ -3,7 +3,10 @@
 #include <QComboBox>
 #include <QLineEdit>
 
+#include <cstdint>
 #include <filesystem>
+#include <fstream>
+#include <string>
 
 #include "programs/varnamp/ui/AddUrlDialog.h"
 #include "programs/varnamp/ui/AudioFolderDialog.h"
@@ -12,6 +15,7 @@
 #include "programs/varnamp/ui/ItemInfoDialog.h"
 #include "tests/support/event_pump.h"
 #include "tests/support/file_dialog_probe.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 using namespace varnamp;
@@ -96,10 +100,16 @@ TEST_F(SmallDialogsTest, ItemInfoBrowseKeepsTheTypedTitle) {
   EXPECT_EQ(lastFolder, "/music/new");
 }
 
-// "浏览" opens the desktop's file dialog wide enough for every column of its detail view.
+// "浏览" opens the desktop's file dialog wide enough for every column of its detail view,
+// also for the files it lists past the first thousand and the rows it has not shown yet.
 TEST_F(SmallDialogsTest, ItemInfoBrowseDialogShowsAllItsColumns) {
-  std::string lastFolder = std::filesystem::temp_directory_path().string();
-  test_support::FileDialogProbe probe;
+  test_support::TempFolder folder;
+  constexpr int kSmallFiles = 1100;
+  for (int i = 0; i < kSmallFiles; ++i) std::ofstream(folder / ("a" + std::to_string(10000 + i) + ".mp3")) << "x";
+  std::ofstream(folder / "z.mp3").close();
+  std::filesystem::resize_file(folder / "z.mp3", (std::uint64_t{1} << 30) - 1);  // sparse: "1,024.00 MiB"
+  std::string lastFolder = folder.Path().string();
+  test_support::FileDialogProbe probe(kSmallFiles + 1);
   CDialog::SetModalHook([&](CDialog& dialog) {
     dialog.SendMessage(WM_COMMAND, CItemInfoDialog::kBrowse);
     dialog.SendMessage(WM_COMMAND, IDCANCEL);

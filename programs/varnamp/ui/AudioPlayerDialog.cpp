@@ -72,6 +72,11 @@ CAudioPlayerDialog::CAudioPlayerDialog(CAudioSettings settings, CWnd* parent)
                   std::move(settings)),
       clock_([] { return std::time(nullptr); }) {
   SetBlocksOtherWindows(false);  // the tray icon takes clicks while the dialog runs
+  // A close asked for while an address opens ends that open (the window closes when the
+  // open has ended and the held-back close reaches it).
+  engineOpener_.SetCloseRequestHandler([this] {
+    if (Engine() != nullptr) Engine()->Close(0);
+  });
 }
 
 CAudioPlayerDialog::~CAudioPlayerDialog() = default;
@@ -108,7 +113,9 @@ BOOL CAudioPlayerDialog::OnInitDialog() {
   UpdateTickTimer();
   SetTimeText(kPlayTime, "00:00");
   SetIndicator(kPlayState, 0);
-  if (const int level = GetWaveLevel(); level != -1) SetProgressPos(kSound, level * 100 / 65535);
+  toolkit::RestoreWaveVolume(WaveStatePath());  // the level the user left at the last run
+  // Rounded: a level set from the bar (p x 65535 / 100, cut) shows that p again.
+  if (const int level = GetWaveLevel(); level != -1) SetProgressPos(kSound, (level * 100 + 65535 / 2) / 65535);
   SetProgressPos(kBalance, GetWaveBalance() - 50);
   MakeEqualizerWindow();
   MakePlaylistWindow();
@@ -282,10 +289,13 @@ bool CAudioPlayerDialog::PlayCurrentItem(bool restart, bool report) {
     // Nothing is left open: a source that failed to start would report the failure as a
     // playback error later, and that error moves the list on to the next item.
     engine->Close(0);
-    if (report) ShowReportedMessage(AudioPlayerText(kStringPlayFailed));
+    // What the user did while a network address was opening is taken before the box: a
+    // close among it ends the window, which then gets no report.
+    engineOpener_.DeliverDeferredInput();
+    if (report && !Host().Closing()) ShowReportedMessage(AudioPlayerText(kStringPlayFailed));
   }
   if (played) {
-    SetScrollText(kTitle, FileTitleLine(index, item->title, item->seconds));
+    ShowTitleLine(FileTitleLine(index, item->title, item->seconds));
     engine->SetSpectrumCallback(0, 20, 50, 1, 19, 18, &CSkinDialog::SpectrumCallback, static_cast<CSkinDialog*>(this));
     if (equalizer_) equalizer_->ApplyEqualizer(true);
   }
@@ -332,7 +342,7 @@ void CAudioPlayerDialog::PlayDisc(int driveIndex) {
   if (engine->GetChapterInfo(0, &count, &current) != kPlayerOk || count <= 0 || !playlist_) return;
   playlist_->Clear();
   for (int n = 1; n <= count; ++n) playlist_->InsertItem({MakeCdTrackUrl(drive[0], n), CdTrackTitle(n), 0}, -1);
-  if (const auto item = playlist_->CurrentItem()) SetScrollText(kTitle, CdTitleLine(playlist_->GetCurrentIndex(), item->title));
+  if (const auto item = playlist_->CurrentItem()) ShowTitleLine(CdTitleLine(playlist_->GetCurrentIndex(), item->title));
 }
 
 void CAudioPlayerDialog::PlayCdTrack(bool) {
@@ -347,7 +357,7 @@ void CAudioPlayerDialog::PlayCdTrack(bool) {
   int count = 0, current = 0;
   if (engine->GetChapterInfo(0, &count, &current) != kPlayerOk || track->track > count) return;
   engine->PlayChapter(0, 0, track->track);
-  SetScrollText(kTitle, CdTitleLine(playlist_->GetCurrentIndex(), item->title));
+  ShowTitleLine(CdTitleLine(playlist_->GetCurrentIndex(), item->title));
 }
 
 void CAudioPlayerDialog::OnItemEnded() {
@@ -397,6 +407,14 @@ void CAudioPlayerDialog::OnMediaChanged() {
   SetTimeText(kPlayTime, MinutesSecondsText(length / 1000));
   engine->SetPlayMode(kDiscPlayStop);  // a CD track stops at its end; the window moves on
   UpdateTickTimer();
+  ClearSpectrumUnlessPlaying();
+}
+
+void CAudioPlayerDialog::ClearSpectrumUnlessPlaying() {
+  int state = kStateNoMedia;
+  if (Engine() != nullptr) Engine()->GetState(&state);
+  // No more blocks come once the sound stops or pauses: the last bars would stand.
+  if (state != kStatePlaying) ClearFrequency(kSpectrumElement);
 }
 
 void CAudioPlayerDialog::UpdateTickTimer() {
@@ -429,6 +447,7 @@ void CAudioPlayerDialog::OnPlayStateChanged(int rateCode) {
     int state = 0;
     if (Engine() != nullptr) Engine()->GetState(&state);
     SetIndicator(kPlayState, state == kStatePaused ? 2 : 0);
+    ClearSpectrumUnlessPlaying();
   }
 }
 
@@ -513,8 +532,11 @@ void CAudioPlayerDialog::OnSkinProgress(const std::string& name) {
     Engine()->SetPosition(0, static_cast<int>(std::min<std::int64_t>(at, INT32_MAX)));
   } else if (name == kSound || name == kBalance) {
     OnSkinMouseMove(name, 0, 0);
+    toolkit::StoreWaveVolume(WaveStatePath());
   }
 }
+
+fs::path CAudioPlayerDialog::WaveStatePath() const { return fs::path(settings_.IniPath()).parent_path() / "wavevolume.ini"; }
 
 void CAudioPlayerDialog::SetLoopButton() {
   // Pressed means no loop.
@@ -709,6 +731,14 @@ void CAudioPlayerDialog::UpdateTrayIcon(int iconId) {
   }
 }
 
+void CAudioPlayerDialog::ShowTitleLine(const std::string& text) {
+  SetScrollText(kTitle, text);
+  // The tip is the title line. The original system refreshed it at every tray callback,
+  // which hovering over the icon sent; here the icon reports no hovering, so the tip
+  // follows the title itself.
+  if (initialised_ && settings_.miniToTray != 0) UpdateTrayIcon(kIconTray);
+}
+
 void CAudioPlayerDialog::OnSize(UINT type, int cx, int cy) {
   if (settings_.miniToTray == 0) return CSkinDialog::OnSize(type, cx, cy);
   if (!initialised_) {
@@ -756,7 +786,7 @@ void CAudioPlayerDialog::OnAfterSkinLoad() {
   SetButtonState(kShuffle, savedShuffle_);
   SetButtonTooltip(kLoop, settings_.loopMode != 0 ? "循环播放" : "不循环");
   SetButtonTooltip(kShuffle, settings_.randomOrder != 0 ? "随机播放" : "顺序播放");
-  SetScrollText(kTitle, savedTitle_);
+  ShowTitleLine(savedTitle_);
   SetProgressPos(kSound, savedVolume_);
   SetProgressPos(kBalance, savedBalance_);
   if (settings_.snapWithPixel != 0) ArrangePanels();
@@ -792,6 +822,7 @@ void CAudioPlayerDialog::OnClose() {
   StoreWindowPositions();
   if (playlist_) playlist_->SaveDefaultList();
   UpdateTrayIcon(-1);
+  toolkit::StoreWaveVolume(WaveStatePath());
   if (Engine() != nullptr) Engine()->SetSpectrumCallback(0, 20, 50, 1, 19, 18, nullptr, nullptr);
   listener_.reset();
   CSkinDialog::OnClose();
@@ -814,7 +845,10 @@ LRESULT CAudioPlayerDialog::WindowProc(UINT message, WPARAM wParam, LPARAM lPara
       }
       break;
     case WM_ENDSESSION:
-      if (wParam != 0 && playlist_) playlist_->SaveDefaultList();  // the session ends: the list is kept
+      if (wParam != 0) {  // the session ends: the list and the level are kept
+        if (playlist_) playlist_->SaveDefaultList();
+        toolkit::StoreWaveVolume(WaveStatePath());
+      }
       break;
     case kListPlayMessage: PlayCurrentItem(true); return 0;
     case kPlayDiscMessage: PlayDisc(static_cast<int>(wParam)); return 0;

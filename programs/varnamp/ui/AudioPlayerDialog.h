@@ -5,6 +5,7 @@
 #pragma once
 
 #include <ctime>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -109,6 +110,8 @@ class CAudioPlayerDialog : public CSkinDialog {
   // The panels' corners beside the main window: equalizer below it, playlist to its right.
   void ArrangePanels();
   void ShowReportedMessage(const std::string& text);
+  // "SONGTITLE_INFO" and the tray tip that repeats it.
+  void ShowTitleLine(const std::string& text);
   void ToggleLoopMode(bool fromButton);
   void ToggleRandomOrder(bool fromButton);
   void SetLoopButton();
@@ -118,9 +121,13 @@ class CAudioPlayerDialog : public CSkinDialog {
   // Runs timer 1000 while it has work (an item open, or the schedule on) and stops it
   // otherwise, so an idle window does not wake.
   void UpdateTickTimer();
+  // Empties the spectrum when nothing plays.
+  void ClearSpectrumUnlessPlaying();
   void ChangeSkin(bool keepCurrent);
   void EnableButtonBy(const std::string& name, int result);
   std::string ProgramFile(const std::string& name) const;
+  // The state file that keeps the wave output's level across runs (beside audio.ini).
+  std::filesystem::path WaveStatePath() const;
 
   std::unique_ptr<CPlaylistWindow> playlistWindow_;
   std::unique_ptr<IAudioPlaylist> playlist_;  // goes before the window whose list it reads

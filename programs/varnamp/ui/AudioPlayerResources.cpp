@@ -132,7 +132,7 @@ std::vector<std::pair<int, QImage>> DrawAudioPlayerPictures() {
       {kBitmapMenuPause, DrawMenuGlyph(MenuGlyph::Pause)}, {kBitmapMenuPlay, DrawMenuGlyph(MenuGlyph::Play)},
       {kBitmapMenuStop, DrawMenuGlyph(MenuGlyph::Stop)},   {kBitmapMenuOptions, DrawMenuGlyph(MenuGlyph::Options)},
       {kBitmapMenuExit, DrawMenuGlyph(MenuGlyph::Exit)},   {kBitmapMenuFolder, DrawMenuGlyph(MenuGlyph::FileList)},
-      {kBitmapItemPlay, DrawMenuGlyph(MenuGlyph::Play)},   {kBitmapNoPreview, toolkit::DrawNoPreviewPicture(160, 120)},
+      {kBitmapItemPlay, DrawMenuGlyph(MenuGlyph::Play)},   {kBitmapNoPreview, toolkit::DrawNoPreviewPicture(179, 140)},
       {kBitmapAbout, DrawAudioAboutPicture(396, 216)},
   };
 }

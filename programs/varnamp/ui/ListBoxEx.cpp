@@ -113,24 +113,24 @@ class CListBoxEx::EventFilter : public QObject {
         auto* e = static_cast<QDragEnterEvent*>(event);
         if (!e->mimeData() || platform::ui::DroppedLocalFiles(*e->mimeData()).empty()) return false;
         e->acceptProposedAction();
-        list_->Items().DragEnter(PointOf(e->position()));
+        list_->OnDragEnter(PointOf(e->position()));
         return true;
       }
       case QEvent::DragMove: {
         auto* e = static_cast<QDragMoveEvent*>(event);
         e->acceptProposedAction();
-        list_->Items().DragOver(PointOf(e->position()));
+        list_->OnDragOver(PointOf(e->position()));
         return true;
       }
       case QEvent::DragLeave:
-        list_->Items().DragLeave();
+        list_->OnDragLeave();
         return true;
       case QEvent::Drop: {
         auto* e = static_cast<QDropEvent*>(event);
         const std::vector<std::string> files =
             e->mimeData() ? platform::ui::DroppedLocalFiles(*e->mimeData()) : std::vector<std::string>{};
         e->acceptProposedAction();
-        list_->Items().Drop(files, PointOf(e->position()));
+        list_->OnDrop(files, PointOf(e->position()));
         return true;
       }
       case QEvent::KeyPress: {

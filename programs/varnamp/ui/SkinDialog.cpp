@@ -283,4 +283,8 @@ void CSkinDialog::DrawFrequency(const std::string& name, std::uint8_t kind, std:
   if (CSkinFrequencyObject* element = FirstNamed(frequencies_, name)) element->SetData(kind, barCount, maximum, bars);
 }
 
+void CSkinDialog::ClearFrequency(const std::string& name) {
+  if (CSkinFrequencyObject* element = FirstNamed(frequencies_, name)) element->Clear();
+}
+
 }  // namespace varnamp

@@ -53,6 +53,8 @@ class CSkinDialog : public CPlayerBaseDialog {
   void SetIndicator(const std::string& name, int frame);
   void DrawFrequency(const std::string& name, std::uint8_t kind, std::uint8_t barCount, std::uint8_t maximum,
                      const std::uint8_t* bars);
+  // Empties the first frequency display of that name.
+  void ClearFrequency(const std::string& name);
 
   void AddSnapWindow(HWND window) { snapWindows_.push_back(window); }
   void SetSnapEnabled(bool on) { snapOn_ = on; }

@@ -47,6 +47,16 @@ void CSpectrumDisplay::SetData(std::uint8_t kind, std::uint8_t barCount, std::ui
                                const std::uint8_t* bars) {
   const std::vector<std::uint8_t> levels = state_.Levels(), peaks = state_.Peaks();
   state_.SetData(kind, barCount, maximum, bars);
+  RepaintIfMoved(levels, peaks);
+}
+
+void CSpectrumDisplay::Clear() {
+  const std::vector<std::uint8_t> levels = state_.Levels(), peaks = state_.Peaks();
+  state_.Clear();
+  RepaintIfMoved(levels, peaks);
+}
+
+void CSpectrumDisplay::RepaintIfMoved(const std::vector<std::uint8_t>& levels, const std::vector<std::uint8_t>& peaks) {
   if (state_.Levels() == levels && state_.Peaks() == peaks) return;  // the picture stands
   // Nobody sees a hidden or minimised window; the next row after it shows again is drawn.
   const QWidget* widget = Widget();

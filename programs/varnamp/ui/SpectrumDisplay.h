@@ -22,6 +22,8 @@ class CSpectrumDisplay : public CWnd {
   void SetBackground(CBitmap background) { background_ = std::move(background); }
   // Stores one block and repaints when the bars or peaks moved and the window is on screen.
   void SetData(std::uint8_t kind, std::uint8_t barCount, std::uint8_t maximum, const std::uint8_t* bars);
+  // Empties the display (no bars, no peak marks).
+  void Clear();
   const CSpectrumState& State() const { return state_; }
 
  protected:
@@ -29,6 +31,9 @@ class CSpectrumDisplay : public CWnd {
   void OnPaint(CDC& dc) override;
 
  private:
+  // Repaints when the bars or peaks differ from those given and the window is on screen.
+  void RepaintIfMoved(const std::vector<std::uint8_t>& levels, const std::vector<std::uint8_t>& peaks);
+
   CBitmap background_;
   CSpectrumState state_;
   QImage canvas_;  // the off-screen picture, kept between paints

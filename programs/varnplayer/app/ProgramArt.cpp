@@ -7,6 +7,8 @@
 
 void DrawProgramArt(platform::ui::ArtCatalog& art) {
   art.Bitmap(varnplayer::kBitmapDefaultPicture, varnplayer::DrawDefaultPicture());
+  art.Bitmap(varnplayer::kBitmapAbout,
+             varnplayer::DrawAboutPicture(varnplayer::kAboutPictureWidth, varnplayer::kAboutPictureHeight));
   art.Bitmap(varnplayer::kBitmapNoPreview, toolkit::DrawNoPreviewPicture(140, 100));
   art.Icon(varnplayer::kIconMain, varnplayer::DrawProgramIcon(32));
   for (const auto& [id, picture] : varnplayer::DrawMenuPictures()) art.Bitmap(id, picture);

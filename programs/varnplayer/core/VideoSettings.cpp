@@ -147,6 +147,8 @@ int PictureCountForChoice(int choice) {
   }
 }
 
+int PictureChoiceShown(int choice) { return choice >= 0 && choice <= 3 ? choice : 1; }
+
 CVideoSettings::CVideoSettings()
     : CVideoSettings(platform::SettingsFolder() / "video.ini", fs::path(GetExeFolder())) {}
 

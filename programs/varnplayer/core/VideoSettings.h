@@ -43,8 +43,10 @@ ScreenPoint ComputeMainWindowPosition(std::string_view savedPosition, int workWi
 // position near the edge).
 ScreenPoint KeepWindowOnWorkArea(ScreenPoint at, int width, int height, int workWidth, int workHeight);
 
-// Multi-picture count for the SubPicPlayNum choice.
+// Multi-picture count for the SubPicPlayNum choice (4, 9, 12 or 24; 9 for any other value).
 int PictureCountForChoice(int choice);
+// The choice 0..3 that stands for the same count (1, nine pictures, for a value out of range).
+int PictureChoiceShown(int choice);
 
 using skin::ListSkinCandidates;
 using skin::SafeSkinName;

@@ -4,6 +4,7 @@
 
 #include <QAbstractButton>
 #include <QLineEdit>
+#include <QToolButton>
 
 #include "platform/ui/resources.h"
 #include "platform/ui/services.h"
@@ -36,8 +37,9 @@ class OptionPages : public ::testing::Test {
   void SetUp() override {
     platform::ui::EnsureApplication();
     RegisterVarnPlayerResources();
-    platform::ui::Services().messageBox = [this](HWND, const std::string& text, const std::string&, UINT) {
+    platform::ui::Services().messageBox = [this](HWND, const std::string& text, const std::string& caption, UINT) {
       messages.push_back(text);
+      captions.push_back(caption);
       return IDOK;
     };
     temp_.Write("skins/blue/skin.ini", "[FUNCTION_INFO]\nSkinTitle=蓝色经典\n");
@@ -63,6 +65,7 @@ class OptionPages : public ::testing::Test {
   CVideoSettings settings_{temp_ / "video.ini", temp_.path()};
   OwnerWindow owner_;
   std::vector<std::string> messages;
+  std::vector<std::string> captions;
 };
 
 TEST_F(OptionPages, EachPageWritesItsKeysAndTellsTheMainDialog) {
@@ -136,6 +139,8 @@ TEST_F(OptionPages, EachPageWritesItsKeysAndTellsTheMainDialog) {
   EXPECT_TRUE(seekKeptOpen);
   EXPECT_TRUE(skipKeptOpen);
   EXPECT_EQ(messages.size(), 2u);  // the platform's range message, once for each
+  // titled as every message box of the program is
+  EXPECT_EQ(captions, std::vector<std::string>(2, "MorvaneLumora III"));
   EXPECT_EQ(Key(kMainSetup, "SeekGotoSec"), "30");
   EXPECT_EQ(Key(kMainSetup, "SkipLength"), "12");
   EXPECT_EQ(Key(kMainSetup, "OSDTextClr"), "0000FF00");
@@ -185,6 +190,62 @@ TEST_F(OptionPages, ClosingWithoutApplyKeepsTheOldSkin) {
   EXPECT_EQ(dialog.DoModal(), IDOK);
   EXPECT_EQ(Key(kMainSetup, "DefaultSkin"), "<missing>");
   EXPECT_EQ(pages.capture.WallpaperStyle(), 0);  // never shown
+}
+
+// The picture choice shows what SubPicPlayNum means: a value out of range plays nine pictures,
+// and a page left as it was keeps the stored value.
+TEST_F(OptionPages, PictureChoiceShowsTheCountAndKeepsAnUnchangedValue) {
+  struct Case {
+    int stored;
+    int shownRadio;
+    int clickedRadio;  // 0: none
+    const char* written;
+  };
+  const Case cases[] = {
+      {7, 1058, 0, "7"}, {-1, 1058, 0, "-1"}, {7, 1058, 1060, "2"}, {3, 1059, 0, "3"}, {3, 1059, 1057, "0"},
+  };
+  for (const Case& c : cases) {
+    CIniFile(settings_.IniPath()).WriteInt(kMainSetup, "SubPicPlayNum", c.stored);
+    settings_.LoadAdvancedSettings();
+    CAdvancedPage page(settings_);
+    ASSERT_TRUE(page.Create(&owner_));
+    for (int radio : {1057, 1058, 1060, 1059})
+      EXPECT_EQ(page.IsDlgButtonChecked(radio), radio == c.shownRadio) << c.stored << " radio " << radio;
+    if (c.clickedRadio != 0) Click(page, c.clickedRadio);
+    ASSERT_TRUE(page.UpdateData(true));
+    page.OnApply();
+    EXPECT_EQ(Key(kMainSetup, "SubPicPlayNum"), c.written) << c.stored;
+    page.DestroyWindow();
+  }
+}
+
+// The seek-step and skip fields carry up-down arrows that step their number within its range.
+TEST_F(OptionPages, SeekAndSkipFieldsStepWithTheirArrows) {
+  CIniFile(settings_.IniPath()).WriteInt(kMainSetup, "SeekGotoSec", 299);
+  CIniFile(settings_.IniPath()).WriteInt(kMainSetup, "SkipLength", 1);
+  settings_.LoadAdvancedSettings();
+  settings_.LoadResumeSettings();
+  CAdvancedPage advanced(settings_);
+  CRecordBreakPage resume(settings_);
+  ASSERT_TRUE(advanced.Create(&owner_));
+  ASSERT_TRUE(resume.Create(&owner_));
+  struct Case {
+    CDialog* page;
+    int clicks;  // up when positive
+    const char* shown;
+  };
+  const Case cases[] = {{&advanced, 3, "300"}, {&resume, -2, "0"}};
+  for (const Case& c : cases) {
+    CWnd* spin = c.page->GetDlgItem(1064);
+    ASSERT_NE(spin, nullptr);
+    EXPECT_TRUE(spin->Widget()->isVisibleTo(c.page->Widget()));
+    const QList<QToolButton*> arrows = spin->Widget()->findChildren<QToolButton*>();
+    ASSERT_EQ(arrows.size(), 2);
+    for (int i = 0; i < std::abs(c.clicks); ++i) arrows[c.clicks > 0 ? 0 : 1]->click();
+    EXPECT_EQ(c.page->GetDlgItem(1063)->GetWindowText(), c.shown);
+  }
+  advanced.DestroyWindow();
+  resume.DestroyWindow();
 }
 
 // The generated skins carry their preview under the name the skin page reads, small enough

@@ -2,13 +2,22 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLabel>
+
+#include "platform/ui/resources.h"
 #include "platform/ui/services.h"
 #include "programs/varnplayer/core/CommandLine.h"
 #include "programs/varnplayer/core/MainCommands.h"
+#include "programs/varnplayer/core/VideoGeometry.h"
+#include "programs/varnplayer/ui/Resources.h"
 #include "tests/support/file_dialog_probe.h"
 #include "tests/support/fake_vm_player.h"
 #include "skin_test_support.h"
 #include "temp_folder.h"
+#include "toolkit/core/IniFile.h"
+#include "toolkit/ui/about_dialog.h"
 #include "ui_test_support.h"
 
 namespace {
@@ -95,6 +104,74 @@ TEST_F(VideoPlayerDialog, HandOverOpensOnlyAUsableWord) {
   EXPECT_EQ(OpenCalls(), (Log{"Open file:" + clip, "Open disk:X:\\"}));
   EXPECT_EQ(asked.size(), 1u);
   platform::ui::ResetServices();
+  dialog->DestroyWindow();
+}
+
+// With "播放视频文件时自动全屏显示" every new video goes full screen; one that comes while the
+// window is full screen (a list's next item, a hand-over) keeps it so, without its menu bar,
+// the new picture fitted to the screen; leaving, the window takes the new video's size.
+TEST_F(VideoPlayerDialog, EveryVideoGoesFullScreenAndANewOneKeepsIt) {
+  CIniFile((folder / "video.ini").string()).WriteString("MAIN_SETUP", "PlayAutoFullScr", "TRUE");
+  auto dialog = Make();
+  ASSERT_TRUE(dialog->Create(nullptr));
+  CVideoWindow& video = dialog->VideoWindow();
+  auto newVideo = [&](int width, int height) {
+    const int asked = engine->CountOf("GrabFrame");  // asked once per media change
+    {
+      auto lock = engine->Lock();
+      engine->values().state = kStatePlaying;
+      engine->values().hasVideo = 1;
+      engine->values().videoWidth = width;
+      engine->values().videoHeight = height;
+    }
+    engine->RaiseEvent(kEventCategoryNotify, kEventMediaChanged);
+    varnplayer_test::PumpUntil([&] { return engine->CountOf("GrabFrame") > asked; });
+  };
+  newVideo(352, 288);
+  EXPECT_TRUE(video.IsFullScreen());
+  newVideo(640, 360);
+  EXPECT_TRUE(video.IsFullScreen());
+  EXPECT_TRUE(video.Widget()->isFullScreen());
+  EXPECT_FALSE(video.HasMenuBar());
+  const SIZE screen = video.PictureSize();
+  const std::vector<FakeVMPlayer::Call> rects = engine->CallsOf("SetVideoRect");
+  ASSERT_FALSE(rects.empty());
+  const varnplayer::VideoRect fitted = varnplayer::FitVideoRect(640, 360, screen.cx, screen.cy);
+  EXPECT_EQ(rects.back().args, (std::vector<std::intptr_t>{fitted.x, fitted.y, fitted.width, fitted.height}));
+
+  QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+  QApplication::sendEvent(video.Widget(), &escape);
+  ASSERT_FALSE(video.IsFullScreen());
+  EXPECT_EQ(video.PictureSize().cx, 640);  // the window leaves at the new video's size
+  EXPECT_EQ(video.PictureSize().cy, 360);
+  newVideo(352, 288);  // the next file goes full screen again
+  EXPECT_TRUE(video.IsFullScreen());
+  EXPECT_TRUE(video.Widget()->isFullScreen());
+  dialog->DestroyWindow();
+}
+
+// The about box carries the menu item's caption and a picture drawn for its frame, shown as
+// drawn (a picture of other proportions was stretched into it).
+TEST_F(VideoPlayerDialog, AboutBoxShowsItsPictureUnstretched) {
+  auto dialog = Make();
+  ASSERT_TRUE(dialog->Create(nullptr));
+  std::string caption;
+  QSize frame;
+  QImage shown;
+  CDialog::SetModalHook([&](CDialog& about) {
+    caption = about.GetWindowText();
+    auto* picture = qobject_cast<QLabel*>(about.GetDlgItem(CAboutDialog::kPicture)->Widget());
+    ASSERT_NE(picture, nullptr);
+    frame = picture->size();
+    shown = picture->pixmap().toImage();
+    about.EndDialog(IDOK);
+  });
+  dialog->SendMessage(WM_COMMAND, varnplayer::kCmdAbout, 0);
+  CDialog::SetModalHook(nullptr);
+  EXPECT_EQ(caption, "关于MorvaneLumora III");
+  const QImage drawn = platform::ui::LoadBitmapResource(varnplayer::kBitmapAbout);
+  EXPECT_EQ(drawn.size(), frame);
+  EXPECT_EQ(shown.convertToFormat(QImage::Format_RGB32), drawn.convertToFormat(QImage::Format_RGB32));
   dialog->DestroyWindow();
 }
 

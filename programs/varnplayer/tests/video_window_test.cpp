@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/media/render/video_widget.h"
 #include "programs/varnplayer/core/VideoGeometry.h"
 #include "tests/support/fake_vm_player.h"
 #include "temp_folder.h"
@@ -175,6 +176,21 @@ TEST_F(VideoWindow, FullScreenOnlyForVideoThatPlays) {
   EXPECT_TRUE(window.HasMenuBar());
   Key(Qt::Key_Escape);  // outside full screen it changes nothing
   EXPECT_FALSE(window.IsFullScreen());
+}
+
+// The engine's picture takes the focus when clicked; a key pressed there still reaches the
+// window, so Esc leaves full screen.
+TEST_F(VideoWindow, EscOnTheEnginesPictureLeavesFullScreen) {
+  Create();
+  PlayVideo(352, 288);
+  // Owned by the picture area, as the engine makes it.
+  auto* picture = new platform::media::VideoWidget(window.Picture().Widget(), [](UINT, WPARAM, LPARAM) {});
+  window.SetFullScreen(1);
+  ASSERT_TRUE(window.IsFullScreen());
+  QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+  QApplication::sendEvent(picture, &escape);
+  EXPECT_FALSE(window.IsFullScreen());
+  EXPECT_TRUE(window.HasMenuBar());
 }
 
 TEST_F(VideoWindow, WheelSeeksTenSecondsANotch) {

@@ -10,6 +10,8 @@
 namespace varnplayer {
 // The picture the video window shows while no video plays (320 x 240).
 QImage DrawDefaultPicture();
+// The about box's picture (189), drawn for the box's picture frame of 264 x 144 dialog units.
+QImage DrawAboutPicture(int width, int height);
 QImage DrawProgramIcon(int size);
 // The owner-drawn menus' side band (157) and item images, with their bitmap numbers.
 std::vector<std::pair<int, QImage>> DrawMenuPictures();

@@ -87,14 +87,14 @@ DialogTemplate AdvancedTemplate() {
                             {kRadio, 1059, "24 画面", 184, 22, 50, 12},
                             {ControlKind::RightText, 0, "快进/快退(秒):", 8, 54, 70, 10},
                             {ControlKind::Edit, 1063, "", 82, 52, 40, 14},
-                            {ControlKind::Spin, 1064, "", 124, 52, 12, 14, CS_HIDDEN}});
+                            {ControlKind::Spin, 1064, "", 123, 52, 10, 14}});
 }
 
 DialogTemplate ResumeTemplate() {
   return PageTemplate(164, {{kCheck, 1062, "记录非正常关闭程序时的播放进度(如:死机)", 8, 8, 244, 12},
                             {ControlKind::RightText, 0, "跳过(秒):", 8, 28, 70, 10},
                             {ControlKind::Edit, 1063, "", 82, 26, 40, 14},
-                            {ControlKind::Spin, 1064, "", 124, 26, 12, 14, CS_HIDDEN}});
+                            {ControlKind::Spin, 1064, "", 123, 26, 10, 14}});
 }
 
 DialogTemplate SkinTemplate() {
@@ -390,33 +390,45 @@ void CFileAssociationPage::ApplyAssociations() {
 // --- advanced and resume ---
 
 CAdvancedPage::CAdvancedPage(const CVideoSettings& current) : COptionPage(AdvancedTemplate(), current) {
-  pictures_ = std::clamp(values_.subPicPlayNum, 0, 3);
+  BindControl(1064, spin_);
+  pictures_ = PictureChoiceShown(values_.subPicPlayNum);
   seekStep_ = values_.seekGotoSec;
 }
 
 BOOL CAdvancedPage::OnInitDialog() {
   COptionPage::OnInitDialog();
+  spin_.SetBuddy(GetDlgItem(1063));
+  spin_.SetRange(1, 300);
   UpdateData(false);
   return TRUE;
 }
 
 void CAdvancedPage::DoDataExchange(CDataExchange& dx) {
-  if (dx.Saving()) pictures_ = std::max(CheckedRadio(*this, kPictureRadios), 0);
-  else CheckRadio(*this, kPictureRadios, pictures_);
+  if (!dx.Saving()) CheckRadio(*this, kPictureRadios, pictures_);
+  else if (const int checked = CheckedRadio(*this, kPictureRadios); checked >= 0) pictures_ = checked;
   DDX_Text(dx, 1063, seekStep_);
   DDV_MinMaxInt(dx, 1063, seekStep_, 1, 300);
 }
 
 void CAdvancedPage::OnApply() {
-  values_.subPicPlayNum = pictures_;
+  // A value out of range shows as nine pictures, which it means; left so, it stays as it is.
+  if (pictures_ != PictureChoiceShown(values_.subPicPlayNum)) values_.subPicPlayNum = pictures_;
   values_.seekGotoSec = seekStep_;
   values_.SaveAdvancedSettings();
   Tell(kReloadAdvanced);
 }
 
 CRecordBreakPage::CRecordBreakPage(const CVideoSettings& current) : COptionPage(ResumeTemplate(), current) {
+  BindControl(1064, spin_);
   resume_ = values_.recordBreakPos;
   skip_ = values_.skipLength;
+}
+
+BOOL CRecordBreakPage::OnInitDialog() {
+  COptionPage::OnInitDialog();
+  spin_.SetBuddy(GetDlgItem(1063));
+  spin_.SetRange(0, 300);
+  return TRUE;
 }
 
 void CRecordBreakPage::DoDataExchange(CDataExchange& dx) {

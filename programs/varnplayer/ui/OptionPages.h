@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/ui/list_ctrl.h"
+#include "platform/ui/up_down_ctrl.h"
 #include "programs/varnplayer/core/OptionRules.h"
 #include "programs/varnplayer/core/VideoSettings.h"
 #include "toolkit/ui/file_association.h"
@@ -117,17 +118,20 @@ class CAdvancedPage : public COptionPage {
  private:
   int pictures_ = 1;
   int seekStep_ = 0;
+  CUpDownCtrl spin_;
 };
 
 class CRecordBreakPage : public COptionPage {
  public:
   explicit CRecordBreakPage(const CVideoSettings& current);
+  BOOL OnInitDialog() override;
   void DoDataExchange(CDataExchange& dx) override;
   void OnApply() override;
 
  private:
   int resume_ = 0;
   int skip_ = 0;
+  CUpDownCtrl spin_;
 };
 
 class CSkinPage : public COptionPage {

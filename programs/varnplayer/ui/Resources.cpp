@@ -117,6 +117,8 @@ void RegisterVarnPlayerResources() {
     platform::ui::RegisterProgramResources(Resources());
     if (platform::ui::LoadBitmapResource(kBitmapDefaultPicture).isNull())
       platform::ui::RegisterBitmapResource(kBitmapDefaultPicture, DrawDefaultPicture());
+    if (platform::ui::LoadBitmapResource(kBitmapAbout).isNull())
+      platform::ui::RegisterBitmapResource(kBitmapAbout, DrawAboutPicture(kAboutPictureWidth, kAboutPictureHeight));
     if (platform::ui::LoadBitmapResource(kBitmapNoPreview).isNull())
       platform::ui::RegisterBitmapResource(kBitmapNoPreview, toolkit::DrawNoPreviewPicture(140, 100));
     if (platform::ui::LoadBitmapResource(kBitmapMenuBand).isNull())

@@ -12,6 +12,7 @@ enum ResourceId : int {
   kIconMain = 128,
   kBitmapDefaultPicture = 149,
   kBitmapNoPreview = 167,
+  kBitmapAbout = 189,
   kMenuPopup = 146,
   kBitmapMenuBand = 157,
   kBitmapMenuExit = 148,
@@ -38,6 +39,10 @@ enum ResourceId : int {
   kStringInternalError = 186,
   kStringPlayInsertedDisc = 194,
 };
+
+// The about box's picture size: its frame of 264 x 144 dialog units.
+constexpr int kAboutPictureWidth = 396;
+constexpr int kAboutPictureHeight = 216;
 
 // Strings, menus, accelerators and the main dialog's template.
 const platform::ui::ProgramResources& Resources();

@@ -5,8 +5,10 @@
 
 #include "platform/ui/resources.h"
 #include "platform/ui/string_table.h"
+#include "programs/varnplayer/ui/PlayerDialogStrings.h"
 #include "programs/varnplayer/ui/Resources.h"
 #include "programs/varnplayer/ui/VideoPlayerDialog.h"
+#include "toolkit/core/MenuItemCaption.h"
 #include "toolkit/ui/about_dialog.h"
 #include "toolkit/ui/owner_draw_menu.h"
 
@@ -15,8 +17,8 @@ void CVideoPlayerDialog::MakeCommands() {
   commands_->onOpenFiles = [this] { OpenMediaFiles(); };
   commands_->onHelp = [this] { ShowHelp(); };
   commands_->onAbout = [this] {
-    CAboutDialog about(platform::ui::LoadStringText(varnplayer::kStringCaption).value_or("MorvaneLumora III"),
-                       varnplayer::kBitmapDefaultPicture, this);
+    CAboutDialog about(MenuItemCaption(varnplayer::LoadText(varnplayer::kStringAboutItem)), varnplayer::kBitmapAbout,
+                       this);
     about.DoModal();
   };
   commands_->onSkinElement = [this](varnplayer::SkinElement element, int state) {

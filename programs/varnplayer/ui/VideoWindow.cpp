@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <map>
+#include <utility>
 
 #include <QApplication>
 #include <QCursor>
@@ -234,10 +235,7 @@ void CVideoWindow::FitToPicture() {
   if (fullScreen_) LeaveFullScreen();
   const QImage picture = DefaultPicture();
   const SIZE size = WindowSizeForClient(picture.width(), picture.height(), picture_.get());
-  adjustingSize_ = true;
-  Widget()->resize(size.cx, size.cy);
-  PlacePicture();
-  adjustingSize_ = false;
+  ResizeWindow(QSize(size.cx, size.cy));
   Invalidate();
   picture_->Invalidate();
 }
@@ -260,6 +258,12 @@ void CVideoWindow::PictureResized(int cx, int cy) {
 
 void CVideoWindow::OnSize(UINT, int, int) {
   PlacePicture();
+  if (!pendingSize_.isEmpty()) {
+    // Sizes the desktop reports before it reaches the one asked for (leaving full screen it
+    // first restores the size the window had) are no user's resizes.
+    if (Widget()->size() == pendingSize_) EndPendingSize();
+    return;
+  }
   if (adjustingSize_ || fullScreen_ || engine_ == nullptr) return;
   // Keeps the proportions the sizing rule asks for; the desktop has already sized the window.
   QTimer::singleShot(0, Widget(), [this] { KeepProportions(); });
@@ -285,25 +289,51 @@ void CVideoWindow::KeepProportions() {
                                         geometry.top() + geometry.height()};
   const varnplayer::SizingRect wanted = varnplayer::AdjustSizingRect(proposed, input);
   if (wanted == proposed) return;
+  ResizeWindow(QSize(wanted.right - wanted.left, wanted.bottom - wanted.top));
+}
+
+void CVideoWindow::ResizeWindow(QSize size) {
   adjustingSize_ = true;
-  Widget()->resize(wanted.right - wanted.left, wanted.bottom - wanted.top);
+  Widget()->resize(size);
   PlacePicture();
   adjustingSize_ = false;
+  ExpectSize(size);
+}
+
+void CVideoWindow::ExpectSize(QSize size) {
+  if (Widget()->size() == size) return;  // there already (no change, or granted at once offscreen)
+  pendingSize_ = size;
+  SetTimer(kPendingSizeTimer, 1000);  // a desktop that never grants it does not stop the rule
+}
+
+void CVideoWindow::EndPendingSize() {
+  pendingSize_ = QSize();
+  KillTimer(kPendingSizeTimer);
 }
 
 void CVideoWindow::ResizeToVideo(bool leaveFullScreen) {
-  if (fullScreen_) {
-    if (leaveFullScreen) {
-      LeaveFullScreen();
-    } else {
-      const SIZE client = PictureSize();
-      engine_->SetVideoRect(0, 0, client.cx, client.cy);
-      return;
-    }
+  if (fullScreen_ && !leaveFullScreen) {
+    // A new video while full screen: the screen as the sizing rule gives it (fitted and
+    // centred with keep aspect on; the whole screen stretched the new picture). A video of
+    // another size gives the window its size when it leaves full screen.
+    ApplyVideoRect();
+    if (VideoSize() != fullScreenVideo_) resizeOnLeave_ = true;
+    return;
   }
+  if (fullScreen_) LeaveFullScreen();
+  FitWindowToVideo();
+}
+
+std::pair<int, int> CVideoWindow::VideoSize() const {
   int width = 0;
   int height = 0;
-  if (engine_->GetVideoSize(&width, &height) != 0 || width <= 0 || height <= 0) return;
+  if (engine_->GetVideoSize(&width, &height) != 0 || width <= 0 || height <= 0) return {0, 0};
+  return {width, height};
+}
+
+void CVideoWindow::FitWindowToVideo() {
+  const auto [width, height] = VideoSize();
+  if (width == 0) return;
   // A picture larger than the screen is shown smaller, in a window that stays on the screen.
   const SIZE outer = OuterSizeForClient(width, height, picture_.get());
   const RECT area = GetWorkArea();
@@ -313,11 +343,8 @@ void CVideoWindow::ResizeToVideo(bool leaveFullScreen) {
       {area.left, area.top, area.right, area.bottom});
   engine_->SetVideoRect(0, 0, placed.clientWidth, placed.clientHeight);
   const SIZE size = WindowSizeForClient(placed.clientWidth, placed.clientHeight, picture_.get());
-  adjustingSize_ = true;
-  Widget()->resize(size.cx, size.cy);
+  ResizeWindow(QSize(size.cx, size.cy));
   if (placed.left != at.x() || placed.top != at.y()) Widget()->move(placed.left, placed.top);
-  PlacePicture();
-  adjustingSize_ = false;
   BringWindowToTop();
 }
 
@@ -335,6 +362,9 @@ void CVideoWindow::EnterFullScreen() {
   menuBar_->Show(false);
   fullScreen_ = true;
   savedGeometry_ = Widget()->geometry();
+  fullScreenVideo_ = VideoSize();
+  resizeOnLeave_ = false;
+  EndPendingSize();
   Widget()->showFullScreen();
   PlacePicture();
   SetForegroundWindow();
@@ -355,9 +385,11 @@ void CVideoWindow::LeaveFullScreen() {
     Widget()->setGeometry(savedGeometry_);
     PlacePicture();
     adjustingSize_ = false;
+    ExpectSize(savedGeometry_.size());
     KillTimer(kCursorTimer);
     idleTicks_ = 0;
     timerRunning_ = false;
+    if (std::exchange(resizeOnLeave_, false)) FitWindowToVideo();
   }
   if (!cursorVisible_) {
     idleTicks_ = 0;
@@ -383,6 +415,10 @@ void CVideoWindow::SetFullScreen(int enter) {
 }
 
 void CVideoWindow::OnTimer(UINT id) {
+  if (id == kPendingSizeTimer) {
+    EndPendingSize();
+    return;
+  }
   if (id == kRaiseOwnerTimer) {
     KillTimer(kRaiseOwnerTimer);
     RaiseOwner();

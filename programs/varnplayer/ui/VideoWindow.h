@@ -6,9 +6,11 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <QRect>
+#include <QSize>
 
 #include "engine/interface/IVMPlayer.h"
 #include "platform/ui/menu.h"
@@ -21,6 +23,7 @@ class CVideoWindow : public CWnd {
  public:
   static constexpr UINT kCursorTimer = 1;
   static constexpr UINT kRaiseOwnerTimer = 2;
+  static constexpr UINT kPendingSizeTimer = 3;
   // The control items' ids in the menu bar and in the context menu.
   struct ControlItems {
     UINT fullScreen, restore, time, naturalSize, keepAspect;
@@ -118,6 +121,15 @@ class CVideoWindow : public CWnd {
   void ShowTimeProgress();
   void ApplyVideoRect();
   void KeepProportions();
+  // The engine's video size, {0, 0} when it has none.
+  std::pair<int, int> VideoSize() const;
+  // Sizes the window so that its picture shows the video at its own size (smaller when the
+  // screen is smaller), on the work area.
+  void FitWindowToVideo();
+  // Resizes the window (not a user's resize) and waits for the desktop to grant the size.
+  void ResizeWindow(QSize size);
+  void ExpectSize(QSize size);
+  void EndPendingSize();
 
   IVMPlayer* engine_ = nullptr;
   HWND owner_ = nullptr;
@@ -138,6 +150,9 @@ class CVideoWindow : public CWnd {
   bool resizeEnabled_ = true;
   bool fullScreen_ = false;
   QRect savedGeometry_;
+  std::pair<int, int> fullScreenVideo_{0, 0};  // the video's size when full screen began
+  bool resizeOnLeave_ = false;
+  QSize pendingSize_;  // asked of the desktop and not yet reported; empty when none
   bool timerRunning_ = false;
   int idleTicks_ = 0;
   bool cursorVisible_ = true;

@@ -5,6 +5,7 @@
 #include <QPainterPath>
 
 #include "platform/ui/art_catalog.h"
+#include "toolkit/ui/about_art.h"
 #include "programs/varnripper/ui/ResourceIds.h"
 
 namespace {
@@ -27,25 +28,20 @@ QImage Disc(int size) {
   return image;
 }
 
+// Drawn at the size the about box shows it (264 x 144 dialog units), so it is never stretched.
 QImage AboutPicture() {
-  QImage image(320, 80, QImage::Format_RGB32);
+  constexpr int kWidth = 396, kHeight = 216;
+  QImage image(kWidth, kHeight, QImage::Format_RGB32);
   QPainter p(&image);
   p.setRenderHint(QPainter::Antialiasing);
-  QLinearGradient sky(0, 0, 320, 80);
+  QLinearGradient sky(0, 0, kWidth, kHeight);
   sky.setColorAt(0, QColor(20, 40, 100));
   sky.setColorAt(1, QColor(60, 120, 180));
   p.fillRect(image.rect(), sky);
-  p.drawImage(QPoint(12, 8), Disc(64));
-  QFont font(QStringLiteral("DejaVu Sans"));
-  font.setPixelSize(24);
-  font.setBold(true);
-  p.setFont(font);
-  p.setPen(QColor(250, 250, 245));
-  p.drawText(QRect(88, 10, 224, 36), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("MorvaneLumora"));
-  font.setPixelSize(14);
-  font.setBold(false);
-  p.setFont(font);
-  p.drawText(QRect(88, 44, 224, 24), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("VarnRipper 3.0"));
+  const int discSize = kHeight * 5 / 8;
+  const int discLeft = kWidth - discSize - kHeight / 8;
+  p.drawImage(QPoint(discLeft, (kHeight - discSize) / 2), Disc(discSize));
+  toolkit::DrawAboutTitles(p, kHeight, discLeft, QStringLiteral("音频转换器"));
   return image;
 }
 

@@ -64,6 +64,10 @@ void RipSession::OnEncoderProgress(int now, int all) {
   if (thread_ && encoding_) thread_->EncoderProgress(now, all);
 }
 
+void RipSession::OnEncoderError(int code) {
+  if (thread_ && encoding_) thread_->Fail("对不起，压缩MP3文件时出现错误! 错误号为: " + std::to_string(code));
+}
+
 void RipSession::OnEncoderFinished(bool aborted) {
   if (!thread_ || !encoding_) return;
   encoding_ = false;

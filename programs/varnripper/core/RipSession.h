@@ -1,6 +1,7 @@
 // One rip as the main form runs it: the rip thread, and the encoder component driven on
 // the owner's thread for each MP3 track. The owner's window hands the thread's messages
-// to HandleMessage and the encoder's events to OnEncoderProgress / OnEncoderFinished.
+// to HandleMessage and the encoder's events to OnEncoderProgress / OnEncoderError /
+// OnEncoderFinished.
 #pragma once
 
 #include <atomic>
@@ -30,6 +31,8 @@ class RipSession {
   // True when the message was the rip's.
   bool HandleMessage(const platform::Message& message);
   void OnEncoderProgress(int now, int all);
+  // An error of the running encode (its finish, aborted, follows): the rip fails with it.
+  void OnEncoderError(int code);
   void OnEncoderFinished(bool aborted);
 
  private:

@@ -94,6 +94,9 @@ class TRipTrackThread {
   void EncoderFinished(bool aborted);
   // The encoder could not start: the rip fails with this message.
   void EncoderFailed(std::string message);
+  // The rip fails with this message (it still ends as it would have: an encode that failed
+  // reports its finish, aborted, afterwards).
+  void Fail(std::string message);
   RipResult Result() const;
   void Join();
 
@@ -102,7 +105,6 @@ class TRipTrackThread {
   bool RipOneTrack(const RipTrack& track, const std::filesystem::path& folder);
   bool ReadTrack(const varnripper::RipTrack& track, const std::filesystem::path& temporary);
   bool WaitForEncoder(const std::string& source, const std::string& destination);
-  void Fail(std::string message);
   void PostProgress();
   template <typename Change>
   void Update(Change change) {

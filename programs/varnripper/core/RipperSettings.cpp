@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 
+#include "platform/base/file_rewrite.h"
 #include "platform/base/profile.h"
 #include "toolkit/core/SettingsTable.h"
 
@@ -78,8 +80,10 @@ const settings::Table<RipperSettings>& RipperSettingsTable() {
       BitRow(kMp3, "bUseVBR", kRipGroup, &R::UseVBR, false),
       NumberRow(kMp3, "VBRQuality", kRipGroup, &R::VBRQuality, 1, Clamped(0, 9)),
       BitRow(kMp3, "bRecommendBitrate", kRipGroup, &R::RecommendBitrate, true),
+      // An index of no item (-1 is the form's "none checked") reads as the default item.
       NumberRow(kMp3, "BitrateIndex", kBitrateGroup, &R::BitrateIndex, 5,
-                Clamped(0, static_cast<int>(kBitrateTable.size()) - 1)),
+                {.low = 0, .high = static_cast<int>(kBitrateTable.size()) - 1, .rule = OutOfRange::Replace,
+                 .replacement = 5, .text = NumberText::Strict}),
       BitRow(kConverter, "AutoPlay", kConverterGroup, &R::AutoPlay, true),
       BitRow(kConverter, "DeleteSource", kConverterGroup, &R::DeleteSource, false),
   };
@@ -112,11 +116,19 @@ bool SaveRipperSettings(const fs::path& file, const RipperSettings& s) {
 
 void SeedSettingsFile(const fs::path& programFolder, const fs::path& settingsFolder, const char* name) {
   std::error_code error;
-  const fs::path shipped = programFolder / name;
   const fs::path target = settingsFolder / name;
-  if (fs::exists(target, error) || !fs::is_regular_file(shipped, error)) return;
+  // An empty copy holds nothing of the user's (a first start on a full disk left one before):
+  // it is filled like a missing one.
+  if (fs::exists(target, error) && fs::file_size(target, error) != 0) return;
+  std::ifstream in(programFolder / name, std::ios::binary);
+  if (!in || !fs::is_regular_file(programFolder / name, error)) return;
+  const std::string shipped{std::istreambuf_iterator<char>(in), {}};
   fs::create_directories(settingsFolder, error);
-  fs::copy_file(shipped, target, fs::copy_options::skip_existing, error);
+  // Whole or not at all: a copy that fails leaves no file behind.
+  platform::RewriteFile(target, [&](const std::string& current) -> std::optional<std::string> {
+    if (!current.empty()) return std::nullopt;
+    return shipped;
+  });
 }
 
 std::optional<uint64_t> FreeBytes(const fs::path& folder) {

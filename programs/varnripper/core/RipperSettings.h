@@ -37,7 +37,8 @@ struct RipperSettings {
 std::filesystem::path DefaultMusicFolder();
 
 // Reads `file` over `settings` when it exists (false: nothing changed). An empty or
-// missing OutputDir becomes `defaultOutputDir`; numbers are held to their ranges.
+// missing OutputDir becomes `defaultOutputDir`; numbers are held to their ranges, and a
+// BitrateIndex of no item reads as the default item (5).
 bool LoadRipperSettings(const std::filesystem::path& file, RipperSettings& settings,
                         const std::filesystem::path& defaultOutputDir);
 // Writes `settings` only into an existing `file` (false: no file, or a write failed).
@@ -47,7 +48,8 @@ bool LoadRipperSettings(const std::filesystem::path& file, RipperSettings& setti
 const settings::Table<RipperSettings>& RipperSettingsTable();
 
 // Copies a settings file the program folder ships into the settings folder, once: an
-// existing copy is kept. Nothing happens when the program folder has none.
+// existing copy is kept unless it is empty. Nothing happens when the program folder has none;
+// a copy that cannot be made whole leaves nothing behind.
 void SeedSettingsFile(const std::filesystem::path& programFolder, const std::filesystem::path& settingsFolder,
                       const char* name);
 

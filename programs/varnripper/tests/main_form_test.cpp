@@ -206,11 +206,16 @@ TEST_F(MainForm, SelectAllTogglesAndItsMenuItemFollowsTheButton) {
 TEST_F(MainForm, AboutBoxShowsTheRipperVersion) {
   TfrmMain form(Paths());
   std::string version, label, caption;
+  QSize pictureField;
+  platform::ui::ArtCatalog art;
+  DrawProgramArt(art);
+  const QImage picture = art.Bitmaps().at(IDB_ABOUT);
   CDialog::SetModalHook([&](CDialog& dialog) {
     if (&dialog == &form) {
       form.SendMessage(WM_COMMAND, MAKELONG(ID_HELP_ABOUT, 0), 0);
       form.EndDialog(IDCANCEL);
     } else if (auto* about = dynamic_cast<CAboutDialog*>(&dialog)) {
+      pictureField = about->GetDlgItem(CAboutDialog::kPicture)->Widget()->size();
       version = about->VersionShown();
       label = about->GetDlgItem(CAboutDialog::kVersionLabel)->GetWindowText();
       caption = about->GetWindowText();
@@ -221,6 +226,7 @@ TEST_F(MainForm, AboutBoxShowsTheRipperVersion) {
   CDialog::SetModalHook(nullptr);
   EXPECT_EQ(label + version, "版本号：3.0.0.1");
   EXPECT_EQ(caption, "关于MorvaneLumora音频转换器");
+  EXPECT_EQ(picture.size(), pictureField) << "the picture is drawn at the size it shows, not stretched";
 }
 
 TEST_F(MainForm, DropDownButtonsOpenRadioMenus) {
@@ -411,6 +417,33 @@ TEST_F(MainForm, PagesShowTheirOwnControls) {
     // The converter page's browse buttons explain themselves.
     EXPECT_EQ(CToolTipCtrl::GetText(*f.GetDlgItem(IDC_SOURCE_FILE)), "浏览文件");
     EXPECT_EQ(CToolTipCtrl::GetText(*f.GetDlgItem(IDC_DEST_FOLDER)), "浏览文件夹");
+  });
+}
+
+// The form has no default or cancel button: Enter and Esc on any kind of control leave it
+// running (and the edits in it); Enter on a focused push button presses that button.
+TEST_F(MainForm, EnterAndEscapeNeverEndTheForm) {
+  TfrmMain form(Paths());
+  Run(form, [](TfrmMain& f) {
+    const struct {
+      int page, id;
+    } controls[] = {{0, IDC_TRACKS},   {0, IDC_REFRESH},      {1, IDC_TITLE},    {1, IDC_AUTO_PLAY},
+                    {1, IDC_MODE_TO_WAVE}, {2, IDC_LANGUAGE}, {2, IDC_RECOMMEND}, {2, IDC_SIDE_OPTIONS}};
+    for (const auto& c : controls) {
+      f.ShowPage(c.page);
+      QWidget* control = f.GetDlgItem(c.id)->Widget();
+      control->setFocus();
+      for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Escape}) {
+        QTest::keyClick(control, key);
+        test_support::PumpEvents();
+        ASSERT_TRUE(f.Widget()->isVisible()) << "control " << c.id << ", key " << key;
+      }
+    }
+    f.ShowPage(0);
+    QWidget* converterButton = f.GetDlgItem(IDC_SIDE_CONVERTER)->Widget();
+    converterButton->setFocus();
+    QTest::keyClick(converterButton, Qt::Key_Return);
+    EXPECT_EQ(f.Page(), 1);
   });
 }
 

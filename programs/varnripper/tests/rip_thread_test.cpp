@@ -15,6 +15,7 @@
 #include "programs/varnripper/core/RipperGlobal.h"
 #include "ripper/cdaccess/drive_catalog.h"
 #include "ripper/tests/mp3_probe.h"
+#include "tests/support/small_disk.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/test_paths.h"
 #include "toolkit/core/VolumeSerial.h"
@@ -78,6 +79,7 @@ class Rip : public ::testing::Test {
     settings.Channel = 2;
     session_ = std::make_unique<RipSession>(*encoder_, settings);
     encoder_->OnProgress = [this](ripper::TGogoTea*, int now, int all) { session_->OnEncoderProgress(now, all); };
+    encoder_->OnError = [this](ripper::TGogoTea*, int code) { session_->OnEncoderError(code); };
     encoder_->OnFinish = [this](ripper::TGogoTea*, bool aborted) { session_->OnEncoderFinished(aborted); };
     std::optional<RipResult> result;
     session_->onEnded = [&](const RipResult& r) { result = r; };
@@ -325,6 +327,25 @@ TEST_F(Rip, FullDiskIsReportedAndLeavesNoFile) {
   EXPECT_NE(result.messages[0].find("VRTempWave0.wav"), std::string::npos);
   EXPECT_FALSE(fs::exists(Folder() / "曲目 1.wav"));
   EXPECT_TRUE(NoTemporaryFiles());
+}
+
+// A disk with room for the first track's temporary WAVE but not for its MP3 beside it: the
+// MP3 (about 17 KB, all of it still in the encoder's buffer) fails when the encoder closes it.
+// The rip fails with the encoder's error and leaves neither a cut MP3 nor the temporary file.
+TEST_F(Rip, AnMp3ThatDoesNotFitFailsTheRipAndLeavesNoFile) {
+  const TrackListing listing = List('G', "high.cue");
+  const TTrackInfo& first = listing.items[0].info;
+  const std::size_t wave = 44 + static_cast<std::size_t>(first.EndSector - first.StartSector) * 2352;
+  const std::size_t room = (wave + 4095) / 4096 * 4096 + 8192;
+  // 0: as expected; 1: the rip did not fail; 2: not the encoder's error; 3: a file was left.
+  const int outcome = test_support::RunOnSmallDisk(out_.Path(), room, [&] {
+    const RipResult result = Run(Job(listing, TOutputType::Mp3));
+    if (result.outcome != RipOutcome::Failed) return 1;
+    if (result.messages != std::vector<std::string>{"对不起，压缩MP3文件时出现错误! 错误号为: " + std::to_string(kMpgeWriteError)}) return 2;
+    return fs::exists(Folder() / "曲目 5.mp3") || !NoTemporaryFiles() ? 3 : 0;
+  });
+  if (outcome == test_support::kNoSmallDisk) GTEST_SKIP() << "no right to mount a small disk";
+  EXPECT_EQ(outcome, 0);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "platform/base/profile.h"
 #include "programs/varnripper/core/EncoderSettings.h"
 #include "programs/varnripper/core/RipperSettings.h"
+#include "tests/support/file_size_limit.h"
 #include "tests/support/temp_folder.h"
 #include "toolkit/tests/settings_table_check.h"
 
@@ -110,6 +111,50 @@ TEST(RipperSettings, SeedingCopiesOnceAndOnlyWhatTheProgramShips) {
   Touch(config / kSettingsFileName, "[MP3]\nChannel=2\n");
   SeedSettingsFile(program.Path(), config.Path(), kSettingsFileName);
   EXPECT_EQ(platform::ReadProfileString(config / kSettingsFileName, "MP3", "Channel"), "2");
+}
+
+// A bit-rate index that names no item of the menu reads as the default item, and is saved so.
+TEST(RipperSettings, BitrateIndexOutsideTheMenuReadsAsTheDefault) {
+  const struct {
+    const char* text;
+    int index;
+  } cases[] = {{"-1", 5}, {"12", 5}, {"20", 5}, {"abc", 5}, {"", 5}, {"0", 0}, {"11", 11}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    test_support::TempFolder folder;
+    const fs::path file = folder / "VarnRipper.ini";
+    Touch(file, std::string("[MP3]\nBitrateIndex=") + c.text + "\n");
+    RipperSettings settings;
+    ASSERT_TRUE(LoadRipperSettings(file, settings, folder.Path()));
+    EXPECT_EQ(settings.BitrateIndex, c.index);
+    EXPECT_EQ(settings.BitRate(), kBitrateTable[static_cast<std::size_t>(c.index)]);
+    ASSERT_TRUE(SaveRipperSettings(file, settings));
+    EXPECT_EQ(platform::ReadProfileString(file, "MP3", "BitrateIndex"), std::to_string(c.index));
+  }
+}
+
+// A first start on a full disk copies nothing (no empty file that would count as the user's
+// settings); the next start copies the shipped values, and an empty copy left by an older
+// start is filled as well.
+TEST(RipperSettings, SeedingThatFailsLeavesNothingAndIsDoneAtTheNextStart) {
+  test_support::TempFolder program, config;
+  Touch(program / kSettingsFileName, "[MP3]\nChannel=1\n");
+  Touch(program / kPresetFileName, "[MP3]\nChannel=1\n");
+  const int seeded = test_support::RunWithFileSizeLimit(0, [&] {
+    SeedSettingsFile(program.Path(), config.Path(), kSettingsFileName);
+    SeedSettingsFile(program.Path(), config.Path(), kPresetFileName);
+    return 0;
+  });
+  ASSERT_EQ(seeded, 0);
+  EXPECT_FALSE(fs::exists(config / kSettingsFileName));
+  EXPECT_FALSE(fs::exists(config / kPresetFileName));
+  EXPECT_TRUE(fs::is_empty(config.Path()));
+
+  SeedSettingsFile(program.Path(), config.Path(), kSettingsFileName);
+  EXPECT_EQ(platform::ReadProfileString(config / kSettingsFileName, "MP3", "Channel"), "1");
+  Touch(config / kPresetFileName);
+  SeedSettingsFile(program.Path(), config.Path(), kPresetFileName);
+  EXPECT_EQ(platform::ReadProfileString(config / kPresetFileName, "MP3", "Channel"), "1");
 }
 
 TEST(RipperSettings, FreeBytesOfAFolder) {

@@ -72,9 +72,8 @@ bool TCdPage::OnEncoderProgress(int now, int all) {
 }
 
 bool TCdPage::OnEncoderError(int code) {
-  if (!ripInProgress_) return false;
-  MORVANE_LOG(varnripper, Error, "rip: the MP3 encoder reports error %d", code);
-  AfxMessageBox("对不起，压缩MP3文件时出现错误! 错误号为: " + std::to_string(code), MB_OK | MB_ICONERROR);
+  if (!ripInProgress_ || !rip_) return false;
+  rip_->OnEncoderError(code);  // shown with the rip's other messages when it has ended
   return true;
 }
 

@@ -385,6 +385,12 @@ LRESULT TfrmMain::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
   return CDialog::WindowProc(message, wParam, lParam);
 }
 
+bool TfrmMain::OnDialogKey(int qtKey, QWidget* target) {
+  if (qtKey != Qt::Key_Escape)
+    if (auto* button = qobject_cast<QPushButton*>(target); button != nullptr && button->isEnabled()) button->click();
+  return true;
+}
+
 void TfrmMain::OnCancel() {
   if (converterPage_->Converting()) {
     if (AfxMessageBox("正在转换文件。确认要退出吗？", MB_YESNO | MB_ICONQUESTION) != IDYES) return;

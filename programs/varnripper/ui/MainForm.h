@@ -41,6 +41,9 @@ class TfrmMain : public CDialog {
 
   BOOL OnInitDialog() override;
   void OnCancel() override;
+  // The form has no default or cancel button: Esc does nothing, Enter presses only a
+  // focused push button. It ends by its close box and 退出 alone.
+  bool OnDialogKey(int qtKey, QWidget* target) override;
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
   void ShowPage(int page);

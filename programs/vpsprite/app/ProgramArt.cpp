@@ -4,6 +4,7 @@
 #include <QPainterPath>
 
 #include "platform/ui/art_catalog.h"
+#include "toolkit/ui/about_art.h"
 #include "programs/vpsprite/ui/ResourceIds.h"
 
 namespace {
@@ -84,17 +85,9 @@ QImage AboutPicture(int width, int height) {
   sky.setColorAt(1, QColor(70, 150, 110));
   p.fillRect(image.rect(), sky);
   const QImage icon = ProgramIcon(height / 2);
-  p.drawImage(width - icon.width() - height / 8, (height - icon.height()) / 2, icon);
-  QFont title;
-  title.setPixelSize(height / 7);
-  title.setBold(true);
-  p.setFont(title);
-  p.setPen(QColor(250, 250, 245));
-  p.drawText(QRect(14, height / 5, width, height / 4), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("MorvaneLumora III"));
-  QFont subtitle;
-  subtitle.setPixelSize(height / 9);
-  p.setFont(subtitle);
-  p.drawText(QRect(14, height / 2, width, height / 5), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("视频转换器"));
+  const int iconLeft = width - icon.width() - height / 8;
+  p.drawImage(iconLeft, (height - icon.height()) / 2, icon);
+  toolkit::DrawAboutTitles(p, height, iconLeft, QStringLiteral("视频转换器"));
   return image;
 }
 

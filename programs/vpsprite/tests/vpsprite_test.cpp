@@ -304,6 +304,27 @@ TEST_F(Converter, EveryOutputTypeConvertsAFileThatPlays) {
   }
 }
 
+// A folder typed as a relative path is the one below the current folder, shown as such, and the
+// file lands there (not in that folder's own "out/x" below it).
+TEST_F(Converter, ARelativeOutputFolderIsTakenOnceFromTheCurrentFolder) {
+  const fs::path before = fs::current_path();
+  fs::current_path(work_.Path());
+  fs::create_directories(work_ / "rel" / "x");
+  test_support::MessageBoxAnswers answers({IDOK});
+  Run("file:" + Clip().string(), [&](CConverterMainDialog& d) {
+    d.SinglePage().SetPlayFlag(false);
+    d.CheckDlgButton(IDC_PLAY_FLAG, false);
+    for (int i = 0; i < 4; ++i) d.CheckDlgButton(IDC_TYPE_MPEG4 + i, i == static_cast<int>(OutputType::kWave));
+    d.GetDlgItem(IDC_FOLDER)->SetWindowText("rel/x");
+    d.OnStart();
+    EXPECT_EQ((work_ / "rel" / "x").string(), d.GetDlgItem(IDC_FOLDER)->GetWindowText());
+    d.EndDialog(IDCANCEL);
+  });
+  fs::current_path(before);
+  EXPECT_TRUE(answers.Asked().empty()) << answers.Asked().front().text;
+  EXPECT_TRUE(fs::exists(work_ / "rel" / "x" / "ps.wav"));
+}
+
 TEST_F(Converter, CancelKeepsTheOldTargetAndLeavesNothingElse) {
   std::ofstream(out_ / "ps.wav") << "old";
   test_support::MessageBoxAnswers answers({IDCANCEL, IDOK});
@@ -341,6 +362,7 @@ TEST_F(Converter, TheCountdownEndsOnThe31stTickOrOnCancel) {
   OnNextModal([](CDialog& d) {
     for (int i = 0; i < 30; ++i) d.SendMessage(WM_TIMER, 1);
     EXPECT_TRUE(d.IsModalRunning());
+    EXPECT_TRUE(d.Widget()->windowFlags().testFlag(Qt::FramelessWindowHint)) << "template 153 has no caption";
     Shoot(d.Widget(), "countdown");
     d.SendMessage(WM_TIMER, 1);
   });
@@ -625,6 +647,22 @@ TEST_F(Converter, TheAboutBoxIsTheSharedOne) {
     EXPECT_EQ("关于MorvaneLumora III 视频转换器", caption);
     d.EndDialog(IDCANCEL);
   });
+}
+
+// The about picture's name stays left of the program's drawing, whatever its font measures.
+TEST_F(Converter, TheAboutPictureKeepsTheNameLeftOfTheDrawing) {
+  const QImage picture = platform::ui::LoadBitmapResource(IDB_ABOUT);
+  ASSERT_FALSE(picture.isNull());
+  const int height = picture.height();
+  const int drawingLeft = picture.width() - height / 2 - height / 8;
+  int rightmostText = -1;
+  for (int y = height / 5; y < height / 5 + height / 4; ++y)
+    for (int x = 0; x < picture.width(); ++x) {
+      const QColor c = picture.pixelColor(x, y);
+      if (c.red() >= 248 && c.green() >= 248 && c.blue() >= 243) rightmostText = std::max(rightmostText, x);
+    }
+  EXPECT_GT(rightmostText, 100) << "no name drawn";
+  EXPECT_LT(rightmostText, drawingLeft);
 }
 
 TEST_F(Converter, ButtonsAndListsShowTheirIcons) {

@@ -149,7 +149,13 @@ void CConverterMainDialog::WriteControls() {
 
 void CConverterMainDialog::ReadControls() {
   if (!Widget()) return;
-  if (CWnd* folder = GetDlgItem(IDC_FOLDER)) settings_.outputFolder = folder->GetWindowText();
+  if (CWnd* folder = GetDlgItem(IDC_FOLDER)) {
+    // A relative folder is taken from the current one now, once, and shown as it is taken.
+    std::error_code error;
+    const std::string typed = folder->GetWindowText();
+    settings_.outputFolder = AbsoluteOutputFolder(typed, std::filesystem::current_path(error));
+    if (settings_.outputFolder != typed) folder->SetWindowText(settings_.outputFolder);
+  }
   const int policy = policy_.GetCurSel();
   if (policy >= 0 && policy <= 3) settings_.policy = static_cast<TargetPolicy>(policy);
   settings_.shutdownWhenDone = IsDlgButtonChecked(IDC_SHUTDOWN);
@@ -232,8 +238,9 @@ void CConverterMainDialog::DestroyWindow() {
   if (!saved_ && Widget()) {
     if (!SaveConverterSettings(settingsFile_, settings_, {&mpeg4_, &avi_, &mp3_, &wav_})) {
       const std::string text = "无法保存设置文件 \"" + settingsFile_.Path().string() + "\"";
-      MORVANE_LOG(ui, Warning, "%s", text.c_str());
-      if (!(CWinApp::Current() && CWinApp::Current()->IsEndingSession()))
+      MORVANE_LOG(ui, Warning, "%s: %s", text.c_str(), std::strerror(settingsFile_.WriteError()));
+      // A file its user made read-only stays as it is, and the run's settings are lost quietly.
+      if (!settingsFile_.NotWritable() && !(CWinApp::Current() && CWinApp::Current()->IsEndingSession()))
         ::MessageBox(GetSafeHwnd(), text, kCaption, MB_OK | MB_ICONWARNING);
     }
     saved_ = true;

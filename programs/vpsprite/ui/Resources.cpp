@@ -126,6 +126,7 @@ DialogTemplate CountdownDialog() {
           {K::Progress, IDC_PROGRESS, "", 8, 42, 214, 12},
           {K::PushButton, IDCANCEL, "取消", 172, 64, 50, 15, CS_TABSTOP},
       },
+      .style = DS_NOCAPTION,
   };
 }
 }  // namespace

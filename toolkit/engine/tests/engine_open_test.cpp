@@ -9,6 +9,8 @@
 
 #include <atomic>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "platform/base/tests/log_capture.h"
 #include "tests/support/fake_vm_player.h"
@@ -92,5 +94,46 @@ TEST_F(EngineOpenTest, AnOpenDuringANetworkOpenIsRefused) {
   EXPECT_NE(capture.Text().find("Open http://127.0.0.1:9/b.mp3: refused while another network open is under way"),
             std::string::npos)
       << capture.Text();
+}
+
+// Notes the types of the events it gets, and whether an open was running then.
+struct Recorder : QObject {
+  bool event(QEvent* e) override {
+    seen.push_back({e->type(), opening != nullptr && *opening});
+    ++count;
+    return true;
+  }
+  const std::atomic<bool>* opening = nullptr;
+  std::vector<std::pair<QEvent::Type, bool>> seen;  // the application thread's
+  std::atomic<int> count{0};                        // read by the open's thread
+};
+
+// The user's input during a network open waits for it and then reaches its receivers in its
+// order, by itself at the loop's next turn or at once when the caller asks; other events
+// (here a posted user type) are not held.
+TEST_F(EngineOpenTest, InputDuringANetworkOpenWaitsForItAndKeepsItsOrder) {
+  for (const bool callerDelivers : {true, false}) {
+    SCOPED_TRACE(callerDelivers);
+    Recorder target;
+    std::atomic<bool> opening{false};
+    target.opening = &opening;
+    engine->OnCall("Open", [&](const FakeVMPlayer::Call&) {
+      opening = true;
+      for (const QEvent::Type type : {QEvent::KeyPress, QEvent::User, QEvent::MouseButtonPress, QEvent::KeyRelease})
+        QCoreApplication::postEvent(&target, new QEvent(type));
+      test_support::WaitUntil([&] { return target.count >= 1; }, 5000ms);  // the User event
+      opening = false;
+      return kPlayerFailed;
+    });
+    EXPECT_EQ(opener.OpenAddress(engine, "http://127.0.0.1:9/a.mp3"), kPlayerFailed);
+    if (callerDelivers) opener.DeliverDeferredInput();
+    else QCoreApplication::processEvents();
+    const std::vector<std::pair<QEvent::Type, bool>> want{
+        {QEvent::User, true}, {QEvent::KeyPress, false}, {QEvent::MouseButtonPress, false}, {QEvent::KeyRelease, false}};
+    EXPECT_EQ(target.seen, want);
+    QCoreApplication::processEvents();  // nothing is delivered twice
+    EXPECT_EQ(target.seen.size(), want.size());
+    engine->ClearCalls();
+  }
 }
 }  // namespace

@@ -4,11 +4,13 @@
 #include <filesystem>
 #include <functional>
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QStyleOptionViewItem>
 #include <QThread>
 
 #include <gtest/gtest.h>
@@ -336,6 +338,29 @@ TEST_F(SmallControlsTest, PictureListRefusesPlainTextsAndSizesItems) {
     box.DrawListItem(dc, 0, RECT{0, 0, 200, 24}, false, false, false);
   }
   EXPECT_EQ(item.pixelColor(150, 2), QColor(192, 192, 192));
+}
+
+// A picture list taken over from a dialog template draws its pictures in the drop-down list
+// and in the closed box's face.
+TEST_F(SmallControlsTest, PictureListFromATemplateShowsItsPictures) {
+  QImage picture(16, 16, QImage::Format_ARGB32);
+  picture.fill(QColor(200, 0, 0));
+  picture.setPixelColor(0, 15, QColor(255, 0, 255));  // the transparent key
+  platform::ui::RegisterBitmapResource(8102, picture);
+  auto* made = new QComboBox(owner.Widget());  // as the template makes it
+  made->setGeometry(0, 40, 200, 26);
+  made->show();
+  CBitmapComboBox box;
+  box.Attach(made, 6);
+  ASSERT_EQ(box.AddItem(8102, "红色"), 0);
+  box.SetCurSel(0);
+  const QImage face = made->grab().toImage();
+  int red = 0;
+  for (int y = 0; y < face.height(); ++y)
+    for (int x = 0; x < face.width() / 2; ++x) red += face.pixelColor(x, y) == QColor(200, 0, 0);
+  EXPECT_GT(red, 100);  // the 16 x 16 picture, not only the text
+  QStyleOptionViewItem option;
+  EXPECT_EQ(made->view()->itemDelegate()->sizeHint(option, made->model()->index(0, 0)).height(), box.ItemHeight());
 }
 
 TEST_F(SmallControlsTest, TitleTipOnlyForTruncatedCells) {

@@ -90,6 +90,31 @@ TEST(WaveVolume, HelpersWorkOnTheProcessVolume) {
   platform::audio::SetProcessVolume(saved);
 }
 
+// The kept level comes back only from a whole, sane state file; anything else leaves the level.
+TEST(WaveVolume, TheKeptLevelComesBackOnlyFromASaneStateFile) {
+  const DWORD saved = platform::audio::GetProcessVolume();
+  const QTemporaryDir folder;
+  const std::filesystem::path file = folder.filePath("wavevolume.ini").toStdString();
+  platform::audio::SetProcessVolume(Volume(30000, 12000));
+  ASSERT_TRUE(StoreWaveVolume(file));
+  platform::audio::SetProcessVolume(platform::audio::kFullVolume);
+  RestoreWaveVolume(file);
+  EXPECT_EQ(platform::audio::GetProcessVolume(), Volume(30000, 12000));
+  const char* const damaged[] = {"", "[WaveOut]\nLeft=30000\n", "[WaveOut]\nLeft=70000\nRight=0\n",
+                                 "[WaveOut]\nLeft=-1\nRight=5\n", "[WaveOut]\nLeft=12abc\nRight=5\n"};
+  for (const char* text : damaged) {
+    SCOPED_TRACE(text);
+    std::ofstream(file, std::ios::trunc) << text;
+    platform::audio::SetProcessVolume(platform::audio::kFullVolume);
+    RestoreWaveVolume(file);
+    EXPECT_EQ(platform::audio::GetProcessVolume(), platform::audio::kFullVolume);
+  }
+  platform::audio::SetProcessVolume(platform::audio::kFullVolume);
+  RestoreWaveVolume(std::filesystem::path(folder.filePath("missing.ini").toStdString()));
+  EXPECT_EQ(platform::audio::GetProcessVolume(), platform::audio::kFullVolume);
+  platform::audio::SetProcessVolume(saved);
+}
+
 // --- tray ---
 
 class TrayTest : public ::testing::Test {

@@ -40,7 +40,8 @@ TEST(OpenFailureLog, TheCauseIsLoggedOnlyWhenAsked) {
   for (const std::string& expected :
        {"morvane[engine] error: Open " + address + ": the source refused it (result 1)",
         "morvane[engine] info: " + address + ": goes to the filter graph source",
-        "morvane[media] error: demultiplexer: cannot open the probed container: " +
+        std::string("morvane[media] error: playback / filter graph "),
+        " \"" + path + "\": demultiplexer: cannot open the probed container: " +
             platform::media::FfmpegErrorText(AVERROR_INVALIDDATA)})
     EXPECT_NE(text.find(expected), std::string::npos) << expected << "\nin\n" << text;
   std::remove(path.c_str());

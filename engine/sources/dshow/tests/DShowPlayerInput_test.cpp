@@ -46,6 +46,13 @@ struct Player {
 };
 
 double SecondsSince(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
+// CPU time of every thread of the process so far (user and system).
+double ProcessCpuSeconds() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+         static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
 
 // Pictures of small and odd widths are converted (for the capture graph cued at Open, and
 // for grabbing) without writing past their buffers: a process that survives this has heap
@@ -125,13 +132,14 @@ TEST(DShowPlayerInput, MidiOpensWithoutSynthesisingTheSong) {
     const long residentBefore = MaxResidentKiB();
     Player p;
     MediaInfo info{};
-    auto start = Clock::now();
+    // The work done, not the time taken: on a busy machine a quick open can take long.
+    double start = ProcessCpuSeconds();
     ASSERT_EQ(p->GetMediaInfo(address.c_str(), &info), 1) << "no content names in MIDI";
     EXPECT_NEAR(info.durationMs, c.durationMs, 50);
-    EXPECT_LT(SecondsSince(start), 1.5);
-    start = Clock::now();
+    EXPECT_LT(ProcessCpuSeconds() - start, 1.5);
+    start = ProcessCpuSeconds();
     ASSERT_EQ(p->Open(address.c_str()), 0);
-    EXPECT_LT(SecondsSince(start), 1.5);
+    EXPECT_LT(ProcessCpuSeconds() - start, 1.5);
     int ms = 0;
     ASSERT_EQ(p->GetDuration(&ms), 0);
     EXPECT_NEAR(ms, c.durationMs, 50);

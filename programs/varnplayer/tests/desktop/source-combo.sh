@@ -10,6 +10,7 @@ desk_open varnplayer "^MorvaneLumora III$"
 player=$DESK_PID main=$DESK_WINDOW
 sheet=$(desk_open_source_sheet "$player" "$main") || desk_fail "the play-source sheet did not open"
 desk_click "$sheet" 126 19  # the source combo box opens its list
+desk_shot source-list
 xdotool key Down Return
 sleep 0.5
 desk_shot cdrom-page
