@@ -118,7 +118,12 @@ iso_tree::ReadDir IsoReaderOf(const std::shared_ptr<CdReader>& cd) {
     if (!iso9660_fs_read_superblock(cdio->Cdio(), ISO_EXTENSION_ALL)) return nullptr;
     CdIo_t* device = cdio->Cdio();  // lives as long as `cd`, which the functions hold
     return iso_tree::GuardedReadDir([cd, device](const char* path) { return iso9660_fs_stat(device, path); },
-                                    [cd, device](const char* path) { return iso9660_fs_readdir(device, path); }, discBytes);
+                                    [cd, device](const char* path) { return iso9660_fs_readdir(device, path); },
+                                    [cd, device](lsn_t lsn, std::uint32_t count, void* buffer) {
+                                      return cdio_read_data_sectors(device, buffer, lsn, ISO_BLOCKSIZE, count) ==
+                                             DRIVER_OP_SUCCESS;
+                                    },
+                                    discBytes);
   }
   if (auto* image = dynamic_cast<CueImageReader*>(cd.get())) {
     std::shared_ptr<iso9660_t> iso(image->OpenIsoTree(), [](iso9660_t* p) {
@@ -126,7 +131,8 @@ iso_tree::ReadDir IsoReaderOf(const std::shared_ptr<CdReader>& cd) {
     });
     if (!iso) return nullptr;
     return iso_tree::GuardedReadDir([iso](const char* path) { return iso9660_ifs_stat(iso.get(), path); },
-                                    [iso](const char* path) { return iso9660_ifs_readdir(iso.get(), path); }, discBytes);
+                                    [iso](const char* path) { return iso9660_ifs_readdir(iso.get(), path); },
+                                    iso_tree::IsoSectorReader(iso), discBytes);
   }
   return nullptr;
 }

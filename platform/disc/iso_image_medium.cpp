@@ -46,7 +46,7 @@ class IsoImageMedium : public DiscMedium {
       : iso_(std::move(iso)),
         readDir_(iso_tree::GuardedReadDir([iso = iso_](const char* path) { return iso9660_ifs_stat(iso.get(), path); },
                                           [iso = iso_](const char* path) { return iso9660_ifs_readdir(iso.get(), path); },
-                                          imageBytes)) {}
+                                          iso_tree::IsoSectorReader(iso_), imageBytes)) {}
 
   std::optional<std::vector<DiscEntry>> List(const std::vector<std::string>& folder) override {
     auto resolved = iso_tree::Resolve(readDir_, folder);
