@@ -14,6 +14,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   CBitmap bitmap;
   SIZE picture{};
   if (!LoadBitmapFile(path.string(), &bitmap, &picture)) return 0;
+  // A few bytes can declare a picture of millions of pixels, whose regions take seconds to
+  // make (in time linear in the pixels) under the sanitizers: those are only loaded.
+  if (static_cast<long long>(picture.cx) * picture.cy > (1 << 20)) return 0;
   const CRgn outline = RegionFromBitmap(bitmap, RGB(255, 255, 255), true);
   if (outline.Kind() != NULLREGION && outline.Kind() != RGN_ERROR) {
     const QRect bounds = outline.Region().boundingRect();
