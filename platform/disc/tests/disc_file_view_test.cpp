@@ -230,8 +230,9 @@ TEST_F(DiscFileView, AFolderLargerThanItsDiscIsNotRead) {
 // record, and beyond the folder's sectors at their end): its folder is not read, the rest is.
 TEST_F(DiscFileView, AFolderWithANameLongerThanItsRecordIsNotRead) {
   std::string image = ReadImage(DiscFixture("data.iso"));
-  ForEachRecordNamed(image, "NOTES.TXT", [&](std::size_t record) { image[record + 32] = static_cast<char>(255); });
-  ForEachRecordNamed(image, "Notes.txt", [&](std::size_t record) { image[record + 32] = static_cast<char>(255); });
+  // The name as long as the whole record (libiso9660 refuses longer ones).
+  ForEachRecordNamed(image, "NOTES.TXT", [&](std::size_t record) { image[record + 32] = image[record]; });
+  ForEachRecordNamed(image, "Notes.txt", [&](std::size_t record) { image[record + 32] = image[record]; });
   const auto damaged = settings_.folder() / "damaged-name.iso";
   std::ofstream(damaged, std::ios::binary) << image;
   const auto medium = OpenIsoImageMedium(damaged);
