@@ -1,5 +1,5 @@
 // For libFuzzer targets whose parser reads a file: a folder of the process's own (made once,
-// under the temporary folder) and writing an input into a file in it.
+// under the temporary folder, removed when the run ends) and writing an input into a file in it.
 #pragma once
 
 #include <stdlib.h>
@@ -9,8 +9,16 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <system_error>
 
 namespace fuzz_support {
+
+inline const std::filesystem::path& FuzzFolder();
+
+inline void RemoveFuzzFolder() {
+  std::error_code error;
+  std::filesystem::remove_all(FuzzFolder(), error);
+}
 
 inline const std::filesystem::path& FuzzFolder() {
   static const std::filesystem::path folder = [] {
@@ -18,6 +26,8 @@ inline const std::filesystem::path& FuzzFolder() {
     if (!::mkdtemp(pattern.data())) std::abort();
     return std::filesystem::path(pattern);
   }();
+  // Registered once the folder is made: it runs before the folder's path is destroyed.
+  [[maybe_unused]] static const int removal = std::atexit(RemoveFuzzFolder);
   return folder;
 }
 
