@@ -123,6 +123,21 @@ function(morvane_add_gtest)
     PROPERTIES LABELS "${T_LABELS}" RUN_SERIAL ${serial} TIMEOUT ${T_TIMEOUT})
 endfunction()
 
+# A libFuzzer target (ASan and UBSan too): morvane_add_fuzzer(NAME <name>_fuzzer SOURCES <files...>
+# [LIBS <libraries...>]). Only a clang build with MORVANE_FUZZ defines it; its seeds live in
+# <folder>/fuzz/corpus/<name>_fuzzer/ (CI's fuzz pass runs every target from them).
+function(morvane_add_fuzzer)
+  if(NOT MORVANE_FUZZ OR NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+    return()
+  endif()
+  cmake_parse_arguments(F "" "NAME" "SOURCES;LIBS" ${ARGN})
+  add_executable(${F_NAME} ${F_SOURCES})
+  target_include_directories(${F_NAME} PRIVATE ${CMAKE_SOURCE_DIR})
+  target_compile_options(${F_NAME} PRIVATE -fsanitize=fuzzer,address,undefined)
+  target_link_options(${F_NAME} PRIVATE -fsanitize=fuzzer,address,undefined)
+  target_link_libraries(${F_NAME} PRIVATE ${F_LIBS})
+endfunction()
+
 # A desktop scenario: a bash script that drives the real programs on the desktop pass's X
 # server, window manager and tray host (scripts/desktop-session.sh) by X input. Label
 # `desktop`, excluded from the plain test run; scenarios run one at a time (they share the

@@ -77,12 +77,31 @@ int CPlayerEngine::Open(const char* address) {
   source->SetVideoOwner(settings.videoOwner);
   source->SetNotifyWindow(settings.notifyTarget, settings.notifyMessage, settings.notifyLParam);
   source->SetChannelMode(0, settings.channelMode);
+  std::uint64_t ticket = 0;
+  {
+    platform::MutexLock lock(sourceMutex_);
+    opening_ = source;
+    ticket = ++openTicket_;
+  }
   // The source becomes current when its open has ended, failed or not: a client may open a
-  // network address on a thread of its own, and its other calls meanwhile see no medium.
-  const int result = source->Open(address);
-  if (result != kPlayerOk) MORVANE_LOG(engine, Error, "Open %s: the source refused it (result %d)",
-                                         platform::log::WithoutCredentials(address).c_str(), result);
-  ReplaceSource(std::move(source)).Reset();
+  // network address on a thread of its own, and its other calls meanwhile see no medium. A
+  // Close (or another Open) meanwhile cancels it: it is then dropped, and the open fails.
+  int result = source->Open(address);
+  bool cancelled = false;
+  {
+    platform::MutexLock lock(sourceMutex_);
+    if (opening_.Get() == source.Get()) opening_.Reset();
+    cancelled = ticket != openTicket_;
+    if (!cancelled) std::swap(source_, source);  // `source` now holds what was current (none)
+  }
+  if (cancelled) {
+    MORVANE_LOG(engine, Info, "Open %s: a Close ended it", platform::log::WithoutCredentials(address).c_str());
+    result = kPlayerFailed;
+  } else if (result != kPlayerOk) {
+    MORVANE_LOG(engine, Error, "Open %s: the source refused it (result %d)",
+                platform::log::WithoutCredentials(address).c_str(), result);
+  }
+  source.Reset();  // outside the lock: a destructor stops and unloads
   return result;
 }
 
@@ -92,8 +111,17 @@ CPlayerEngine::SourceSettings CPlayerEngine::Settings() const {
 }
 
 int CPlayerEngine::Close(int q) {
-  if (!CurrentSource()) return kPlayerNotNow;
-  if (q != 0) return kPlayerOk;
+  ComPtr<IVMPlayer> opening;
+  {
+    platform::MutexLock lock(sourceMutex_);
+    if (!source_ && !opening_) return kPlayerNotNow;
+    if (q != 0) return kPlayerOk;
+    // An open under way on another thread is cancelled; it drops its source when it ends.
+    opening = std::exchange(opening_, nullptr);
+    if (opening) ++openTicket_;
+  }
+  if (auto* pending = dynamic_cast<CMediaPlayerBase*>(opening.Get())) pending->CancelOpen();
+  opening.Reset();
   ReplaceSource(nullptr).Reset();  // the source's destructor stops and unloads it
   CPlayerEventQueue& queue = EventQueue();
   queue.Post(kEventCategoryNotify, kEventMediaChanged, 0, false);

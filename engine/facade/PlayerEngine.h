@@ -3,6 +3,7 @@
 // channel mode, its own event queue, the hidden window and the disc watcher).
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -128,6 +129,10 @@ class CPlayerEngine : public CMediaPlayerBase {
   // on another thread.
   mutable platform::Mutex sourceMutex_;
   ComPtr<IVMPlayer> source_ GUARDED_BY(sourceMutex_);
+  // The source whose Open runs (on another thread of the client's), and the number of the
+  // newest open: an open whose number is no longer the newest was cancelled.
+  ComPtr<IVMPlayer> opening_ GUARDED_BY(sourceMutex_);
+  std::uint64_t openTicket_ GUARDED_BY(sourceMutex_) = 0;
   SourceSettings settings_ GUARDED_BY(sourceMutex_);
 
   std::unique_ptr<NotifyWindow> notifyWindow_;

@@ -8,6 +8,7 @@
 #include "engine/facade/DiscTypeProbe.h"
 #include "engine/facade/SourceRegistry.h"
 #include "platform/base/log.h"
+#include "platform/media/base/network_address.h"
 
 namespace {
 bool EndsWithIgnoringCase(std::string_view text, std::string_view suffix) {
@@ -15,9 +16,12 @@ bool EndsWithIgnoringCase(std::string_view text, std::string_view suffix) {
          strncasecmp(text.data() + text.size() - suffix.size(), suffix.data(), suffix.size()) == 0;
 }
 
+// `address` follows "file:". A network address goes to the filter graph's network source
+// unless it is RealMedia: the MP3 and CD track players read local files only.
 SourceKind KindOfFile(std::string_view address) {
   for (const char* suffix : {".rm", ".ra", ".rt"})
     if (EndsWithIgnoringCase(address, suffix)) return SourceKind::RealMedia;
+  if (IsNetworkAddress(address)) return SourceKind::DirectShow;
   if (EndsWithIgnoringCase(address, ".cda")) return SourceKind::CdaFile;
   for (const char* suffix : {".mp3", ".mp2", ".mp1"})
     if (EndsWithIgnoringCase(address, suffix)) return SourceKind::Mp3;
@@ -41,7 +45,7 @@ const char* NameOf(SourceKind kind) {
 std::optional<SourceKind> ChooseSourceKind(const char* address, const DiscTypeProbeFunction& probe) {
   if (address == nullptr || std::strlen(address) < 6) return std::nullopt;
   const std::string_view text(address);
-  if (strncasecmp(address, "file:", 5) == 0) return KindOfFile(text);
+  if (strncasecmp(address, "file:", 5) == 0) return KindOfFile(text.substr(5));
   if (strncasecmp(address, "disk:", 5) == 0) {
     int type = 0;
     if (const int probed = probe(address + 5, &type); probed != kPlayerOk) {

@@ -380,8 +380,8 @@ void CRealPlayer::ReportLoop() {
       events_->FreeEventParams(code, param1, param2);
       if (code == EC_ERRORABORT) ReportError(kErrorPlayback, ErrorText(kErrorPlayback));
       // After an abort (a file cut short, a stream that failed) the graph reports no
-      // completion: the presentation ends there.
-      if (code == EC_COMPLETE || code == EC_ERRORABORT)
+      // completion: the presentation ends once what was read before it has been shown.
+      if (code == EC_COMPLETE || code == EC_ABORTED_STREAMS_ENDED)
         ForEachAdviseSink([](IRealAdviseSink* sink) { sink->OnPresentationClosed(); });
     }
     lock.Lock();

@@ -91,6 +91,11 @@ class CMediaPlayerBase : public IVMPlayer {
   // The current reference count (for the process-wide engine pointer's liveness check).
   ULONG ReferenceCount() const { return refCount_.Value(); }
 
+  // Added after the interface's slots, for the engine object: from any thread, asks an Open
+  // under way on another thread (a network address that is slow to answer) to give up as soon
+  // as it can; that Open then fails. The default cannot: the Open runs on to its end.
+  virtual void CancelOpen() {}
+
  protected:
   CPlayerEventQueue& EventQueue() { return eventQueue_; }
 

@@ -1,5 +1,6 @@
 #include "platform/base/log.h"
 
+#include <strings.h>
 #include <unistd.h>
 
 #include <array>
@@ -101,8 +102,8 @@ void Write(std::string_view module, Level level, const char* format, ...) {
   std::vsnprintf(text, sizeof text, format, args);
   va_end(args);
   std::string line = "morvane[" + std::string(module) + "] " + kLevelNames[static_cast<int>(level)] + ": ";
-  if (const std::string context = CurrentContext(); !context.empty()) line += context + ": ";
-  line += text;
+  if (const std::string context = CurrentContext(); !context.empty()) line += WithoutSecrets(context) + ": ";
+  line += WithoutSecrets(text);
   if (line.back() != '\n') line += '\n';
   Settings& s = TheSettings();
   Sink sink;
@@ -128,15 +129,49 @@ void SetSink(Sink sink) {
 
 namespace platform::log {
 
+namespace {
+// Characters that end an address written in a text.
+bool EndsAddress(char c) {
+  return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\'' || c == '"' || c == '<' || c == '>';
+}
+
+// Removes the user information of every "scheme://user:pass@host" in `text`.
+void DropUserInformation(std::string& text) {
+  for (std::size_t scheme = text.find("://"); scheme != std::string::npos; scheme = text.find("://", scheme + 3)) {
+    const std::size_t authority = scheme + 3;
+    std::size_t end = authority;
+    while (end < text.size() && !EndsAddress(text[end]) && text[end] != '/' && text[end] != '?' && text[end] != '#') ++end;
+    const std::size_t at = text.rfind('@', end == authority ? authority : end - 1);
+    if (at == std::string::npos || at < authority) continue;
+    text.erase(authority, at + 1 - authority);
+  }
+}
+
+// Hides the value of each authorization header line ("Authorization: Basic dXNlcjpwdw==").
+void HideAuthorizationValues(std::string& text) {
+  static constexpr std::string_view kHeader = "authorization:";
+  static constexpr std::string_view kHidden = " (hidden)";
+  for (std::size_t at = 0; at + kHeader.size() <= text.size(); ++at) {
+    if (strncasecmp(text.data() + at, kHeader.data(), kHeader.size()) != 0) continue;
+    const std::size_t value = at + kHeader.size();
+    std::size_t end = value;
+    while (end < text.size() && text[end] != '\r' && text[end] != '\n') ++end;
+    text.replace(value, end - value, kHidden);
+    at = value + kHidden.size();
+  }
+}
+}  // namespace
+
 std::string WithoutCredentials(std::string_view address) {
-  const auto scheme = address.find("://");
-  if (scheme == std::string_view::npos) return std::string(address);
-  const auto authority = scheme + 3;
-  const auto end = address.find_first_of("/?#", authority);
-  const auto at = address.substr(authority, end == std::string_view::npos ? end : end - authority).rfind('@');
-  if (at == std::string_view::npos) return std::string(address);
-  std::string kept(address.substr(0, authority));
-  kept += address.substr(authority + at + 1);
+  std::string kept(address);
+  DropUserInformation(kept);
+  return kept;
+}
+
+std::string WithoutSecrets(std::string_view text) {
+  std::string kept(text);
+  DropUserInformation(kept);
+  HideAuthorizationValues(kept);
   return kept;
 }
 

@@ -31,6 +31,11 @@ void SetSink(Sink sink);
 // An address fit for the log: a user name and password in it ("scheme://user:pass@host/...")
 // are left out; anything else comes back as it is.
 std::string WithoutCredentials(std::string_view address);
+// The same for every address in a text, and the value of every "Authorization:" or
+// "Proxy-Authorization:" header line in it. Write applies it to every line, so no
+// library's message (FFmpeg's "Opening '<address>' for reading", its request headers)
+// puts a password into the log.
+std::string WithoutSecrets(std::string_view text);
 
 // The libraries' own messages are routed here by the platform library that links each one:
 // FFmpeg (platform/media), Qt (platform/ui), libcdio and libdvdread (platform/disc).

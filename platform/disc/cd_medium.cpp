@@ -113,18 +113,26 @@ std::string CdaName(int track) {
 // Reads ISO 9660 folders of a CD: through libcdio for its own discs, through the image
 // file for a cue sheet's first data track.
 iso_tree::ReadDir IsoReaderOf(const std::shared_ptr<CdReader>& cd) {
+  const std::uint64_t discBytes = std::uint64_t{static_cast<std::uint32_t>(std::max(cd->Layout().leadOutSector, 0))} * ISO_BLOCKSIZE;
   if (auto* cdio = dynamic_cast<CdioReader*>(cd.get())) {
     if (!iso9660_fs_read_superblock(cdio->Cdio(), ISO_EXTENSION_ALL)) return nullptr;
-    return [cd](const std::string& isoPath) {
-      return iso_tree::TakeList(iso9660_fs_readdir(static_cast<CdioReader*>(cd.get())->Cdio(), isoPath.c_str()));
-    };
+    CdIo_t* device = cdio->Cdio();  // lives as long as `cd`, which the functions hold
+    return iso_tree::GuardedReadDir([cd, device](const char* path) { return iso9660_fs_stat(device, path); },
+                                    [cd, device](const char* path) { return iso9660_fs_readdir(device, path); },
+                                    [cd, device](lsn_t lsn, std::uint32_t count, void* buffer) {
+                                      return cdio_read_data_sectors(device, buffer, lsn, ISO_BLOCKSIZE, count) ==
+                                             DRIVER_OP_SUCCESS;
+                                    },
+                                    discBytes);
   }
   if (auto* image = dynamic_cast<CueImageReader*>(cd.get())) {
     std::shared_ptr<iso9660_t> iso(image->OpenIsoTree(), [](iso9660_t* p) {
       if (p) iso9660_close(p);
     });
     if (!iso) return nullptr;
-    return [iso](const std::string& isoPath) { return iso_tree::TakeList(iso9660_ifs_readdir(iso.get(), isoPath.c_str())); };
+    return iso_tree::GuardedReadDir([iso](const char* path) { return iso9660_ifs_stat(iso.get(), path); },
+                                    [iso](const char* path) { return iso9660_ifs_readdir(iso.get(), path); },
+                                    iso_tree::IsoSectorReader(iso), discBytes);
   }
   return nullptr;
 }
@@ -144,8 +152,10 @@ class CdMedium : public DiscMedium {
     auto resolved = iso_tree::Resolve(readDir_, folder);
     if (!resolved || (resolved->second && resolved->second->type != iso9660_stat_s::_STAT_DIR))
       return std::nullopt;
+    auto stats = readDir_(resolved->first);
+    if (!stats) return std::nullopt;
     std::vector<DiscEntry> entries;
-    for (const auto& stat : readDir_(resolved->first)) {
+    for (const auto& stat : *stats) {
       const bool isFolder = stat->type == iso9660_stat_s::_STAT_DIR;
       entries.push_back({iso_tree::DisplayName(*stat), isFolder, isFolder ? 0 : ReadableSize(*stat)});
     }

@@ -13,6 +13,7 @@
 #include <system_error>
 
 #include "platform/disc/cd_reader_impl.h"
+#include "platform/disc/disc_library_log.h"
 #include "platform/disc/disc_medium.h"
 
 namespace platform::disc {
@@ -267,6 +268,7 @@ iso9660_t* CueImageReader::OpenIsoTree() const {
   if (segments_.empty() || Layout().tracks.front().IsAudio()) return nullptr;
   const Segment& first = segments_.front();
   if (first.file != 0 || first.firstLsn != 0 || first.byteOffset != 0) return nullptr;
+  RouteCdioMessages();  // a damaged file system's complaints go to the log
   return iso9660_open_fuzzy_ext(sources_[0].path.c_str(), ISO_EXTENSION_ALL, 20);
 }
 

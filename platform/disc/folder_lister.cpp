@@ -17,6 +17,9 @@ namespace fs = std::filesystem;
 
 bool IsDriveKind(std::string_view path) { return DriveLetterOf(path).has_value(); }
 
+// No file's path holds a NUL: the system would take only the part before it.
+bool HoldsNul(std::string_view path) { return path.find('\0') != std::string_view::npos; }
+
 // The disc entries of a drive folder; nullopt when the drive, its disc or the folder is missing.
 std::optional<std::vector<DiscEntry>> DiscFolder(std::string_view path) {
   const std::optional<DiscPath> parsed = ParseDiscPath(path);
@@ -67,12 +70,14 @@ std::vector<FolderEntry> ListFolder(std::string_view folder) {
 }
 
 bool IsFolderPath(std::string_view path) {
+  if (HoldsNul(path)) return false;
   if (IsDriveKind(path)) return DiscFolder(path).has_value();
   std::error_code error;
   return !path.empty() && fs::is_directory(fs::path(path), error);
 }
 
 bool IsFilePath(std::string_view path) {
+  if (HoldsNul(path)) return false;
   if (IsDriveKind(path)) {
     const std::vector<std::string> components = PathComponents(path);
     if (components.empty()) return false;

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/disc/disc_library_log.h"
 #include "platform/disc/iso_tree.h"
 
 namespace platform::disc {
@@ -41,41 +42,45 @@ class IsoImageFile : public DiscFile {
 
 class IsoImageMedium : public DiscMedium {
  public:
-  explicit IsoImageMedium(IsoPtr iso) : iso_(std::move(iso)) {}
+  IsoImageMedium(IsoPtr iso, std::uint64_t imageBytes)
+      : iso_(std::move(iso)),
+        readDir_(iso_tree::GuardedReadDir([iso = iso_](const char* path) { return iso9660_ifs_stat(iso.get(), path); },
+                                          [iso = iso_](const char* path) { return iso9660_ifs_readdir(iso.get(), path); },
+                                          iso_tree::IsoSectorReader(iso_), imageBytes)) {}
 
   std::optional<std::vector<DiscEntry>> List(const std::vector<std::string>& folder) override {
-    auto readDir = ReadDirFunction();
-    auto resolved = iso_tree::Resolve(readDir, folder);
+    auto resolved = iso_tree::Resolve(readDir_, folder);
     if (!resolved || (resolved->second && resolved->second->type != iso9660_stat_s::_STAT_DIR))
       return std::nullopt;
+    auto stats = readDir_(resolved->first);
+    if (!stats) return std::nullopt;
     std::vector<DiscEntry> entries;
-    for (const auto& stat : readDir(resolved->first))
+    for (const auto& stat : *stats)
       entries.push_back({iso_tree::DisplayName(*stat), stat->type == iso9660_stat_s::_STAT_DIR, stat->size});
     return entries;
   }
 
   std::unique_ptr<DiscFile> Open(const std::vector<std::string>& path) override {
     if (path.empty()) return nullptr;
-    auto resolved = iso_tree::Resolve(ReadDirFunction(), path);
+    auto resolved = iso_tree::Resolve(readDir_, path);
     if (!resolved || resolved->second->type != iso9660_stat_s::_STAT_FILE) return nullptr;
     return std::make_unique<IsoImageFile>(iso_, resolved->second->lsn, resolved->second->size);
   }
 
  private:
-  iso_tree::ReadDir ReadDirFunction() {
-    return [iso = iso_](const std::string& isoPath) {
-      return iso_tree::TakeList(iso9660_ifs_readdir(iso.get(), isoPath.c_str()));
-    };
-  }
-
   IsoPtr iso_;
+  iso_tree::ReadDir readDir_;
 };
 }  // namespace
 
 std::unique_ptr<DiscMedium> OpenIsoImageMedium(const std::filesystem::path& image) {
+  RouteCdioMessages();  // a damaged image's complaints go to the log, not to standard error
+  std::error_code error;
+  const std::uintmax_t bytes = std::filesystem::file_size(image, error);
+  if (error) return nullptr;
   iso9660_t* iso = iso9660_open_ext(image.c_str(), ISO_EXTENSION_ALL);
   if (iso == nullptr) return nullptr;
-  return std::make_unique<IsoImageMedium>(IsoPtr(iso, IsoDeleter{}));
+  return std::make_unique<IsoImageMedium>(IsoPtr(iso, IsoDeleter{}), bytes);
 }
 
 }  // namespace platform::disc

@@ -149,6 +149,12 @@ bool CDialog::Build(QWidget* parentWidget, bool modal) {
 CMenu* CDialog::GetMenu() { return menuBar_ && menuBar_->IsLoaded() ? &menuBar_->Menu() : nullptr; }
 
 int CDialog::DoModal() {
+  // A dialog asked for while the session ends (a second error after the first was
+  // cancelled) would wait for an answer that never comes: it is cancelled before it shows.
+  if (IsSessionEnding()) {
+    result_ = IDCANCEL;
+    return IDCANCEL;
+  }
   result_ = -1;
   if (!Build(parent_ ? parent_->Widget() : nullptr, true)) return -1;
   QDialog* dialog = DialogWidget();

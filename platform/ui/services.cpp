@@ -21,6 +21,7 @@
 
 #include "platform/ui/gdi.h"
 #include "platform/ui/window.h"
+#include "platform/ui/win_app.h"
 
 namespace platform::ui {
 namespace {
@@ -61,6 +62,12 @@ std::optional<int> AutomaticAnswer(const std::string& text, const std::string& c
   return answer;
 }
 
+// The answer of a box closed without a button (the session ends): the one that changes least.
+int MostCarefulAnswer(UINT type) {
+  if ((type & 0x0F) == MB_YESNO) return IDNO;
+  return (type & 0x0F) == MB_OK ? IDOK : IDCANCEL;
+}
+
 // A box stands over its owner's window. An owner not on the screen (a dialog still being
 // set up) hands that to the nearest window up its chain that is, else to the active window;
 // a box over a window that was never placed would sit in the screen's corner.
@@ -75,6 +82,7 @@ QWidget* BoxOwner(HWND owner) {
 
 int QtMessageBox(HWND owner, const std::string& text, const std::string& caption, UINT type) {
   if (auto answer = AutomaticAnswer(text, caption, type)) return *answer;
+  if (IsSessionEnding()) return MostCarefulAnswer(type);
   EnsureApplication();
   QMessageBox box(BoxOwner(owner));
   box.setText(QString::fromStdString(text));
@@ -98,11 +106,7 @@ int QtMessageBox(HWND owner, const std::string& text, const std::string& caption
     if (buttons.size() >= 2) box.setDefaultButton(qobject_cast<QPushButton*>(buttons[1]));
   }
   const int clicked = box.exec();
-  // Closed without a button (the session ends): the answer that changes least.
-  if (!box.clickedButton()) {
-    if ((type & 0x0F) == MB_YESNO) return IDNO;
-    return (type & 0x0F) == MB_OK ? IDOK : IDCANCEL;
-  }
+  if (!box.clickedButton()) return MostCarefulAnswer(type);
   switch (clicked) {
     case QMessageBox::Yes: return IDYES;
     case QMessageBox::No: return IDNO;
@@ -114,6 +118,7 @@ int QtMessageBox(HWND owner, const std::string& text, const std::string& caption
 
 // The chosen paths; none when the dialog was cancelled.
 QStringList RunFileDialog(QFileDialog& dialog) {
+  if (IsSessionEnding()) return {};
   FitFileDialog(dialog);
   return dialog.exec() == QDialog::Accepted ? dialog.selectedFiles() : QStringList();
 }
@@ -150,12 +155,14 @@ UiServices QtServices() {
     return chosen.first().toStdString();
   };
   s.pickColour = [](HWND owner, COLORREF initial) -> std::optional<COLORREF> {
+    if (IsSessionEnding()) return std::nullopt;
     EnsureApplication();
     const QColor c = QColorDialog::getColor(ToQColor(initial), OwnerWidget(owner));
     if (!c.isValid()) return std::nullopt;
     return FromQColor(c);
   };
   s.pickFont = [](HWND owner, const QFont& initial) -> std::optional<QFont> {
+    if (IsSessionEnding()) return std::nullopt;
     EnsureApplication();
     bool ok = false;
     const QFont font = QFontDialog::getFont(&ok, initial, OwnerWidget(owner));

@@ -128,6 +128,7 @@ CWinApp::~CWinApp() {
 
 CWinApp* CWinApp::Current() { return g_app; }
 CWnd* AfxGetMainWnd() { return g_app ? g_app->m_pMainWnd : nullptr; }
+bool IsSessionEnding() { return g_app != nullptr && g_app->IsEndingSession(); }
 
 int CWinApp::Main(int argc, char** argv) {
   ReadArguments(argc, argv);

@@ -9,7 +9,9 @@
 // SIGTERM, SIGINT, SIGHUP and the desktop session's end all go through EndSession: the
 // program's OnEndSession writes its settings and playlists, then every modal dialog and
 // the main window close without the program's own questions (IsEndingSession() is true
-// while they close; a program's close handler asks nothing then).
+// while they close; a program's close handler asks nothing then). From then on no dialog
+// waits for the user: a CDialog's DoModal answers IDCANCEL at once, a message box its most
+// careful answer, a file, folder, colour or font dialog nothing.
 //
 // Key presses pass PreTranslateMessage before they reach a window: the default offers them
 // to the accelerator table registered for the key's top-level window (SetWindowAccelerators).
@@ -152,6 +154,8 @@ class CWinApp {
 // The whole command line: the program's path, then m_lpCmdLine (empty before Main).
 const char* GetCommandLineA();
 CWnd* AfxGetMainWnd();
+// True once the application's session is ending (see EndSession).
+bool IsSessionEnding();
 // The title of the framework's message boxes: string 57344, else the application's name.
 std::string AfxGetAppTitle();
 // A message box titled with the application title.

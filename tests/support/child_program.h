@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <QProcess>
@@ -13,7 +14,10 @@ namespace test_support {
 
 class ChildProgram {
  public:
-  ChildProgram(const std::filesystem::path& program, const std::vector<std::string>& arguments);
+  // `environment`: variables set for the child on top of the test's (a program folder of the
+  // test's own as MORVANE_PROGRAM_DIR, for example).
+  ChildProgram(const std::filesystem::path& program, const std::vector<std::string>& arguments,
+               const std::vector<std::pair<std::string, std::string>>& environment = {});
   ~ChildProgram();
   ChildProgram(const ChildProgram&) = delete;
   ChildProgram& operator=(const ChildProgram&) = delete;
@@ -23,6 +27,8 @@ class ChildProgram {
   bool Signal(int signal);
   // True when the program ended within timeoutMs.
   bool WaitForExit(int timeoutMs);
+  // The files the program holds open now (from /proc), e.g. its single-instance mutex.
+  std::vector<std::filesystem::path> OpenFiles() const;
   // The exit code of a normal end; -1 after a crash or while running.
   int ExitCode() const;
   QProcess& Process() { return process_; }

@@ -10,6 +10,7 @@
 #include <fstream>
 #include <iterator>
 #include <sstream>
+#include <string_view>
 
 namespace test_support {
 namespace {
@@ -66,6 +67,7 @@ LocalHttpServer::~LocalHttpServer() {
     for (const int connection : connections_) shutdown(connection, SHUT_RDWR);
   }
   for (auto& answer : answers_) answer.join();
+  for (const int fd : silentConnections_) close(fd);
   for (const int fd : {listener_, silent_, wake_[0], wake_[1]})
     if (fd >= 0) close(fd);
 }
@@ -79,10 +81,22 @@ std::string LocalHttpServer::RequestLog() const {
   return log_;
 }
 
+int LocalHttpServer::SilentConnections() const {
+  std::lock_guard lock(mutex_);
+  return static_cast<int>(silentConnections_.size());
+}
+
 void LocalHttpServer::AcceptLoop() {
   while (!stopping_) {
-    pollfd fds[2] = {{listener_, POLLIN, 0}, {wake_[0], POLLIN, 0}};
-    if (poll(fds, 2, -1) < 0 || (fds[1].revents & POLLIN) != 0) break;
+    pollfd fds[3] = {{listener_, POLLIN, 0}, {wake_[0], POLLIN, 0}, {silent_, POLLIN, 0}};
+    if (poll(fds, 3, -1) < 0 || (fds[1].revents & POLLIN) != 0) break;
+    if ((fds[2].revents & POLLIN) != 0) {
+      if (const int held = accept4(silent_, nullptr, nullptr, SOCK_CLOEXEC); held >= 0) {
+        std::lock_guard lock(mutex_);
+        silentConnections_.push_back(held);
+      }
+    }
+    if ((fds[0].revents & POLLIN) == 0) continue;
     const int connection = accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
     if (connection < 0) continue;
     std::lock_guard lock(mutex_);
@@ -112,10 +126,17 @@ void LocalHttpServer::Answer(int connection) {
     log_ += path + '\n';
   }
   // Only plain names inside the folder are served.
+  constexpr std::string_view kEndless = "/endless/";
+  const bool endless = path.starts_with(kEndless);
   std::ifstream file;
   if (method == "GET" && path.starts_with('/') && path.find("..") == std::string::npos)
-    file.open(folder_ / path.substr(1), std::ios::binary);
-  if (file) {
+    file.open(folder_ / path.substr(endless ? kEndless.size() : 1), std::ios::binary);
+  if (file && endless) {
+    const std::string body(std::istreambuf_iterator<char>(file), {});
+    if (SendAll(connection, "HTTP/1.0 200 OK\r\nContent-Type: audio/mpeg\r\nConnection: close\r\n\r\n"))
+      while (!stopping_ && !body.empty() && SendAll(connection, body)) {
+      }
+  } else if (file) {
     SendAll(connection, Response("200 OK", std::string(std::istreambuf_iterator<char>(file), {})));
   } else if (!path.empty()) {
     SendAll(connection, Response("404 Not Found", {}));

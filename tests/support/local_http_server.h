@@ -1,6 +1,8 @@
 // A local HTTP server for tests on a plain socket and its own threads (no child process):
-// it serves the files of one folder, logs each request path, and has a second port that
-// takes connections but never answers.
+// it serves the files of one folder (as a plain server does: no ranges, so a reader cannot
+// seek), logs each request path, and has a second port that takes connections but never
+// answers. "/endless/<name>" serves the file over and over without a length, as a live
+// stream does, until the client goes or the server stops.
 #pragma once
 
 #include <atomic>
@@ -26,6 +28,8 @@ class LocalHttpServer {
   static std::string Url(const std::string& scheme, int port, const std::string& path);
   // The request paths so far, one a line.
   std::string RequestLog() const;
+  // Connections the silent port took so far (it never answers them).
+  int SilentConnections() const;
 
  private:
   void AcceptLoop();
@@ -43,6 +47,7 @@ class LocalHttpServer {
   mutable std::mutex mutex_;
   std::string log_;
   std::set<int> connections_;
+  std::vector<int> silentConnections_;  // held open until the server stops
   std::vector<std::thread> answers_;
   std::thread acceptor_;
 };

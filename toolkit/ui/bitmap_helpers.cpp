@@ -1,5 +1,7 @@
 #include "toolkit/ui/bitmap_helpers.h"
 
+#include <algorithm>
+#include <climits>
 #include <filesystem>
 #include <vector>
 
@@ -14,14 +16,76 @@ QRgb KeyRgb(COLORREF key) {
   return qRgb(GetRValue(key), GetGValue(key), GetBValue(key));
 }
 
-void MergeBatch(std::vector<QRect>& batch, QRegion& result, bool& first) {
-  if (batch.empty()) return;
-  QRegion part;
-  part.setRects(batch.data(), static_cast<int>(batch.size()));
-  if (first) result = part;
-  else result = result.united(part);
-  first = false;
-  batch.clear();
+// A region built from one-row runs given row by row, left to right. Rows whose runs match
+// the rows above them extend those rectangles, as a region's own operations join them.
+// Batches of rectangles are united as a binary counter carries, so each takes part in a number
+// of unions that grows with the logarithm of their count (uniting each batch into one growing
+// region took time in the square of it).
+class RunRegion {
+ public:
+  void Add(const QRect& run) {
+    if (!row_.empty() && run.top() != row_.front().top()) EndRow();
+    row_.push_back(run);
+  }
+  QRegion Take() {
+    EndRow();
+    Carry();
+    QRegion result;
+    for (const QRegion& level : levels_) result = result.isEmpty() ? level : result.united(level);
+    levels_.clear();
+    return result;
+  }
+
+ private:
+  void EndRow() {
+    if (row_.empty()) return;
+    const bool extendsBand = band_ < batch_.size() && batch_.size() - band_ == row_.size() &&
+                             batch_[band_].bottom() + 1 == row_.front().top() &&
+                             std::equal(row_.begin(), row_.end(), batch_.begin() + static_cast<std::ptrdiff_t>(band_),
+                                        [](const QRect& a, const QRect& b) { return a.left() == b.left() && a.width() == b.width(); });
+    if (extendsBand) {
+      for (auto it = batch_.begin() + static_cast<std::ptrdiff_t>(band_); it != batch_.end(); ++it) it->setHeight(it->height() + 1);
+    } else {
+      if (static_cast<int>(batch_.size()) >= toolkit::kRegionBatch) Carry();
+      band_ = batch_.size();
+      batch_.insert(batch_.end(), row_.begin(), row_.end());
+    }
+    row_.clear();
+  }
+  void Carry() {
+    if (batch_.empty()) return;
+    QRegion part;
+    part.setRects(batch_.data(), static_cast<int>(batch_.size()));
+    batch_.clear();
+    band_ = 0;
+    std::size_t level = 0;
+    for (; level < levels_.size() && !levels_[level].isEmpty(); ++level) {
+      part = part.united(levels_[level]);
+      levels_[level] = QRegion();
+    }
+    if (level == levels_.size()) levels_.emplace_back();
+    levels_[level] = std::move(part);
+  }
+  std::vector<QRect> row_;    // the runs of the row being given
+  std::vector<QRect> batch_;  // rectangles in rows of equal runs (bands), top to bottom
+  std::size_t band_ = 0;      // where the last band starts in batch_
+  std::vector<QRegion> levels_;  // level i: empty, or the union of 2^i batches
+};
+
+// Adds the runs of the pixels of `row` within [from, to) that `keep` accepts, each as a
+// rectangle on row `y` with its left edge counted from `originX`.
+template <typename Keep>
+void AddRuns(RunRegion& region, const QRgb* row, int from, int to, int y, int originX, Keep keep) {
+  int x = from;
+  while (x < to) {
+    if (!keep(row[x])) {
+      ++x;
+      continue;
+    }
+    const int start = x;
+    while (x < to && keep(row[x])) ++x;
+    region.Add(QRect(start - originX, y, x - start, 1));
+  }
 }
 }  // namespace
 
@@ -29,24 +93,12 @@ CRgn RegionFromBitmap(const CBitmap& bitmap, COLORREF key, bool keepOther) {
   if (bitmap.IsNull()) return CRgn();
   const QImage image = bitmap.Image().convertToFormat(QImage::Format_RGB32);
   const QRgb keyRgb = KeyRgb(key) & 0xFFFFFF;
-  QRegion result;
-  bool first = true;
-  std::vector<QRect> batch;
-  batch.reserve(toolkit::kRegionBatch);
+  RunRegion region;
   for (int y = 0; y < image.height(); ++y) {
     const auto* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
-    int x = 0;
-    while (x < image.width()) {
-      auto inside = [&](int px) { return ((row[px] & 0xFFFFFF) != keyRgb) == keepOther; };
-      if (!inside(x)) { ++x; continue; }
-      const int start = x;
-      while (x < image.width() && inside(x)) ++x;
-      batch.emplace_back(start, y, x - start, 1);
-      if (static_cast<int>(batch.size()) == toolkit::kRegionBatch) MergeBatch(batch, result, first);
-    }
+    AddRuns(region, row, 0, image.width(), y, 0, [&](QRgb pixel) { return ((pixel & 0xFFFFFF) != keyRgb) == keepOther; });
   }
-  MergeBatch(batch, result, first);
-  return CRgn(result);
+  return CRgn(region.Take());
 }
 
 bool RegionFromBitmapPixels(int left, int top, int right, int bottom, CRgn* region, const CBitmap* bitmap,
@@ -54,18 +106,23 @@ bool RegionFromBitmapPixels(int left, int top, int right, int bottom, CRgn* regi
   if (!region || !bitmap || bitmap->IsNull()) return false;
   const QImage image = bitmap->Image().convertToFormat(QImage::Format_RGB32);
   const QRgb wanted = KeyRgb(colour) & 0xFFFFFF;
-  QRegion kept(0, 0, std::max(right - left, 0), std::max(bottom - top, 0));
-  bool anyOther = false;
-  for (int y = top; y < bottom; ++y) {
-    for (int x = left; x < right; ++x) {
-      const bool same = image.valid(x, y) && (image.pixel(x, y) & 0xFFFFFF) == wanted;
-      if (!same) {
-        kept = kept.xored(QRegion(x - left, y - top, 1, 1));
-        anyOther = true;
-      }
-    }
+  auto extent = [](int from, int to) {
+    return static_cast<int>(std::clamp<long long>(static_cast<long long>(to) - from, 0, INT_MAX));
+  };
+  const QRect area(left, top, extent(left, right), extent(top, bottom));
+  // Pixels outside the picture never hold the colour: only the part on the picture is read.
+  const QRect onPicture = area.intersected(image.rect());
+  bool anyOther = !area.isEmpty() && onPicture != area;
+  RunRegion kept;
+  for (int y = onPicture.top(); y <= onPicture.bottom(); ++y) {
+    const auto* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+    AddRuns(kept, row, onPicture.left(), onPicture.right() + 1, y - top, left, [&](QRgb pixel) {
+      const bool same = (pixel & 0xFFFFFF) == wanted;
+      anyOther = anyOther || !same;
+      return same;
+    });
   }
-  region->SetRegion(kept);
+  region->SetRegion(kept.Take());
   return anyOther;
 }
 

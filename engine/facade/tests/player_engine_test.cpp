@@ -34,6 +34,7 @@ class FakeSource : public CMediaPlayerBase {
     int openResult = 0;
     bool openSourceDescribesOnlyItsFile = false;
     std::function<void()> duringOpen;  // runs inside Open
+    std::atomic<int> cancelled{0};     // CancelOpen calls
   };
   explicit FakeSource(Shared* shared) : shared_(shared) {}
   ~FakeSource() override {
@@ -64,6 +65,7 @@ class FakeSource : public CMediaPlayerBase {
     if (q == 0) EventQueue().Post(kEventCategoryNotify, kEventStateChanged, kStatePlaying, false);
     return 0;
   }
+  void CancelOpen() override { ++shared_->cancelled; }
   int GetEvent(int* category, int* code, std::intptr_t* param, int timeoutMs) override {
     return EventQueue().Get(category, code, param, static_cast<DWORD>(timeoutMs)) == S_OK ? 0 : 1;
   }
@@ -303,6 +305,57 @@ TEST_F(PlayerEngineTest, ASourceOpeningOnAnotherThreadIsCurrentOnlyWhenItsOpenEn
   client.join();
   EXPECT_EQ(opened, 0);
   EXPECT_EQ(engine_->Play(0), 0);
+}
+
+// A Close from another thread ends an open under way at once: the source is told to give up,
+// the open fails when it ends, and nothing it opened becomes current.
+TEST_F(PlayerEngineTest, CloseCancelsAnOpenUnderWayOnAnotherThread) {
+  std::atomic<bool> opening{false};
+  shared_.duringOpen = [&] {
+    opening = true;
+    while (shared_.cancelled == 0) std::this_thread::yield();
+  };
+  int opened = -1;
+  std::thread client([&] { opened = engine_->Open("http://127.0.0.1/b.mp3"); });
+  while (!opening) std::this_thread::yield();
+  Drain();
+  EXPECT_EQ(engine_->Close(1), 0) << "an open under way can be closed";
+  EXPECT_EQ(engine_->Close(0), 0);
+  client.join();
+  EXPECT_EQ(shared_.cancelled, 1);
+  EXPECT_EQ(opened, 1);
+  EXPECT_EQ(shared_.destroyed, 1) << "the cancelled source is dropped";
+  int state = -1;
+  EXPECT_EQ(engine_->GetState(&state), 0);
+  EXPECT_EQ(state, kStateNoMedia);
+  EXPECT_EQ(engine_->Play(0), 2);
+  EXPECT_EQ(engine_->Close(0), 2) << "nothing is open any more";
+  const std::vector<Event> closed = {{kEventCategoryNotify, kEventMediaChanged, 0},
+                                     {kEventCategoryNotify, kEventRateChanged, kRatePaused},
+                                     {kEventCategoryNotify, kEventStateChanged, kStateNoMedia}};
+  EXPECT_EQ(Drain(), closed);
+
+  // The next open is not affected.
+  shared_.duringOpen = nullptr;
+  EXPECT_EQ(engine_->Open("file:/c.mpg"), 0);
+  EXPECT_EQ(engine_->Play(0), 0);
+}
+
+// A second open cancels the first one under way; only the second becomes current.
+TEST_F(PlayerEngineTest, ASecondOpenCancelsTheFirstUnderWay) {
+  std::atomic<bool> opening{false};
+  shared_.duringOpen = [&] {
+    if (opening.exchange(true)) return;  // the second open passes
+    while (shared_.cancelled == 0) std::this_thread::yield();
+  };
+  int first = -1;
+  std::thread client([&] { first = engine_->Open("http://127.0.0.1/a.mp3"); });
+  while (!opening) std::this_thread::yield();
+  EXPECT_EQ(engine_->Open("file:/b.mpg"), 0);
+  client.join();
+  EXPECT_EQ(first, 1);
+  EXPECT_EQ(engine_->Play(0), 0) << "the second source stays current";
+  EXPECT_EQ(shared_.destroyed, 1);
 }
 
 LRESULT SendDiscBroadcast(HWND window, WPARAM event, DWORD unitMask, WORD flags = DBTF_MEDIA,

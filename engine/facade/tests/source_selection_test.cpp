@@ -48,6 +48,11 @@ TEST(SourceSelection, AddressToKind) {
       {"disk:E:\\", SourceKind::CdAudio},             // an empty drive goes to the CD player too
       {"disk:D:\\", SourceKind::CdAudio},
       {"disk:X:\\", std::nullopt},                    // the probe failed
+      {"file:http://host/a.mp3", SourceKind::DirectShow},  // only local files go to the MP3 player
+      {"file:HTTPS://host/a.MP2", SourceKind::DirectShow},
+      {"file:rtp://host:5004/Track01.cda", SourceKind::DirectShow},
+      {"file:http://host/a.rm", SourceKind::RealMedia},
+      {"file:/m/http://x.mp3", SourceKind::Mp3},           // a local path
       {"http://host/a.mp3", SourceKind::DirectShow},  // any other text
       {"/plain/path.mpg", SourceKind::DirectShow},
   };

@@ -106,6 +106,7 @@ class StickyGraph final : public IGraphBuilder {
   HRESULT Connect(IPin* o, IPin* i) override { return inner_->Connect(o, i); }
   HRESULT Render(IPin* o) override { return inner_->Render(o); }
   HRESULT RenderFile(const char* f, const char* l) override { return inner_->RenderFile(f, l); }
+  HRESULT Abort() override { return inner_->Abort(); }
 
  private:
   ~StickyGraph() = default;

@@ -189,13 +189,19 @@ TEST_F(RealEngineModuleTest, EachGeneratedFilePlaysToItsEnd) {
   }
 }
 
-// Clips with video cut short end (EndOfMedia or an error) instead of waiting for the rest.
+// Clips cut short end (EndOfMedia or an error) instead of waiting for the rest, but only
+// once what they still hold has been shown: their pictures last 0.8 s, 0.67 s and 3.4 s.
 constexpr int kEnds[] = {kEventEndOfMedia, kEventPlaybackError};
-TEST_F(RealEngineModuleTest, ClipsCutShortEnd) {
-  for (const char* name : {"cut-rv10.rm", "cut-rv20.rm"}) {
-    SCOPED_TRACE(name);
+TEST_F(RealEngineModuleTest, ClipsCutShortEndAfterWhatTheyHold) {
+  const struct {
+    const char* name;
+    int heldMs;  // a little less than what the clip still holds
+  } cases[] = {{"cut-rv10.rm", 600}, {"cut-rv20.rm", 500}, {"cut90-rv10.rm", 3000}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
     seen_.clear();
-    ASSERT_EQ(source_->Open(Address(name).c_str()), 0);
+    ASSERT_EQ(source_->Open(Address(c.name).c_str()), 0);
+    const auto started = std::chrono::steady_clock::now();
     ASSERT_EQ(source_->Play(0), 0);
     EXPECT_TRUE(WaitUntilPumped(
         [&] {
@@ -203,6 +209,8 @@ TEST_F(RealEngineModuleTest, ClipsCutShortEnd) {
           return std::find_first_of(seen_.begin(), seen_.end(), std::begin(kEnds), std::end(kEnds)) != seen_.end();
         },
         kSafetyLimit)) << testing::PrintToString(seen_) << " at " << Position();
+    EXPECT_GE(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(c.heldMs));
+    EXPECT_GE(Position(), c.heldMs);
     EXPECT_EQ(source_->Close(0), 0);
   }
 }

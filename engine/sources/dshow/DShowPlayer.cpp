@@ -49,6 +49,20 @@ bool CDShowPlayer::RenderSource(IGraphBuilder* graph, const char* path) {
   return SUCCEEDED(graph->RenderFile(path, nullptr));
 }
 
+bool CDShowPlayer::BeginBuilding(ComPtr<IGraphBuilder> graph) {
+  platform::MutexLock lock(openMutex_);
+  buildingGraph_ = std::move(graph);
+  return !openCancelled_;
+}
+
+bool CDShowPlayer::EndBuilding() { return BeginBuilding(nullptr); }
+
+void CDShowPlayer::CancelOpen() {
+  platform::MutexLock lock(openMutex_);
+  openCancelled_ = true;
+  if (buildingGraph_) buildingGraph_->Abort();
+}
+
 bool CDShowPlayer::BuildGraph(const std::string& path) {
   const platform::log::ScopedContext context("playback");
   graph_ = engine::graph::CreateFilterGraph();
@@ -58,7 +72,13 @@ bool CDShowPlayer::BuildGraph(const std::string& path) {
   tap_ = tap.As<IAudioTapControl>(IID_IAudioTapControl);
   // The tap is already in the graph and takes PCM, so automatic connection puts it between
   // the audio decoder and the audio renderer.
-  if (!RenderSource(graph_.Get(), path.c_str())) {
+  const bool started = BeginBuilding(graph_);
+  const bool rendered = started && RenderSource(graph_.Get(), path.c_str());
+  if (!EndBuilding()) {
+    MORVANE_LOG(engine, Info, "%s: the open was cancelled", platform::log::WithoutCredentials(path).c_str());
+    return false;
+  }
+  if (!rendered) {
     MORVANE_LOG(engine, Error, "%s: no graph renders the file", platform::log::WithoutCredentials(path).c_str());
     return false;
   }

@@ -42,6 +42,7 @@ class CDShowPlayer : public CGraphPlayerBase {
   int GetMediaInfo(const char* address, MediaInfo* info) override;
   int GetEvent(int* category, int* code, std::intptr_t* param, int timeoutMs) override;
   int GrabFrame(int q, int ms, IVMFrame** frame) override;
+  void CancelOpen() override;
 
   // Adds filters before the file is rendered; here none.
   virtual bool AddDecoderFilters(IGraphBuilder* graph);
@@ -62,6 +63,14 @@ class CDShowPlayer : public CGraphPlayerBase {
   // so Close on the client thread cannot free it while they read it.
   ComPtr<IGraphBuilder> SharedGraph() const;
   void ShareGraph(ComPtr<IGraphBuilder> graph);
+
+  // The graph being built, for CancelOpen on another thread; false once the open is cancelled.
+  bool BeginBuilding(ComPtr<IGraphBuilder> graph);
+  bool EndBuilding();
+
+  platform::Mutex openMutex_;
+  bool openCancelled_ GUARDED_BY(openMutex_) = false;
+  ComPtr<IGraphBuilder> buildingGraph_ GUARDED_BY(openMutex_);
 
   mutable platform::Mutex sharedGraphMutex_;
   ComPtr<IGraphBuilder> sharedGraph_ GUARDED_BY(sharedGraphMutex_);  // graph_ while media is open

@@ -153,4 +153,25 @@ TEST(LogAddress, CredentialsAreLeftOutOfLoggedAddresses) {
   for (const auto& c : cases) EXPECT_EQ(platform::log::WithoutCredentials(c.address), c.logged) << c.address;
 }
 
+TEST(LogAddress, SecretsAreLeftOutOfEveryLoggedLine) {
+  const struct {
+    const char* text;
+    const char* logged;
+  } cases[] = {
+      {"Opening 'http://user:secret@host/a.ogg' for reading", "Opening 'http://host/a.ogg' for reading"},
+      {"from http://a:b@one/x to HTTPS://c:d@two:8000", "from http://one/x to HTTPS://two:8000"},
+      {"'rtp://who:pw@239.0.0.1:5004'", "'rtp://239.0.0.1:5004'"},
+      {"request: GET /a HTTP/1.1\r\nAuthorization: Basic dXNlcjpzZWNyZXQ=\r\nHost: h\r\n",
+       "request: GET /a HTTP/1.1\r\nAuthorization: (hidden)\r\nHost: h\r\n"},
+      {"proxy-authorization: Digest x=1", "proxy-authorization: (hidden)"},
+      {"mail me@home about http://host/a@b and file:///tmp/x", "mail me@home about http://host/a@b and file:///tmp/x"},
+      {"http://", "http://"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(platform::log::WithoutSecrets(c.text), c.logged) << c.text;
+
+  LogCapture capture("media");
+  MORVANE_LOG(media, Info, "ffmpeg: Opening '%s' for reading", "http://user:secret@radio.example/live");
+  EXPECT_EQ(capture.Text(), "morvane[media] info: ffmpeg: Opening 'http://radio.example/live' for reading\n");
+}
+
 }  // namespace

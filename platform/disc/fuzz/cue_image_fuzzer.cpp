@@ -2,42 +2,22 @@
 // the sheet's length (two bytes), the sheet, then the bytes of the one file it may name as
 // "data.bin" or "data.wav". An image that opens reads every sector of its layout without
 // faults (reads may fail, never crash or read out of bounds).
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <string>
 #include <vector>
 
 #include "platform/disc/cd_reader_impl.h"
-
-namespace {
-std::filesystem::path Folder() {
-  static const std::filesystem::path folder = [] {
-    std::string pattern = (std::filesystem::temp_directory_path() / "cue-image-fuzz-XXXXXX").string();
-    if (!::mkdtemp(pattern.data())) std::abort();
-    return std::filesystem::path(pattern);
-  }();
-  return folder;
-}
-
-void Write(const std::filesystem::path& path, const uint8_t* data, size_t size) {
-  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
-}
-}  // namespace
+#include "tests/support/fuzz_files.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 2) return 0;
   const size_t sheetSize = std::min<size_t>(size - 2, static_cast<size_t>(data[0]) << 8 | data[1]);
-  const std::filesystem::path folder = Folder();
-  Write(folder / "disc.cue", data + 2, sheetSize);
-  Write(folder / "data.bin", data + 2 + sheetSize, size - 2 - sheetSize);
-  Write(folder / "data.wav", data + 2 + sheetSize, size - 2 - sheetSize);
-  const auto reader = platform::disc::CueImageReader::Open(folder / "disc.cue");
+  const auto sheet = fuzz_support::WriteFuzzFile("disc.cue", data + 2, sheetSize);
+  fuzz_support::WriteFuzzFile("data.bin", data + 2 + sheetSize, size - 2 - sheetSize);
+  fuzz_support::WriteFuzzFile("data.wav", data + 2 + sheetSize, size - 2 - sheetSize);
+  const auto reader = platform::disc::CueImageReader::Open(sheet);
   if (!reader) return 0;
   const auto& layout = reader->Layout();
   // Bounded: a sheet may declare long gaps of silence that no file holds.

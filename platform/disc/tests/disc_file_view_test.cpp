@@ -5,10 +5,14 @@
 #include <algorithm>
 #include <cstring>
 #include <fstream>
+#include <iterator>
+#include <optional>
+#include <string>
 #include <map>
 #include <set>
 
 #include "disc_test_env.h"
+#include "platform/disc/disc_medium.h"
 #include "platform/disc/disc_probe.h"
 
 namespace {
@@ -158,6 +162,86 @@ TEST_F(DiscFileView, DamagedImagesFindNothing) {
     EXPECT_FALSE(DriveHasAudioTrack("E:\\")) << name;
     EXPECT_EQ(VolumeSerial("E:\\"), 0u) << name;
   }
+}
+
+// The peak of the process's address space (VmPeak), in KiB.
+long PeakAddressSpaceKib() {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line))
+    if (line.rfind("VmPeak:", 0) == 0) return std::stol(line.substr(7));
+  return 0;
+}
+
+// Calls `damage` with the offset of every directory record (ISO 9660 and Joliet) whose name
+// starts with `name`.
+template <typename Damage>
+void ForEachRecordNamed(std::string& image, const std::string& name, Damage damage) {
+  std::string joliet;
+  for (char c : name) joliet += std::string{'\0', c};
+  for (const std::string& stored : {name, joliet})
+    for (std::size_t at = image.find(stored); at != std::string::npos; at = image.find(stored, at + 1)) {
+      if (at < 33) continue;
+      const std::size_t record = at - 33;
+      if (static_cast<unsigned char>(image[record + 32]) < stored.size()) continue;
+      damage(record);
+    }
+}
+
+// Sets the declared size of every folder record named `name` to far more than the image holds.
+void DamageFolderRecords(std::string& image, const std::string& name) {
+  ForEachRecordNamed(image, name, [&](std::size_t record) {
+    if (static_cast<unsigned char>(image[record + 32]) != (image[record + 33] == '\0' ? 2 : 1) * name.size() ||
+        (image[record + 25] & 2) == 0)
+      return;
+    const std::uint32_t huge = 0x7F000000u;
+    for (int i = 0; i < 4; ++i) {
+      image[record + 10 + i] = static_cast<char>(huge >> (8 * i));  // little-endian copy
+      image[record + 17 - i] = static_cast<char>(huge >> (8 * i));  // big-endian copy
+    }
+  });
+}
+
+std::string ReadImage(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// A folder whose record declares gigabytes in a small image is not read (the library would
+// allocate its whole declared size at every listing); the rest of the disc still reads.
+TEST_F(DiscFileView, AFolderLargerThanItsDiscIsNotRead) {
+  std::string image = ReadImage(DiscFixture("data.iso"));
+  DamageFolderRecords(image, "DOCS");
+  DamageFolderRecords(image, "Docs");
+  const auto damaged = settings_.folder() / "damaged-folder.iso";
+  std::ofstream(damaged, std::ios::binary) << image;
+  const auto medium = OpenIsoImageMedium(damaged);
+  ASSERT_TRUE(medium);
+  const long before = PeakAddressSpaceKib();
+  EXPECT_EQ(medium->List({"Docs"}), std::nullopt);
+  EXPECT_FALSE(medium->Open({"Docs", "Notes.txt"}));
+  EXPECT_LT(PeakAddressSpaceKib() - before, 256 * 1024) << "KiB of address space taken";
+  const auto root = medium->List({});
+  ASSERT_TRUE(root);
+  EXPECT_EQ(Names(*root), (std::vector<std::string>{"Docs", "README.TXT"}));
+}
+
+// A record whose name runs past the record's end (libiso9660 would copy it from beyond the
+// record, and beyond the folder's sectors at their end): its folder is not read, the rest is.
+TEST_F(DiscFileView, AFolderWithANameLongerThanItsRecordIsNotRead) {
+  std::string image = ReadImage(DiscFixture("data.iso"));
+  // The name as long as the whole record (libiso9660 refuses longer ones).
+  ForEachRecordNamed(image, "NOTES.TXT", [&](std::size_t record) { image[record + 32] = image[record]; });
+  ForEachRecordNamed(image, "Notes.txt", [&](std::size_t record) { image[record + 32] = image[record]; });
+  const auto damaged = settings_.folder() / "damaged-name.iso";
+  std::ofstream(damaged, std::ios::binary) << image;
+  const auto medium = OpenIsoImageMedium(damaged);
+  ASSERT_TRUE(medium);
+  EXPECT_EQ(medium->List({"Docs"}), std::nullopt);
+  EXPECT_FALSE(medium->Open({"Docs", "Notes.txt"}));
+  const auto root = medium->List({});
+  ASSERT_TRUE(root);
+  EXPECT_EQ(Names(*root), (std::vector<std::string>{"Docs", "README.TXT"}));
 }
 
 TEST_F(DiscFileView, AudioTracksAndSerials) {

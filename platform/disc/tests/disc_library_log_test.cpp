@@ -13,6 +13,7 @@
 #include "disc_test_env.h"
 #include "platform/base/tests/log_capture.h"
 #include "platform/disc/cd_reader.h"
+#include "platform/disc/disc_medium.h"
 
 namespace {
 
@@ -44,6 +45,33 @@ TEST(DiscLibraryLog, LibcdioMessagesGoToTheDiscLog) {
   const std::string text = capture.Text();
   EXPECT_NE(text.find("morvane[disc] "), std::string::npos) << text;
   EXPECT_NE(text.find("libcdio: "), std::string::npos) << text;
+}
+
+// Damaged images in a drive (an .iso, a cue sheet's data track): libiso9660's complaints go
+// to the log, not to standard error of a program that was asked for no messages. One test
+// each: the first opener of a disc in a process installs the log's handler for all.
+std::string LogOfADamagedImage(const std::string& kind) {
+  disc_test::ScopedDriveSettings settings;
+  const auto garbage = settings.folder() / "damaged.bin";
+  std::ofstream(garbage, std::ios::binary) << std::string(40000, 'x');
+  const auto iso = settings.folder() / "damaged.iso";
+  std::filesystem::copy_file(garbage, iso);
+  const auto cue = settings.folder() / "damaged.cue";
+  std::ofstream(cue) << "FILE \"damaged.bin\" BINARY\n  TRACK 01 MODE1/2048\n    INDEX 01 00:00:00\n";
+  LogCapture capture("disc");
+  auto medium = kind == "iso" ? platform::disc::OpenIsoImageMedium(iso) : platform::disc::OpenCdMedium(cue);
+  if (medium) medium->List({});
+  return capture.Text();
+}
+
+TEST(DiscLibraryLog, IsoImageMessagesGoToTheDiscLog) {
+  const std::string text = LogOfADamagedImage("iso");
+  EXPECT_NE(text.find(": libcdio: "), std::string::npos) << text;
+}
+
+TEST(DiscLibraryLog, CueImageFileSystemMessagesGoToTheDiscLog) {
+  const std::string text = LogOfADamagedImage("cue");
+  EXPECT_NE(text.find(": libcdio: "), std::string::npos) << text;
 }
 
 TEST(DiscLibraryLog, LibdvdreadMessagesGoToTheDiscLog) {

@@ -34,6 +34,10 @@ TEST(FolderLister, PosixAndDrivePathsListAndCompareByTheirKind) {
   EXPECT_FALSE(platform::disc::IsFilePath("M:\\MPEGAV"));
   EXPECT_TRUE(platform::disc::IsFilePath((disc / "MPEGAV" / "AVSEQ01.DAT").string()));
   EXPECT_FALSE(platform::disc::IsFilePath((disc / "mpegav" / "AVSEQ01.DAT").string()));
+  // A name cut short by a NUL is not the file before the NUL (a playlist line may hold one).
+  using namespace std::string_literals;
+  EXPECT_FALSE(platform::disc::IsFilePath((disc / "MPEGAV" / "AVSEQ01.DAT").string() + "\0\0x"s));
+  EXPECT_FALSE(platform::disc::IsFolderPath(disc.string() + "\0/x"s));
   EXPECT_TRUE(ListFolder((disc / "missing").string()).empty());
 
   const auto roots = platform::disc::FolderTreeRoots();

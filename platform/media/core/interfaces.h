@@ -43,6 +43,9 @@ constexpr LONG EC_USERABORT = 0x02;
 constexpr LONG EC_ERRORABORT = 0x03;
 constexpr LONG EC_PAUSED = 0x0E;
 constexpr LONG EC_STEP_COMPLETE = 0x24;
+// Our own: after an EC_ERRORABORT (which no EC_COMPLETE follows), every renderer has played
+// what still reached it. A client that plays on after an abort ends there.
+constexpr LONG EC_ABORTED_STREAMS_ENDED = 0x8001;
 
 // Seeking flags (the low two bits choose how a position is given).
 constexpr DWORD AM_SEEKING_NoPositioning = 0;
@@ -231,6 +234,9 @@ struct IGraphBuilder : IFilterGraph {
   virtual HRESULT Render(IPin* output) = 0;
   // UTF-8 path. S_OK, VFW_S_PARTIAL_RENDER when only some streams render.
   virtual HRESULT RenderFile(const char* file, const char* playList) = 0;
+  // From any thread: the RenderFile under way (a network address that is slow to answer)
+  // and every later one end as soon as they can, failing with E_ABORT.
+  virtual HRESULT Abort() = 0;
 
  protected:
   ~IGraphBuilder() = default;
@@ -339,6 +345,17 @@ struct IFileSourceFilter : IUnknown {
 
  protected:
   ~IFileSourceFilter() = default;
+};
+
+// A source that opens its file slowly (a network address) and can give up from another thread.
+inline constexpr IID IID_IAMOpenProgress = MakeGuid("{5C8E2B47-91D3-4A06-B7E5-0F63A8D1C29E}");
+struct IAMOpenProgress : IUnknown {
+  virtual HRESULT QueryProgress(LONGLONG* total, LONGLONG* current) = 0;
+  // The open under way (and any later one) fails as soon as it can.
+  virtual HRESULT AbortOperation() = 0;
+
+ protected:
+  ~IAMOpenProgress() = default;
 };
 
 // Random access to a byte stream (the output of a file source).

@@ -2,6 +2,7 @@
 
 #include "platform/base/log.h"
 #include "platform/base/log_context.h"
+#include "platform/media/base/network_address.h"
 #include "platform/media/ffmpeg/ffmpeg_log.h"
 
 extern "C" {
@@ -59,7 +60,7 @@ int ReadPacketCallback(void* opaque, uint8_t* buffer, int size) {
 // reading thread is told to stop, or a seek waits for it.
 int InterruptCallback(void* opaque) {
   auto* demux = static_cast<CFFmpegDemux*>(opaque);
-  if (demux->quit_ || demux->seekWaiting_) return 1;
+  if (demux->quit_ || demux->seekWaiting_ || demux->openAborted_) return 1;
   const std::int64_t deadline = demux->openDeadline_;
   return deadline != 0 && av_gettime_relative() > deadline ? 1 : 0;
 }
@@ -313,6 +314,11 @@ HRESULT CFFmpegDemux::QueryOther(REFIID iid, void** out) {
     AddRef();
     return S_OK;
   }
+  if (network_ && iid == IID_IAMOpenProgress) {
+    *out = static_cast<IAMOpenProgress*>(this);
+    AddRef();
+    return S_OK;
+  }
   return CBaseFilter::QueryOther(iid, out);
 }
 
@@ -366,6 +372,13 @@ HRESULT CFFmpegDemux::GetCurFile(std::string* address, CMediaType* mt) {
   return S_OK;
 }
 
+HRESULT CFFmpegDemux::QueryProgress(LONGLONG*, LONGLONG*) { return E_NOTIMPL; }
+
+HRESULT CFFmpegDemux::AbortOperation() {
+  openAborted_ = true;
+  return S_OK;
+}
+
 HRESULT CFFmpegDemux::OpenAddress(const std::string& address) {
   logContext_ = platform::log::CurrentContext();
   static std::once_flag networkReady;
@@ -379,12 +392,14 @@ HRESULT CFFmpegDemux::OpenAddress(const std::string& address) {
   AVDictionary* options = nullptr;
   av_dict_set_int(&options, "rw_timeout", std::int64_t{kNetworkReadTimeoutMs} * 1000, 0);
   openDeadline_ = av_gettime_relative() + std::int64_t{kNetworkOpenTimeMs} * 1000;
-  int result = avformat_open_input(&format_, address.c_str(), nullptr, &options);
+  int result = avformat_open_input(&format_, WithLowerCaseScheme(address).c_str(), nullptr, &options);
   av_dict_free(&options);
   if (result >= 0) result = avformat_find_stream_info(format_, nullptr);
   openDeadline_ = 0;
+  if (result >= 0 && openAborted_) result = AVERROR_EXIT;
   if (result < 0) {
-    MORVANE_LOG(media, Error, "demultiplexer: cannot open the network address: %s", platform::media::FfmpegErrorText(result).c_str());
+    MORVANE_LOG(media, Error, "demultiplexer: cannot open the network address: %s",
+                openAborted_ ? "the open was aborted" : platform::media::FfmpegErrorText(result).c_str());
     CloseContainer();
     return VFW_E_UNSUPPORTED_STREAM;
   }
@@ -394,7 +409,9 @@ HRESULT CFFmpegDemux::OpenAddress(const std::string& address) {
 HRESULT CFFmpegDemux::CreateOutputPins() {
   duration_ = format_->duration != AV_NOPTS_VALUE ? format_->duration * 10 : 0;
   durationKnown_ = duration_ > 0 && format_->duration_estimation_method != AVFMT_DURATION_FROM_BITRATE;
-  if (format_->duration_estimation_method != AVFMT_DURATION_FROM_STREAM) MeasureDuration();
+  // Measuring reads ahead and goes back to the start: a stream from the network may not go
+  // back at all (a server without ranges), and reading megabytes ahead delays its start.
+  if (format_->duration_estimation_method != AVFMT_DURATION_FROM_STREAM && !network_) MeasureDuration();
   int videos = 0, audios = 0;
   for (unsigned i = 0; i < format_->nb_streams; ++i) {
     AVStream* st = format_->streams[i];

@@ -3,7 +3,8 @@
 // codec parameters, and streams packets on a reading thread and one delivery thread per pin.
 // As a network source (no input pin) it opens an "http://", "https://" or "rtp://" address
 // itself through FFmpeg's network protocols, giving up on an address that does not answer
-// within kNetworkOpenTime or stalls a read for kNetworkReadTimeout.
+// within kNetworkOpenTime, stalls a read for kNetworkReadTimeout, or whose open is aborted
+// from another thread (IAMOpenProgress).
 // Seeking goes to the keyframe before the target; the packets before it are delivered with
 // negative times so the decoders decode and drop them. Answers IAMMediaContent.
 #pragma once
@@ -94,7 +95,7 @@ class CDemuxOutputPin : public CBaseOutputPin, public IMediaSeeking {
   bool flushing_ GUARDED_BY(flushMutex_) = false;
 };
 
-class CFFmpegDemux final : public CBaseFilter, public IAMMediaContent, public IFileSourceFilter {
+class CFFmpegDemux final : public CBaseFilter, public IAMMediaContent, public IFileSourceFilter, public IAMOpenProgress {
  public:
   struct NetworkSource {};
   CFFmpegDemux();
@@ -118,6 +119,11 @@ class CFFmpegDemux final : public CBaseFilter, public IAMMediaContent, public IF
 
   HRESULT Load(const char* address, const CMediaType* mt) override;
   HRESULT GetCurFile(std::string* address, CMediaType* mt) override;
+
+  // The network source's open: AbortOperation ends it (and any later one) at FFmpeg's next
+  // interrupt check.
+  HRESULT QueryProgress(LONGLONG* total, LONGLONG* current) override;
+  HRESULT AbortOperation() override;
 
   // Called by the pins.
   HRESULT OpenContainer(IAsyncReader* reader);
@@ -148,6 +154,7 @@ class CFFmpegDemux final : public CBaseFilter, public IAMMediaContent, public IF
   std::string address_;  // the network source's address
   std::string logContext_;  // the opening thread's, for the lines of the filter's own threads
   std::atomic<std::int64_t> openDeadline_{0};  // av_gettime_relative; 0: none
+  std::atomic<bool> openAborted_{false};       // set once by AbortOperation
   HRESULT CreateOutputPins();
   void StartStreaming();
   int64_t StartOffsetOf(int stream, AVRational timeBase) const;

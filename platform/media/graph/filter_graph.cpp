@@ -341,13 +341,36 @@ HRESULT CFilterGraph::RenderFile(const char* file, const char* /*playList*/) {
     if (!source) continue;
     ComPtr<IFileSourceFilter> load = source.As<IFileSourceFilter>(IID_IFileSourceFilter);
     if (!load || FAILED(AddFilter(source.Get(), file))) continue;
-    if (SUCCEEDED(load->Load(file, nullptr))) {
+    if (!StartLoading(source.As<IAMOpenProgress>(IID_IAMOpenProgress))) {
+      RemoveFilter(source.Get());
+      return E_ABORT;
+    }
+    const HRESULT loaded = load->Load(file, nullptr);
+    if (!StartLoading(nullptr)) {
+      RemoveFilter(source.Get());
+      return E_ABORT;
+    }
+    if (SUCCEEDED(loaded)) {
       const HRESULT hr = RenderOutputsOf(source.Get(), 0);
       if (SUCCEEDED(hr)) return hr;
     }
     RemoveFilter(source.Get());
   }
   return VFW_E_CANNOT_RENDER;
+}
+
+bool CFilterGraph::StartLoading(ComPtr<IAMOpenProgress> source) {
+  platform::MutexLock lock(abortMutex_);
+  loading_ = std::move(source);
+  if (buildAborted_ && loading_) loading_->AbortOperation();
+  return !buildAborted_;
+}
+
+HRESULT CFilterGraph::Abort() {
+  platform::MutexLock lock(abortMutex_);
+  buildAborted_ = true;
+  if (loading_) loading_->AbortOperation();
+  return S_OK;
 }
 
 // ---- control ----
@@ -535,15 +558,18 @@ void CFilterGraph::QueueEvent(LONG code, LONG_PTR param1, LONG_PTR param2) {
 
 HRESULT CFilterGraph::Notify(LONG code, LONG_PTR param1, LONG_PTR param2) {
   if (code == EC_COMPLETE) {
+    LONG reported = EC_COMPLETE;
     {
       platform::MutexLock lock(eventMutex_);
       auto* renderer = reinterpret_cast<IBaseFilter*>(param2);
       if (renderer && renderersToComplete_.count(renderer)) completed_.insert(renderer);
-      // After an abort the streams that end are not a completion: the client hears one of the two.
-      if (aborted_ || completeQueued_ || completed_.size() < renderersToComplete_.size()) return S_OK;
+      if (completeQueued_ || completed_.size() < renderersToComplete_.size()) return S_OK;
       completeQueued_ = true;
+      // After an abort the streams that end are not a completion (the client hears one of
+      // the two), only word that what still reached the renderers has been played.
+      if (aborted_) reported = EC_ABORTED_STREAMS_ENDED;
     }
-    QueueEvent(EC_COMPLETE, S_OK, 0);
+    QueueEvent(reported, S_OK, 0);
     return S_OK;
   }
   if (code == EC_ERRORABORT) {
@@ -652,8 +678,9 @@ HRESULT CFilterGraph::GetCurrentPosition(LONGLONG* position) {
   else if (state_ == State_Paused)
     streamTime = pausedStreamTime_;
   LONGLONG pos = seekBase_ + static_cast<LONGLONG>(static_cast<double>(std::max<REFERENCE_TIME>(streamTime, 0)) * rate_);
+  // A stream of unknown length (a live stream: duration 0) has no end to stop at.
   LONGLONG duration = 0;
-  if (SUCCEEDED(GetDuration(&duration)) && pos > duration) pos = duration;
+  if (SUCCEEDED(GetDuration(&duration)) && duration > 0 && pos > duration) pos = duration;
   *position = pos;
   return S_OK;
 }

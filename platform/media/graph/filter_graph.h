@@ -46,6 +46,7 @@ class CFilterGraph final : public IGraphBuilder,
   HRESULT Connect(IPin* output, IPin* input) override;
   HRESULT Render(IPin* output) override;
   HRESULT RenderFile(const char* file, const char* playList) override;
+  HRESULT Abort() override;
 
   // IMediaControl
   HRESULT Run() override;
@@ -121,6 +122,8 @@ class CFilterGraph final : public IGraphBuilder,
 
   HRESULT RenderPin(IPin* output, int depth);
   HRESULT RenderOutputsOf(IBaseFilter* filter, int depth);
+  // Names the source being loaded (null: none), which an Abort tells; false once aborted.
+  bool StartLoading(ComPtr<IAMOpenProgress> source);
   HRESULT TryRenderThrough(IPin* output, IBaseFilter* filter, int depth);
   HRESULT ConnectVia(IPin* output, IPin* input, int depth);
   std::string UniqueName(const char* name) REQUIRES(graphLock_);
@@ -147,6 +150,11 @@ class CFilterGraph final : public IGraphBuilder,
   REFERENCE_TIME seekBase_ GUARDED_BY(graphLock_) = 0;       // media time of stream time 0
   bool seekPending_ GUARDED_BY(graphLock_) = false;          // seekBase_ is to be applied at the next pause from stopped
   double rate_ GUARDED_BY(graphLock_) = 1.0;
+
+  // Abort: set once, never cleared; the source being loaded is told through its open progress.
+  platform::Mutex abortMutex_;
+  bool buildAborted_ GUARDED_BY(abortMutex_) = false;
+  ComPtr<IAMOpenProgress> loading_ GUARDED_BY(abortMutex_);
 
   platform::Mutex eventMutex_;
   std::condition_variable eventCv_;

@@ -117,7 +117,8 @@ TEST(StreamFailure, FailedDeliveryAbortsOnceAndEndsTheStream) {
   ASSERT_EQ(events->WaitForCompletion(3000, &code), S_OK) << "a failed stream must not leave the graph running for ever";
   EXPECT_EQ(code, EC_ERRORABORT);
   EXPECT_TRUE(WaitUntil([&] { return sink->ends == 1; }, 2000)) << "the failed stream still ends downstream";
-  EXPECT_EQ(DrainCodes(events.Get(), 300), std::vector<LONG>{EC_ERRORABORT}) << "told once, and no completion after";
+  EXPECT_EQ(DrainCodes(events.Get(), 300), (std::vector<LONG>{EC_ERRORABORT, EC_ABORTED_STREAMS_ENDED}))
+      << "told once, and no completion after, only that the streams played out";
   control->Stop();
 }
 
@@ -145,7 +146,8 @@ TEST(StreamFailure, FailedDeliveryFromTheMidiSourceAbortsOnceAndEndsTheStream) {
   ASSERT_EQ(events->WaitForCompletion(3000, &code), S_OK) << "a failed stream must not leave the graph running for ever";
   EXPECT_EQ(code, EC_ERRORABORT);
   EXPECT_TRUE(WaitUntil([&] { return sink->ends == 1; }, 2000)) << "the failed stream still ends downstream";
-  EXPECT_EQ(DrainCodes(events.Get(), 300), std::vector<LONG>{EC_ERRORABORT}) << "told once, and no completion after";
+  EXPECT_EQ(DrainCodes(events.Get(), 300), (std::vector<LONG>{EC_ERRORABORT, EC_ABORTED_STREAMS_ENDED}))
+      << "told once, and no completion after, only that the streams played out";
   control->Stop();
   std::remove(path.c_str());
 }
@@ -199,6 +201,7 @@ TEST(StreamFailure, UnreadableBytesAbortWithTheReadFault) {
   ASSERT_EQ(events->GetEvent(&code, &p1, &p2, 5000), S_OK);
   EXPECT_EQ(code, EC_ERRORABORT) << "not played to an end as if the missing bytes were silence";
   EXPECT_EQ(static_cast<HRESULT>(p1), static_cast<HRESULT>(0x8007001Eu));
-  EXPECT_EQ(DrainCodes(events.Get(), 1000), std::vector<LONG>{}) << "no completion after the abort";
+  EXPECT_EQ(DrainCodes(events.Get(), 5000), std::vector<LONG>{EC_ABORTED_STREAMS_ENDED})
+      << "no completion after the abort, only that what was read has played";
   control->Stop();
 }

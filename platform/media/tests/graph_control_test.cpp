@@ -252,14 +252,19 @@ TEST_P(Running, AbortIsQueuedOnceAndNoCompletionFollowsIt) {
   ASSERT_EQ(control->Pause(), S_OK);
   sink->Notify(EC_ERRORABORT, E_FAIL, 0);
   sink->Notify(EC_ERRORABORT, E_OUTOFMEMORY, 0);
-  // The streams that still end after the abort do not make a completion as well.
-  sink->Notify(EC_COMPLETE, S_OK, reinterpret_cast<LONG_PTR>(static_cast<IBaseFilter*>(video.Get())));
-  sink->Notify(EC_COMPLETE, S_OK, reinterpret_cast<LONG_PTR>(static_cast<IBaseFilter*>(audio.Get())));
+  // The streams that still end after the abort do not make a completion as well, only the
+  // word that they have played out, once the last of them has.
   LONG code;
   LONG_PTR p1, p2;
+  sink->Notify(EC_COMPLETE, S_OK, reinterpret_cast<LONG_PTR>(static_cast<IBaseFilter*>(video.Get())));
   ASSERT_EQ(events->GetEvent(&code, &p1, &p2, 0), S_OK);
   EXPECT_EQ(code, EC_ERRORABORT);
   EXPECT_EQ(p1, E_FAIL) << "the first failure tells the cause";
+  EXPECT_EQ(events->GetEvent(&code, &p1, &p2, 50), E_ABORT) << "one stream is still playing";
+  sink->Notify(EC_COMPLETE, S_OK, reinterpret_cast<LONG_PTR>(static_cast<IBaseFilter*>(audio.Get())));
+  sink->Notify(EC_COMPLETE, S_OK, reinterpret_cast<LONG_PTR>(static_cast<IBaseFilter*>(audio.Get())));
+  ASSERT_EQ(events->GetEvent(&code, &p1, &p2, 0), S_OK);
+  EXPECT_EQ(code, EC_ABORTED_STREAMS_ENDED);
   EXPECT_EQ(events->GetEvent(&code, &p1, &p2, 50), E_ABORT);
   // A seek starts a new run, which can end normally again.
   LONGLONG zero = 0;
@@ -368,7 +373,8 @@ TEST(RendererEnd, AbortDuringASeekIsNotFollowedByACompletion) {
   LONG code;
   LONG_PTR p1, p2;
   while (events->GetEvent(&code, &p1, &p2, 300) == S_OK) codes.push_back(code);
-  EXPECT_EQ(codes, std::vector<LONG>{EC_ERRORABORT}) << "the client hears of the failure once, and not of an end";
+  EXPECT_EQ(codes, (std::vector<LONG>{EC_ERRORABORT, EC_ABORTED_STREAMS_ENDED}))
+      << "the client hears of the failure once, and not of an end";
   control->Stop();
 }
 

@@ -11,6 +11,7 @@
 #include "platform/ui/accelerators.h"
 #include "platform/ui/instance_registry.h"
 #include "platform/ui/services.h"
+#include "platform/ui/dialog.h"
 #include "platform/ui/win_app.h"
 
 namespace {
@@ -192,6 +193,40 @@ TEST(WinApp, SessionEndAnswersAnOpenQuestionWithItsMostCarefulButton) {
     EXPECT_EQ(answer, c.answer) << "type " << c.type;
     EXPECT_EQ(laterResult, QDialog::Accepted);
   }
+}
+
+// Once the session ends, a dialog or question asked for afterwards (the next error report of
+// a start that failed) is answered at once instead of waiting for a user who is gone.
+TEST(WinApp, DialogsAskedForAfterTheSessionEndedAreAnsweredAtOnce) {
+  platform::ui::ResetServices();  // the real box
+  ScriptedApp app;
+  int dialogResult = -1, answer = -1;
+  bool initialised = false;
+  std::optional<std::string> folder = "not asked";
+  class Report : public CDialog {
+   public:
+    explicit Report(bool* initialised) : CDialog(DialogTemplate{901, "报告", 100, 40, {}}), initialised_(initialised) {}
+    BOOL OnInitDialog() override {
+      *initialised_ = true;
+      return CDialog::OnInitDialog();
+    }
+
+   private:
+    bool* initialised_;
+  };
+  app.init = [&] {
+    app.EndSession();
+    Report report(&initialised);
+    dialogResult = report.DoModal();
+    answer = MessageBox(nullptr, "要保存更改吗？", "测试", MB_YESNO);
+    folder = platform::ui::Services().pickFolder(nullptr, "选择文件夹", "/tmp");
+    return FALSE;
+  };
+  EXPECT_EQ(RunApp(app), 0);
+  EXPECT_EQ(dialogResult, IDCANCEL);
+  EXPECT_FALSE(initialised) << "never shown";
+  EXPECT_EQ(answer, IDNO);
+  EXPECT_EQ(folder, std::nullopt);
 }
 
 TEST(WinApp, SessionEndFromAnotherThreadEndsTheLoopThenWindowsExitAndEngineInOrder) {

@@ -96,6 +96,9 @@ void CAudioPlayerApp::Screenshots(const ScreenshotWriter& save) {
     }
     take(playlist, "playlist");
   }
+  // A main window that never showed (its skin failed to load): what is on the screen is the
+  // error report, which the default takes.
+  if (shots.empty()) return CWinApp::Screenshots(save);
   // Docked: every window at its place on the screen, in one picture.
   RECT all = shots.front().rect;
   for (const Shot& shot : shots) {

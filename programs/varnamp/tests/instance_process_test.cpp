@@ -10,6 +10,7 @@
 
 #include "platform/ui/instance_registry.h"
 #include "tests/support/child_program.h"
+#include "tests/support/hostile_skins.h"
 #include "tests/support/message_box_answers.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/test_paths.h"
@@ -143,6 +144,24 @@ TEST_F(AudioInstanceProcess, AHungFirstInstanceIsReplacedByTheNewStartAlone) {
   ASSERT_TRUE(next.Signal(SIGTERM));
   ASSERT_TRUE(next.WaitForExit(10000));
   EXPECT_EQ(next.ExitCode(), 0);
+}
+
+// The screenshots of a start whose skin fails end, with the error report among them (the
+// main window never showed, so there is nothing docked to draw).
+TEST_F(AudioInstanceProcess, ScreenshotsWithASkinThatFailsEndAndShowTheErrorReport) {
+  test_support::TempFolder programs;
+  test_support::WriteHostileSkins(programs / "skins" / "audio");
+  std::filesystem::create_directories(sandbox_.SettingsFolder());
+  for (const std::string& skin : test_support::HostileSkinNames()) {
+    SCOPED_TRACE(skin);
+    std::ofstream(sandbox_.SettingsFolder() / "audio.ini") << "[MAIN_SETUP]\nDefaultSkin=" << skin << "\n";
+    test_support::TempFolder shots;
+    ChildProgram player(VARNAMP_PROGRAM, {"--screenshots", shots.Path().string()},
+                        {{"MORVANE_PROGRAM_DIR", programs.Path().string()}});
+    ASSERT_TRUE(player.WaitForExit(30000)) << "the screenshots never ended";
+    EXPECT_EQ(player.ExitCode(), 0) << "not a crash";
+    EXPECT_TRUE(std::filesystem::exists(shots / "window-1.png")) << "the error report";
+  }
 }
 
 }  // namespace

@@ -7,9 +7,16 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/base/profile.h"
 #include "platform/ui/instance_registry.h"
+#include "tests/support/child_program.h"
+#include "tests/support/hostile_skins.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/wait.h"
 
@@ -108,6 +115,55 @@ TEST(InstanceProcess, AStoppedFirstInstanceIsEndedAndTheNewStartRuns) {
   ASSERT_TRUE(WaitForInstance(next.Process().processId()));
   next.End();
   EXPECT_EQ(next.Process().exitCode(), 0);
+}
+
+// A skin that cannot load, chosen in the settings, in a program folder of the test's own.
+class BrokenSkin : public ::testing::Test {
+ protected:
+  void SetUp() override { test_support::WriteHostileSkins(programs_ / "skins"); }
+  void Choose(const std::string& skin) {
+    std::filesystem::create_directories(sandbox_.SettingsFolder());
+    std::ofstream(sandbox_.SettingsFolder() / "video.ini") << "[MAIN_SETUP]\nDefaultSkin=" << skin << "\n";
+  }
+  std::vector<std::pair<std::string, std::string>> Environment() const {
+    return {{"MORVANE_PROGRAM_DIR", programs_.Path().string()}};
+  }
+
+  test_support::XdgSandbox sandbox_;
+  test_support::TempFolder programs_;
+};
+
+// The screenshots of a start whose skin fails end, with the error report among them.
+TEST_F(BrokenSkin, ScreenshotsEndAndShowTheErrorReport) {
+  for (const std::string& skin : test_support::HostileSkinNames()) {
+    SCOPED_TRACE(skin);
+    Choose(skin);
+    test_support::TempFolder shots;
+    test_support::ChildProgram player(VARNPLAYER_PROGRAM, {"--screenshots", shots.Path().string()}, Environment());
+    ASSERT_TRUE(player.WaitForExit(30000)) << "the screenshots never ended";
+    EXPECT_EQ(player.ExitCode(), 0);
+    EXPECT_TRUE(std::filesystem::exists(shots / "window-1.png")) << "the error report";
+  }
+}
+
+// SIGTERM (a logout) ends the program while its error report waits for an answer; the
+// second report that follows the first is not shown then either.
+TEST_F(BrokenSkin, SigtermEndsTheProgramWhileItsErrorReportIsOpen) {
+  Choose("empty");
+  test_support::ChildProgram player(VARNPLAYER_PROGRAM, {}, Environment());
+  ASSERT_TRUE(player.Started());
+  // Once it holds its single-instance mutex its signal handling is in place; its skin then
+  // fails and the report waits.
+  ASSERT_TRUE(test_support::WaitUntil(
+      [&] {
+        for (const auto& file : player.OpenFiles())
+          if (file.filename().string().starts_with("mutex-")) return true;
+        return false;
+      },
+      20s));
+  ASSERT_TRUE(player.Signal(SIGTERM));
+  ASSERT_TRUE(player.WaitForExit(15000)) << "the program ignored SIGTERM";
+  EXPECT_EQ(player.ExitCode(), 0);
 }
 
 }  // namespace

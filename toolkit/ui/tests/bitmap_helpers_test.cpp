@@ -1,4 +1,6 @@
+#include <ctime>
 #include <filesystem>
+#include <vector>
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -58,6 +60,33 @@ TEST_F(BitmapHelpersTest, PixelMaskHoldsExactlyTheColour) {
   CRgn whole;
   EXPECT_FALSE(RegionFromBitmapPixels(0, 0, 3, 3, &whole, &bitmap, RGB(0, 0, 0)));  // nothing differs
   EXPECT_EQ(whole.Region(), QRegion(0, 0, 3, 3));
+}
+
+// A large element's mask, and one whose rectangle reaches far past its picture, are made in a
+// moment (pixel by pixel, the first took minutes and the second never ended) and hold exactly
+// the pixels of the colour; so does the outline of the picture (tens of batches of runs).
+TEST_F(BitmapHelpersTest, LargePixelMasksAreQuickAndExact) {
+  constexpr int kSide = 300;
+  QImage image(kSide, kSide, QImage::Format_RGB32);
+  std::vector<QRect> coloured;  // a checkerboard: no two coloured pixels touch
+  for (int y = 0; y < kSide; ++y)
+    for (int x = 0; x < kSide; ++x) {
+      const bool on = (x + y) % 2 == 0;
+      image.setPixel(x, y, on ? qRgb(255, 0, 255) : qRgb(0, 0, 0));
+      if (on) coloured.emplace_back(x, y, 1, 1);
+    }
+  QRegion expected;
+  expected.setRects(coloured.data(), static_cast<int>(coloured.size()));
+  const CBitmap bitmap(image);
+  const std::clock_t started = std::clock();
+  CRgn whole, beyond;
+  EXPECT_TRUE(RegionFromBitmapPixels(0, 0, kSide, kSide, &whole, &bitmap, RGB(255, 0, 255)));
+  EXPECT_TRUE(RegionFromBitmapPixels(kSide - 10, kSide - 10, 1000000, 1000000, &beyond, &bitmap, RGB(255, 0, 255)));
+  const CRgn outline = RegionFromBitmap(bitmap, RGB(255, 0, 255), false);
+  EXPECT_LT(static_cast<double>(std::clock() - started) / CLOCKS_PER_SEC, 5.0) << "CPU seconds";
+  EXPECT_TRUE(whole.Region().xored(expected).isEmpty());
+  EXPECT_TRUE(outline.Region().xored(expected).isEmpty());
+  EXPECT_TRUE(beyond.Region().xored(expected.intersected(QRect(kSide - 10, kSide - 10, 10, 10)).translated(-(kSide - 10), -(kSide - 10))).isEmpty());
 }
 
 class MaskTest : public BitmapHelpersTest {

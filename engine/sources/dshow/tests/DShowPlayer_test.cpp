@@ -20,9 +20,13 @@
 
 #include "platform/audio/pcm_capture.h"
 #include "platform/base/messages.h"
+#include "platform/base/tests/log_capture.h"
 #include "platform/base/text_encoding.h"
 #include "platform/media/ffmpeg/demux_filter.h"
 #include "tests/support/local_http_server.h"
+#include "tests/support/temp_folder.h"
+#include "tests/support/test_paths.h"
+#include "tests/support/wait.h"
 
 namespace {
 
@@ -692,22 +696,79 @@ std::string Mp3Folder() {
 }
 }  // namespace
 
-// An address given as text reaches the server through FFmpeg's network protocols and plays.
-TEST(DShowPlayerNetwork, AnMp3FromAnHttpServerPlaysToTheEnd) {
+// An address given as text reaches the server through FFmpeg's network protocols and plays,
+// whatever the case of its scheme. The server does not seek: nothing may take the stream back
+// to its start (the Ogg file is larger than the reader's buffer).
+TEST(DShowPlayerNetwork, FilesFromAPlainHttpServerPlay) {
+  test_support::TempFolder served;
+  std::filesystem::copy_file(Mp3Folder() + "/short.mp3", served / "short.mp3");
+  std::filesystem::copy_file(test_support::FixturePath("robust/noise-8s.ogg"), served / "noise.ogg");
+  std::filesystem::copy_file(test_support::FixturePath("robust/noise-8s.mp3"), served / "noise.mp3");
+  LocalHttpServer server(served.Path());
+  ASSERT_TRUE(server.Ready());
+  const struct {
+    const char* prefix;  // a file list names an address as "file:" + the entry
+    const char* scheme;
+    const char* path;
+  } cases[] = {{"", "http", "/short.mp3"},  {"", "HTTP", "/short.mp3"}, {"", "Http", "/short.mp3"},
+               {"file:", "HTTP", "/short.mp3"}, {"", "http", "/noise.ogg"},  {"", "http", "/noise.mp3"}};
+  for (const auto& c : cases) {
+    const std::string address = c.prefix + server.Url(c.scheme, server.HttpPort(), c.path);
+    SCOPED_TRACE(address);
+    platform::audio::StartPcmCapture();
+    {
+      Player p;
+      EXPECT_EQ(p->Open(address.c_str()), 0);
+      EXPECT_EQ(p->Play(0), 0);
+      // Half a second heard (the short file holds more).
+      EXPECT_TRUE(test_support::WaitUntil(
+          [&] {
+            const auto streams = platform::audio::SnapshotPcmCapture();
+            return !streams.empty() && streams.back().pcm.size() >= streams.back().format.FrameBytes() * streams.back().format.rate / 2;
+          },
+          std::chrono::seconds(10), [] { QCoreApplication::processEvents(); }));
+    }
+    platform::audio::StopPcmCapture();
+    EXPECT_NE(server.RequestLog().find(c.path), std::string::npos);
+  }
+}
+
+// The log never shows the user name and password of an address, not even in FFmpeg's own
+// lines (its "Opening ... for reading" names the address, its request the credentials).
+TEST(DShowPlayerNetwork, CredentialsOfAnAddressStayOutOfTheLog) {
+  LocalHttpServer server(Mp3Folder());
+  ASSERT_TRUE(server.Ready());
+  const std::string address = "http://listener:secret@127.0.0.1:" + std::to_string(server.HttpPort()) + "/short.mp3";
+  LogCapture capture("all");
+  {
+    Player p;
+    EXPECT_EQ(p->Open(address.c_str()), 0);
+  }
+  const std::string text = capture.Text();
+  EXPECT_NE(text.find("Opening 'http://127.0.0.1:"), std::string::npos) << text;
+  EXPECT_EQ(text.find("secret"), std::string::npos) << text;
+  EXPECT_EQ(text.find("bGlzdGVuZXI6c2VjcmV0"), std::string::npos) << text;  // "listener:secret" in Base64
+}
+
+// A live stream has no length; its position still runs while it plays.
+TEST(DShowPlayerNetwork, ThePositionOfAnEndlessStreamRuns) {
   LocalHttpServer server(Mp3Folder());
   ASSERT_TRUE(server.Ready());
   platform::audio::StartPcmCapture();
   {
     Player p;
-    ASSERT_EQ(p->Open(server.Url("http", server.HttpPort(), "/short.mp3").c_str()), 0);
+    ASSERT_EQ(p->Open(server.Url("http", server.HttpPort(), "/endless/short.mp3").c_str()), 0);
     ASSERT_EQ(p->Play(0), 0);
-    EXPECT_TRUE(p.WaitFor(kEventEndOfMedia, 10000));
+    int position = 0;
+    EXPECT_TRUE(test_support::WaitUntil([&] { return p->GetPosition(&position) == 0 && position >= 1500; },
+                                        std::chrono::seconds(20), [] { QCoreApplication::processEvents(); }))
+        << position;
+    const auto streams = platform::audio::SnapshotPcmCapture();
+    ASSERT_FALSE(streams.empty());
+    EXPECT_GT(streams.back().pcm.size(), streams.back().format.FrameBytes() * streams.back().format.rate)
+        << "over a second was heard";
   }
-  const auto streams = platform::audio::StopPcmCapture();
-  ASSERT_FALSE(streams.empty());
-  EXPECT_GT(streams.back().pcm.size(), streams.back().format.FrameBytes() * streams.back().format.rate / 2)
-      << "at least half a second was heard";
-  EXPECT_NE(server.RequestLog().find("/short.mp3"), std::string::npos);
+  platform::audio::StopPcmCapture();
 }
 
 // An address that never answers fails within a bounded time, as any failed open.
