@@ -3,6 +3,7 @@
 #include "platform/base/log.h"
 #include "platform/base/log_context.h"
 #include "platform/media/ffmpeg/ffmpeg_log.h"
+#include "platform/base/gcc_false_reports.h"
 
 extern "C" {
 #include <libavformat/avformat.h>
@@ -342,6 +343,7 @@ HRESULT CFFmpegDemux::OpenAddress(const std::string& address) {
   return CreateOutputPins();
 }
 
+MORVANE_STRING_RESTRICT_FALSE_REPORT_BEGIN
 HRESULT CFFmpegDemux::CreateOutputPins() {
   duration_ = format_->duration != AV_NOPTS_VALUE ? format_->duration * 10 : 0;
   durationKnown_ = duration_ > 0 && format_->duration_estimation_method != AVFMT_DURATION_FROM_BITRATE;
@@ -383,6 +385,7 @@ HRESULT CFFmpegDemux::CreateOutputPins() {
   }
   return S_OK;
 }
+MORVANE_STRING_RESTRICT_FALSE_REPORT_END
 
 void CFFmpegDemux::CloseContainer() {
   StopStreaming(false);
