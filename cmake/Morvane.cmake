@@ -24,14 +24,8 @@ if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
 endif()
 if(MORVANE_WERROR)
   add_compile_options(-Werror)
-  # GCC 12 at -O3 reports false overlaps and bounds inside libstdc++'s string and copy code
-  # and uninitialised members of aggregates (GCC bugs 105329, 105651, 105562): still shown, not
-  # errors, in that build only.
-  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13
-     AND CMAKE_BUILD_TYPE STREQUAL "Release")
-    add_compile_options(-Wno-error=restrict -Wno-error=array-bounds -Wno-error=stringop-overflow
-      -Wno-error=maybe-uninitialized)
-  endif()
+  # Every warning is an error in every build type. GCC 12's known false reports at -O3 are
+  # silenced only around the code that meets them (platform/base/gcc_false_reports.h).
 endif()
 
 if(MORVANE_FUZZ)

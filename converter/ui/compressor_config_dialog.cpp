@@ -8,6 +8,7 @@
 
 #include "platform/media/codecs/codec_state.h"
 #include "platform/media/codecs/compressor_dialog_service.h"
+#include "platform/base/gcc_false_reports.h"
 
 namespace {
 
@@ -17,9 +18,11 @@ constexpr int kFieldWidth = 80;
 constexpr int kRangeWidth = 70;
 constexpr int kMargin = 7;
 
+MORVANE_STRING_RESTRICT_FALSE_REPORT_BEGIN
 std::string RangeText(const CodecOptionSpec& option) {
   return "(" + std::to_string(option.minimum) + " - " + std::to_string(option.maximum) + ")";
 }
+MORVANE_STRING_RESTRICT_FALSE_REPORT_END
 
 std::string RangeRequest(const CodecOptionSpec& option) {
   return std::string(option.label) + ":\n请输入 " + std::to_string(option.minimum) + " 到 " +

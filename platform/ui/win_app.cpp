@@ -29,6 +29,7 @@
 #include "platform/ui/resources.h"
 #include "platform/ui/services.h"
 #include "platform/ui/string_table.h"
+#include "platform/base/gcc_false_reports.h"
 
 namespace {
 CWinApp* g_app = nullptr;
@@ -146,6 +147,7 @@ int CWinApp::Main(int argc, char** argv) {
   return code;
 }
 
+MORVANE_STRING_RESTRICT_FALSE_REPORT_BEGIN
 void CWinApp::ReadArguments(int argc, char** argv) {
   arguments_.clear();
   for (int i = 1; i < argc; ++i) arguments_.emplace_back(argv[i]);
@@ -166,6 +168,7 @@ void CWinApp::ReadArguments(int argc, char** argv) {
   for (const std::string& word : arguments_) m_lpCmdLine += (m_lpCmdLine.empty() ? "" : " ") + QuoteWord(word);
   fullCommandLine_ = QuoteWord(argc > 0 ? argv[0] : appName_) + (m_lpCmdLine.empty() ? "" : " " + m_lpCmdLine);
 }
+MORVANE_STRING_RESTRICT_FALSE_REPORT_END
 
 void CWinApp::StartQt(int& argc, char** argv) {
   if (!QCoreApplication::instance()) {

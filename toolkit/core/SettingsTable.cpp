@@ -8,6 +8,7 @@
 
 #include "toolkit/core/IniFile.h"
 #include "toolkit/core/SkinTokens.h"
+#include "platform/base/gcc_false_reports.h"
 
 namespace settings {
 
@@ -82,10 +83,12 @@ void ReadNumberList(const Text& text, const char* defaultText, std::size_t readB
   for (int& value : values) value = std::atoi(NextToken(rest, ',').c_str());
 }
 
+MORVANE_STRING_RESTRICT_FALSE_REPORT_BEGIN
 std::string NumberListText(std::span<const int> values) {
   std::string text;
   for (std::size_t i = 0; i < values.size(); ++i) text += (i != 0 ? "," : "") + std::to_string(values[i]);
   return text;
 }
+MORVANE_STRING_RESTRICT_FALSE_REPORT_END
 
 }  // namespace settings

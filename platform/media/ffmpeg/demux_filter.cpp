@@ -4,6 +4,7 @@
 #include "platform/base/log_context.h"
 #include "platform/media/base/network_address.h"
 #include "platform/media/ffmpeg/ffmpeg_log.h"
+#include "platform/base/gcc_false_reports.h"
 
 extern "C" {
 #include <libavformat/avformat.h>
@@ -406,6 +407,7 @@ HRESULT CFFmpegDemux::OpenAddress(const std::string& address) {
   return CreateOutputPins();
 }
 
+MORVANE_STRING_RESTRICT_FALSE_REPORT_BEGIN
 HRESULT CFFmpegDemux::CreateOutputPins() {
   duration_ = format_->duration != AV_NOPTS_VALUE ? format_->duration * 10 : 0;
   durationKnown_ = duration_ > 0 && format_->duration_estimation_method != AVFMT_DURATION_FROM_BITRATE;
@@ -451,6 +453,7 @@ HRESULT CFFmpegDemux::CreateOutputPins() {
   keyFrames_ = std::make_unique<KeyFrameSearch>(format_, showTimes_.get());
   return S_OK;
 }
+MORVANE_STRING_RESTRICT_FALSE_REPORT_END
 
 void CFFmpegDemux::CloseContainer() {
   StopStreaming();

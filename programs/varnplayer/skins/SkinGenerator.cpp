@@ -9,6 +9,7 @@
 #include <QPainterPath>
 
 #include "toolkit/skin/art/SkinPainter.h"
+#include "platform/base/gcc_false_reports.h"
 
 namespace skingen {
 namespace {
@@ -364,6 +365,7 @@ QImage Solid(int w, int h, QColor colour) {
 void WriteText(const fs::path& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
 }  // namespace
 
+MORVANE_STRING_RESTRICT_FALSE_REPORT_BEGIN
 bool WriteFixtureSkins(const fs::path& root) {
   bool ok = true;
   // minimal: only MainBMP, its white corner a hole in the window
@@ -445,5 +447,6 @@ bool WriteFixtureSkins(const fs::path& root) {
   }
   return ok;
 }
+MORVANE_STRING_RESTRICT_FALSE_REPORT_END
 
 }  // namespace skingen

@@ -9,6 +9,7 @@
 #include "platform/ui/services.h"
 #include "programs/varnplayer/ui/Resources.h"
 #include "toolkit/ui/xdg_association_store.h"
+#include "platform/base/gcc_false_reports.h"
 
 namespace varnplayer {
 namespace {
@@ -303,6 +304,7 @@ void COsdPage::ChooseFont() {
   }
 }
 
+MORVANE_STRING_RESTRICT_FALSE_REPORT_BEGIN
 void COsdPage::RestoreDefaults() {
   enabled_ = 1;
   delay_ = "4";
@@ -315,6 +317,7 @@ void COsdPage::RestoreDefaults() {
   backColour_.Invalidate();
   UpdateData(false);
 }
+MORVANE_STRING_RESTRICT_FALSE_REPORT_END
 
 void COsdPage::OnApply() {
   values_.osdTextColor = textColour_.GetColor();

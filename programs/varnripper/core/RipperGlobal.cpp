@@ -1,4 +1,5 @@
 #include "programs/varnripper/core/RipperGlobal.h"
+#include "platform/base/gcc_false_reports.h"
 
 #include <cstdio>
 #include <cstring>
@@ -58,6 +59,7 @@ std::string ClockText(int64_t seconds) {
   return text;
 }
 
+MORVANE_STRING_RESTRICT_FALSE_REPORT_BEGIN
 std::string SafeFileComponent(std::string_view caption, std::string_view fallback) {
   std::string name = Clean(caption);
   if (name.empty()) name = Clean(fallback);
@@ -66,6 +68,7 @@ std::string SafeFileComponent(std::string_view caption, std::string_view fallbac
   if (StartsWithNoCase(name, kTemporaryPrefix)) name = CutUtf8("_" + name, kMaxComponentBytes);
   return name;
 }
+MORVANE_STRING_RESTRICT_FALSE_REPORT_END
 
 std::string UniqueTrackName(const std::string& name, std::set<std::string>& taken) {
   std::string unique = name;
