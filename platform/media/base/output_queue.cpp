@@ -82,7 +82,16 @@ HRESULT COutputQueue::Push(Item item, bool waitForRoom) {
       return !full || items_.size() <= lowWater_;
     });
     if (HRESULT hr = refused(); hr != S_OK) return hr;
-    if (held_) return DeliverNowLocked(lock, item.sample.Get());
+    if (held_) {
+      // Handed straight down: downstream keeps the sample it shows.
+      delivering_ = true;
+      awaitingNext_ = false;
+      const unsigned run = run_;
+      lock.Unlock();
+      const HRESULT hr = input_->Receive(item.sample.Get());
+      lock.Lock();
+      return DeliveredNowLocked(run, hr);
+    }
   }
   items_.push_back(std::move(item));
   lock.Unlock();
@@ -90,13 +99,7 @@ HRESULT COutputQueue::Push(Item item, bool waitForRoom) {
   return S_OK;
 }
 
-HRESULT COutputQueue::DeliverNowLocked(platform::MutexLock& lock, IMediaSample* sample) {
-  delivering_ = true;
-  awaitingNext_ = false;
-  const unsigned run = run_;
-  lock.Unlock();
-  const HRESULT hr = input_->Receive(sample);
-  lock.Lock();
+HRESULT COutputQueue::DeliveredNowLocked(unsigned run, HRESULT hr) {
   delivering_ = false;
   idle_.notify_all();
   room_.notify_all();

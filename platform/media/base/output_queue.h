@@ -61,9 +61,9 @@ class COutputQueue {
     double rate = 1.0;
   };
   HRESULT Push(Item item, bool waitForRoom);
-  // Delivers a sample on the calling thread, the queue being empty and idle; the lock is let
-  // go meanwhile.
-  HRESULT DeliverNowLocked(platform::MutexLock& lock, IMediaSample* sample) REQUIRES(mutex_);
+  // Ends a delivery Push made on the calling thread (the queue empty and idle, the lock let go
+  // meanwhile): the answer of a sample taken before a stop or flush says nothing of the run after.
+  HRESULT DeliveredNowLocked(unsigned run, HRESULT hr) REQUIRES(mutex_);
   void DropLocked() REQUIRES(mutex_);
   void GrowLocked() REQUIRES(mutex_);
   void ThreadMain();
