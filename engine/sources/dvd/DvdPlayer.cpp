@@ -122,7 +122,7 @@ bool CDvdPlayer::StopPlayback() {
   }
 }
 
-bool CDvdPlayer::PlayForwards(double rate) { return source_ && SUCCEEDED(source_->SetPlayRate(rate)); }
+bool CDvdPlayer::PlayForwards(double rate) { return source_ && SUCCEEDED(source_->SetPlayRate(rate, std::nullopt)); }
 
 // ---- opening and transport ----
 
@@ -349,8 +349,7 @@ int CDvdPlayer::SetRate(int q, int rateCode) {
   // skipped or shown twice.
   const bool change = RateOfCode(rateCode_) != 0 && rateCode != rateCode_;
   const auto shown = change ? PresentedTime() : std::nullopt;
-  if (!source_ || FAILED(source_->SetPlayRate(rate))) return kPlayerFailed;
-  if (shown) navigator_->PlayAtTime(*shown);
+  if (!source_ || FAILED(source_->SetPlayRate(rate, shown))) return kPlayerFailed;
   rateCode_ = rateCode;
   PostEvent(kEventCategoryNotify, kEventRateChanged, rateCode);
   return kPlayerOk;

@@ -257,11 +257,18 @@ HRESULT CDvdNavigatorSource::Stop() {
   return hr;
 }
 
-HRESULT CDvdNavigatorSource::SetPlayRate(double rate) {
+HRESULT CDvdNavigatorSource::SetPlayRate(double rate, const std::optional<platform::dvd::DvdTimeCode>& from) {
   if (rate == 0.0 || !navigator_) return E_INVALIDARG;
   if (rate == rate_.load()) return S_OK;
-  rate_ = rate;
-  OnNavigatorJump(true);  // queued pictures carry the old rate's times
+  {
+    platform::MutexLock lock(wakeMutex_);
+    nextRate_ = rate;
+  }
+  // The jump takes the rate (queued pictures carry the old rate's times). The navigator's jump
+  // to `from` is one with the reader kept out: had the rate changed first, the reader would
+  // read on at the new rate from where it was (backwards through the whole title, telling of
+  // chapters never shown) until the jump came.
+  if (!from || !navigator_->PlayAtTime(*from)) OnNavigatorJump(true);
   return S_OK;
 }
 
@@ -270,6 +277,7 @@ void CDvdNavigatorSource::OnNavigatorJump(bool jumped) {
   {
     platform::MutexLock lock(wakeMutex_);
     if (jumped) {
+      if (nextRate_) rate_ = *std::exchange(nextRate_, std::nullopt);
       ++jumps_;
     } else {
       stillReleased_ = true;
@@ -379,7 +387,6 @@ bool CDvdNavigatorSource::CatchUpWithJumps(std::uint64_t* seen) {
   }
   {
     platform::MutexLock lock(eventsMutex_);
-    for (auto& e : events_) e.at = std::numeric_limits<std::int64_t>::min();
     heldTicks_ = PresentedTicksLocked(StreamNow());
     marks_.clear();
   }
@@ -391,6 +398,11 @@ bool CDvdNavigatorSource::CatchUpWithJumps(std::uint64_t* seen) {
   if (flushed && video_->IsConnected()) video_->DeliverEndFlush();
   if (flushed && audio_->IsConnected()) audio_->DeliverEndFlush();
   BeginSegment();
+  // What was read before the jump and is not due yet is due with the first picture after it
+  // (the picture on show stays until then): the place before the jump stays told until the
+  // picture changes, and the navigator's notes are never lost.
+  platform::MutexLock lock(eventsMutex_);
+  for (auto& e : events_) e.at = std::min(e.at, anchor_);
   return true;
 }
 

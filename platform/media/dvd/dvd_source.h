@@ -9,6 +9,7 @@
 #include <condition_variable>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <deque>
@@ -29,9 +30,11 @@ inline constexpr IID IID_IDvdNavigatorSource = MakeGuid("{5C7E9A13-2B4D-4F86-9E1
 struct IDvdNavigatorSource : IUnknown {
   // The navigator of the loaded disc (owned by the source), or null.
   virtual platform::dvd::DvdNavigator* Navigator() = 0;
-  // Plays at `rate` from the current position: forwards when positive, backwards (by the
-  // first picture of each video object unit) when negative.
-  virtual HRESULT SetPlayRate(double rate) = 0;
+  // Plays at `rate`: forwards when positive, backwards (by the first picture of each video
+  // object unit) when negative. From `from` in the title being read when given (the picture on
+  // show), else from where reading is: the new rate and the new place take effect together,
+  // so nothing is read at the new rate from the old place.
+  virtual HRESULT SetPlayRate(double rate, const std::optional<platform::dvd::DvdTimeCode>& from) = 0;
   // Why streaming stopped with an error (empty when it did not).
   virtual std::string StreamError() = 0;
   // The audio pin's stream format follows the audio stream with packet id `streamId`
@@ -84,7 +87,7 @@ class CDvdNavigatorSource final : public CBaseFilter, public IFileSourceFilter, 
   HRESULT GetCurFile(std::string* path, CMediaType* mt) override;
 
   platform::dvd::DvdNavigator* Navigator() override { return navigator_.get(); }
-  HRESULT SetPlayRate(double rate) override;
+  HRESULT SetPlayRate(double rate, const std::optional<platform::dvd::DvdTimeCode>& from) override;
   std::string StreamError() override;
   HRESULT FollowAudioStream(int streamId) override;
   IPin* AudioPin() override { return audio_.get(); }
@@ -170,7 +173,8 @@ class CDvdNavigatorSource final : public CBaseFilter, public IFileSourceFilter, 
   int audioStreamId_ = -1;
   platform::media::dvd::DvdTimeline timeline_;
   std::int64_t anchor_ = 0;  // stream time where the current rate began
-  std::atomic<double> rate_{1.0};
+  std::atomic<double> rate_{1.0};  // changes with a jump only
+  std::optional<double> nextRate_ GUARDED_BY(wakeMutex_);  // taken by the next jump
   std::atomic<std::int64_t> lastNow_{0};
   std::int64_t backTime_ = 0;        // backward play: when the next picture shows
   std::int64_t backUnitLength_ = 0;  // and how long the unit it comes from lasts (100 ns)
