@@ -14,6 +14,7 @@
 #include "platform/audio/wav_file_writer.h"
 #include "platform/base/clock.h"
 #include "platform/base/messages.h"
+#include "tests/support/scheduling_probe.h"
 
 namespace {
 
@@ -81,6 +82,7 @@ class WaveOutTest : public ::testing::Test {
 };
 
 TEST_F(WaveOutTest, BuffersAreDoneWhenHeardInOrderAndWithoutGaps) {
+  test_support::SchedulingProbe probe;
   HWAVEOUT h = Open();
   Buffer a(800, 0), b(800, 800), c(800, 1600);  // 100 ms each at 8 kHz
   const auto start = std::chrono::steady_clock::now();
@@ -109,9 +111,11 @@ TEST_F(WaveOutTest, BuffersAreDoneWhenHeardInOrderAndWithoutGaps) {
   const auto heard = Samples16(streams[0]);
   ASSERT_EQ(heard.size(), 2400u);
   for (int i = 0; i < 2400; ++i) ASSERT_EQ(heard[i], i);
-  // Heard times run on without gaps: frame 1600 comes 200 ms after frame 0.
+  // Heard times run on without gaps: frame 1600 comes 200 ms after frame 0 (or as much later as
+  // a thread of this process waited for the processor: the output's refill waits as long).
   const auto t0 = streams[0].HeardAtMs(0), t1600 = streams[0].HeardAtMs(1600);
-  EXPECT_NEAR(static_cast<double>(t1600 - t0), 200.0, 15.0);
+  EXPECT_GE(static_cast<double>(t1600 - t0), 185.0);
+  EXPECT_LE(static_cast<double>(t1600 - t0), 215.0 + static_cast<double>(probe.WorstLatenessMs()));
 }
 
 TEST_F(WaveOutTest, ResetReturnsEverythingAtOnceAndRestartsThePosition) {
