@@ -23,6 +23,7 @@
 #include "platform/disc/drive_table.h"
 #include "platform/disc/tests/disc_test_env.h"
 #include "platform/dvd/tests/dvd_test_env.h"
+#include "tests/support/scheduling_probe.h"
 
 namespace {
 using dvd_test::DvdFixture;
@@ -644,17 +645,9 @@ TEST_F(DvdPlayerTest, MenuHighlightWaitsForTheMenuPicture) {
   Clock::duration late{};
   std::optional<Clock::time_point> lastLook;
   // The player's own threads (the reader delivering the menu's sub-picture, the renderer
-  // showing its picture) wait for the processor apart from the test's: a thread that sleeps
-  // 10 ms at a time tells how long such a wait was.
-  std::atomic<std::int64_t> threadLateMs{0};
-  std::jthread probe([&](std::stop_token stop) {
-    while (!stop.stop_requested()) {
-      const auto before = Clock::now();
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-      const auto over = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - before).count() - 10;
-      if (over > threadLateMs) threadLateMs = over;
-    }
-  });
+  // showing its picture) wait for the processor apart from the test's: the probe tells how long
+  // such a wait was.
+  test_support::SchedulingProbe probe;
   const bool menu = PumpUntil([&] {
     const auto start = Clock::now();
     if (lastLook) late = std::max(late, start - *lastLook - std::chrono::milliseconds(20));
@@ -671,11 +664,9 @@ TEST_F(DvdPlayerTest, MenuHighlightWaitsForTheMenuPicture) {
   ASSERT_TRUE(menu) << frames << " frames; menu state " << menuState.yet << ", menu picture " << menuPicture.yet
                     << ", highlight " << highlight.yet << "; title " << Title() << ", state " << State();
   EXPECT_EQ(overTitle, 0) << "of " << frames << " frames";
-  probe.request_stop();
-  probe.join();
   // A few pictures' time at most, and the lateness the test's looks and the probe met (the
   // fault was seconds).
-  const auto allowed = 200 + std::chrono::duration_cast<std::chrono::milliseconds>(late).count() + threadLateMs.load();
+  const auto allowed = 200 + std::chrono::duration_cast<std::chrono::milliseconds>(late).count() + probe.WorstLatenessMs();
   EXPECT_LE(apart(menuPicture, menuState), allowed) << "menu picture against the menu state";
   EXPECT_LE(apart(highlight, menuPicture), allowed) << "highlight against the menu picture";
 }
