@@ -10,6 +10,16 @@
 
 namespace bench {
 
+// One figure of both sides over the paired runs, and the paired ratios (ours / the reference).
+struct Series {
+  std::vector<double> ours, reference, ratio;
+  void Add(double o, double r) {
+    ours.push_back(o);
+    reference.push_back(r);
+    ratio.push_back(r > 0 ? o / r : 0);
+  }
+};
+
 struct ProcessCost {
   bool ok = false;        // ran and exited with 0
   double cpuSeconds = 0;  // user + system, all its threads

@@ -71,15 +71,7 @@ std::string MakeClip(const Clip& clip, const std::filesystem::path& work, int se
   return path;
 }
 
-// One player's figures over the rounds, and the paired ratios.
-struct Series {
-  std::vector<double> ours, reference, ratio;
-  void Add(double o, double r) {
-    ours.push_back(o);
-    reference.push_back(r);
-    ratio.push_back(r > 0 ? o / r : 0);
-  }
-};
+using bench::Series;
 
 struct ClipFigures {
   Series cpuWindow, cpuNoWindow, memWindow, memNoWindow, seek;

@@ -145,18 +145,10 @@ bool RunTool(const std::vector<std::string>& argv) { return bench::Run(argv).ok;
 
 double ServerCpu(pid_t server) { return server > 0 ? bench::ProcessCpuSeconds(server) : 0; }
 
-// Figures of one side over the pairs, and the paired ratios.
-struct Series {
-  std::vector<double> ours, mpv, ratio;
-  void Add(double o, double m) {
-    ours.push_back(o);
-    mpv.push_back(m);
-    ratio.push_back(m > 0 ? o / m : 0);
-  }
-};
+using bench::Series;
 
 void AddRow(Setup& setup, const std::string& what, const Series& s, double limit, const std::string& unit) {
-  setup.rows.push_back({what, unit, Median(s.ours), Median(s.mpv), Median(s.ratio), limit, false});
+  setup.rows.push_back({what, unit, Median(s.ours), Median(s.reference), Median(s.ratio), limit, false});
 }
 
 void PrintRows(const std::vector<Row>& rows) {

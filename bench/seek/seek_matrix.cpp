@@ -185,14 +185,7 @@ std::vector<double> OurSeeks(const Row& row, const std::string& address, const s
   return ms.size() == targets.size() ? ms : std::vector<double>{};
 }
 
-struct Series {
-  std::vector<double> ours, reference, ratio;
-  void Add(double o, double r) {
-    ours.push_back(o);
-    reference.push_back(r);
-    ratio.push_back(r > 0 ? o / r : 0);
-  }
-};
+using bench::Series;
 
 struct RowFigures {
   Series median, firstAtOnce, firstSettled;
