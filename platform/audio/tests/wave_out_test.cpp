@@ -85,10 +85,13 @@ TEST_F(WaveOutTest, BuffersAreDoneWhenHeardInOrderAndWithoutGaps) {
   test_support::SchedulingProbe probe;
   HWAVEOUT h = Open();
   Buffer a(800, 0), b(800, 800), c(800, 1600);  // 100 ms each at 8 kHz
-  const auto start = std::chrono::steady_clock::now();
+  // Queued while paused, so that a slow test thread cannot leave a gap between the buffers.
+  ASSERT_EQ(waveOutPause(h), MMSYSERR_NOERROR);
   Queue(h, a);
   Queue(h, b);
   Queue(h, c);
+  const auto start = std::chrono::steady_clock::now();
+  ASSERT_EQ(waveOutRestart(h), MMSYSERR_NOERROR);
   EXPECT_FALSE(a.Done()) << "handed over is not heard";
   std::vector<std::chrono::milliseconds> doneAt(3);
   Buffer* buffers[] = {&a, &b, &c};
