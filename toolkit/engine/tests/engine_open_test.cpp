@@ -8,10 +8,12 @@
 #include <QTimer>
 
 #include <atomic>
+#include <memory>
 #include <thread>
 #include <utility>
 #include <vector>
 
+#include "platform/base/happens_before.h"
 #include "platform/base/tests/log_capture.h"
 #include "tests/support/fake_vm_player.h"
 #include "tests/support/wait.h"
@@ -51,8 +53,8 @@ struct EngineOpenTest : testing::Test {
 // While an address that does not answer opens, the thread's timers still run (here a timer
 // is what ends the open), and the failure comes back as from a plain open.
 TEST_F(EngineOpenTest, ANetworkOpenLeavesTheThreadAnswering) {
-  for (const char* address : {"http://127.0.0.1:9/a.mp3", "https://127.0.0.1:9/", "rtp://127.0.0.1:9",
-                              "file:http://127.0.0.1:9/a.mp3"}) {
+  for (const char* address :
+       {"http://127.0.0.1:9/a.mp3", "https://127.0.0.1:9/", "rtp://127.0.0.1:9", "file:http://127.0.0.1:9/a.mp3"}) {
     SCOPED_TRACE(address);
     OpenWaitsForRelease();
     released = false;
@@ -99,6 +101,7 @@ TEST_F(EngineOpenTest, AnOpenDuringANetworkOpenIsRefused) {
 // Notes the types of the events it gets, and whether an open was running then.
 struct Recorder : QObject {
   bool event(QEvent* e) override {
+    platform::TakenOver(e);
     seen.push_back({e->type(), opening != nullptr && *opening});
     ++count;
     return true;
@@ -119,17 +122,24 @@ TEST_F(EngineOpenTest, InputDuringANetworkOpenWaitsForItAndKeepsItsOrder) {
     target.opening = &opening;
     engine->OnCall("Open", [&](const FakeVMPlayer::Call&) {
       opening = true;
-      for (const QEvent::Type type : {QEvent::KeyPress, QEvent::User, QEvent::MouseButtonPress, QEvent::KeyRelease})
-        QCoreApplication::postEvent(&target, new QEvent(type));
+      for (const QEvent::Type type : {QEvent::KeyPress, QEvent::User, QEvent::MouseButtonPress, QEvent::KeyRelease}) {
+        auto event = std::make_unique<QEvent>(type);
+        platform::HandedOver(event.get());
+        QCoreApplication::postEvent(&target, event.release());
+      }
       test_support::WaitUntil([&] { return target.count >= 1; }, 5000ms);  // the User event
       opening = false;
       return kPlayerFailed;
     });
     EXPECT_EQ(opener.OpenAddress(engine, "http://127.0.0.1:9/a.mp3"), kPlayerFailed);
-    if (callerDelivers) opener.DeliverDeferredInput();
-    else QCoreApplication::processEvents();
-    const std::vector<std::pair<QEvent::Type, bool>> want{
-        {QEvent::User, true}, {QEvent::KeyPress, false}, {QEvent::MouseButtonPress, false}, {QEvent::KeyRelease, false}};
+    if (callerDelivers)
+      opener.DeliverDeferredInput();
+    else
+      QCoreApplication::processEvents();
+    const std::vector<std::pair<QEvent::Type, bool>> want{{QEvent::User, true},
+                                                          {QEvent::KeyPress, false},
+                                                          {QEvent::MouseButtonPress, false},
+                                                          {QEvent::KeyRelease, false}};
     EXPECT_EQ(target.seen, want);
     QCoreApplication::processEvents();  // nothing is delivered twice
     EXPECT_EQ(target.seen.size(), want.size());
