@@ -33,16 +33,28 @@ if(MORVANE_FUZZ)
     message(FATAL_ERROR "MORVANE_FUZZ needs clang (CC=clang CXX=clang++)")
   endif()
   # Every library a fuzz target links carries libFuzzer's coverage and the sanitizers, so the
-  # fuzzer is guided through all of the code it runs, not just the target's own file.
+  # fuzzer is guided through all of the code it runs, not just the target's own file. These are
+  # the ASan/UBSan flags too: one such tree also runs the tests under ASan/UBSan
+  # (MORVANE_SANITIZE=address adds its canary), the coverage hooks idle outside a fuzzer.
   add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined
     -fno-omit-frame-pointer)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
+# A shared module that must name every symbol it needs links with this. Not under clang's
+# sanitizers: their runtime is linked into the program, and a module finds it there.
+set(MORVANE_LINK_NO_UNDEFINED -Wl,-z,defs)
+if(MORVANE_FUZZ OR (MORVANE_SANITIZE AND CMAKE_CXX_COMPILER_ID MATCHES "Clang"))
+  set(MORVANE_LINK_NO_UNDEFINED)
+endif()
+
 if(MORVANE_SANITIZE STREQUAL "thread")
+  if(MORVANE_FUZZ)
+    message(FATAL_ERROR "MORVANE_FUZZ builds with ASan and UBSan, not with TSan")
+  endif()
   add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
   add_link_options(-fsanitize=thread)
-elseif(MORVANE_SANITIZE)
+elseif(MORVANE_SANITIZE AND NOT MORVANE_FUZZ)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=address,undefined)
 endif()

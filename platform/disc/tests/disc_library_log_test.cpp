@@ -6,7 +6,8 @@
 
 #include <fstream>
 
-#if defined(__SANITIZE_ADDRESS__)
+#include "tests/support/sanitizer_build.h"
+#if defined(MORVANE_ASAN_BUILD)
 #include <sanitizer/lsan_interface.h>
 #endif
 
@@ -19,7 +20,7 @@ namespace {
 
 // Allocations made while it lives are not reported as leaks (ASan builds only).
 struct LeakCheckOff {
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(MORVANE_ASAN_BUILD)
   LeakCheckOff() { __lsan_disable(); }
   ~LeakCheckOff() { __lsan_enable(); }
 #endif

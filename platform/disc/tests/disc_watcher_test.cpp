@@ -25,6 +25,7 @@
 #include "platform/base/messages.h"
 #include "platform/disc/drive_table.h"
 #include "platform/disc/file_change_watch.h"
+#include "tests/support/sanitizer_build.h"
 
 namespace {
 using platform::disc::CompareSnapshots;
@@ -75,7 +76,7 @@ class FileDescriptorsExhausted {
 };
 
 TEST(DiscWatcher, StopsWithoutItsWakeUpDescriptor) {
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#if defined(MORVANE_ASAN_BUILD) || defined(MORVANE_TSAN_BUILD)
   // The sanitizer runtime's own checks open descriptors and misreport when none are left.
   GTEST_SKIP() << "needs a build without sanitizers";
 #endif

@@ -8,6 +8,7 @@
 #include <mutex>
 #include <thread>
 
+#include "platform/base/thread_annotations.h"
 #include "platform/dvd/dvd_library_lock.h"
 
 namespace {
@@ -16,13 +17,21 @@ using namespace std::chrono_literals;
 
 constexpr auto kLimit = 200ms;  // of processor time
 
+// The lock analysis follows a lock within one function: it cannot see a lock taken by one
+// thread and let go by another.
+bool AcquireAndKeep(DvdLibraryLock& lock) NO_THREAD_SAFETY_ANALYSIS { return lock.Acquire(); }
+void ReleaseForItsHolder(DvdLibraryLock& lock) NO_THREAD_SAFETY_ANALYSIS { lock.Release(); }
+
 TEST(DvdLibraryLock, HolderThatWaitsIsWaitedFor) {
   DvdLibraryLock lock(kLimit);
   std::mutex m;
   std::condition_variable cv;
   bool holding = false, release = false;
   std::thread holder([&] {
-    ASSERT_TRUE(lock.Acquire());
+    if (!lock.Acquire()) {
+      ADD_FAILURE() << "the holder had no lock";
+      return;
+    }
     {
       std::unique_lock l(m);
       holding = true;
@@ -62,7 +71,7 @@ TEST(DvdLibraryLock, HolderThatSpinsIsStuckAndNobodyWaitsForIt) {
   DvdLibraryLock lock(kLimit);
   std::atomic<bool> holding{false}, stop{false};
   std::thread spinner([&] {
-    ASSERT_TRUE(lock.Acquire());
+    ASSERT_TRUE(AcquireAndKeep(lock));
     holding = true;
     while (!stop) {
     }
@@ -73,7 +82,7 @@ TEST(DvdLibraryLock, HolderThatSpinsIsStuckAndNobodyWaitsForIt) {
   EXPECT_FALSE(lock.Acquire()) << "and at once from then on";
   stop = true;
   spinner.join();
-  lock.Release();
+  ReleaseForItsHolder(lock);
   EXPECT_FALSE(lock.Acquire()) << "a lock once stuck stays so";
 }
 

@@ -119,12 +119,17 @@ TEST_F(WindowTest, SendFromAThreadHoldingALockIsRefused) {
   while (!locked) std::this_thread::yield();
   // The UI thread wants the lock without pumping, as a window procedure calling into the
   // engine would.
-  bool gotLock = false;
-  for (int i = 0; i < 300 && !gotLock; ++i) {
-    gotLock = engineLock.TryLock();
-    if (!gotLock) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  if (gotLock) engineLock.Unlock();
+  const auto gotLockWithin3s = [&] {
+    for (int i = 0; i < 300; ++i) {
+      if (engineLock.TryLock()) {
+        engineLock.Unlock();
+        return true;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+  };
+  const bool gotLock = gotLockWithin3s();
   PumpUntil([&] { return answer != -1; });
   worker.join();
   EXPECT_TRUE(gotLock) << "the sender waited for the UI thread while holding its lock";
