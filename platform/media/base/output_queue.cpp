@@ -76,6 +76,7 @@ HRESULT COutputQueue::Push(Item item, bool waitForRoom) {
     // Full: wait until drained to the low mark. Held: downstream keeps the sample it shows,
     // and the next waits until it is taken.
     const bool full = items_.size() >= highWater_;
+    if (full && !held_) startedUp_ = true;
     lock.Wait(room_, [&]() REQUIRES(mutex_) {
       if (refused() != S_OK) return true;
       if (held_) return items_.empty() && !delivering_;
@@ -159,14 +160,16 @@ void COutputQueue::ThreadMain() {
   for (;;) {
     // Downstream wants the next sample and the producer has not made it yet. That costs
     // nothing while it comes before its time (a late start catching up); it is behind when it
-    // comes later than the duration of the sample downstream just took.
+    // comes later than the duration of the sample downstream just took. Until the producer has
+    // once filled the queue it is still starting (a decoder's first pictures make their
+    // buffers and tables), and its first samples say nothing of its pace.
     const bool dry = awaitingNext_ && items_.empty();
     awaitingNext_ = false;
     const auto dryFrom = std::chrono::steady_clock::now();
     const unsigned dryRun = run_;
     lock.Wait(work_, [&]() REQUIRES(mutex_) { return quit_ || !items_.empty(); });
     if (quit_) return;
-    if (dry && dryRun == run_ && items_.front().kind == Item::Kind::Sample &&
+    if (dry && startedUp_ && dryRun == run_ && items_.front().kind == Item::Kind::Sample &&
         std::chrono::steady_clock::now() - dryFrom > lastDuration_)
       GrowLocked();
     Item item = std::move(items_.front());

@@ -5,7 +5,8 @@
 // sample per wake-up. An adaptive queue starts small and doubles both marks (up to
 // `mostHighWater`) whenever its downstream pin asked for the next sample before the producer
 // had made it and the sample then came later than the duration of the one before (so later
-// than its time): the producer fell behind, so more is decoded ahead from then on.
+// than its time): the producer fell behind, so more is decoded ahead from then on. Samples
+// before the producer first filled the queue (its start) do not count.
 // While held (the filter paused: the downstream renderer keeps the one sample it shows), the
 // producer works no further ahead than that sample: the next one waits until the hold ends or
 // downstream takes it (a frame step), and a sample that finds the queue empty and idle goes
@@ -86,6 +87,7 @@ class COutputQueue {
   bool quit_ GUARDED_BY(mutex_) = false;
   unsigned run_ GUARDED_BY(mutex_) = 0;  // changes on activation, deactivation and flush
   bool awaitingNext_ GUARDED_BY(mutex_) = false;  // a sample of this run went down and more are expected
+  bool startedUp_ GUARDED_BY(mutex_) = false;     // the producer has once filled the queue
   std::chrono::nanoseconds lastDuration_ GUARDED_BY(mutex_){0};  // of the sample that went down last
   HRESULT failure_ GUARDED_BY(mutex_) = S_OK;
   std::thread thread_;

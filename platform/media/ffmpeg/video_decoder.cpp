@@ -111,7 +111,7 @@ HRESULT CFFmpegVideoDecoder::BreakConnect(PIN_DIRECTION dir) {
   return S_OK;
 }
 
-bool CFFmpegVideoDecoder::OpenCodec(IMediaSample* first) {
+bool CFFmpegVideoDecoder::OpenCodec() {
   if (codec_) return true;
   const CodecBlock* block = CodecOf(input_->CurrentMediaType());
   if (!block) return false;
@@ -127,10 +127,7 @@ bool CFFmpegVideoDecoder::OpenCodec(IMediaSample* first) {
   // threads would add to: such streams decode their lead-ins on the one context.
   if (decodingTimes_) return true;
   leadInOpening_ = std::make_unique<LeadInContext>();
-  BYTE* data = nullptr;
-  const LONG size = first->IsSyncPoint() == S_OK && SUCCEEDED(first->GetPointer(&data)) ? first->GetActualDataLength() : 0;
-  leadInOpening_->StartOpening(block->parameters, pictures_.get(),
-                               std::span<const uint8_t>(data, static_cast<std::size_t>(std::max<LONG>(size, 0))));
+  leadInOpening_->StartOpening(block->parameters, pictures_.get());
   return true;
 }
 
@@ -197,7 +194,7 @@ HRESULT CFFmpegVideoDecoder::ChooseContext(IMediaSample* sample, bool leadIn) {
 
 HRESULT CFFmpegVideoDecoder::Receive(IMediaSample* sample) {
   CAutoLock lock(&receiveLock_);
-  if (!OpenCodec(sample)) return E_FAIL;
+  if (!OpenCodec()) return E_FAIL;
   REFERENCE_TIME start = 0, stop = 0;
   const bool timed = SUCCEEDED(sample->GetTime(&start, &stop));
   const bool leadIn = timed && IsLeadIn(start);

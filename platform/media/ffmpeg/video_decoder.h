@@ -43,9 +43,8 @@ class CFFmpegVideoDecoder final : public CFFmpegDecoderFilter {
 
  private:
   std::vector<int> onlyCodecs_;  // empty: any codec FFmpeg decodes
-  // Opens the codec and, for a window's pictures, the threaded lead-in context beside it,
-  // warmed on `first` when it is a key frame.
-  bool OpenCodec(IMediaSample* first);
+  // Opens the codec and, for a window's pictures, the threaded lead-in context beside it.
+  bool OpenCodec();
   void CloseCodec();
   HRESULT DrainFrames() override;
   AVCodecContext* DecodingContext() override;

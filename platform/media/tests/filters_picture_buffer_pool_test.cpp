@@ -1,6 +1,6 @@
 // Decoder contexts that share a picture pool: their pictures are the decoder's own, with one
 // thread or several, and a context opened later takes the buffers an earlier one gave back.
-// A lead-in context warmed on the first key frame decodes as a fresh one does.
+// A lead-in context opened in the background decodes as one opened at once does.
 #include <gtest/gtest.h>
 
 extern "C" {
@@ -14,7 +14,6 @@ extern "C" {
 #include <cstdlib>
 #include <functional>
 #include <memory>
-#include <span>
 #include <set>
 #include <string>
 #include <vector>
@@ -116,19 +115,18 @@ TEST(PictureBufferPool, PicturesAreTheDecodersOwnAndBuffersPassBetweenContexts) 
 
 namespace {
 
-TEST(LeadInContext, AContextWarmedOnTheFirstKeyFrameDecodesAsAFreshOne) {
+TEST(LeadInContext, AContextOpenedInTheBackgroundDecodesAsAFreshOne) {
   if (LeadInContext::Threads() == 0) GTEST_SKIP() << "one core: no threaded context";
-  const std::string file = Fixture("seek/long-gop.mp4");  // H.264: its threads are warmed
+  const std::string file = Fixture("seek/long-gop.mp4");
   const Decoded reference = DecodeAll(file, 1, nullptr);
   ASSERT_GT(reference.pictures.size(), 10u);
   PictureBufferPool pool;
   LeadInContext opening;
-  const Decoded warmed = DecodeAll(file, [&](const AVCodecParameters* parameters, const AVPacket* first) {
-    EXPECT_TRUE(first->flags & AV_PKT_FLAG_KEY);
-    opening.StartOpening(parameters, &pool, std::span<const std::uint8_t>(first->data, static_cast<std::size_t>(first->size)));
+  const Decoded threaded = DecodeAll(file, [&](const AVCodecParameters* parameters, const AVPacket*) {
+    opening.StartOpening(parameters, &pool);
     return opening.Take();
   });
-  EXPECT_EQ(warmed.pictures, reference.pictures);
+  EXPECT_EQ(threaded.pictures, reference.pictures);
 }
 
 }  // namespace

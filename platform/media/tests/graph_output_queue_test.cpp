@@ -113,8 +113,9 @@ struct QueueTest : ::testing::Test {
     for (REFERENCE_TIME t = first + 1; t < first + 5; ++t) ASSERT_EQ(queue.Receive(Sample(t).Get()), S_OK);
   }
   // Queues a sample on another thread; the future is ready once Receive returned.
-  std::future<HRESULT> ReceiveAsync(REFERENCE_TIME start) {
-    return std::async(std::launch::async, [this, sample = Sample(start)] { return queue.Receive(sample.Get()); });
+  std::future<HRESULT> ReceiveAsync(REFERENCE_TIME start, REFERENCE_TIME duration = 1) {
+    return std::async(std::launch::async,
+                      [this, sample = Sample(start, duration)] { return queue.Receive(sample.Get()); });
   }
   void WaitUntilQueued(std::size_t count) {
     for (int i = 0; i < 400 && queue.Queued() != count; ++i) std::this_thread::sleep_for(5ms);
@@ -204,11 +205,14 @@ TEST_F(OutputQueue, RefusalOfASampleFromBeforeAStopDoesNotFailTheNextRun) {
 }
 
 TEST_F(AdaptiveOutputQueue, WorksFurtherAheadOnlyAfterDownstreamCaughtUpWithTheProducer) {
-  FillBehindATakenSample();  // 0 held, 1..4 queued
-  sink->pin.Pass(3);         // 0..2 delivered, 3 held
+  FillBehindATakenSample();      // 0 held, 1..4 queued
+  auto fifth = ReceiveAsync(5);
+  ASSERT_EQ(fifth.wait_for(100ms), std::future_status::timeout) << "the queue is full";
+  sink->pin.Pass(3);             // 0..2 delivered, 3 held
   sink->pin.Log(3);
-  WaitUntilQueued(1);
-  for (REFERENCE_TIME t = 5; t < 8; ++t) ASSERT_EQ(queue.Receive(Sample(t).Get()), S_OK);
+  ASSERT_EQ(fifth.get(), S_OK);
+  WaitUntilQueued(2);
+  for (REFERENCE_TIME t = 6; t < 8; ++t) ASSERT_EQ(queue.Receive(Sample(t).Get()), S_OK);
   EXPECT_EQ(queue.HighWater(), 4u) << "the producer kept ahead: a few samples are enough";
 
   sink->pin.Pass(5);  // 3..7 delivered: downstream waits for a sample not yet made
@@ -225,22 +229,50 @@ TEST_F(AdaptiveOutputQueue, WorksFurtherAheadOnlyAfterDownstreamCaughtUpWithTheP
   EXPECT_EQ(blocked.get(), S_FALSE);
 }
 
-TEST_F(AdaptiveOutputQueue, ANextSampleThatStillComesInTimeIsNoReasonToWorkFurtherAhead) {
-  // Downstream takes every sample at once and waits for the next, which comes 20 ms later:
-  // in time for samples of a second (a late start catching up), behind for samples of 1 ms
-  // (the second and third: each one late doubles the marks).
-  struct Case {
-    REFERENCE_TIME duration;
-    std::size_t highWater;
-  };
-  sink->pin.Pass(100);
+// Downstream takes every sample at once and waits for the next, which comes 20 ms later.
+// `started`: the producer first filled the queue once (samples of a second, so in time).
+struct LateCase {
+  bool started;
+  REFERENCE_TIME duration;
+  std::size_t highWater;
+};
+
+class AdaptiveQueueLateness : public AdaptiveOutputQueue, public ::testing::WithParamInterface<LateCase> {};
+
+TEST_P(AdaptiveQueueLateness, OnlyASampleLaterThanItsTimeOnceStartedIsReasonToWorkFurtherAhead) {
+  const LateCase c = GetParam();
   REFERENCE_TIME start = 0;
-  for (const Case c : {Case{10'000'000, 4}, Case{10'000, 16}}) {
-    for (int i = 0; i < 3; ++i, start += c.duration) {
-      ASSERT_EQ(queue.Receive(Sample(start, c.duration).Get()), S_OK);
-      WaitUntilQueued(0);
-      std::this_thread::sleep_for(20ms);
-    }
-    EXPECT_EQ(queue.HighWater(), c.highWater) << "samples of " << c.duration / 10'000 << " ms";
+  constexpr REFERENCE_TIME kSecond = 10'000'000;
+  if (c.started) {
+    ASSERT_EQ(queue.Receive(Sample(start, kSecond).Get()), S_OK);  // taken, held at the gate
+    WaitUntilQueued(0);
+    for (int i = 0; i < 4; ++i) ASSERT_EQ(queue.Receive(Sample(start += kSecond, kSecond).Get()), S_OK);
+    auto sixth = ReceiveAsync(start += kSecond, kSecond);
+    ASSERT_EQ(sixth.wait_for(100ms), std::future_status::timeout) << "the queue is full";
+    sink->pin.Pass(100);
+    ASSERT_EQ(sixth.get(), S_OK);
+    sink->pin.Log(6);
+    WaitUntilQueued(0);
+    EXPECT_EQ(queue.HighWater(), 4u);
+    start += kSecond;
+  } else {
+    sink->pin.Pass(100);
   }
+  for (int i = 0; i < 3; ++i, start += c.duration) {
+    ASSERT_EQ(queue.Receive(Sample(start, c.duration).Get()), S_OK);
+    WaitUntilQueued(0);
+    std::this_thread::sleep_for(20ms);
+  }
+  EXPECT_EQ(queue.HighWater(), c.highWater);
 }
+
+// In time for samples of a second (a late start catching up); behind for samples of 1 ms
+// (the second and third: each one late doubles the marks), but not while the producer is
+// still starting.
+INSTANTIATE_TEST_SUITE_P(Cases, AdaptiveQueueLateness,
+                         ::testing::Values(LateCase{true, 10'000'000, 4}, LateCase{true, 10'000, 16},
+                                           LateCase{false, 10'000, 4}),
+                         [](const auto& info) {
+                           return std::string(info.param.started ? "Started" : "Starting") +
+                                  (info.param.duration >= 10'000'000 ? "InTime" : "Late");
+                         });
