@@ -8,8 +8,8 @@
 #   release   the packagers' build (-O3) of what is installed, with -Werror, in the background
 #   fuzz      every libFuzzer target (clang), a bounded run from its seed corpus, in the background;
 #             the same clang build checks the lock annotations (-Wthread-safety) of the core libraries
-#   asan      ASan/UBSan over the unit and integration tests, and its leak canary
-#   tsan      TSan over the threaded libraries' tests, and its race canary
+#   asan      ASan/UBSan over every test but the `desktop` ones, and its leak canary
+#   tsan      TSan over the threaded libraries' tests, and its race canaries
 # Builds share one ccache; the sanitizer and release builds take the plain build's test media.
 # MORVANE_SANITIZER_PASSES=0 runs the plain, desktop and load passes only (a quick local run).
 set -euo pipefail
@@ -170,7 +170,7 @@ pass_asan() {
   local status=0
   ASAN_OPTIONS="detect_stack_use_after_return=0:abort_on_error=0:log_path=$reports/asan" \
   UBSAN_OPTIONS="$UBSAN_OPTIONS:log_path=$reports/ubsan" \
-    ctest --test-dir build-asan --output-on-failure -j"$JOBS" --timeout 900 -L 'unit|integration' \
+    ctest --test-dir build-asan --output-on-failure -j"$JOBS" --timeout 900 -LE desktop \
       --repeat after-timeout:2 || status=1
   no_sanitizer_reports "$reports" "ASan/UBSan" || status=1
   return $status
@@ -194,11 +194,18 @@ pass_tsan() {
   mapfile -t programs < <(printf '%s\n' "${TSAN_RUNS[@]%%:*}" | sort -u)
   cmake -S . -B build-tsan "${SANITIZED[@]}" -DMORVANE_SANITIZE=thread || return 1
   cmake --build build-tsan -j"$JOBS" --target "${programs[@]}" vdrive vprealengine \
-    tsan_canary_qt_handler_race || return 1
+    tsan_canary_qt_handler_race tsan_canary_library_copy_race || return 1
   local options="suppressions=$ROOT/tests/sanitizers/tsan.supp halt_on_error=1 second_deadlock_stack=1 print_suppressions=0"
-  fresh_report_dir "$canaries"
-  TSAN_OPTIONS="$options log_path=$canaries/tsan" build-tsan/test-bin/tsan_canary_qt_handler_race || true
-  canary_reported "$canaries" "ReadInTimerHandler" "race in a Qt-run handler" || return 1
+  # Each canary: program and argument, the frame that names the planted race, what it plants.
+  local canary program argument frame what
+  for canary in "tsan_canary_qt_handler_race||ReadInTimerHandler|race in a Qt-run handler" \
+    "tsan_canary_library_copy_race|qt|CopyThroughQt|our buffer raced through Qt's copy" \
+    "tsan_canary_library_copy_race|ffmpeg|CopyThroughFfmpeg|our buffer raced through FFmpeg's copy"; do
+    IFS='|' read -r program argument frame what <<<"$canary"
+    fresh_report_dir "$canaries"
+    TSAN_OPTIONS="$options log_path=$canaries/tsan" "build-tsan/test-bin/$program" ${argument:+"$argument"} || true
+    canary_reported "$canaries" "$frame" "$what" || return 1
+  done
   fresh_report_dir "$reports"
   local status=0 run program filter
   for run in "${TSAN_RUNS[@]}"; do
