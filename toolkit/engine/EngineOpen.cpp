@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/base/happens_before.h"
 #include "platform/base/log.h"
 #include "platform/media/base/network_address.h"
 
@@ -49,6 +50,7 @@ class HeldInput : public QObject {
   explicit HeldInput(std::function<void()> onCloseRequest) : onCloseRequest_(std::move(onCloseRequest)) {}
 
   bool eventFilter(QObject* receiver, QEvent* event) override {
+    platform::TakenOver(event);  // an application filter sees posted events before their receiver
     if (!holding_ || !IsUserInput(receiver, event)) return false;
     events_.emplace_back(receiver, event->clone());
     if (event->type() == QEvent::Close && onCloseRequest_) onCloseRequest_();

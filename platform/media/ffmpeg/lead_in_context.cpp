@@ -9,6 +9,7 @@ extern "C" {
 #include <memory>
 #include <thread>
 
+#include "platform/media/ffmpeg/codec_context.h"
 #include "platform/media/ffmpeg/decoder_filter.h"
 
 namespace {
@@ -44,14 +45,14 @@ void Warm(AVCodecContext* context, AVPacket* key, int threads) {
   }
   avcodec_send_packet(context, nullptr);
   while (avcodec_receive_frame(context, frame.get()) == 0) av_frame_unref(frame.get());
-  avcodec_flush_buffers(context);
+  platform::media::FlushCodec(context);
   context->skip_loop_filter = AVDISCARD_DEFAULT;
 }
 
 }  // namespace
 
 LeadInContext::~LeadInContext() {
-  if (AVCodecContext* context = Take()) avcodec_free_context(&context);
+  if (AVCodecContext* context = Take()) platform::media::FreeCodec(&context);
 }
 
 int LeadInContext::Threads() {
