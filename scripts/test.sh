@@ -181,19 +181,20 @@ pass_asan() {
 # cross-thread work (a plain fork does not do this), so the tests that start peers run in a
 # process of their own. The network source's tests run their HTTP server on threads of the test
 # process, without a child.
+# The window tests that start threads of Qt's own (the file dialogs' thread pool and file
+# information gatherer, the list view's): Qt hands work between them through futex locks and
+# atomics TSan cannot see. They run apart with tsan-qt-threads.supp added, which ignores what
+# Qt does itself; every other run keeps Qt checked.
+QT_THREAD_TESTS='FileDialogServices*:WinApp.DialogsAskedForAfterTheSessionEndedAreAnsweredAtOnce:ListCtrl.ReportWithChecksColumnsMultiSelectSortAndLabelEdits'
+TSAN_QT_THREAD_RUNS=("platform_ui_tests:$QT_THREAD_TESTS")
 TSAN_RUNS=(platform_base_tests platform_media_graph_tests engine_graph_tests platform_audio_tests
   engine_audio_tests engine_mp3_tests engine_facade_tests engine_interface_tests engine_source_base_tests
   engine_dshow_tests engine_filters_tests platform_disc_tests varnamp_worker_tests
-  'platform_ui_tests:-InstanceRegistry*:FileDialogServices*:WinApp.DialogsAskedForAfterTheSessionEndedAreAnsweredAtOnce:ListCtrl.ReportWithChecksColumnsMultiSelectSortAndLabelEdits'
+  "platform_ui_tests:-InstanceRegistry*:$QT_THREAD_TESTS"
   'platform_ui_tests:InstanceRegistry*'
   varnripper_rip_tests engine_cdaudio_tests
   'engine_facade_integration_tests:DvdSource*' engine_dvd_tests engine_realmedia_module_tests
   toolkit_engine_tests)
-# The window tests that start threads of Qt's own (the file dialogs' thread pool and file
-# information gatherer, the list view's): Qt hands work between them through futex locks and
-# atomics TSan cannot see. They run with tsan-qt-threads.supp added, which ignores what Qt
-# does itself; every other run keeps Qt checked.
-TSAN_QT_THREAD_RUNS=('platform_ui_tests:FileDialogServices*:WinApp.DialogsAskedForAfterTheSessionEndedAreAnsweredAtOnce:ListCtrl.ReportWithChecksColumnsMultiSelectSortAndLabelEdits')
 pass_tsan() {
   local reports=$ROOT/build-tsan/sanitizer-reports canaries=$ROOT/build-tsan/canary-reports
   local programs
