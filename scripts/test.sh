@@ -8,8 +8,8 @@
 #   release   the packagers' build (-O3) of what is installed, with -Werror, in the background
 #   fuzz      every libFuzzer target (clang), a bounded run from its seed corpus, in the background;
 #             the same clang build checks the lock annotations (-Wthread-safety) of the core libraries
-#   asan      ASan/UBSan over the unit and integration tests, and its leak canary
-#   tsan      TSan over the threaded libraries' tests, and its race canary
+#   asan      ASan/UBSan over every test but the `desktop` ones, and its leak canary
+#   tsan      TSan over the threaded libraries' tests, and its race canaries
 # Builds share one ccache; the sanitizer and release builds take the plain build's test media.
 # MORVANE_SANITIZER_PASSES=0 runs the plain, desktop and load passes only (a quick local run).
 set -euo pipefail
@@ -170,7 +170,7 @@ pass_asan() {
   local status=0
   ASAN_OPTIONS="detect_stack_use_after_return=0:abort_on_error=0:log_path=$reports/asan" \
   UBSAN_OPTIONS="$UBSAN_OPTIONS:log_path=$reports/ubsan" \
-    ctest --test-dir build-asan --output-on-failure -j"$JOBS" --timeout 900 -L 'unit|integration' \
+    ctest --test-dir build-asan --output-on-failure -j"$JOBS" --timeout 900 -LE desktop \
       --repeat after-timeout:2 || status=1
   no_sanitizer_reports "$reports" "ASan/UBSan" || status=1
   return $status
@@ -181,10 +181,17 @@ pass_asan() {
 # cross-thread work (a plain fork does not do this), so the tests that start peers run in a
 # process of their own. The network source's tests run their HTTP server on threads of the test
 # process, without a child.
+# The window tests that start threads of Qt's own (the file dialogs' thread pool and file
+# information gatherer, the list view's): Qt hands work between them through futex locks and
+# atomics TSan cannot see. They run apart with tsan-qt-threads.supp added, which ignores what
+# Qt does itself; every other run keeps Qt checked.
+QT_THREAD_TESTS='FileDialogServices*:WinApp.DialogsAskedForAfterTheSessionEndedAreAnsweredAtOnce:ListCtrl.ReportWithChecksColumnsMultiSelectSortAndLabelEdits'
+TSAN_QT_THREAD_RUNS=("platform_ui_tests:$QT_THREAD_TESTS")
 TSAN_RUNS=(platform_base_tests platform_media_graph_tests engine_graph_tests platform_audio_tests
   engine_audio_tests engine_mp3_tests engine_facade_tests engine_interface_tests engine_source_base_tests
   engine_dshow_tests engine_filters_tests platform_disc_tests varnamp_worker_tests
-  'platform_ui_tests:-InstanceRegistry*' 'platform_ui_tests:InstanceRegistry*'
+  "platform_ui_tests:-InstanceRegistry*:$QT_THREAD_TESTS"
+  'platform_ui_tests:InstanceRegistry*'
   varnripper_rip_tests engine_cdaudio_tests
   'engine_facade_integration_tests:DvdSource*' engine_dvd_tests engine_realmedia_module_tests
   toolkit_engine_tests)
@@ -194,18 +201,29 @@ pass_tsan() {
   mapfile -t programs < <(printf '%s\n' "${TSAN_RUNS[@]%%:*}" | sort -u)
   cmake -S . -B build-tsan "${SANITIZED[@]}" -DMORVANE_SANITIZE=thread || return 1
   cmake --build build-tsan -j"$JOBS" --target "${programs[@]}" vdrive vprealengine \
-    tsan_canary_qt_handler_race || return 1
-  local options="suppressions=$ROOT/tests/sanitizers/tsan.supp halt_on_error=1 second_deadlock_stack=1 print_suppressions=0"
-  fresh_report_dir "$canaries"
-  TSAN_OPTIONS="$options log_path=$canaries/tsan" build-tsan/test-bin/tsan_canary_qt_handler_race || true
-  canary_reported "$canaries" "ReadInTimerHandler" "race in a Qt-run handler" || return 1
+    tsan_canary_qt_handler_race tsan_canary_library_copy_race || return 1
+  local flags="halt_on_error=1 second_deadlock_stack=1 print_suppressions=0"
+  local options="suppressions=$ROOT/tests/sanitizers/tsan.supp $flags"
+  # Each canary: program and argument, a frame of the planted race's report, what it plants.
+  local canary program argument frame what
+  for canary in "tsan_canary_qt_handler_race||ReadInTimerHandler|race in a Qt-run handler" \
+    "tsan_canary_library_copy_race|qt|QByteArray::QByteArray(char const*|our buffer raced through Qt's copy" \
+    "tsan_canary_library_copy_race|ffmpeg|av_packet_ref|our buffer raced through FFmpeg's copy"; do
+    IFS='|' read -r program argument frame what <<<"$canary"
+    fresh_report_dir "$canaries"
+    TSAN_OPTIONS="$options log_path=$canaries/tsan" "build-tsan/test-bin/$program" ${argument:+"$argument"} || true
+    canary_reported "$canaries" "$frame" "$what" || return 1
+  done
   fresh_report_dir "$reports"
-  local status=0 run program filter
-  for run in "${TSAN_RUNS[@]}"; do
+  cat tests/sanitizers/tsan.supp tests/sanitizers/tsan-qt-threads.supp >build-tsan/tsan-qt-threads.supp
+  local status=0 run program filter supp
+  for run in "${TSAN_RUNS[@]}" "${TSAN_QT_THREAD_RUNS[@]/#/qt-threads:}"; do
+    supp=$ROOT/tests/sanitizers/tsan.supp
+    if [ "${run%%:*}" = qt-threads ]; then run=${run#qt-threads:} supp=$ROOT/build-tsan/tsan-qt-threads.supp; fi
     program=${run%%:*} filter='*'
     [ "$program" = "$run" ] || filter=${run#*:}
     echo "-- $program $filter"
-    TSAN_OPTIONS="$options log_path=$reports/tsan" MORVANE_PROGRAM_DIR="$ROOT/build-tsan/bin" \
+    TSAN_OPTIONS="suppressions=$supp $flags log_path=$reports/tsan" MORVANE_PROGRAM_DIR="$ROOT/build-tsan/bin" \
       timeout 900 "build-tsan/test-bin/$program" --gtest_filter="$filter" --gtest_brief=1 || status=1
   done
   no_sanitizer_reports "$reports" "TSan" || status=1

@@ -13,6 +13,9 @@
 
 #ifdef MORVANE_TSAN_ANNOTATIONS
 #include <sanitizer/tsan_interface.h>
+// The runtime has them; GCC 12's header does not declare them.
+extern "C" void __tsan_ignore_thread_begin();
+extern "C" void __tsan_ignore_thread_end();
 #endif
 
 namespace platform {
@@ -31,5 +34,26 @@ inline void TakenOver([[maybe_unused]] const void* token) {
   __tsan_acquire(const_cast<void*>(token));
 #endif
 }
+
+// While it lives, TSan ignores this thread's reads and writes (not its locking): around one call
+// into a library that is not built with TSan and that, inside the call, frees or clears what
+// its own threads made, ordered by the library's atomics, which TSan cannot see (FFmpeg's
+// flush and close wait for its decoder threads, then drop their frames). Only for calls that
+// run none of our code but what the library's callbacks hand back to us.
+class LibraryOwnWork {
+ public:
+  LibraryOwnWork() {
+#ifdef MORVANE_TSAN_ANNOTATIONS
+    __tsan_ignore_thread_begin();
+#endif
+  }
+  ~LibraryOwnWork() {
+#ifdef MORVANE_TSAN_ANNOTATIONS
+    __tsan_ignore_thread_end();
+#endif
+  }
+  LibraryOwnWork(const LibraryOwnWork&) = delete;
+  LibraryOwnWork& operator=(const LibraryOwnWork&) = delete;
+};
 
 }  // namespace platform

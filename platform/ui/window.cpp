@@ -111,9 +111,9 @@ LRESULT SendCall::Wait() {
 }
 
 bool WindowBridge::event(QEvent* event) {
-  if (event->type() == SendEvent::TypeId() || event->type() == MessageEvent::TypeId()) {
-    platform::TakenOver(event);  // what the poster did before posting happened before this
-  }
+  // What a poster did before posting happened before this, its event's type too: taken over
+  // before the type is read (an event nobody handed over takes nothing).
+  platform::TakenOver(event);
   if (event->type() == SendEvent::TypeId()) {
     auto* send = static_cast<SendEvent*>(event);
     const Message& m = send->message;

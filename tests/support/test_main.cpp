@@ -10,13 +10,6 @@ namespace {
 const char* const kEnvironment[] = {MORVANE_TEST_ENVIRONMENT};
 }  // namespace
 
-#if defined(__SANITIZE_ADDRESS__) || defined(__has_feature)
-// Allocations that system libraries keep for the life of the process.
-extern "C" const char* __lsan_default_suppressions() {
-  return "leak:libfontconfig.so\nleak:libQt6Gui.so\nleak:libdbus-1.so\n";
-}
-#endif
-
 int main(int argc, char** argv) {
   for (const char* entry : kEnvironment) {
     const std::string text(entry);

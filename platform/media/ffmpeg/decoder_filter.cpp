@@ -1,6 +1,7 @@
 #include "platform/media/ffmpeg/decoder_filter.h"
 
 #include "platform/base/log.h"
+#include "platform/media/ffmpeg/codec_context.h"
 #include "platform/media/ffmpeg/ffmpeg_log.h"
 #include "platform/media/ffmpeg/picture_buffer_pool.h"
 
@@ -39,7 +40,7 @@ AVCodecContext* CFFmpegDecoderFilter::OpenContext(const AVCodecParameters* param
   if (error < 0) {
     MORVANE_LOG(media, Error, "decoder %s: cannot open: %s", avcodec_get_name(parameters->codec_id),
                 platform::media::FfmpegErrorText(error).c_str());
-    avcodec_free_context(&context);
+    platform::media::FreeCodec(&context);
   }
   return context;
 }
@@ -53,7 +54,7 @@ bool CFFmpegDecoderFilter::OpenDecoder(const AVCodecParameters* parameters, int 
 }
 
 void CFFmpegDecoderFilter::CloseDecoder() {
-  avcodec_free_context(&codec_);
+  platform::media::FreeCodec(&codec_);
   av_frame_free(&frame_);
   av_packet_free(&packet_);
 }
@@ -82,4 +83,4 @@ void CFFmpegDecoderFilter::StopStreaming() {
   if (codec_) FlushDecoder();
 }
 
-void CFFmpegDecoderFilter::FlushDecoder() { avcodec_flush_buffers(codec_); }
+void CFFmpegDecoderFilter::FlushDecoder() { platform::media::FlushCodec(codec_); }

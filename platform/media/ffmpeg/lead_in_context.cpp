@@ -8,6 +8,7 @@ extern "C" {
 #include <memory>
 #include <thread>
 
+#include "platform/media/ffmpeg/codec_context.h"
 #include "platform/media/ffmpeg/decoder_filter.h"
 
 namespace {
@@ -19,7 +20,7 @@ void FreeParameters(AVCodecParameters* p) { avcodec_parameters_free(&p); }
 }  // namespace
 
 LeadInContext::~LeadInContext() {
-  if (AVCodecContext* context = Take()) avcodec_free_context(&context);
+  if (AVCodecContext* context = Take()) platform::media::FreeCodec(&context);
 }
 
 int LeadInContext::Threads() {

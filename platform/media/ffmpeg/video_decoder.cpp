@@ -11,6 +11,7 @@ extern "C" {
 #include <span>
 
 #include "platform/media/ffmpeg/codec_block.h"
+#include "platform/media/ffmpeg/codec_context.h"
 #include "platform/media/ffmpeg/frame_sample.h"
 #include "platform/media/ffmpeg/group_start.h"
 #include "platform/media/ffmpeg/lead_in_context.h"
@@ -133,7 +134,7 @@ bool CFFmpegVideoDecoder::OpenCodec() {
 
 void CFFmpegVideoDecoder::CloseCodec() {
   leadInOpening_.reset();
-  avcodec_free_context(&leadInCodec_);
+  platform::media::FreeCodec(&leadInCodec_);
   onLeadInCodec_ = false;
   segmentStart_ = true;
   lastPictureTime_.reset();
@@ -147,8 +148,8 @@ void CFFmpegVideoDecoder::CloseCodec() {
 AVCodecContext* CFFmpegVideoDecoder::DecodingContext() { return onLeadInCodec_ ? leadInCodec_ : codec_; }
 
 void CFFmpegVideoDecoder::FlushDecoder() {
-  avcodec_flush_buffers(codec_);
-  if (leadInCodec_) avcodec_flush_buffers(leadInCodec_);
+  platform::media::FlushCodec(codec_);
+  if (leadInCodec_) platform::media::FlushCodec(leadInCodec_);
   onLeadInCodec_ = false;
   segmentStart_ = true;
   lastPictureTime_.reset();
@@ -187,7 +188,7 @@ HRESULT CFFmpegVideoDecoder::ChooseContext(IMediaSample* sample, bool leadIn) {
   // Every picture the threaded context holds goes out before the first of the new group.
   avcodec_send_packet(leadInCodec_, nullptr);
   const HRESULT hr = DrainFrames();
-  avcodec_flush_buffers(leadInCodec_);
+  platform::media::FlushCodec(leadInCodec_);
   onLeadInCodec_ = false;
   return hr;
 }

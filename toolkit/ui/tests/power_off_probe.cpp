@@ -4,6 +4,13 @@
 
 #include "toolkit/ui/power_off.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+// Full allocation stacks: Qt's D-Bus thread leaves its thread data to the exit-time leak check
+// now and then, and only a full stack through Qt (no frame pointers) names the function the
+// suppression matches (tests/sanitizers/lsan.supp).
+extern "C" const char* __asan_default_options() { return "fast_unwind_on_malloc=0"; }
+#endif
+
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
   return ShutdownWindows() ? 0 : 1;
