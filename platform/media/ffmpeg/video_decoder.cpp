@@ -116,13 +116,18 @@ bool CFFmpegVideoDecoder::OpenCodec(IMediaSample* first) {
   const CodecBlock* block = CodecOf(input_->CurrentMediaType());
   if (!block) return false;
   const char* threads = std::getenv("MORVANE_DECODE_THREADS");
-  pictures_ = std::make_unique<PictureBufferPool>();
+  // A window's pictures: those playing holds at once (the decode-ahead few, the shown picture,
+  // the one being decoded and the references) are made ahead, so that a seek right after
+  // opening does not wait for fresh memory.
+  const bool window = output_->CurrentMediaType().subtype == MEDIASUBTYPE_DecodedFrame;
+  const int ahead = window ? static_cast<int>(std::min(kDecodeAheadFew, DecodeAheadMost(width_, height_))) + 2 : 0;
+  pictures_ = std::make_unique<PictureBufferPool>(ahead);
   if (!OpenDecoder(block->parameters, threads ? std::atoi(threads) : 1, pictures_.get())) return false;
   // Only a window's pictures pay for the threaded context ahead (a user waits on the first
   // far seek there). Outputs that take single pictures (picture capture, conversion) open it
   // at their first long lead-in, if ever: cued beside every playback, it kept eight threads
   // and about 11 MiB at 720p for nothing.
-  if (output_->CurrentMediaType().subtype != MEDIASUBTYPE_DecodedFrame) return true;
+  if (!window) return true;
   // The picture a packet's slot belongs to is known from the decoder's delay, which frame
   // threads would add to: such streams decode their lead-ins on the one context.
   if (decodingTimes_) return true;
