@@ -10,6 +10,7 @@ extern "C" {
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <system_error>
 #include <vector>
 
@@ -51,6 +52,28 @@ int PictureBufferPool::ReadyPictures() {
   return static_cast<int>(ready_[0].size());
 }
 
+void PictureBufferPool::MakeMore(int more) {
+  platform::MutexLock lock(mutex_);
+  if (format_ == AV_PIX_FMT_NONE) return;
+  if (makingAhead_.valid() && makingAhead_.wait_for(std::chrono::seconds(0)) != std::future_status::ready) return;
+  int count = more;
+  unsigned shape = 0;
+  {
+    platform::MutexLock readyLock(readyMutex_);
+    count += madePictures_ + static_cast<int>(ready_[0].size());
+    shape = shape_;
+  }
+  StartMaking(count, planeSizes_, shape);
+}
+
+void PictureBufferPool::StartMaking(int count, const std::array<std::size_t, 4>& sizes, unsigned shape) {
+  try {
+    makingAhead_ = std::async(std::launch::async, [this, count, sizes, shape] { MakeAhead(count, sizes, shape); }).share();
+  } catch (const std::system_error&) {
+    // No thread to spare: the decoders make their pictures as they go.
+  }
+}
+
 void PictureBufferPool::Serve(AVCodecContext* context) {
   context->opaque = this;
   context->get_buffer2 = GetBuffer;
@@ -83,14 +106,8 @@ int PictureBufferPool::Fill(AVCodecContext* context, AVFrame* frame) {
   }
   // Only the first shape: a stream that changes its pictures' size pays as it goes.
   if (firstShape && ahead_ > 0) {
-    const int count = ahead_ + std::max(context->refs, kLeastReferences);
-    try {
-      auto making = std::async(std::launch::async, [this, count, sizes, shape] { MakeAhead(count, sizes, shape); });
-      platform::MutexLock lock(mutex_);
-      makingAhead_ = making.share();
-    } catch (const std::system_error&) {
-      // No thread to spare: the decoder makes its pictures as it goes.
-    }
+    platform::MutexLock lock(mutex_);
+    StartMaking(ahead_ + std::max(context->refs, kLeastReferences), sizes, shape);
   }
   for (int i = 0; i < 4 && planes[static_cast<std::size_t>(i)]; ++i) {
     frame->buf[i] = av_buffer_pool_get(planes[static_cast<std::size_t>(i)]);

@@ -37,6 +37,9 @@ class PictureBufferPool {
   // Makes the context take its pictures from this pool (before the context is opened). The
   // pool outlives the context; pictures still held elsewhere keep their buffers.
   void Serve(AVCodecContext* context);
+  // Starts making `more` pictures than the pool has made or holds ready, in the background,
+  // unless pictures are being made already or their shape is not known yet.
+  void MakeMore(int more);
   // Waits until the pictures made ahead are in the pool (at once when none are being made).
   void WaitForAhead();
   // Pictures made ahead that no decoder has taken yet.
@@ -58,6 +61,8 @@ class PictureBufferPool {
     PictureBufferPool* pool;
     std::size_t index;
   };
+  void StartMaking(int count, const std::array<std::size_t, 4>& sizes, unsigned shape) REQUIRES(mutex_);
+
   const int ahead_;
   std::array<PlaneSource, 4> planeSources_{};  // what the planes' pools are told
   std::array<std::size_t, 4> planeSizes_ GUARDED_BY(mutex_){};

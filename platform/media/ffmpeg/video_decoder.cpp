@@ -143,6 +143,7 @@ void CFFmpegVideoDecoder::CloseCodec() {
   leadInOpening_.reset();
   avcodec_free_context(&leadInCodec_);
   onLeadInCodec_ = false;
+  leadInPicturesMade_ = false;
   segmentStart_ = true;
   lastPictureTime_.reset();
   av_frame_free(&heldPicture_);
@@ -181,6 +182,11 @@ HRESULT CFFmpegVideoDecoder::ChooseContext(IMediaSample* sample, bool leadIn) {
     segmentStart_ = false;
     onLeadInCodec_ = leadIn && !decodingTimes_ && SUCCEEDED(sample->GetTime(&start, &stop)) &&
                      -start > kThreadedLeadInPictures * FrameDuration() && OpenLeadInContext();
+    // Its first lead-in: each thread holds a picture more than the playing context.
+    if (onLeadInCodec_ && !leadInPicturesMade_) {
+      leadInPicturesMade_ = true;
+      pictures_->MakeMore(LeadInContext::Threads());
+    }
     return S_OK;
   }
   if (!onLeadInCodec_ || leadIn || sample->IsSyncPoint() != S_OK) return S_OK;

@@ -166,6 +166,8 @@ TEST(PictureBufferPool, PicturesMadeAheadServeTheDecoderUntilThePictureShapeChan
   });
   pool.Serve(context.get());
   ASSERT_EQ(avcodec_open2(context.get(), codec, nullptr), 0);
+  pool.MakeMore(3);
+  pool.WaitForAhead();
   EXPECT_EQ(pool.ReadyPictures(), 0) << "nothing is made before the pictures' shape is known";
 
   // The first picture starts the making: five in all (three and the two references).
@@ -188,6 +190,11 @@ TEST(PictureBufferPool, PicturesMadeAheadServeTheDecoderUntilThePictureShapeChan
   held.clear();
   held.push_back(TakePicture(context.get(), 352, 288));
   ASSERT_TRUE(held.back() && Fits(held.back().get()));
+
+  // More on request (a threaded context's first lead-in), beyond the six made.
+  pool.MakeMore(3);
+  pool.WaitForAhead();
+  EXPECT_EQ(pool.ReadyPictures(), 3);
 
   // A new shape: nothing of the old one is handed out, and nothing more is made ahead.
   held.clear();
