@@ -10,7 +10,6 @@ extern "C" {
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <system_error>
 #include <vector>
 
@@ -53,24 +52,32 @@ int PictureBufferPool::ReadyPictures() {
 }
 
 void PictureBufferPool::MakeMore(int more) {
-  platform::MutexLock lock(mutex_);
-  if (format_ == AV_PIX_FMT_NONE) return;
-  if (makingAhead_.valid() && makingAhead_.wait_for(std::chrono::seconds(0)) != std::future_status::ready) return;
-  int count = more;
-  unsigned shape = 0;
+  std::array<std::size_t, 4> sizes{};
   {
-    platform::MutexLock readyLock(readyMutex_);
-    count += madePictures_ + static_cast<int>(ready_[0].size());
-    shape = shape_;
+    platform::MutexLock lock(mutex_);
+    if (format_ == AV_PIX_FMT_NONE) return;
+    sizes = planeSizes_;
   }
-  StartMaking(count, planeSizes_, shape);
+  Want(more, sizes);
 }
 
-void PictureBufferPool::StartMaking(int count, const std::array<std::size_t, 4>& sizes, unsigned shape) {
+void PictureBufferPool::Want(int more, const std::array<std::size_t, 4>& sizes) {
+  unsigned shape = 0;
+  {
+    platform::MutexLock lock(readyMutex_);
+    // Beyond what is made, or being made.
+    target_ = std::max(target_, madePictures_ + static_cast<int>(ready_[0].size())) + more;
+    if (making_) return;
+    making_ = true;
+    shape = shape_;
+  }
+  platform::MutexLock lock(mutex_);
   try {
-    makingAhead_ = std::async(std::launch::async, [this, count, sizes, shape] { MakeAhead(count, sizes, shape); }).share();
+    makingAhead_ = std::async(std::launch::async, [this, sizes, shape] { MakeAhead(sizes, shape); }).share();
   } catch (const std::system_error&) {
     // No thread to spare: the decoders make their pictures as they go.
+    platform::MutexLock readyLock(readyMutex_);
+    making_ = false;
   }
 }
 
@@ -92,7 +99,6 @@ int PictureBufferPool::Fill(AVCodecContext* context, AVFrame* frame) {
   std::array<AVBufferPool*, 4> planes{};
   std::array<int, 4> linesize{};
   std::array<std::size_t, 4> sizes{};
-  unsigned shape = 0;
   bool firstShape = false;
   {
     platform::MutexLock lock(mutex_);
@@ -101,14 +107,9 @@ int PictureBufferPool::Fill(AVCodecContext* context, AVFrame* frame) {
     planes = planes_;
     linesize = linesize_;
     sizes = planeSizes_;
-    platform::MutexLock readyLock(readyMutex_);
-    shape = shape_;
   }
   // Only the first shape: a stream that changes its pictures' size pays as it goes.
-  if (firstShape && ahead_ > 0) {
-    platform::MutexLock lock(mutex_);
-    StartMaking(ahead_ + std::max(context->refs, kLeastReferences), sizes, shape);
-  }
+  if (firstShape && ahead_ > 0) Want(ahead_ + std::max(context->refs, kLeastReferences), sizes);
   for (int i = 0; i < 4 && planes[static_cast<std::size_t>(i)]; ++i) {
     frame->buf[i] = av_buffer_pool_get(planes[static_cast<std::size_t>(i)]);
     if (!frame->buf[i]) {
@@ -173,12 +174,15 @@ AVBufferRef* PictureBufferPool::MakeBuffer(void* opaque, std::size_t size) {
   return av_buffer_alloc(size);
 }
 
-void PictureBufferPool::MakeAhead(int count, std::array<std::size_t, 4> sizes, unsigned shape) {
+void PictureBufferPool::MakeAhead(std::array<std::size_t, 4> sizes, unsigned shape) {
   const std::size_t page = static_cast<std::size_t>(std::max(sysconf(_SC_PAGESIZE), 512L));
   for (;;) {
     {
       platform::MutexLock lock(readyMutex_);
-      if (shape != shape_ || madePictures_ + static_cast<int>(ready_[0].size()) >= count) return;
+      if (shape != shape_ || madePictures_ + static_cast<int>(ready_[0].size()) >= target_) {
+        making_ = false;
+        return;
+      }
     }
     std::array<AVBufferRef*, 4> picture{};
     for (std::size_t i = 0; i < sizes.size() && sizes[i] > 0; ++i) {
@@ -194,6 +198,7 @@ void PictureBufferPool::MakeAhead(int count, std::array<std::size_t, 4> sizes, u
     });
     if (shape != shape_ || !complete) {
       for (AVBufferRef*& buffer : picture) av_buffer_unref(&buffer);
+      making_ = false;
       return;
     }
     for (std::size_t i = 0; i < sizes.size() && sizes[i] > 0; ++i) ready_[i].push_back(picture[i]);
@@ -206,7 +211,7 @@ void PictureBufferPool::Release() {
   {
     platform::MutexLock lock(readyMutex_);
     ++shape_;
-    madePictures_ = 0;
+    madePictures_ = target_ = 0;
     for (auto& ready : ready_)
       for (AVBufferRef*& buffer : ready) av_buffer_unref(&buffer);
     for (auto& ready : ready_) ready.clear();

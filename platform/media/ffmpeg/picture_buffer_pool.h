@@ -37,8 +37,8 @@ class PictureBufferPool {
   // Makes the context take its pictures from this pool (before the context is opened). The
   // pool outlives the context; pictures still held elsewhere keep their buffers.
   void Serve(AVCodecContext* context);
-  // Starts making `more` pictures than the pool has made or holds ready, in the background,
-  // unless pictures are being made already or their shape is not known yet.
+  // Makes `more` pictures than the pool has made, holds ready or is making, in the
+  // background, once their shape is known (before, it does nothing).
   void MakeMore(int more);
   // Waits until the pictures made ahead are in the pool (at once when none are being made).
   void WaitForAhead();
@@ -51,9 +51,12 @@ class PictureBufferPool {
   // Makes the planes' pools for pictures of this shape, unless they are made already.
   bool Shape(AVCodecContext* context, AVPixelFormat format, int width, int height) REQUIRES(mutex_);
   void Release() REQUIRES(mutex_);
+  // Wants `more` pictures than are made or being made; starts making them unless a thread is
+  // making pictures already (it goes on to the new count).
+  void Want(int more, const std::array<std::size_t, 4>& sizes);
   // Makes pictures of the shape numbered `shape` (planes of `sizes`) until the pool has made
-  // or holds ready `count`, touching every page; stops when the shape changes.
-  void MakeAhead(int count, std::array<std::size_t, 4> sizes, unsigned shape);
+  // or holds ready as many as wanted, touching every page; stops when the shape changes.
+  void MakeAhead(std::array<std::size_t, 4> sizes, unsigned shape);
   // The planes' pools make their buffers here: from the pictures made ahead while they last.
   static AVBufferRef* MakeBuffer(void* plane, std::size_t size);
 
@@ -61,16 +64,16 @@ class PictureBufferPool {
     PictureBufferPool* pool;
     std::size_t index;
   };
-  void StartMaking(int count, const std::array<std::size_t, 4>& sizes, unsigned shape) REQUIRES(mutex_);
-
   const int ahead_;
   std::array<PlaneSource, 4> planeSources_{};  // what the planes' pools are told
   std::array<std::size_t, 4> planeSizes_ GUARDED_BY(mutex_){};
   platform::Mutex readyMutex_;  // innermost: no pool is asked while it is held
   // Guarded by readyMutex_: the current shape's number, the pictures its pools made (first
-  // planes) and the planes made ahead, not yet given to a pool.
+  // planes), how many are wanted and the planes made ahead, not yet given to a pool.
   unsigned shape_ GUARDED_BY(readyMutex_) = 0;
   int madePictures_ GUARDED_BY(readyMutex_) = 0;
+  int target_ GUARDED_BY(readyMutex_) = 0;  // pictures wanted, made or ready
+  bool making_ GUARDED_BY(readyMutex_) = false;  // a thread is making them
   std::array<std::vector<AVBufferRef*>, 4> ready_ GUARDED_BY(readyMutex_);
   std::shared_future<void> makingAhead_ GUARDED_BY(mutex_);  // started by the first picture asked for
 
