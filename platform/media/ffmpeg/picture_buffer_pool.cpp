@@ -32,9 +32,11 @@ PictureBufferPool::PictureBufferPool(int ahead) : ahead_(ahead) {
 }
 
 PictureBufferPool::~PictureBufferPool() {
+  {
+    platform::MutexLock lock(mutex_);  // no decoder is left to ask
+    Release();  // a thread making pictures stops at the one in hand
+  }
   WaitForAhead();
-  platform::MutexLock lock(mutex_);  // no decoder is left to ask
-  Release();
 }
 
 void PictureBufferPool::WaitForAhead() {
