@@ -7,12 +7,18 @@ extern "C" {
 #include <libavutil/pixdesc.h>
 }
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <system_error>
+#include <vector>
 
 namespace {
 // The widest SIMD alignment FFmpeg's decoders use, and the slack they may read past a plane.
 constexpr int kAlignment = 64;
 constexpr std::size_t kPlaneSlack = 16 + kAlignment - 1;
+// Reference pictures a decoder holds when it does not tell (MPEG-1/2, MPEG-4 Part 2: two).
+constexpr int kLeastReferences = 2;
 
 bool Poolable(const AVCodecContext* context, AVPixelFormat format) {
   const AVPixFmtDescriptor* descriptor = av_pix_fmt_desc_get(format);
@@ -21,7 +27,61 @@ bool Poolable(const AVCodecContext* context, AVPixelFormat format) {
 }
 }  // namespace
 
-PictureBufferPool::~PictureBufferPool() { Release(); }  // no decoder is left to ask
+PictureBufferPool::PictureBufferPool(int ahead) : ahead_(ahead) {
+  for (std::size_t i = 0; i < planeSources_.size(); ++i) planeSources_[i] = {this, i};
+}
+
+PictureBufferPool::~PictureBufferPool() {
+  {
+    platform::MutexLock lock(mutex_);  // no decoder is left to ask
+    Release();  // a thread making pictures stops at the one in hand
+  }
+  WaitForAhead();
+}
+
+void PictureBufferPool::WaitForAhead() {
+  std::shared_future<void> making;
+  {
+    platform::MutexLock lock(mutex_);
+    making = makingAhead_;
+  }
+  if (making.valid()) making.wait();
+}
+
+int PictureBufferPool::ReadyPictures() {
+  platform::MutexLock lock(readyMutex_);
+  return static_cast<int>(ready_[0].size());
+}
+
+void PictureBufferPool::MakeMore(int more) {
+  std::array<std::size_t, 4> sizes{};
+  {
+    platform::MutexLock lock(mutex_);
+    if (format_ == AV_PIX_FMT_NONE) return;
+    sizes = planeSizes_;
+  }
+  Want(more, sizes);
+}
+
+void PictureBufferPool::Want(int more, const std::array<std::size_t, 4>& sizes) {
+  unsigned shape = 0;
+  {
+    platform::MutexLock lock(readyMutex_);
+    // Beyond what is made, or being made.
+    target_ = std::max(target_, madePictures_ + static_cast<int>(ready_[0].size())) + more;
+    if (making_) return;
+    making_ = true;
+    shape = shape_;
+  }
+  platform::MutexLock lock(mutex_);
+  try {
+    makingAhead_ = std::async(std::launch::async, [this, sizes, shape] { MakeAhead(sizes, shape); }).share();
+  } catch (const std::system_error&) {
+    // No thread to spare: the decoders make their pictures as they go.
+    platform::MutexLock readyLock(readyMutex_);
+    making_ = false;
+  }
+}
 
 void PictureBufferPool::Serve(AVCodecContext* context) {
   context->opaque = this;
@@ -40,12 +100,18 @@ int PictureBufferPool::Fill(AVCodecContext* context, AVFrame* frame) {
   const auto format = static_cast<AVPixelFormat>(frame->format);
   std::array<AVBufferPool*, 4> planes{};
   std::array<int, 4> linesize{};
+  std::array<std::size_t, 4> sizes{};
+  bool firstShape = false;
   {
     platform::MutexLock lock(mutex_);
+    firstShape = format_ == AV_PIX_FMT_NONE && !makingAhead_.valid();
     if (!Shape(context, format, frame->width, frame->height)) return AVERROR(ENOMEM);
     planes = planes_;
     linesize = linesize_;
+    sizes = planeSizes_;
   }
+  // Only the first shape: a stream that changes its pictures' size pays as it goes.
+  if (firstShape && ahead_ > 0) Want(ahead_ + std::max(context->refs, kLeastReferences), sizes);
   for (int i = 0; i < 4 && planes[static_cast<std::size_t>(i)]; ++i) {
     frame->buf[i] = av_buffer_pool_get(planes[static_cast<std::size_t>(i)]);
     if (!frame->buf[i]) {
@@ -79,7 +145,9 @@ bool PictureBufferPool::Shape(AVCodecContext* context, AVPixelFormat format, int
   size_t sizes[4] = {};
   if (av_image_fill_plane_sizes(sizes, format, h, strides) < 0) return false;
   for (int i = 0; i < 4 && sizes[i] > 0; ++i) {
-    planes_[static_cast<std::size_t>(i)] = av_buffer_pool_init(sizes[i] + kPlaneSlack, av_buffer_alloc);
+    const auto plane = static_cast<std::size_t>(i);
+    planeSizes_[plane] = sizes[i] + kPlaneSlack;
+    planes_[plane] = av_buffer_pool_init2(planeSizes_[plane], &planeSources_[plane], MakeBuffer, nullptr);
     if (!planes_[static_cast<std::size_t>(i)]) {
       Release();
       return false;
@@ -92,8 +160,64 @@ bool PictureBufferPool::Shape(AVCodecContext* context, AVPixelFormat format, int
   return true;
 }
 
+AVBufferRef* PictureBufferPool::MakeBuffer(void* opaque, std::size_t size) {
+  const auto* plane = static_cast<const PlaneSource*>(opaque);
+  PictureBufferPool* self = plane->pool;
+  {
+    platform::MutexLock lock(self->readyMutex_);
+    if (plane->index == 0) ++self->madePictures_;
+    auto& ready = self->ready_[plane->index];
+    if (!ready.empty() && ready.back()->size == size) {
+      AVBufferRef* buffer = ready.back();
+      ready.pop_back();
+      return buffer;
+    }
+  }
+  return av_buffer_alloc(size);
+}
+
+void PictureBufferPool::MakeAhead(std::array<std::size_t, 4> sizes, unsigned shape) {
+  const std::size_t page = static_cast<std::size_t>(std::max(sysconf(_SC_PAGESIZE), 512L));
+  for (;;) {
+    {
+      platform::MutexLock lock(readyMutex_);
+      if (shape != shape_ || madePictures_ + static_cast<int>(ready_[0].size()) >= target_) {
+        making_ = false;
+        return;
+      }
+    }
+    std::array<AVBufferRef*, 4> picture{};
+    for (std::size_t i = 0; i < sizes.size() && sizes[i] > 0; ++i) {
+      AVBufferRef* buffer = picture[i] = av_buffer_alloc(sizes[i]);
+      if (!buffer) break;
+      // One write a page faults it in.
+      for (std::size_t at = 0; at < buffer->size; at += page) buffer->data[at] = 0;
+      buffer->data[buffer->size - 1] = 0;
+    }
+    platform::MutexLock lock(readyMutex_);
+    const bool complete = std::all_of(sizes.begin(), sizes.end(), [&, i = 0u](std::size_t size) mutable {
+      return size == 0 || picture[i++] != nullptr;
+    });
+    if (shape != shape_ || !complete) {
+      for (AVBufferRef*& buffer : picture) av_buffer_unref(&buffer);
+      making_ = false;
+      return;
+    }
+    for (std::size_t i = 0; i < sizes.size() && sizes[i] > 0; ++i) ready_[i].push_back(picture[i]);
+  }
+}
+
 void PictureBufferPool::Release() {
   for (AVBufferPool*& pool : planes_) av_buffer_pool_uninit(&pool);
+  planeSizes_ = {};
+  {
+    platform::MutexLock lock(readyMutex_);
+    ++shape_;
+    madePictures_ = target_ = 0;
+    for (auto& ready : ready_)
+      for (AVBufferRef*& buffer : ready) av_buffer_unref(&buffer);
+    for (auto& ready : ready_) ready.clear();
+  }
   linesize_ = {};
   format_ = AV_PIX_FMT_NONE;
   width_ = height_ = 0;

@@ -117,13 +117,18 @@ bool CFFmpegVideoDecoder::OpenCodec() {
   const CodecBlock* block = CodecOf(input_->CurrentMediaType());
   if (!block) return false;
   const char* threads = std::getenv("MORVANE_DECODE_THREADS");
-  pictures_ = std::make_unique<PictureBufferPool>();
+  // A window's pictures: those playing holds at once (the decode-ahead few, the shown picture,
+  // the one being decoded and the references) are made ahead, so that a seek right after
+  // opening does not wait for fresh memory.
+  const bool window = output_->CurrentMediaType().subtype == MEDIASUBTYPE_DecodedFrame;
+  const int ahead = window ? static_cast<int>(std::min(kDecodeAheadFew, DecodeAheadMost(width_, height_))) + 2 : 0;
+  pictures_ = std::make_unique<PictureBufferPool>(ahead);
   if (!OpenDecoder(block->parameters, threads ? std::atoi(threads) : 1, pictures_.get())) return false;
   // Only a window's pictures pay for the threaded context ahead (a user waits on the first
   // far seek there). Outputs that take single pictures (picture capture, conversion) open it
   // at their first long lead-in, if ever: cued beside every playback, it kept eight threads
   // and about 11 MiB at 720p for nothing.
-  if (output_->CurrentMediaType().subtype != MEDIASUBTYPE_DecodedFrame) return true;
+  if (!window) return true;
   // The picture a packet's slot belongs to is known from the decoder's delay, which frame
   // threads would add to: such streams decode their lead-ins on the one context.
   if (decodingTimes_) return true;
@@ -136,6 +141,7 @@ void CFFmpegVideoDecoder::CloseCodec() {
   leadInOpening_.reset();
   platform::media::FreeCodec(&leadInCodec_);
   onLeadInCodec_ = false;
+  leadInPicturesMade_ = false;
   segmentStart_ = true;
   lastPictureTime_.reset();
   av_frame_free(&heldPicture_);
@@ -174,6 +180,11 @@ HRESULT CFFmpegVideoDecoder::ChooseContext(IMediaSample* sample, bool leadIn) {
     segmentStart_ = false;
     onLeadInCodec_ = leadIn && !decodingTimes_ && SUCCEEDED(sample->GetTime(&start, &stop)) &&
                      -start > kThreadedLeadInPictures * FrameDuration() && OpenLeadInContext();
+    // Its first lead-in: each thread holds a picture more than the playing context.
+    if (onLeadInCodec_ && !leadInPicturesMade_) {
+      leadInPicturesMade_ = true;
+      pictures_->MakeMore(LeadInContext::Threads());
+    }
     return S_OK;
   }
   if (!onLeadInCodec_ || leadIn || sample->IsSyncPoint() != S_OK) return S_OK;

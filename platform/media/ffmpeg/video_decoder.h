@@ -67,6 +67,7 @@ class CFFmpegVideoDecoder final : public CFFmpegDecoderFilter {
   std::unique_ptr<LeadInContext> leadInOpening_;  // being opened, until the first seek
   bool onLeadInCodec_ = false;
   bool segmentStart_ = true;  // no packet since the start, a flush or the end
+  bool leadInPicturesMade_ = false;  // the pictures of the threaded context's first lead-in
   // The time of the last picture that came out since the start, a flush or the end.
   std::optional<REFERENCE_TIME> lastPictureTime_;
   AVFrame* heldPicture_ = nullptr;  // a first picture without a time, until the next one

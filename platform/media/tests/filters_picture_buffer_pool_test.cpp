@@ -130,3 +130,86 @@ TEST(LeadInContext, AContextOpenedInTheBackgroundDecodesAsAFreshOne) {
 }
 
 }  // namespace
+
+namespace {
+
+using FramePtr = std::unique_ptr<AVFrame, void (*)(AVFrame*)>;
+void FreeFrame(AVFrame* f) { av_frame_free(&f); }
+
+// A picture of the context's stream taken through its buffer callback, as a decoder takes one.
+FramePtr TakePicture(AVCodecContext* context, int width, int height) {
+  FramePtr frame(av_frame_alloc(), FreeFrame);
+  frame->format = AV_PIX_FMT_YUV420P;
+  frame->width = width;
+  frame->height = height;
+  if (context->get_buffer2(context, frame.get(), 0) < 0) return FramePtr(nullptr, FreeFrame);
+  return frame;
+}
+
+bool Fits(const AVFrame* frame) {
+  for (int plane = 0; plane < 3; ++plane) {
+    const int rows = plane == 0 ? frame->height : (frame->height + 1) / 2;
+    if (!frame->buf[plane] || frame->buf[plane]->size < static_cast<std::size_t>(frame->linesize[plane]) * rows)
+      return false;
+  }
+  return true;
+}
+
+TEST(PictureBufferPool, PicturesMadeAheadServeTheDecoderUntilThePictureShapeChanges) {
+  const AVCodec* codec = avcodec_find_decoder(AV_CODEC_ID_MPEG1VIDEO);  // tells no references: two
+  ASSERT_NE(codec, nullptr);
+  PictureBufferPool pool(3);
+  std::unique_ptr<AVCodecContext, void (*)(AVCodecContext*)> context(avcodec_alloc_context3(codec), [](AVCodecContext* c) {
+    avcodec_free_context(&c);
+  });
+  pool.Serve(context.get());
+  ASSERT_EQ(avcodec_open2(context.get(), codec, nullptr), 0);
+  pool.MakeMore(3);
+  pool.WaitForAhead();
+  EXPECT_EQ(pool.ReadyPictures(), 0) << "nothing is made before the pictures' shape is known";
+
+  // The first picture starts the making: five in all (three and the two references).
+  std::vector<FramePtr> held;
+  held.push_back(TakePicture(context.get(), 352, 288));
+  ASSERT_TRUE(held.back());
+  pool.WaitForAhead();
+  EXPECT_EQ(pool.ReadyPictures(), 4);
+  for (int i = 0; i < 5; ++i) {
+    held.push_back(TakePicture(context.get(), 352, 288));
+    ASSERT_TRUE(held.back() && Fits(held.back().get()));
+  }
+  EXPECT_EQ(pool.ReadyPictures(), 0);
+  std::set<const std::uint8_t*> distinct;
+  for (const FramePtr& f : held)
+    for (int plane = 0; plane < 3; ++plane) distinct.insert(f->data[plane]);
+  EXPECT_EQ(distinct.size(), held.size() * 3) << "a picture made ahead was handed out twice";
+
+  // Given back and taken again: from the pool, ready or not.
+  held.clear();
+  held.push_back(TakePicture(context.get(), 352, 288));
+  ASSERT_TRUE(held.back() && Fits(held.back().get()));
+
+  // More on request (a threaded context's first lead-in), beyond the six made.
+  pool.MakeMore(3);
+  pool.WaitForAhead();
+  EXPECT_EQ(pool.ReadyPictures(), 3);
+
+  // A new shape: nothing of the old one is handed out, and nothing more is made ahead.
+  held.clear();
+  FramePtr larger = TakePicture(context.get(), 720, 576);
+  ASSERT_TRUE(larger && Fits(larger.get()));
+  pool.WaitForAhead();
+  EXPECT_EQ(pool.ReadyPictures(), 0);
+}
+
+TEST(PictureBufferPool, ADecoderTakingPicturesMadeAheadDecodesAsWithout) {
+  for (const char* file : {"media/program.mpg", "seek/long-gop.mp4"}) {
+    SCOPED_TRACE(file);
+    const Decoded reference = DecodeAll(Fixture(file), 1, nullptr);
+    ASSERT_GT(reference.pictures.size(), 10u);
+    PictureBufferPool pool(4);
+    EXPECT_EQ(DecodeAll(Fixture(file), 1, &pool).pictures, reference.pictures);
+  }
+}
+
+}  // namespace
