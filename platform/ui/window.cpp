@@ -381,6 +381,13 @@ bool CWnd::IsWindowEnabled() const { return widget_ && widget_->isEnabled() && m
 void CWnd::Invalidate() { if (widget_) widget_->update(); }
 void CWnd::UpdateWindow() { if (widget_ && widget_->isVisible()) widget_->repaint(); }
 
+void CWnd::RedrawWindow(const RECT& rect) {
+  if (!widget_) return;
+  const QRect area(rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top);
+  if (widget_->isVisible()) widget_->repaint(area);
+  else widget_->update(area);
+}
+
 void CWnd::SetWindowText(const std::string& text) {
   if (!widget_) return;
   const QString s = QString::fromStdString(text);
