@@ -15,6 +15,7 @@
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QThread>
 #include <QTranslator>
@@ -596,6 +597,7 @@ bool CWnd::Dispatch(QEvent* event) {
       if (!ownerPaints_) return false;
       QPainter painter(widget_);
       CDC dc(&painter);
+      dc.SetPaintRect(platform::ui::FromQRect(static_cast<QPaintEvent*>(event)->rect()));
       OnEraseBkgnd(dc);
       OnPaint(dc);
       return true;

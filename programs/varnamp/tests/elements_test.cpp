@@ -8,7 +8,9 @@
 #include <QWidget>
 
 #include "programs/varnamp/ui/ScrollTextButton.h"
+#include "platform/ui/memory_dc.h"
 #include "programs/varnamp/ui/SkinElements.h"
+#include "programs/varnamp/ui/SkinWindowSupport.h"
 #include "programs/varnamp/ui/SpectrumDisplay.h"
 #include "platform/ui/window_extras.h"
 #include "tests/support/event_pump.h"
@@ -202,6 +204,42 @@ TEST(SpectrumDisplayTest, RepaintsOnlyWhenTheBarsMoveAndTheWindowIsSeen) {
   paints.count = 0;
   feed(12);
   EXPECT_EQ(paints.count, 1) << "shown again, rows are drawn again";
+  window.DestroyWindow();
+}
+
+// A window that composes its client area the way the skinned windows do, in a memory DC
+// over the part the paint asks for, with a picture that differs at every pixel.
+class ComposingWindow : public CWnd {
+ public:
+  ComposingWindow() { ownerPaints_ = true; }
+  RECT composed{};
+
+ protected:
+  BOOL OnEraseBkgnd(CDC&) override { return TRUE; }
+  void OnPaint(CDC& target) override {
+    RECT client;
+    GetClientRect(&client);
+    composed = PaintArea(target, client);
+    CMemoryDC dc(&target, composed);
+    for (int y = 0; y < client.bottom; ++y)
+      for (int x = 0; x < client.right; x += 8) dc.FillSolidRect(x, y, 8, 1, RGB(x, y * 3, (x + y) % 256));
+  }
+};
+
+TEST(SkinPaintTest, APartialPaintComposesOnlyItsPartAndShowsTheSamePicture) {
+  platform::ui::EnsureApplication();
+  ComposingWindow window;
+  window.CreateWnd(nullptr, RECT{0, 0, 200, 80}, 0);
+  QImage whole(200, 80, QImage::Format_RGB32), strip(200, 80, QImage::Format_RGB32);
+  whole.fill(Qt::white);
+  strip.fill(Qt::white);
+  window.Widget()->render(&whole);
+  EXPECT_EQ(window.composed, (RECT{0, 0, 200, 80}));
+  const QRect part(24, 50, 120, 10);  // a progress bar's strip
+  window.Widget()->render(&strip, part.topLeft(), QRegion(part));  // drawn at its own place
+  EXPECT_EQ(window.composed, (RECT{24, 50, 144, 60})) << "only the strip is composed";
+  EXPECT_EQ(strip.copy(part), whole.copy(part)) << "at its own place in the picture";
+  EXPECT_EQ(strip.pixelColor(10, 10), QColor(Qt::white)) << "nothing outside it is painted";
   window.DestroyWindow();
 }
 
