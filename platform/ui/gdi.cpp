@@ -259,6 +259,8 @@ void CDC::SelectClipRgn(const CRgn* region) {
   painter_->setClipRegion(region->Region());
 }
 
+RECT CDC::GetPaintRect() const { return hasPaintRect_ ? paintRect_ : GetClipBox(); }
+
 RECT CDC::GetClipBox() const {
   if (painter_->hasClipping()) return platform::ui::FromQRect(painter_->clipBoundingRect().toAlignedRect());
   const QPaintDevice* device = painter_->device();

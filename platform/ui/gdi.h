@@ -114,6 +114,10 @@ class CDC {
   // Clipping: a null region (invalid) clears the clip.
   void SelectClipRgn(const CRgn* region);
   RECT GetClipBox() const;
+  // The part of the window a paint pass asks for (its update area's bounding rectangle), in
+  // logical coordinates; outside a paint pass, as GetClipBox.
+  RECT GetPaintRect() const;
+  void SetPaintRect(const RECT& rect) { paintRect_ = rect; hasPaintRect_ = true; }
 
  protected:
   QPainter* painter_ = nullptr;
@@ -122,6 +126,8 @@ class CDC {
   COLORREF bkColour_ = 0xFFFFFF;
   int bkMode_ = OPAQUE;
   QFont font_;
+  RECT paintRect_{};
+  bool hasPaintRect_ = false;
 };
 
 // The default GUI font of the framework: the CJK font at 9 points.

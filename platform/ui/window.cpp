@@ -15,6 +15,7 @@
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QThread>
 #include <QTranslator>
@@ -381,6 +382,13 @@ bool CWnd::IsWindowEnabled() const { return widget_ && widget_->isEnabled() && m
 void CWnd::Invalidate() { if (widget_) widget_->update(); }
 void CWnd::UpdateWindow() { if (widget_ && widget_->isVisible()) widget_->repaint(); }
 
+void CWnd::RedrawWindow(const RECT& rect) {
+  if (!widget_) return;
+  const QRect area(rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top);
+  if (widget_->isVisible()) widget_->repaint(area);
+  else widget_->update(area);
+}
+
 void CWnd::SetWindowText(const std::string& text) {
   if (!widget_) return;
   const QString s = QString::fromStdString(text);
@@ -589,6 +597,7 @@ bool CWnd::Dispatch(QEvent* event) {
       if (!ownerPaints_) return false;
       QPainter painter(widget_);
       CDC dc(&painter);
+      dc.SetPaintRect(platform::ui::FromQRect(static_cast<QPaintEvent*>(event)->rect()));
       OnEraseBkgnd(dc);
       OnPaint(dc);
       return true;

@@ -72,6 +72,9 @@ class CWnd {
   void Invalidate();
   void UpdateWindow();
   void RedrawWindow() { Invalidate(); UpdateWindow(); }
+  // Paints the rectangle (client coordinates) now when the window is on screen, sending only
+  // it to the display; a hidden window paints it when shown.
+  void RedrawWindow(const RECT& rect);
   // Stops (false) or resumes (true) painting, for many changes in a row.
   void SetRedraw(bool redraw) { if (widget_) widget_->setUpdatesEnabled(redraw); }
   void SetWindowText(const std::string& text);

@@ -44,6 +44,35 @@ SpectrumLayout ComputeSpectrumLayout(int width, int height, int barCount) {
   return layout;
 }
 
+RECT SpectrumChangedRect(int width, int height, int barCount, const std::vector<std::uint8_t>& levelsBefore,
+                         const std::vector<std::uint8_t>& peaksBefore, const std::vector<std::uint8_t>& levelsAfter,
+                         const std::vector<std::uint8_t>& peaksAfter) {
+  // Drawn the way the display draws: on a height taken modulo 256, bars ending on the baseline.
+  const SpectrumLayout layout = ComputeSpectrumLayout(width, height % 256, barCount);
+  const std::size_t bars = std::min({static_cast<std::size_t>(std::max(barCount, 0)), levelsBefore.size(),
+                                     peaksBefore.size(), levelsAfter.size(), peaksAfter.size()});
+  RECT changed{width, height, 0, 0};
+  const auto add = [&](int x, int top, int bottom) {  // rows [top, bottom) of the bar at x
+    top = std::max(top, 0);
+    bottom = std::min(bottom, height);
+    if (top >= bottom) return;
+    changed = RECT{std::min<LONG>(changed.left, x), std::min<LONG>(changed.top, top),
+                   std::max<LONG>(changed.right, x + layout.barWidth), std::max<LONG>(changed.bottom, bottom)};
+  };
+  if (layout.barWidth <= 0) return RECT{};
+  for (std::size_t i = 0; i < bars; ++i) {
+    const int x = layout.firstX + static_cast<int>(i) * layout.cellWidth;
+    const int level0 = levelsBefore[i], level1 = levelsAfter[i], peak0 = peaksBefore[i], peak1 = peaksAfter[i];
+    if (level0 != level1) add(x, layout.baseline - std::max(level0, level1), layout.baseline - std::min(level0, level1));
+    if (peak0 != peak1) {
+      add(x, layout.baseline - peak0, layout.baseline - peak0 + CSpectrumState::kPeakHeight);
+      add(x, layout.baseline - peak1, layout.baseline - peak1 + CSpectrumState::kPeakHeight);
+    }
+  }
+  if (changed.left >= changed.right || changed.top >= changed.bottom) return RECT{};
+  return changed;
+}
+
 COLORREF SpectrumRowColour(int row, int height) {
   if (height <= 0) return kSpectrumTopColour;
   const auto channel = [row, height](int top, int bottom) {

@@ -55,6 +55,13 @@ struct SpectrumLayout {
 };
 SpectrumLayout ComputeSpectrumLayout(int width, int height, int barCount);
 
+// The part of an element of width x height whose picture differs between two rows of the
+// same kind and bar count (levels and peaks before and after): one rectangle around every
+// bar top and peak mark that moved, cut to the element; empty when nothing visible moved.
+RECT SpectrumChangedRect(int width, int height, int barCount, const std::vector<std::uint8_t>& levelsBefore,
+                         const std::vector<std::uint8_t>& peaksBefore, const std::vector<std::uint8_t>& levelsAfter,
+                         const std::vector<std::uint8_t>& peaksAfter);
+
 // The colour of row r (0 at the top) of a bar `height` rows high: top colour fading to the
 // bottom colour.
 COLORREF SpectrumRowColour(int row, int height);

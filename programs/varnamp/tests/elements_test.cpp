@@ -3,10 +3,14 @@
 #include <QEvent>
 #include <QFontMetrics>
 #include <QImage>
+#include <QPaintEvent>
+#include <QRegion>
 #include <QWidget>
 
 #include "programs/varnamp/ui/ScrollTextButton.h"
+#include "platform/ui/memory_dc.h"
 #include "programs/varnamp/ui/SkinElements.h"
+#include "programs/varnamp/ui/SkinWindowSupport.h"
 #include "programs/varnamp/ui/SpectrumDisplay.h"
 #include "platform/ui/window_extras.h"
 #include "tests/support/event_pump.h"
@@ -51,6 +55,42 @@ TEST(SpectrumDisplayTest, NarrowElementDrawsOnlyItsBackground) {
   QImage canvas(12, 20, QImage::Format_RGB32);
   RenderSpectrum(canvas, background, state);
   EXPECT_EQ(canvas, background);
+}
+
+// Every pixel that differs between two rows lies in the rectangle the display repaints.
+TEST(SpectrumDisplayTest, TheChangedRectangleHoldsEveryPixelThatMoved) {
+  QImage background(95, 40, QImage::Format_RGB32);
+  for (int y = 0; y < background.height(); ++y)
+    for (int x = 0; x < background.width(); ++x) background.setPixel(x, y, qRgb(x * 2, y * 5, 77));
+  std::uint32_t seed = 12345;
+  const auto next = [&seed](int range) {
+    seed = seed * 1103515245u + 12345u;
+    return static_cast<int>((seed >> 16) % static_cast<std::uint32_t>(range));
+  };
+  CSpectrumState state;
+  QImage before(background.size(), QImage::Format_RGB32), after(background.size(), QImage::Format_RGB32);
+  RenderSpectrum(before, background, state);
+  int repainted = 0, whole = 0;
+  for (int row = 0; row < 300; ++row) {
+    std::vector<std::uint8_t> bars(19);
+    for (std::uint8_t& bar : bars) bar = static_cast<std::uint8_t>(row % 40 < 20 ? next(19) : next(2));
+    const CSpectrumState previous = state;
+    state.SetData(1, 19, 18, bars.data());
+    RenderSpectrum(after, background, state);
+    const RECT changed = SpectrumChangedRect(95, 40, 19, previous.Levels(), previous.Peaks(), state.Levels(),
+                                             state.Peaks());
+    for (int y = 0; y < after.height(); ++y) {
+      for (int x = 0; x < after.width(); ++x) {
+        if (before.pixel(x, y) == after.pixel(x, y)) continue;
+        ASSERT_TRUE(x >= changed.left && x < changed.right && y >= changed.top && y < changed.bottom)
+            << "row " << row << ": pixel " << x << "," << y << " moved outside the repainted rectangle";
+      }
+    }
+    repainted += (changed.right - changed.left) * (changed.bottom - changed.top);
+    whole += 95 * 40;
+    before = after;
+  }
+  EXPECT_LT(repainted * 2, whole) << "bars reach 19 rows of 40: the rows above them are never sent";
 }
 
 TEST(ScrollTextButtonTest, WideTextScrollsByCharactersNarrowTextStands) {
@@ -99,15 +139,19 @@ TEST(ScrollTextButtonTest, ItsTimerRunsOnlyWhileTheTextScrolls) {
   parent.DestroyWindow();
 }
 
-// Counts the paint events a widget receives.
+// Counts the paint events a widget receives and keeps the region of the last one.
 class PaintCounter : public QObject {
  public:
   explicit PaintCounter(QWidget* widget) { widget->installEventFilter(this); }
   int count = 0;
+  QRegion last;
 
  protected:
   bool eventFilter(QObject*, QEvent* event) override {
-    if (event->type() == QEvent::Paint) ++count;
+    if (event->type() == QEvent::Paint) {
+      ++count;
+      last = static_cast<QPaintEvent*>(event)->region();
+    }
     return false;
   }
 };
@@ -128,8 +172,13 @@ TEST(SpectrumDisplayTest, RepaintsOnlyWhenTheBarsMoveAndTheWindowIsSeen) {
     test_support::PumpEvents();
   };
 
-  feed(10);
-  EXPECT_EQ(paints.count, 1) << "a new row is drawn";
+  bars[0] = 10;
+  display.SetData(1, 19, 18, bars.data());
+  EXPECT_EQ(paints.count, 1) << "a new row is drawn at once, not after another trip through the event loop";
+  // Bar 0 of level 10 and its peak mark of 11 (rows 22 to 29); the other bars stand.
+  EXPECT_EQ(paints.last, QRegion(0, 22, 9, 8)) << "only where the bar moved";
+  test_support::PumpEvents();
+  EXPECT_EQ(paints.count, 1);
   EXPECT_EQ(display.State().Levels()[0], 10);
   // The peak of 11 stands for many blocks: the same levels give the same picture.
   feed(10);
@@ -155,6 +204,42 @@ TEST(SpectrumDisplayTest, RepaintsOnlyWhenTheBarsMoveAndTheWindowIsSeen) {
   paints.count = 0;
   feed(12);
   EXPECT_EQ(paints.count, 1) << "shown again, rows are drawn again";
+  window.DestroyWindow();
+}
+
+// A window that composes its client area the way the skinned windows do, in a memory DC
+// over the part the paint asks for, with a picture that differs at every pixel.
+class ComposingWindow : public CWnd {
+ public:
+  ComposingWindow() { ownerPaints_ = true; }
+  RECT composed{};
+
+ protected:
+  BOOL OnEraseBkgnd(CDC&) override { return TRUE; }
+  void OnPaint(CDC& target) override {
+    RECT client;
+    GetClientRect(&client);
+    composed = PaintArea(target, client);
+    CMemoryDC dc(&target, composed);
+    for (int y = 0; y < client.bottom; ++y)
+      for (int x = 0; x < client.right; x += 8) dc.FillSolidRect(x, y, 8, 1, RGB(x, y * 3, (x + y) % 256));
+  }
+};
+
+TEST(SkinPaintTest, APartialPaintComposesOnlyItsPartAndShowsTheSamePicture) {
+  platform::ui::EnsureApplication();
+  ComposingWindow window;
+  window.CreateWnd(nullptr, RECT{0, 0, 200, 80}, 0);
+  QImage whole(200, 80, QImage::Format_RGB32), strip(200, 80, QImage::Format_RGB32);
+  whole.fill(Qt::white);
+  strip.fill(Qt::white);
+  window.Widget()->render(&whole);
+  EXPECT_EQ(window.composed, (RECT{0, 0, 200, 80}));
+  const QRect part(24, 50, 120, 10);  // a progress bar's strip
+  window.Widget()->render(&strip, part.topLeft(), QRegion(part));  // drawn at its own place
+  EXPECT_EQ(window.composed, (RECT{24, 50, 144, 60})) << "only the strip is composed";
+  EXPECT_EQ(strip.copy(part), whole.copy(part)) << "at its own place in the picture";
+  EXPECT_EQ(strip.pixelColor(10, 10), QColor(Qt::white)) << "nothing outside it is painted";
   window.DestroyWindow();
 }
 

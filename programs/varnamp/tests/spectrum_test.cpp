@@ -92,6 +92,36 @@ TEST(SpectrumLayoutTest, BarFadesFromTopToBottomColour) {
   EXPECT_EQ(SpectrumRowColour(3, 0), kSpectrumTopColour);
 }
 
+TEST(SpectrumChangedRectTest, Table) {
+  // A 190 x 30 element: cells of 10, bars 9 wide, baseline at row 33 (three rows below it).
+  struct Case {
+    const char* what;
+    std::vector<std::pair<int, int>> before, after;  // (level, peak) of bars 0, 1, ...
+    RECT expected;
+  };
+  const std::vector<Case> cases = {
+      {"nothing moved", {{5, 6}}, {{5, 6}}, RECT{}},
+      {"a loud bar from silence", {{0, 1}}, {{18, 19}}, RECT{0, 14, 9, 30}},
+      {"a bar rises", {{5, 6}, {0, 1}}, {{5, 6}, {8, 9}}, RECT{10, 24, 19, 30}},
+      {"a bar falls under its peak mark", {{5, 6}, {6, 7}}, {{5, 6}, {3, 7}}, RECT{10, 27, 19, 30}},
+      {"a low bar's rows lie below the bottom edge", {{0, 1}, {0, 1}}, {{0, 1}, {3, 4}}, RECT{10, 29, 19, 30}},
+      {"only a peak mark falls", {{0, 1}, {2, 11}}, {{0, 1}, {2, 10}}, RECT{10, 22, 19, 24}},
+      {"only below the bottom edge", {{0, 1}, {1, 2}}, {{0, 2}, {2, 3}}, RECT{}},
+      {"two bars apart", {{0, 1}, {0, 1}, {4, 5}, {0, 1}, {0, 1}, {9, 10}},
+       {{0, 1}, {0, 1}, {6, 7}, {0, 1}, {0, 1}, {8, 10}}, RECT{20, 24, 59, 29}},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::uint8_t> levels0(19, 0), peaks0(19, 1), levels1(19, 0), peaks1(19, 1);
+    for (std::size_t i = 0; i < c.before.size(); ++i) {
+      levels0[i] = static_cast<std::uint8_t>(c.before[i].first);
+      peaks0[i] = static_cast<std::uint8_t>(c.before[i].second);
+      levels1[i] = static_cast<std::uint8_t>(c.after[i].first);
+      peaks1[i] = static_cast<std::uint8_t>(c.after[i].second);
+    }
+    EXPECT_EQ(SpectrumChangedRect(190, 30, 19, levels0, peaks0, levels1, peaks1), c.expected) << c.what;
+  }
+}
+
 TEST(SpectrumSinkTest, BlocksFromAnotherThreadArriveInOrderAndBounded) {
   CSpectrumSink sink;
   int wakeUps = 0;

@@ -133,7 +133,9 @@ void CSkinDialog::LoadAudioParts() {
 void CSkinDialog::OnPaint(CDC& target) {
   RECT client;
   GetClientRect(&client);
-  CMemoryDC dc(&target, client);
+  // Only the part the paint asks for is composed: a progress step repaints a strip of the
+  // window, not all of it.
+  CMemoryDC dc(&target, PaintArea(target, client));
   if (!active_ || activePicture_.IsNull()) {
     package_.Paint(dc, client);
     return;

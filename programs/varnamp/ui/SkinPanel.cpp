@@ -180,7 +180,9 @@ void CSkinPanel::OnSkinProgressNotify(int index) {
 void CSkinPanel::OnPaint(CDC& target) {
   RECT client;
   GetClientRect(&client);
-  CMemoryDC dc(&target, client);
+  // Only the part the paint asks for is composed: a progress step repaints a strip of the
+  // window, not all of it.
+  CMemoryDC dc(&target, PaintArea(target, client));
   if (active_ && !activePicture_.IsNull())
     BlitBitmap(dc, activePicture_, 0, 0, client.right, client.bottom, true, 0, 0);
   else

@@ -31,6 +31,11 @@ CBitmap LoadSkinPicture(const skin::CSkinPackage& package, const std::string& na
   return picture;
 }
 
+RECT PaintArea(const CDC& dc, const RECT& client) {
+  const QRect area = platform::ui::ToQRect(client).intersected(platform::ui::ToQRect(dc.GetPaintRect()));
+  return area.isEmpty() ? client : platform::ui::FromQRect(area);
+}
+
 SnapTarget WorkAreaSnapTarget() { return SnapTarget{CWnd::GetWorkArea(), true}; }
 
 std::optional<SnapTarget> WindowSnapTarget(const CWnd* window, const CWnd& self) {

@@ -19,6 +19,9 @@ std::string FormatBrokenSkinDetail(const std::string& skinFile);
 // A picture named in the package's skin file (null when it does not load).
 CBitmap LoadSkinPicture(const skin::CSkinPackage& package, const std::string& name);
 
+// The part of the client area a paint pass of `dc` asks for (the whole client outside one).
+RECT PaintArea(const CDC& dc, const RECT& client);
+
 // The desktop's work area as a snap target.
 SnapTarget WorkAreaSnapTarget();
 // Another window as a snap target: none when it is missing, hidden or `self`.

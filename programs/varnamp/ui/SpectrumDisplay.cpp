@@ -22,14 +22,14 @@ QImage BarPicture(int width, int height) {
 
 }  // namespace
 
-void RenderSpectrum(QImage& target, const QImage& background, const CSpectrumState& state) {
-  QPainter painter(&target);
-  painter.fillRect(target.rect(), Qt::black);
+void RenderSpectrum(QPainter& painter, QSize size, const QImage& background, const CSpectrumState& state,
+                    QImage& bar) {
+  painter.fillRect(QRect(QPoint(0, 0), size), Qt::black);
   if (!background.isNull()) painter.drawImage(QPoint(0, 0), background);
-  const int height = target.height() % 256;
-  const SpectrumLayout layout = ComputeSpectrumLayout(target.width(), height, state.BarCount());
+  const int height = size.height() % 256;
+  const SpectrumLayout layout = ComputeSpectrumLayout(size.width(), height, state.BarCount());
   if (layout.barWidth <= 0 || height <= 0) return;
-  const QImage bar = BarPicture(layout.barWidth, height);
+  if (bar.width() != layout.barWidth || bar.height() != height) bar = BarPicture(layout.barWidth, height);
   const QColor peakColour = ToColor(kSpectrumPeakColour);
   // Kind 2 (never asked for by the player) shows its first row.
   for (int i = 0; i < state.BarCount(); ++i) {
@@ -43,35 +43,47 @@ void RenderSpectrum(QImage& target, const QImage& background, const CSpectrumSta
   }
 }
 
+void RenderSpectrum(QImage& target, const QImage& background, const CSpectrumState& state) {
+  QPainter painter(&target);
+  QImage bar;
+  RenderSpectrum(painter, target.size(), background, state, bar);
+}
+
 void CSpectrumDisplay::SetData(std::uint8_t kind, std::uint8_t barCount, std::uint8_t maximum,
                                const std::uint8_t* bars) {
-  const std::vector<std::uint8_t> levels = state_.Levels(), peaks = state_.Peaks();
+  const CSpectrumState before = state_;
   state_.SetData(kind, barCount, maximum, bars);
-  RepaintIfMoved(levels, peaks);
+  RepaintIfMoved(before);
 }
 
 void CSpectrumDisplay::Clear() {
-  const std::vector<std::uint8_t> levels = state_.Levels(), peaks = state_.Peaks();
+  const CSpectrumState before = state_;
   state_.Clear();
-  RepaintIfMoved(levels, peaks);
+  RepaintIfMoved(before);
 }
 
-void CSpectrumDisplay::RepaintIfMoved(const std::vector<std::uint8_t>& levels, const std::vector<std::uint8_t>& peaks) {
-  if (state_.Levels() == levels && state_.Peaks() == peaks) return;  // the picture stands
-  // Nobody sees a hidden or minimised window; the next row after it shows again is drawn.
+void CSpectrumDisplay::RepaintIfMoved(const CSpectrumState& before) {
+  // Nobody sees a hidden or minimised window; it is drawn whole when it shows again.
   const QWidget* widget = Widget();
   if (widget == nullptr || !widget->isVisible() || widget->window()->isMinimized()) return;
-  Invalidate();
+  RECT client;
+  GetClientRect(&client);
+  const bool sameBars = before.Kind() == state_.Kind() && before.BarCount() == state_.BarCount();
+  const RECT changed = sameBars ? SpectrumChangedRect(client.right, client.bottom, state_.BarCount(), before.Levels(),
+                                                      before.Peaks(), state_.Levels(), state_.Peaks())
+                                : client;
+  if (changed.right <= changed.left || changed.bottom <= changed.top) return;  // the picture stands
+  // Painted at once: a row is drawn as it arrives, and only the bars that moved go to the
+  // display.
+  RedrawWindow(changed);
 }
 
 void CSpectrumDisplay::OnPaint(CDC& dc) {
   RECT client;
   GetClientRect(&client);
-  if (canvas_.width() != client.right || canvas_.height() != client.bottom)
-    canvas_ = QImage(client.right, client.bottom, QImage::Format_RGB32);
-  if (canvas_.isNull()) return;
-  RenderSpectrum(canvas_, background_.Image(), state_);
-  dc.DrawImage(0, 0, canvas_);
+  // Straight into the window's own off-screen picture (the backing store), in its format,
+  // cut to what the paint asks for.
+  RenderSpectrum(*dc.Painter(), QSize(client.right, client.bottom), background_.Image(), state_, bar_);
 }
 
 }  // namespace varnamp

@@ -6,13 +6,19 @@
 #include <cstdint>
 
 #include <QImage>
+#include <QPainter>
+#include <QSize>
 
 #include "platform/ui/window.h"
 #include "programs/varnamp/core/Spectrum.h"
 
 namespace varnamp {
 
-// Draws the background and the bars and peaks of one row into `target` (its own size).
+// Draws the background and the bars and peaks of one row on `painter` over an area of `size`;
+// `bar` keeps the bar picture between calls (made again for another size).
+void RenderSpectrum(QPainter& painter, QSize size, const QImage& background, const CSpectrumState& state,
+                    QImage& bar);
+// The same into `target` (its own size).
 void RenderSpectrum(QImage& target, const QImage& background, const CSpectrumState& state);
 
 class CSpectrumDisplay : public CWnd {
@@ -20,7 +26,8 @@ class CSpectrumDisplay : public CWnd {
   CSpectrumDisplay() { ownerPaints_ = true; }
 
   void SetBackground(CBitmap background) { background_ = std::move(background); }
-  // Stores one block and repaints when the bars or peaks moved and the window is on screen.
+  // Stores one block and repaints, at once, the part where bars or peaks moved when the
+  // window is on screen.
   void SetData(std::uint8_t kind, std::uint8_t barCount, std::uint8_t maximum, const std::uint8_t* bars);
   // Empties the display (no bars, no peak marks).
   void Clear();
@@ -31,12 +38,12 @@ class CSpectrumDisplay : public CWnd {
   void OnPaint(CDC& dc) override;
 
  private:
-  // Repaints when the bars or peaks differ from those given and the window is on screen.
-  void RepaintIfMoved(const std::vector<std::uint8_t>& levels, const std::vector<std::uint8_t>& peaks);
+  // Repaints what differs from the row before when the window is on screen.
+  void RepaintIfMoved(const CSpectrumState& before);
 
   CBitmap background_;
   CSpectrumState state_;
-  QImage canvas_;  // the off-screen picture, kept between paints
+  QImage bar_;  // the bar picture, kept between paints
 };
 
 }  // namespace varnamp
