@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "bench_process.h"
-#include "engine/sources/cdaudio/CdAudioPlayer.h"
+#include "engine/sources/cdaudio/cd_audio_player.h"
 #include "platform/audio/pcm_capture.h"
 #include "platform/base/clock.h"
 #include "platform/disc/drive_table.h"

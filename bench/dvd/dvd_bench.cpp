@@ -27,8 +27,8 @@
 #include <vector>
 
 #include "bench_process.h"
-#include "engine/interface/PlayerTypes.h"
-#include "engine/sources/dvd/DvdPlayer.h"
+#include "engine/interface/player_types.h"
+#include "engine/sources/dvd/dvd_player.h"
 #include "platform/disc/drive_table.h"
 
 extern char** environ;

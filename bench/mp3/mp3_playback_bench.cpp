@@ -25,7 +25,7 @@
 #include <vector>
 
 #include "bench_process.h"
-#include "engine/interface/IVMPlayer.h"
+#include "engine/interface/ivm_player.h"
 #include "platform/base/messages.h"
 
 namespace {

@@ -21,8 +21,8 @@
 #include <vector>
 
 #include "bench_process.h"
-#include "engine/mpeg/MpegAudioDecoder.h"
-#include "engine/stream/MemoryStream.h"
+#include "engine/mpeg/mpeg_audio_decoder.h"
+#include "engine/stream/memory_stream.h"
 
 namespace {
 

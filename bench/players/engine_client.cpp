@@ -11,7 +11,7 @@
 #include <string>
 #include <thread>
 
-#include "engine/interface/IVMPlayer.h"
+#include "engine/interface/ivm_player.h"
 
 int main(int argc, char** argv) {
   if (argc != 3) {

@@ -28,11 +28,11 @@
 #include <optional>
 
 #include "platform/base/messages.h"
-#include "programs/varnripper/core/ConverterSession.h"
-#include "programs/varnripper/core/RipSession.h"
+#include "programs/varnripper/core/converter_session.h"
+#include "programs/varnripper/core/rip_session.h"
 #include "ripper/cdaccess/cd_records.h"
 #include "ripper/cdaccess/drive_catalog.h"
-#include "ripper/core/GogoTea.h"
+#include "ripper/core/gogo_tea.h"
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;

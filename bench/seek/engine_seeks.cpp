@@ -6,10 +6,10 @@
 #include <thread>
 #include <type_traits>
 
-#include "engine/interface/PlayerTypes.h"
-#include "engine/sources/dshow/DShowPlayer.h"
-#include "engine/sources/dvd/DvdPlayer.h"
-#include "engine/sources/vcd/VcdPlayer.h"
+#include "engine/interface/player_types.h"
+#include "engine/sources/dshow/dshow_player.h"
+#include "engine/sources/dvd/dvd_player.h"
+#include "engine/sources/vcd/vcd_player.h"
 #include "platform/media/base/base_filter.h"
 #include "platform/media/render/video_renderer.h"
 

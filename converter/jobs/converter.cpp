@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "converter/jobs/graph_helpers.h"
-#include "engine/graph/RemoveUnconnectedFilters.h"
+#include "engine/graph/remove_unconnected_filters.h"
 #include "platform/base/log.h"
 #include "platform/media/base/base_filter.h"
 #include "platform/media/ffmpeg/standard_filters.h"

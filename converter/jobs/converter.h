@@ -9,7 +9,7 @@
 
 #include "converter/jobs/job_params.h"
 #include "converter/filters/writer_progress.h"
-#include "engine/interface/PlayerEventQueue.h"
+#include "engine/interface/player_event_queue.h"
 #include "platform/media/core/interfaces.h"
 #include "platform/media/core/writer_interfaces.h"
 

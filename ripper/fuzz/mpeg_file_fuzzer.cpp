@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <string>
 
-#include "ripper/core/MPGTools.h"
+#include "ripper/core/mpg_tools.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const std::string path = "/tmp/mpeg_file_fuzzer_" + std::to_string(::getpid()) + ".mp3";

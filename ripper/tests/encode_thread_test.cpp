@@ -9,7 +9,7 @@
 
 #include <gtest/gtest.h>
 
-#include "ripper/core/EncodeThread.h"
+#include "ripper/core/encode_thread.h"
 
 namespace ripper {
 namespace {

@@ -17,8 +17,8 @@
 
 #include "platform/base/profile.h"
 #include "platform/base/tests/log_capture.h"
-#include "ripper/core/GogoDefs.h"
-#include "ripper/core/GogoTea.h"
+#include "ripper/core/gogo_defs.h"
+#include "ripper/core/gogo_tea.h"
 
 namespace ripper {
 namespace {

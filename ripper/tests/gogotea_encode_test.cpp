@@ -12,8 +12,8 @@
 #include <gtest/gtest.h>
 
 #include "mp3_probe.h"
-#include "ripper/core/GogoDefs.h"
-#include "ripper/core/GogoTea.h"
+#include "ripper/core/gogo_defs.h"
+#include "ripper/core/gogo_tea.h"
 
 namespace ripper {
 namespace {

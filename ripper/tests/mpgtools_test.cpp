@@ -11,10 +11,10 @@
 
 #include <gtest/gtest.h>
 
-#include "ripper/core/Id3Genres.h"
-#include "ripper/core/MPGTools.h"
-#include "ripper/core/MpegFormatter.h"
-#include "ripper/core/MpegHeader.h"
+#include "ripper/core/id3_genres.h"
+#include "ripper/core/mpg_tools.h"
+#include "ripper/core/mpeg_formatter.h"
+#include "ripper/core/mpeg_header.h"
 
 namespace ripper {
 namespace {

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <fstream>
 
-#include "engine/interface/PlayerTypes.h"
+#include "engine/interface/player_types.h"
 
 FakeVMFrame* FakeVMFrame::Create(std::shared_ptr<Log> log, unsigned rgb, int width, int height) {
   return new FakeVMFrame(std::move(log), rgb, width, height);

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/interface/IVMFrame.h"
+#include "engine/interface/ivm_frame.h"
 
 class FakeVMFrame final : public IVMFrame {
  public:

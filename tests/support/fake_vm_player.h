@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/source_base/MediaPlayerBase.h"
+#include "engine/source_base/media_player_base.h"
 
 class FakeVMPlayer : public CMediaPlayerBase {
  public:

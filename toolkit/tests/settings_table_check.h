@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "toolkit/core/SettingsTable.h"
+#include "toolkit/core/settings_table.h"
 
 namespace settings_test {
 

@@ -4,14 +4,14 @@
 
 #include "../../platform/base/tests/temp_folder.h"
 #include "platform/base/tests/log_capture.h"
-#include "toolkit/core/CommandLineWords.h"
-#include "toolkit/core/HandOver.h"
-#include "toolkit/core/IniFile.h"
-#include "toolkit/core/MenuItemCaption.h"
-#include "toolkit/core/PathHelpers.h"
-#include "toolkit/core/SkinTokens.h"
-#include "toolkit/core/TimeText.h"
-#include "toolkit/core/VolumeSerial.h"
+#include "toolkit/core/command_line_words.h"
+#include "toolkit/core/hand_over.h"
+#include "toolkit/core/ini_file.h"
+#include "toolkit/core/menu_item_caption.h"
+#include "toolkit/core/path_helpers.h"
+#include "toolkit/core/skin_tokens.h"
+#include "toolkit/core/time_text.h"
+#include "toolkit/core/volume_serial.h"
 
 namespace fs = std::filesystem;
 

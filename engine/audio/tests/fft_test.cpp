@@ -1,4 +1,4 @@
-#include "engine/audio/Fft.h"
+#include "engine/audio/fft.h"
 
 #include <gtest/gtest.h>
 

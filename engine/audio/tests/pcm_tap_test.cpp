@@ -1,4 +1,4 @@
-#include "engine/audio/PcmTap.h"
+#include "engine/audio/pcm_tap.h"
 
 #include <gtest/gtest.h>
 

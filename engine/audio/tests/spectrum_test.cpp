@@ -1,4 +1,4 @@
-#include "engine/audio/Spectrum.h"
+#include "engine/audio/spectrum.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "engine/audio/WaveOutStream.h"
+#include "engine/audio/wave_out_stream.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "engine/facade/CdDriveList.h"
+#include "engine/facade/cd_drive_list.h"
 
 #include <gtest/gtest.h>
 

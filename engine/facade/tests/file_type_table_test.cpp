@@ -1,4 +1,4 @@
-#include "engine/facade/FileTypeTable.h"
+#include "engine/facade/file_type_table.h"
 
 #include <gtest/gtest.h>
 

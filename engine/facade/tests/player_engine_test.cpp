@@ -1,4 +1,4 @@
-#include "engine/facade/PlayerEngine.h"
+#include "engine/facade/player_engine.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@
 #include <thread>
 #include <vector>
 
-#include "engine/facade/SourceSelection.h"
+#include "engine/facade/source_selection.h"
 #include "no_source_expectations.h"
 #include "platform/base/messages.h"
 #include "platform/base/device_broadcast.h"

@@ -1,10 +1,10 @@
-#include "engine/facade/SourceSelection.h"
+#include "engine/facade/source_selection.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "engine/facade/SourceRegistry.h"
+#include "engine/facade/source_registry.h"
 
 namespace {
 TEST(SourceSelection, AddressToKind) {

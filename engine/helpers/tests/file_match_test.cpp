@@ -1,4 +1,4 @@
-#include "engine/helpers/FileMatch.h"
+#include "engine/helpers/file_match.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "engine/helpers/NodeList.h"
+#include "engine/helpers/node_list.h"
 
 #include <gtest/gtest.h>
 

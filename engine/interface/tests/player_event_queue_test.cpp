@@ -1,4 +1,4 @@
-#include "engine/interface/PlayerEventQueue.h"
+#include "engine/interface/player_event_queue.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <cstring>
 #include <memory>
 
-#include "engine/interface/PlayerTypes.h"
+#include "engine/interface/player_types.h"
 #include "platform/base/messages.h"
 
 namespace {

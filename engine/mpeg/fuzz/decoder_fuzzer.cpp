@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "engine/mpeg/MpegAudioDecoder.h"
-#include "engine/stream/MemoryStream.h"
+#include "engine/mpeg/mpeg_audio_decoder.h"
+#include "engine/stream/memory_stream.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 2) return 0;

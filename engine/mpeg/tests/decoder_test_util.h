@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/mpeg/MpegAudioDecoder.h"
-#include "engine/stream/MemoryStream.h"
+#include "engine/mpeg/mpeg_audio_decoder.h"
+#include "engine/stream/memory_stream.h"
 
 namespace vplayer::testing {
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "engine/mpeg/MpegHeader.h"
+#include "engine/mpeg/mpeg_header.h"
 
 using namespace vplayer::mpeg;
 

@@ -6,9 +6,9 @@
 #include <utility>
 #include <vector>
 
-#include "engine/mpeg/HuffmanCodes.h"
-#include "engine/mpeg/Layer3Huffman.h"
-#include "engine/mpeg/MpegTables.h"
+#include "engine/mpeg/huffman_codes.h"
+#include "engine/mpeg/layer3_huffman.h"
+#include "engine/mpeg/mpeg_tables.h"
 
 using namespace vplayer::mpeg;
 

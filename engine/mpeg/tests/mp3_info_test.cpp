@@ -8,7 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "engine/mpeg/Mp3Info.h"
+#include "engine/mpeg/mp3_info.h"
 #include "engine/mpeg/tests/decoder_test_util.h"
 
 namespace fs = std::filesystem;

@@ -1,4 +1,4 @@
-#include "engine/mpeg/DspKernels.h"
+#include "engine/mpeg/dsp_kernels.h"
 
 #include <gtest/gtest.h>
 
@@ -11,8 +11,8 @@
 #include <utility>
 #include <vector>
 
-#include "engine/mpeg/Imdct.h"
-#include "engine/mpeg/MpegTables.h"
+#include "engine/mpeg/imdct.h"
+#include "engine/mpeg/mpeg_tables.h"
 #include "engine/mpeg/tests/decoder_test_util.h"
 
 namespace {

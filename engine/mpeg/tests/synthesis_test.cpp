@@ -4,8 +4,8 @@
 #include <numbers>
 #include <random>
 
-#include "engine/mpeg/MpegTables.h"
-#include "engine/mpeg/Synthesis.h"
+#include "engine/mpeg/mpeg_tables.h"
+#include "engine/mpeg/synthesis.h"
 
 using namespace vplayer::mpeg;
 

@@ -9,7 +9,7 @@
 #include <fstream>
 #include <string>
 
-#include "engine/realmedia_module/ClipMetadata.h"
+#include "engine/realmedia_module/clip_metadata.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const std::filesystem::path clip = [] {

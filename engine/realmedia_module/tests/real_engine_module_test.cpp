@@ -13,8 +13,8 @@
 #include <thread>
 #include <vector>
 
-#include "engine/realmedia_module/ClipMetadata.h"
-#include "engine/sources/realmedia/RealPlayerSource.h"
+#include "engine/realmedia_module/clip_metadata.h"
+#include "engine/sources/realmedia/real_player_source.h"
 #include "platform/ui/window.h"
 #include "tests/support/event_pump.h"
 #include "tests/support/temp_folder.h"

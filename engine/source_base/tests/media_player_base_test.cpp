@@ -1,4 +1,4 @@
-#include "engine/source_base/MediaPlayerBase.h"
+#include "engine/source_base/media_player_base.h"
 
 #include <gtest/gtest.h>
 

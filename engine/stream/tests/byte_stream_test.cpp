@@ -3,7 +3,7 @@
 #include <numeric>
 #include <vector>
 
-#include "engine/stream/MemoryStream.h"
+#include "engine/stream/memory_stream.h"
 
 using vplayer::CByteStream;
 using vplayer::CMemoryStream;

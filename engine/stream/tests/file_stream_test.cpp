@@ -4,7 +4,7 @@
 #include <fstream>
 #include <string>
 
-#include "engine/stream/FileStream.h"
+#include "engine/stream/file_stream.h"
 
 namespace fs = std::filesystem;
 using vplayer::CFileStream;

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "engine/stream/MemoryStream.h"
+#include "engine/stream/memory_stream.h"
 
 TEST(MemoryStream, SequentialStreamIsNotSeekable) {
   vplayer::CMemoryStream s;

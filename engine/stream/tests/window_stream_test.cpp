@@ -2,8 +2,8 @@
 
 #include <vector>
 
-#include "engine/stream/MemoryStream.h"
-#include "engine/stream/WindowStream.h"
+#include "engine/stream/memory_stream.h"
+#include "engine/stream/window_stream.h"
 
 using vplayer::CMemoryStream;
 using vplayer::CWindowStream;

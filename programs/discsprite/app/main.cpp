@@ -1,5 +1,5 @@
-#include "engine/interface/IVMPlayer.h"
-#include "programs/discsprite/app/DiscServerApp.h"
+#include "engine/interface/ivm_player.h"
+#include "programs/discsprite/app/disc_server_app.h"
 
 int main(int argc, char** argv) {
   discsprite::CDiscServerApp app(&CreateVMPlayer);

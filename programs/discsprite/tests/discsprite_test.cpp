@@ -9,17 +9,17 @@
 #include <fstream>
 #include <optional>
 
-#include "engine/interface/PlayerTypes.h"
+#include "engine/interface/player_types.h"
 #include "platform/base/profile.h"
 #include "platform/ui/desktop_services.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/instance_registry.h"
 #include "platform/ui/menu.h"
 #include "platform/ui/win_defs.h"
-#include "programs/discsprite/core/AutoPlay.h"
-#include "programs/discsprite/ui/DiscServerWnd.h"
-#include "programs/discsprite/ui/ResourceIds.h"
-#include "programs/discsprite/ui/Resources.h"
+#include "programs/discsprite/core/auto_play.h"
+#include "programs/discsprite/ui/disc_server_wnd.h"
+#include "programs/discsprite/ui/resource_ids.h"
+#include "programs/discsprite/ui/resources.h"
 #include "programs/discsprite/tests/discsprite_fixture.h"
 #include "tests/support/event_pump.h"
 #include "tests/support/fake_vm_player.h"

@@ -1,4 +1,4 @@
-#include "programs/shelldemo/app/ShellDemoApp.h"
+#include "programs/shelldemo/app/shell_demo_app.h"
 
 int main(int argc, char** argv) {
   shelldemo::CShellDemoApp app;

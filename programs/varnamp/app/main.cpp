@@ -1,6 +1,6 @@
 #include <cstdlib>
 
-#include "programs/varnamp/app/AudioPlayerApp.h"
+#include "programs/varnamp/app/audio_player_app.h"
 
 int main(int argc, char** argv) {
   // Window pictures go to the X server in the request itself, not through shared memory: the

@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "platform/base/text_encoding.h"
-#include "programs/varnamp/core/M3uPlaylist.h"
+#include "programs/varnamp/core/m3u_playlist.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);

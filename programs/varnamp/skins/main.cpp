@@ -4,7 +4,7 @@
 
 #include <QGuiApplication>
 
-#include "programs/varnamp/skins/AudioSkinGenerator.h"
+#include "programs/varnamp/skins/audio_skin_generator.h"
 
 int main(int argc, char** argv) {
   if (argc != 3) {

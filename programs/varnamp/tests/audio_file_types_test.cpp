@@ -1,4 +1,4 @@
-#include "programs/varnamp/core/AudioFileTypes.h"
+#include "programs/varnamp/core/audio_file_types.h"
 
 #include <gtest/gtest.h>
 

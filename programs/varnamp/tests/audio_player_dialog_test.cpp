@@ -1,4 +1,4 @@
-#include "programs/varnamp/ui/AudioPlayerDialog.h"
+#include "programs/varnamp/ui/audio_player_dialog.h"
 
 #include <gtest/gtest.h>
 
@@ -12,9 +12,9 @@
 #include <iterator>
 
 #include "platform/audio/volume.h"
-#include "programs/varnamp/skins/AudioSkinGenerator.h"
+#include "programs/varnamp/skins/audio_skin_generator.h"
 #include "programs/varnamp/tests/memory_playlist.h"
-#include "programs/varnamp/ui/AudioPlayerResources.h"
+#include "programs/varnamp/ui/audio_player_resources.h"
 #include "tests/support/event_pump.h"
 #include "tests/support/fake_vm_player.h"
 #include "tests/support/message_box_answers.h"

@@ -1,11 +1,11 @@
-#include "programs/varnamp/core/AudioCommandLine.h"
+#include "programs/varnamp/core/audio_command_line.h"
 
 #include <gtest/gtest.h>
 
 #include <fstream>
 
 #include "tests/support/temp_folder.h"
-#include "toolkit/core/HandOver.h"
+#include "toolkit/core/hand_over.h"
 
 namespace varnamp {
 namespace {

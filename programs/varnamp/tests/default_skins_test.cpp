@@ -12,16 +12,16 @@
 #include <iterator>
 #include <set>
 
-#include "programs/varnamp/skins/AudioSkinGenerator.h"
+#include "programs/varnamp/skins/audio_skin_generator.h"
 #include "platform/ui/resources.h"
-#include "programs/varnamp/ui/AudioPlayerResources.h"
-#include "programs/varnamp/ui/OptionPages.h"
-#include "programs/varnamp/ui/SkinDialog.h"
+#include "programs/varnamp/ui/audio_player_resources.h"
+#include "programs/varnamp/ui/option_pages.h"
+#include "programs/varnamp/ui/skin_dialog.h"
 #include "tests/support/fake_vm_player.h"
 #include "tests/support/temp_folder.h"
-#include "toolkit/core/IniFile.h"
-#include "toolkit/core/SkinTokens.h"
-#include "toolkit/skin/SkinIni.h"
+#include "toolkit/core/ini_file.h"
+#include "toolkit/core/skin_tokens.h"
+#include "toolkit/skin/skin_ini.h"
 #include "toolkit/ui/error_dialog.h"
 
 namespace {

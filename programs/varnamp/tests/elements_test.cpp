@@ -7,11 +7,11 @@
 #include <QRegion>
 #include <QWidget>
 
-#include "programs/varnamp/ui/ScrollTextButton.h"
+#include "programs/varnamp/ui/scroll_text_button.h"
 #include "platform/ui/memory_dc.h"
-#include "programs/varnamp/ui/SkinElements.h"
-#include "programs/varnamp/ui/SkinWindowSupport.h"
-#include "programs/varnamp/ui/SpectrumDisplay.h"
+#include "programs/varnamp/ui/skin_elements.h"
+#include "programs/varnamp/ui/skin_window_support.h"
+#include "programs/varnamp/ui/spectrum_display.h"
 #include "platform/ui/window_extras.h"
 #include "tests/support/event_pump.h"
 

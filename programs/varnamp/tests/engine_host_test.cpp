@@ -1,4 +1,4 @@
-#include "programs/varnamp/core/AudioEngineHost.h"
+#include "programs/varnamp/core/audio_engine_host.h"
 
 #include <gtest/gtest.h>
 

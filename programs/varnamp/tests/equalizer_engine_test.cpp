@@ -1,6 +1,6 @@
 // The equalizer window with the real engine: a boost of the 60 Hz band raises the low tone
 // in the played sound and leaves the 2 kHz tone alone.
-#include "programs/varnamp/ui/EqualizerWindow.h"
+#include "programs/varnamp/ui/equalizer_window.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +12,7 @@
 #include "platform/audio/pcm_capture.h"
 #include "platform/audio/sink_clock.h"
 #include "platform/base/messages.h"
-#include "programs/varnamp/skins/AudioSkinGenerator.h"
+#include "programs/varnamp/skins/audio_skin_generator.h"
 #include "tests/support/temp_folder.h"
 #include "toolkit/ui/error_dialog.h"
 

@@ -1,4 +1,4 @@
-#include "programs/varnamp/core/Equalizer.h"
+#include "programs/varnamp/core/equalizer.h"
 
 #include <gtest/gtest.h>
 

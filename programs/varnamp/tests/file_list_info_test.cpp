@@ -1,4 +1,4 @@
-#include "programs/varnamp/core/FileListInfo.h"
+#include "programs/varnamp/core/file_list_info.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "programs/varnamp/core/ListBoxController.h"
+#include "programs/varnamp/core/list_box_controller.h"
 
 #include <gtest/gtest.h>
 

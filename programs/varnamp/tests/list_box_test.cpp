@@ -1,7 +1,7 @@
-#include "programs/varnamp/ui/AudioPlayerResources.h"
-#include "programs/varnamp/ui/ItemInfoDialog.h"
-#include "programs/varnamp/ui/ListBoxEx.h"
-#include "programs/varnamp/ui/ListBoxPlaylist.h"
+#include "programs/varnamp/ui/audio_player_resources.h"
+#include "programs/varnamp/ui/item_info_dialog.h"
+#include "programs/varnamp/ui/list_box_ex.h"
+#include "programs/varnamp/ui/list_box_playlist.h"
 
 #include <gtest/gtest.h>
 
@@ -26,7 +26,7 @@
 #include "tests/support/fake_vm_player.h"
 #include "tests/support/message_box_answers.h"
 #include "tests/support/temp_folder.h"
-#include "toolkit/core/IniFile.h"
+#include "toolkit/core/ini_file.h"
 
 namespace {
 using namespace varnamp;

@@ -1,4 +1,4 @@
-#include "programs/varnamp/core/ListModel.h"
+#include "programs/varnamp/core/list_model.h"
 
 #include <gtest/gtest.h>
 

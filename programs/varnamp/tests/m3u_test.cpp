@@ -1,4 +1,4 @@
-#include "programs/varnamp/core/M3uPlaylist.h"
+#include "programs/varnamp/core/m3u_playlist.h"
 
 #include <gtest/gtest.h>
 

@@ -7,9 +7,9 @@
 #include <chrono>
 #include <fstream>
 
-#include "programs/varnamp/skins/AudioSkinGenerator.h"
+#include "programs/varnamp/skins/audio_skin_generator.h"
 #include "programs/varnamp/tests/memory_playlist.h"
-#include "programs/varnamp/ui/AudioPlayerDialog.h"
+#include "programs/varnamp/ui/audio_player_dialog.h"
 #include "tests/support/event_pump.h"
 #include "tests/support/local_http_server.h"
 #include "tests/support/message_box_answers.h"

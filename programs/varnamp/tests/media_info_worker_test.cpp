@@ -1,4 +1,4 @@
-#include "programs/varnamp/core/MediaInfoWorker.h"
+#include "programs/varnamp/core/media_info_worker.h"
 
 #include <gtest/gtest.h>
 

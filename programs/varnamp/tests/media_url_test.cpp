@@ -1,4 +1,4 @@
-#include "programs/varnamp/core/MediaUrl.h"
+#include "programs/varnamp/core/media_url.h"
 
 #include <gtest/gtest.h>
 

@@ -5,8 +5,8 @@
 #include <random>
 #include <vector>
 
-#include "programs/varnamp/core/MediaUrl.h"
-#include "programs/varnamp/ui/AudioPlaylist.h"
+#include "programs/varnamp/core/media_url.h"
+#include "programs/varnamp/ui/audio_playlist.h"
 
 namespace varnamp_test {
 

@@ -1,4 +1,4 @@
-#include "programs/varnamp/ui/OptionPages.h"
+#include "programs/varnamp/ui/option_pages.h"
 
 #include <gtest/gtest.h>
 
@@ -12,12 +12,12 @@
 #include <fstream>
 
 #include "platform/ui/resources.h"
-#include "programs/varnamp/ui/AudioPlayerResources.h"
-#include "programs/varnamp/ui/AudioStrings.h"
+#include "programs/varnamp/ui/audio_player_resources.h"
+#include "programs/varnamp/ui/audio_strings.h"
 #include "tests/support/event_pump.h"
 #include "tests/support/message_box_answers.h"
 #include "tests/support/temp_folder.h"
-#include "toolkit/core/IniFile.h"
+#include "toolkit/core/ini_file.h"
 #include "toolkit/ui/xdg_association_store.h"
 
 namespace {

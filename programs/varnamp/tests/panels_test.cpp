@@ -1,8 +1,8 @@
 // The equalizer panel and the panel base on the generated skins, against the fake engine:
 // shape and elements from the panel files, dragging with snapping, what reaches the owner,
 // the equalizer's switch, bars and presets.
-#include "programs/varnamp/ui/EqualizerWindow.h"
-#include "programs/varnamp/ui/PlaylistWindow.h"
+#include "programs/varnamp/ui/equalizer_window.h"
+#include "programs/varnamp/ui/playlist_window.h"
 
 #include <gtest/gtest.h>
 
@@ -16,8 +16,8 @@
 #include <iterator>
 
 #include "platform/ui/input_messages.h"
-#include "programs/varnamp/core/PanelMessages.h"
-#include "programs/varnamp/skins/AudioSkinGenerator.h"
+#include "programs/varnamp/core/panel_messages.h"
+#include "programs/varnamp/skins/audio_skin_generator.h"
 #include "tests/support/event_pump.h"
 #include "tests/support/fake_vm_player.h"
 #include "tests/support/temp_folder.h"

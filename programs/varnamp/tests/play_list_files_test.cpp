@@ -1,4 +1,4 @@
-#include "programs/varnamp/core/PlayListFiles.h"
+#include "programs/varnamp/core/play_list_files.h"
 
 #include <gtest/gtest.h>
 

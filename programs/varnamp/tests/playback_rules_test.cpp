@@ -1,4 +1,4 @@
-#include "programs/varnamp/core/PlaybackRules.h"
+#include "programs/varnamp/core/playback_rules.h"
 
 #include <gtest/gtest.h>
 

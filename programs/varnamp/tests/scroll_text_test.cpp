@@ -1,4 +1,4 @@
-#include "programs/varnamp/core/ScrollText.h"
+#include "programs/varnamp/core/scroll_text.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "programs/varnamp/core/AudioSettings.h"
+#include "programs/varnamp/core/audio_settings.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include <string>
 
 #include "tests/support/temp_folder.h"
-#include "toolkit/core/IniFile.h"
+#include "toolkit/core/ini_file.h"
 #include "toolkit/tests/settings_table_check.h"
 
 namespace {

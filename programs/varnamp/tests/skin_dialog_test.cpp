@@ -1,4 +1,4 @@
-#include "programs/varnamp/ui/SkinDialog.h"
+#include "programs/varnamp/ui/skin_dialog.h"
 
 #include <gtest/gtest.h>
 

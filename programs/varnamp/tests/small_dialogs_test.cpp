@@ -8,11 +8,11 @@
 #include <fstream>
 #include <string>
 
-#include "programs/varnamp/ui/AddUrlDialog.h"
-#include "programs/varnamp/ui/AudioFolderDialog.h"
-#include "programs/varnamp/ui/AudioStrings.h"
+#include "programs/varnamp/ui/add_url_dialog.h"
+#include "programs/varnamp/ui/audio_folder_dialog.h"
+#include "programs/varnamp/ui/audio_strings.h"
 #include "platform/ui/services.h"
-#include "programs/varnamp/ui/ItemInfoDialog.h"
+#include "programs/varnamp/ui/item_info_dialog.h"
 #include "tests/support/event_pump.h"
 #include "tests/support/file_dialog_probe.h"
 #include "tests/support/temp_folder.h"

@@ -1,4 +1,4 @@
-#include "programs/varnamp/core/Spectrum.h"
+#include "programs/varnamp/core/spectrum.h"
 
 #include <gtest/gtest.h>
 

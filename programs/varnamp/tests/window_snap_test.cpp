@@ -1,4 +1,4 @@
-#include "programs/varnamp/core/WindowSnap.h"
+#include "programs/varnamp/core/window_snap.h"
 
 #include <gtest/gtest.h>
 

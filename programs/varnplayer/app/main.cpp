@@ -1,6 +1,6 @@
 #include <malloc.h>
 
-#include "programs/varnplayer/app/VideoPlayerApp.h"
+#include "programs/varnplayer/app/video_player_app.h"
 
 int main(int argc, char** argv) {
   // Picture-sized blocks come from the system and go back when freed, from at most two

@@ -9,7 +9,7 @@
 
 #include "platform/base/text_encoding.h"
 #include "platform/disc/folder_lister.h"
-#include "programs/varnplayer/core/Playlist.h"
+#include "programs/varnplayer/core/playlist.h"
 #include "tests/support/fuzz_files.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

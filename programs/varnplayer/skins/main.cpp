@@ -4,7 +4,7 @@
 
 #include <QGuiApplication>
 
-#include "programs/varnplayer/skins/SkinGenerator.h"
+#include "programs/varnplayer/skins/skin_generator.h"
 
 int main(int argc, char** argv) {
   if (argc != 3) {

@@ -1,9 +1,9 @@
-#include "programs/varnplayer/core/Bookmarks.h"
+#include "programs/varnplayer/core/bookmarks.h"
 
 #include <gtest/gtest.h>
 
 #include "temp_folder.h"
-#include "toolkit/core/IniFile.h"
+#include "toolkit/core/ini_file.h"
 
 namespace {
 using varnplayer::CBookmarks;

@@ -1,10 +1,10 @@
-#include "programs/varnplayer/core/CommandLine.h"
+#include "programs/varnplayer/core/command_line.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include "temp_folder.h"
-#include "toolkit/core/CommandLineWords.h"
+#include "toolkit/core/command_line_words.h"
 
 namespace {
 using varnplayer_test::TempFolder;

@@ -1,4 +1,4 @@
-#include "programs/varnplayer/core/EngineHost.h"
+#include "programs/varnplayer/core/engine_host.h"
 
 #include <gtest/gtest.h>
 
@@ -8,13 +8,13 @@
 #include <string>
 #include <vector>
 
-#include "engine/source_base/MediaPlayerBase.h"
+#include "engine/source_base/media_player_base.h"
 #include "platform/audio/wave_out.h"
 #include "platform/disc/drive_table.h"
-#include "programs/varnplayer/core/CdDoor.h"
-#include "programs/varnplayer/core/WaveVolume.h"
+#include "programs/varnplayer/core/cd_door.h"
+#include "programs/varnplayer/core/wave_volume.h"
 #include "temp_folder.h"
-#include "toolkit/core/IniFile.h"
+#include "toolkit/core/ini_file.h"
 
 namespace {
 using namespace varnplayer;

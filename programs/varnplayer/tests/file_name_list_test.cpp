@@ -1,4 +1,4 @@
-#include "programs/varnplayer/core/FileNameList.h"
+#include "programs/varnplayer/core/file_name_list.h"
 
 #include <gtest/gtest.h>
 

@@ -1,14 +1,14 @@
-#include "programs/varnplayer/core/MainCommands.h"
+#include "programs/varnplayer/core/main_commands.h"
 
 #include <gtest/gtest.h>
 
 #include <map>
 
 #include "platform/disc/drive_table.h"
-#include "programs/varnplayer/core/CdDoor.h"
+#include "programs/varnplayer/core/cd_door.h"
 #include "temp_folder.h"
 #include "tests/support/fake_vm_player.h"
-#include "toolkit/core/IniFile.h"
+#include "toolkit/core/ini_file.h"
 
 namespace {
 using namespace varnplayer;

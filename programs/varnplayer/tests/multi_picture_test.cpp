@@ -1,4 +1,4 @@
-#include "programs/varnplayer/ui/MultiPictureDialog.h"
+#include "programs/varnplayer/ui/multi_picture_dialog.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "programs/varnplayer/ui/OptionPages.h"
+#include "programs/varnplayer/ui/option_pages.h"
 
 #include <gtest/gtest.h>
 
@@ -8,11 +8,11 @@
 
 #include "platform/ui/resources.h"
 #include "platform/ui/services.h"
-#include "programs/varnplayer/ui/Resources.h"
+#include "programs/varnplayer/ui/resources.h"
 #include "screenshot.h"
 #include "skin_test_support.h"
 #include "temp_folder.h"
-#include "toolkit/core/IniFile.h"
+#include "toolkit/core/ini_file.h"
 #include "toolkit/ui/xdg_association_store.h"
 #include "ui_test_support.h"
 

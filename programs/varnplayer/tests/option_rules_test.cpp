@@ -1,4 +1,4 @@
-#include "programs/varnplayer/core/OptionRules.h"
+#include "programs/varnplayer/core/option_rules.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "programs/varnplayer/core/OsdState.h"
+#include "programs/varnplayer/core/osd_state.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "programs/varnplayer/ui/OsdWindow.h"
+#include "programs/varnplayer/ui/osd_window.h"
 
 #include <gtest/gtest.h>
 

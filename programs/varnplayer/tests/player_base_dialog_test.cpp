@@ -1,11 +1,11 @@
-#include "programs/varnplayer/ui/PlayerBaseDialog.h"
+#include "programs/varnplayer/ui/player_base_dialog.h"
 
 #include <gtest/gtest.h>
 
 #include "platform/ui/services.h"
 #include "temp_folder.h"
 #include "tests/support/fake_vm_player.h"
-#include "toolkit/core/IniFile.h"
+#include "toolkit/core/ini_file.h"
 #include "toolkit/ui/error_dialog.h"
 #include "ui_test_support.h"
 

@@ -1,4 +1,4 @@
-#include "programs/varnplayer/ui/PlayerCommands.h"
+#include "programs/varnplayer/ui/player_commands.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 
 #include "platform/ui/menu.h"
 #include "platform/ui/services.h"
-#include "programs/varnplayer/ui/VideoPlayerDialog.h"
+#include "programs/varnplayer/ui/video_player_dialog.h"
 #include "temp_folder.h"
 #include "tests/support/fake_vm_frame.h"
 #include "tests/support/fake_vm_player.h"

@@ -1,4 +1,4 @@
-#include "programs/varnplayer/core/Playlist.h"
+#include "programs/varnplayer/core/playlist.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

@@ -16,12 +16,12 @@
 #include <string>
 #include <vector>
 
-#include "programs/varnplayer/core/ScreenCapture.h"
-#include "programs/varnplayer/ui/PlayerBaseDialog.h"
-#include "programs/varnplayer/ui/Resources.h"
+#include "programs/varnplayer/core/screen_capture.h"
+#include "programs/varnplayer/ui/player_base_dialog.h"
+#include "programs/varnplayer/ui/resources.h"
 #include "temp_folder.h"
 #include "tests/support/local_http_server.h"
-#include "toolkit/core/IniFile.h"
+#include "toolkit/core/ini_file.h"
 #include "toolkit/ui/error_dialog.h"
 #include "ui_test_support.h"
 

@@ -1,4 +1,4 @@
-#include "programs/varnplayer/core/ScreenCapture.h"
+#include "programs/varnplayer/core/screen_capture.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "programs/varnplayer/core/VideoSettings.h"
+#include "programs/varnplayer/core/video_settings.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <string>
 
 #include "temp_folder.h"
-#include "toolkit/core/IniFile.h"
+#include "toolkit/core/ini_file.h"
 #include "toolkit/tests/settings_table_check.h"
 
 namespace {

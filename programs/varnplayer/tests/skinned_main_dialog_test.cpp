@@ -12,8 +12,8 @@
 
 #include "platform/ui/menu.h"
 #include "platform/ui/win_defs.h"
-#include "programs/varnplayer/core/WaveVolume.h"
-#include "programs/varnplayer/ui/VideoPlayerDialog.h"
+#include "programs/varnplayer/core/wave_volume.h"
+#include "programs/varnplayer/ui/video_player_dialog.h"
 #include "skin_test_support.h"
 #include "temp_folder.h"
 #include "tests/support/fake_vm_player.h"

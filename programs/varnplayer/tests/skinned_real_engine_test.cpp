@@ -9,8 +9,8 @@
 #include <fstream>
 
 #include "platform/disc/drive_table.h"
-#include "programs/varnplayer/ui/VideoPlayerDialog.h"
-#include "toolkit/core/IniFile.h"
+#include "programs/varnplayer/ui/video_player_dialog.h"
+#include "toolkit/core/ini_file.h"
 #include "skin_test_support.h"
 #include "temp_folder.h"
 #include "toolkit/ui/error_dialog.h"

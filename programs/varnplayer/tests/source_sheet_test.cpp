@@ -1,4 +1,4 @@
-#include "programs/varnplayer/ui/PlaySourceSheet.h"
+#include "programs/varnplayer/ui/play_source_sheet.h"
 
 #include <gtest/gtest.h>
 
@@ -17,11 +17,11 @@
 #include "platform/disc/disc_watcher.h"
 
 #include "platform/ui/services.h"
-#include "programs/varnplayer/ui/FileListPage.h"
+#include "programs/varnplayer/ui/file_list_page.h"
 #include "screenshot.h"
 #include "temp_folder.h"
 #include "tests/support/fake_vm_player.h"
-#include "toolkit/core/IniFile.h"
+#include "toolkit/core/ini_file.h"
 #include "ui_test_support.h"
 
 namespace {

@@ -1,8 +1,8 @@
-#include "programs/varnplayer/core/VideoGeometry.h"
+#include "programs/varnplayer/core/video_geometry.h"
 
 #include <gtest/gtest.h>
 
-#include "engine/interface/PlayerTypes.h"
+#include "engine/interface/player_types.h"
 
 namespace {
 using namespace varnplayer;

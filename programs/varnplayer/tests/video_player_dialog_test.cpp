@@ -1,4 +1,4 @@
-#include "programs/varnplayer/ui/VideoPlayerDialog.h"
+#include "programs/varnplayer/ui/video_player_dialog.h"
 
 #include <gtest/gtest.h>
 
@@ -12,15 +12,15 @@
 #include "platform/ui/instance_registry.h"
 #include "platform/ui/resources.h"
 #include "platform/ui/services.h"
-#include "programs/varnplayer/core/CommandLine.h"
-#include "programs/varnplayer/core/MainCommands.h"
-#include "programs/varnplayer/core/VideoGeometry.h"
-#include "programs/varnplayer/ui/Resources.h"
+#include "programs/varnplayer/core/command_line.h"
+#include "programs/varnplayer/core/main_commands.h"
+#include "programs/varnplayer/core/video_geometry.h"
+#include "programs/varnplayer/ui/resources.h"
 #include "tests/support/file_dialog_probe.h"
 #include "tests/support/fake_vm_player.h"
 #include "skin_test_support.h"
 #include "temp_folder.h"
-#include "toolkit/core/IniFile.h"
+#include "toolkit/core/ini_file.h"
 #include "toolkit/ui/about_dialog.h"
 #include "ui_test_support.h"
 

@@ -1,4 +1,4 @@
-#include "programs/varnplayer/ui/VideoWindow.h"
+#include "programs/varnplayer/ui/video_window.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>
@@ -10,10 +10,10 @@
 #include <gtest/gtest.h>
 
 #include "platform/media/render/video_widget.h"
-#include "programs/varnplayer/core/VideoGeometry.h"
+#include "programs/varnplayer/core/video_geometry.h"
 #include "tests/support/fake_vm_player.h"
 #include "temp_folder.h"
-#include "toolkit/core/IniFile.h"
+#include "toolkit/core/ini_file.h"
 #include "ui_test_support.h"
 
 namespace {

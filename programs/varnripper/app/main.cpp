@@ -1,4 +1,4 @@
-#include "programs/varnripper/app/VarnRipperApp.h"
+#include "programs/varnripper/app/varn_ripper_app.h"
 
 int main(int argc, char** argv) {
   varnripper::CVarnRipperApp app;

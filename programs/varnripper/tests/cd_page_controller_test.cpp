@@ -1,5 +1,5 @@
 // The CD page's work on virtual drives with generated images, without a window.
-#include "programs/varnripper/core/CdPageController.h"
+#include "programs/varnripper/core/cd_page_controller.h"
 
 #include <gtest/gtest.h>
 

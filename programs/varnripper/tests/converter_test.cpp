@@ -11,9 +11,9 @@
 
 #include "platform/base/messages.h"
 #include "platform/base/tests/log_capture.h"
-#include "programs/varnripper/core/ConverterSession.h"
-#include "programs/varnripper/core/PcmInput.h"
-#include "ripper/core/MPGTools.h"
+#include "programs/varnripper/core/converter_session.h"
+#include "programs/varnripper/core/pcm_input.h"
+#include "ripper/core/mpg_tools.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/test_paths.h"
 

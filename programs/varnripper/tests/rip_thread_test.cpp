@@ -11,14 +11,14 @@
 
 #include "platform/base/messages.h"
 #include "platform/disc/cd_reader.h"
-#include "programs/varnripper/core/RipSession.h"
-#include "programs/varnripper/core/RipperGlobal.h"
+#include "programs/varnripper/core/rip_session.h"
+#include "programs/varnripper/core/ripper_global.h"
 #include "ripper/cdaccess/drive_catalog.h"
 #include "ripper/tests/mp3_probe.h"
 #include "tests/support/small_disk.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/test_paths.h"
-#include "toolkit/core/VolumeSerial.h"
+#include "toolkit/core/volume_serial.h"
 
 namespace varnripper {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "programs/varnripper/core/RipperGlobal.h"
+#include "programs/varnripper/core/ripper_global.h"
 
 namespace varnripper {
 namespace {

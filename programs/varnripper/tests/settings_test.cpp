@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "platform/base/profile.h"
-#include "programs/varnripper/core/EncoderSettings.h"
-#include "programs/varnripper/core/RipperSettings.h"
+#include "programs/varnripper/core/encoder_settings.h"
+#include "programs/varnripper/core/ripper_settings.h"
 #include "tests/support/file_size_limit.h"
 #include "tests/support/temp_folder.h"
 #include "toolkit/tests/settings_table_check.h"

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "programs/varnripper/core/SliderModel.h"
+#include "programs/varnripper/core/slider_model.h"
 
 namespace varnripper {
 namespace {

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "programs/varnripper/core/TrackList.h"
+#include "programs/varnripper/core/track_list.h"
 #include "ripper/cdaccess/disc_layout.h"
 
 namespace varnripper {

@@ -1,4 +1,4 @@
-#include "programs/vpsprite/app/ConverterApp.h"
+#include "programs/vpsprite/app/converter_app.h"
 
 int main(int argc, char** argv) {
   vpsprite::CConverterApp app;

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "toolkit/core/CommandLineWords.h"
-#include "toolkit/core/HandOver.h"
+#include "toolkit/core/command_line_words.h"
+#include "toolkit/core/hand_over.h"
 
 namespace {
 std::vector<std::string> Words(const std::string& text) {

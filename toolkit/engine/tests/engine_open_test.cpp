@@ -1,6 +1,6 @@
 // Opening an address from the application's thread: a network address opens on another
 // thread while this one goes on with its timers; anything else opens where it is asked.
-#include "toolkit/engine/EngineOpen.h"
+#include "toolkit/engine/engine_open.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "toolkit/skin/SkinIni.h"
+#include "toolkit/skin/skin_ini.h"
 
 namespace {
 void CheckRect(const RECT& rect) {

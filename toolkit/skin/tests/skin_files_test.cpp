@@ -1,4 +1,4 @@
-#include "toolkit/skin/SkinFiles.h"
+#include "toolkit/skin/skin_files.h"
 
 #include <gtest/gtest.h>
 

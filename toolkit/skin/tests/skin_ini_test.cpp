@@ -1,4 +1,4 @@
-#include "toolkit/skin/SkinIni.h"
+#include "toolkit/skin/skin_ini.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "toolkit/skin/ui/SkinPackage.h"
+#include "toolkit/skin/ui/skin_package.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@
 #include "platform/ui/window.h"
 #include "tests/support/event_pump.h"
 #include "tests/support/test_paths.h"
-#include "toolkit/skin/ui/SkinHost.h"
+#include "toolkit/skin/ui/skin_host.h"
 #include "toolkit/ui/error_dialog.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/interface/IVMPlayer.h"
+#include "engine/interface/ivm_player.h"
 #include "platform/base/messages.h"
 #include "platform/disc/tests/disc_test_env.h"
 

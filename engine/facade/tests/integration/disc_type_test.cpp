@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "engine/facade/DiscTypeProbe.h"
-#include "engine/interface/PlayerTypes.h"
-#include "engine/facade/SourceSelection.h"
+#include "engine/facade/disc_type_probe.h"
+#include "engine/interface/player_types.h"
+#include "engine/facade/source_selection.h"
 #include "platform/disc/drive_table.h"
 #include "platform/disc/tests/disc_test_env.h"
 

@@ -3,8 +3,8 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "engine/interface/IVMPlayer.h"
-#include "engine/interface/PlayerTypes.h"
+#include "engine/interface/ivm_player.h"
+#include "engine/interface/player_types.h"
 #include "platform/disc/drive_table.h"
 #include "platform/disc/tests/disc_test_env.h"
 

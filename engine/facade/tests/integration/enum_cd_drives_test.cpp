@@ -4,7 +4,7 @@
 #include <fstream>
 #include <string>
 
-#include "engine/facade/PlayerEngine.h"
+#include "engine/facade/player_engine.h"
 #include "platform/disc/drive_table.h"
 #include "platform/disc/tests/disc_test_env.h"
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <thread>
 
-#include "engine/facade/PlayerEngine.h"
+#include "engine/facade/player_engine.h"
 #include "tests/support/local_http_server.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/wait.h"

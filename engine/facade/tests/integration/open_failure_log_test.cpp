@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <string>
 
-#include "engine/interface/IVMPlayer.h"
+#include "engine/interface/ivm_player.h"
 #include "platform/base/tests/log_capture.h"
 #include "platform/media/ffmpeg/ffmpeg_log.h"
 #include "platform/media/tests/truncated_clip.h"

@@ -5,8 +5,8 @@
 #include <cstdlib>
 #include <new>
 
-#include "engine/interface/IVMPlayer.h"
-#include "engine/interface/PlayerTypes.h"
+#include "engine/interface/ivm_player.h"
+#include "engine/interface/player_types.h"
 #include "platform/disc/tests/disc_test_env.h"
 
 namespace {

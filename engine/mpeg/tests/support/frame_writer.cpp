@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <random>
 
-#include "engine/mpeg/HuffmanCodes.h"
-#include "engine/mpeg/Layer12.h"
-#include "engine/mpeg/MpegHeader.h"
-#include "engine/mpeg/MpegTables.h"
+#include "engine/mpeg/huffman_codes.h"
+#include "engine/mpeg/layer12.h"
+#include "engine/mpeg/mpeg_header.h"
+#include "engine/mpeg/mpeg_tables.h"
 
 namespace vplayer::testing {
 namespace {

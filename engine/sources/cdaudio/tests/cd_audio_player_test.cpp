@@ -7,9 +7,9 @@
 #include <thread>
 #include <vector>
 
-#include "engine/facade/DiscTypeProbe.h"
-#include "engine/facade/SourceSelection.h"
-#include "engine/sources/cdaudio/CdAudioPlayer.h"
+#include "engine/facade/disc_type_probe.h"
+#include "engine/facade/source_selection.h"
+#include "engine/sources/cdaudio/cd_audio_player.h"
 #include "platform/audio/pcm_capture.h"
 #include "platform/base/com.h"
 #include "platform/disc/cd_audio_device.h"

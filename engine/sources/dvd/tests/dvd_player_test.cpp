@@ -17,8 +17,8 @@
 #include <thread>
 #include <vector>
 
-#include "engine/interface/PlayerTypes.h"
-#include "engine/sources/dvd/DvdPlayer.h"
+#include "engine/interface/player_types.h"
+#include "engine/sources/dvd/dvd_player.h"
 #include "platform/audio/pcm_capture.h"
 #include "platform/disc/drive_table.h"
 #include "platform/disc/tests/disc_test_env.h"

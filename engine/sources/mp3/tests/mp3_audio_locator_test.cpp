@@ -1,11 +1,11 @@
-#include "engine/sources/mp3/Mp3AudioLocator.h"
+#include "engine/sources/mp3/mp3_audio_locator.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "engine/stream/MemoryStream.h"
+#include "engine/stream/memory_stream.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "engine/sources/mp3/Mp3DecodeThread.h"
+#include "engine/sources/mp3/mp3_decode_thread.h"
 
 #include <gtest/gtest.h>
 

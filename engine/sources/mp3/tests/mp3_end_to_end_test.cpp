@@ -11,9 +11,9 @@
 #include <thread>
 #include <vector>
 
-#include "engine/audio/Spectrum.h"
-#include "engine/interface/IVMPlayer.h"
-#include "engine/sources/mp3/Mp3Player.h"
+#include "engine/audio/spectrum.h"
+#include "engine/interface/ivm_player.h"
+#include "engine/sources/mp3/mp3_player.h"
 #include "engine/mpeg/tests/reference_decoder.h"
 #include "platform/audio/pcm_capture.h"
 #include "platform/base/clock.h"

@@ -1,4 +1,4 @@
-#include "engine/sources/mp3/Mp3Equalizer.h"
+#include "engine/sources/mp3/mp3_equalizer.h"
 
 #include <gtest/gtest.h>
 

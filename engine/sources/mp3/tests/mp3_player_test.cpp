@@ -1,5 +1,5 @@
 // CMp3Player's client side over the raw-PCM stand-in decoder.
-#include "engine/sources/mp3/Mp3Player.h"
+#include "engine/sources/mp3/mp3_player.h"
 
 #include <gtest/gtest.h>
 

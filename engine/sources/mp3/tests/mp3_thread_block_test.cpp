@@ -1,4 +1,4 @@
-#include "engine/sources/mp3/Mp3ThreadBlock.h"
+#include "engine/sources/mp3/mp3_thread_block.h"
 
 #include <gtest/gtest.h>
 

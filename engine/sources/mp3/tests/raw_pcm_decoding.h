@@ -14,7 +14,7 @@
 #include <thread>
 #include <vector>
 
-#include "engine/sources/mp3/Mp3Decoding.h"
+#include "engine/sources/mp3/mp3_decoding.h"
 
 namespace vplayer::testing {
 

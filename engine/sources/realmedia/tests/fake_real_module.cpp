@@ -3,7 +3,7 @@
 #include <new>
 #include <string>
 
-#include "engine/sources/realmedia/tests/FakeRealModule.h"
+#include "engine/sources/realmedia/tests/fake_real_module.h"
 
 namespace {
 FakeRealModule& State() {

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/sources/realmedia/RealPlayerSource.h"
-#include "engine/sources/realmedia/tests/FakeRealModule.h"
+#include "engine/sources/realmedia/real_player_source.h"
+#include "engine/sources/realmedia/tests/fake_real_module.h"
 #include "platform/base/messages.h"
 #include "tests/support/temp_folder.h"
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/sources/vcd/VcdTrackList.h"
+#include "engine/sources/vcd/vcd_track_list.h"
 #include "platform/disc/disc_medium.h"
 #include "platform/disc/fuzz/disc_walk.h"
 #include "tests/support/fuzz_files.h"

@@ -9,10 +9,10 @@
 #include <thread>
 #include <vector>
 
-#include "engine/interface/IVMFrame.h"
-#include "engine/facade/SourceSelection.h"
-#include "engine/sources/vcd/VcdFileSource.h"
-#include "engine/sources/vcd/VcdPlayer.h"
+#include "engine/interface/ivm_frame.h"
+#include "engine/facade/source_selection.h"
+#include "engine/sources/vcd/vcd_file_source.h"
+#include "engine/sources/vcd/vcd_player.h"
 #include "platform/audio/pcm_capture.h"
 #include "platform/disc/cd_reader.h"
 #include "platform/disc/disc_file_view.h"

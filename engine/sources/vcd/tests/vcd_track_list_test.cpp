@@ -1,4 +1,4 @@
-#include "engine/sources/vcd/VcdTrackList.h"
+#include "engine/sources/vcd/vcd_track_list.h"
 
 #include <gtest/gtest.h>
 

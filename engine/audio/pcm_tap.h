@@ -1,0 +1,87 @@
+// CPcmTap: cuts analysis windows out of the PCM being played, turns each into a row of
+// spectrum bars at once, and delivers the row to the client's callback on a thread of its
+// own when the moment its samples are heard has come.
+#pragma once
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <thread>
+#include <vector>
+
+#include "engine/interface/player_types.h"
+#include "platform/base/shared_wakeups.h"
+#include "platform/base/sync.h"
+#include "platform/base/win_types.h"
+
+class CPcmTap {
+ public:
+  CPcmTap();
+  ~CPcmTap();
+  CPcmTap(const CPcmTap&) = delete;
+  CPcmTap& operator=(const CPcmTap&) = delete;
+
+  // Stores the format and the request, sizes the window, then resets. Returns 1; 0 (and the
+  // tap stays off) when the PCM format is not 1-2 channels of 1-2 byte samples.
+  // The callback runs on the tap's thread without any lock held, so it may call Configure.
+  // A call already under way when Configure returns still finishes with the old callback
+  // and user; after the tap is destroyed no call runs.
+  int Configure(int rate, int bytesPerSample, int channels, int windowMs, int intervalMs, int kind, int barCount,
+                int maxHeight, SpectrumCallback callback, void* user);
+  // Hands over PCM whose first byte is heard at playTime (timeGetTime scale).
+  void Feed(DWORD playTime, const void* pcm, std::size_t length);
+  // Drops every pending row and the partly filled window.
+  void Reset();
+
+  std::uint32_t WindowBytes() const;
+  std::uint32_t StepBytes() const;
+  std::size_t PendingRows() const;
+
+ private:
+  struct SpectrumBlock {
+    DWORD playTime = 0;
+    std::vector<std::uint8_t> bars;
+  };
+  // What one call of the client's callback needs, copied under the lock.
+  struct Delivery {
+    SpectrumCallback callback = nullptr;
+    void* user = nullptr;
+    std::uint8_t kind = 0;
+    std::uint8_t barCount = 0;
+    std::uint8_t maxHeight = 0;
+  };
+
+  void ResetLocked() REQUIRES(lock_);
+  std::unique_ptr<SpectrumBlock> NewBlockLocked(DWORD playTime) const REQUIRES(lock_);
+  // Analyses the window buffer into the block and queues it; a failed analysis is dropped.
+  void CompleteLocked(std::unique_ptr<SpectrumBlock> block) REQUIRES(lock_);
+  void DeliveryThread();
+
+  mutable CCritSec lock_;
+  platform::SharingEvent wake_;
+  std::atomic<bool> exit_{false};
+
+  int rate_ GUARDED_BY(lock_) = 0;
+  int bytesPerSample_ GUARDED_BY(lock_) = 2;
+  int channels_ GUARDED_BY(lock_) = 2;
+  int windowMs_ GUARDED_BY(lock_) = 0;
+  int intervalMs_ GUARDED_BY(lock_) = 1;
+  std::uint8_t kind_ GUARDED_BY(lock_) = 1;
+  std::uint8_t barCount_ GUARDED_BY(lock_) = 0;
+  std::uint8_t maxHeight_ GUARDED_BY(lock_) = 0;
+  SpectrumCallback callback_ GUARDED_BY(lock_) = nullptr;
+  void* user_ GUARDED_BY(lock_) = nullptr;
+
+  std::uint32_t windowBytes_ GUARDED_BY(lock_) = 0;
+  std::uint32_t stepBytes_ GUARDED_BY(lock_) = 0;
+  std::vector<std::uint8_t> window_ GUARDED_BY(lock_);
+  std::size_t fill_ GUARDED_BY(lock_) = 0;
+  std::unique_ptr<SpectrumBlock> filling_ GUARDED_BY(lock_);
+  std::uint64_t skip_ GUARDED_BY(lock_) = 0;
+  std::deque<std::unique_ptr<SpectrumBlock>> pending_ GUARDED_BY(lock_);
+  std::unique_ptr<SpectrumBlock> waitingFor_ GUARDED_BY(lock_);
+
+  std::thread thread_;
+};

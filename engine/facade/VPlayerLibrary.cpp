@@ -1,2 +1,0 @@
-// libVPlayer.so: the engine core linked whole behind its one export (CreateVMPlayer.cpp).
-#include "engine/interface/IVMPlayer.h"

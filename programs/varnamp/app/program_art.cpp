@@ -1,0 +1,10 @@
+// The audio player's pictures, drawn at build time.
+#include "platform/ui/art_catalog.h"
+#include "programs/varnamp/ui/audio_player_resources.h"
+
+void DrawProgramArt(platform::ui::ArtCatalog& art) {
+  art.Icon(varnamp::kIconAudioPlayer, varnamp::DrawAudioPlayerIcon(32));
+  art.Icon(varnamp::kIconTray, varnamp::DrawAudioPlayerIcon(16));
+  art.Icon(varnamp::kIconFileTypes, varnamp::DrawFileTypesIcon(32));
+  for (const auto& [id, picture] : varnamp::DrawAudioPlayerPictures()) art.Bitmap(id, picture);
+}

@@ -1,0 +1,104 @@
+// The skin level of the main window: loads an audio skin package (window pictures, outline,
+// the six element lists), paints the active or inactive picture, moves the window with
+// snapping, and gives name-based access to the elements. Skin loads happen on the GUI
+// thread only; spectrum blocks from the engine's thread go through a sink that outlives them.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "programs/varnamp/core/spectrum.h"
+#include "programs/varnamp/ui/player_base_dialog.h"
+#include "programs/varnamp/ui/skin_elements.h"
+#include "toolkit/skin/ui/skin_package.h"
+
+namespace varnamp {
+
+class CSkinDialog : public CPlayerBaseDialog {
+ public:
+  // Posted when the spectrum sink has blocks waiting.
+  static constexpr UINT kSpectrumMessage = WM_USER + 102;
+  static constexpr const char* kSpectrumElement = "DRAWGRAPH_INFO";
+
+  CSkinDialog(DialogTemplate dialogTemplate, CWnd* parent, CAudioSettings settings);
+  ~CSkinDialog() override;
+
+  BOOL OnInitDialog() override;
+  // The engine forgets the spectrum callback before the window goes.
+  void DestroyWindow() override;
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+  // Loads a skin file; on failure the previous skin comes back, and without one the program
+  // ends (false).
+  bool LoadSkin(const std::string& skinFile);
+  bool LoadSkinObjects();
+  const std::string& SkinFile() const { return skinFile_; }
+
+  // Called by the main dialog around its skin changes.
+  virtual void OnBeforeSkinLoad() {}
+  virtual void OnAfterSkinLoad() {}
+
+  void SetButtonState(const std::string& name, int state);
+  int GetButtonState(const std::string& name, int defaultState) const;
+  void EnableButton(const std::string& name, bool enable);
+  bool GetButtonRect(const std::string& name, RECT* rect) const;
+  void SetButtonTooltip(const std::string& name, const std::string& text);
+  bool SetProgressPos(const std::string& name, int value);
+  int GetProgressPos(const std::string& name) const;
+  void EnableProgress(const std::string& name, bool enable);
+  void SetScrollText(const std::string& name, const std::string& text);
+  std::string GetScrollText(const std::string& name, const std::string& defaultText) const;
+  void SetTimeText(const std::string& name, const std::string& text);
+  void SetIndicator(const std::string& name, int frame);
+  void DrawFrequency(const std::string& name, std::uint8_t kind, std::uint8_t barCount, std::uint8_t maximum,
+                     const std::uint8_t* bars);
+  // Empties the first frequency display of that name.
+  void ClearFrequency(const std::string& name);
+
+  void AddSnapWindow(HWND window) { snapWindows_.push_back(window); }
+  void SetSnapEnabled(bool on) { snapOn_ = on; }
+  void SetSnapDistance(int pixels) { snapDistance_ = pixels; }
+
+  // The engine's spectrum callback (any thread): context is the dialog.
+  static void SpectrumCallback(std::uint8_t kind, std::uint8_t barCount, std::uint8_t maximum,
+                               const std::uint8_t* bars, void* context);
+
+  bool IsActiveLook() const { return active_; }
+  // Buttons, bars, time displays and indicators (the shared element objects).
+  const skin::CSkinPackage& Package() const { return package_; }
+  const std::vector<std::unique_ptr<CSkinFrequencyObject>>& Frequencies() const { return frequencies_; }
+
+  void OnSkinButtonClicked(int index) override;
+  void OnSkinProgressNotify(int index) override;
+
+ protected:
+  void OnPaint(CDC& dc) override;
+  BOOL OnEraseBkgnd(CDC&) override { return TRUE; }
+  void OnActivate(UINT state, CWnd* other, BOOL minimized) override;
+  void OnLButtonDown(UINT flags, POINT point) override;
+  void OnLButtonUp(UINT flags, POINT point) override;
+  void OnMouseMove(UINT flags, POINT point) override;
+
+ private:
+  void DeleteSkinObjects();
+  // The audio additions: the active picture and the scrolling-text and spectrum elements.
+  void LoadAudioParts();
+  void MoveWithSnapping(POINT point);
+
+  std::string skinFile_;
+  skin::CSkinPackage package_;
+  CBitmap activePicture_, panel_;
+  bool active_ = false;
+  std::vector<std::unique_ptr<CSkinScrollInfoObject>> scrollTexts_;
+  std::vector<std::unique_ptr<CSkinFrequencyObject>> frequencies_;
+
+  bool dragging_ = false;
+  POINT dragStart_{};
+  std::vector<HWND> snapWindows_;
+  bool snapOn_ = true;
+  int snapDistance_ = 10;
+  CSpectrumSink spectrumSink_;
+};
+
+}  // namespace varnamp
