@@ -19,7 +19,7 @@
 // CPU is user + system time of the whole process (all threads) from /proc.
 //
 //   bench_players [--work DIR] [--seconds N] [--steady-from S] [--pairs N] [--display :N]
-//                 [--only amp|start|idle|video|client]
+//                 [--only amp|start|idle|video|client] [--varnamp PROGRAM]
 //
 // Exit code: 0 when every target is met, 2 when one is missed, 1 when something cannot run.
 #include <signal.h>
@@ -94,6 +94,7 @@ struct Setup {
   int steadyFrom = 10;
   int pairs = 5;
   int runs = 0;  // starts so far, for fresh folders
+  std::string varnamp = VARNAMP_PROGRAM;  // another build's, to compare two builds
   std::vector<Row> rows;
 };
 
@@ -261,7 +262,7 @@ bool MeasureAudioPlayer(Setup& setup, const Displays& displays, const std::strin
               setup.seconds, setup.steadyFrom, setup.pairs);
   Series steady, whole, memory;
   const bool ran = RunPairs(
-      setup, displays, {{VARNAMP_PROGRAM, mp3}, {}}, {{"mpv", "--no-video", "--ao=null", mp3}, {}},
+      setup, displays, {{setup.varnamp, mp3}, {}}, {{"mpv", "--no-video", "--ao=null", mp3}, {}},
       [&](int pair, const RunFigures& o, const RunFigures& m) {
         steady.Add(o.steadyCpu + o.steadyX, m.steadyCpu + m.steadyX);
         whole.Add(o.cpu, m.cpu);
@@ -326,7 +327,7 @@ bool MeasureIdle(Setup& setup, const Displays& displays) {
               kIdleSettleSeconds, setup.pairs);
   std::vector<double> amp, player, mpv;
   for (int round = 0; round < setup.pairs; ++round) {
-    const pid_t a = Launch(setup, {{VARNAMP_PROGRAM}, {}}, displays.Display(0));
+    const pid_t a = Launch(setup, {{setup.varnamp}, {}}, displays.Display(0));
     const pid_t p = Launch(setup, {{VARNPLAYER_PROGRAM}, {}}, displays.Display(0));
     const pid_t m =
         Launch(setup, {{"mpv", "--idle", "--force-window=yes", "--vo=x11", "--ao=null"}, {}}, displays.Display(1));
@@ -373,7 +374,7 @@ bool MeasureStart(Setup& setup, const Displays& displays, const std::string& mp3
     std::fprintf(stderr, "cannot watch the display\n");
     return false;
   }
-  const Command ours{{VARNAMP_PROGRAM, mp3}, {}};
+  const Command ours{{setup.varnamp, mp3}, {}};
   const Command mpv{{"mpv", "--force-window=immediate", "--vo=x11", "--ao=null", mp3}, {}};
   Series start;
   for (int pair = 0; pair < setup.pairs; ++pair) {
@@ -410,6 +411,7 @@ int main(int argc, char** argv) {
     else if (flag == "--pairs") setup.pairs = std::max(1, std::atoi(value.c_str()));
     else if (flag == "--display") display = value;
     else if (flag == "--only") only = value;
+    else if (flag == "--varnamp") setup.varnamp = value;
     else {
       std::fprintf(stderr, "unknown option %s\n", flag.c_str());
       return 1;

@@ -21,6 +21,7 @@
 
 #include "platform/ui/dialog.h"
 #include "platform/ui/services.h"
+#include "platform/ui/repaint_batch.h"
 #include "platform/ui/window.h"
 
 namespace {
@@ -252,6 +253,41 @@ TEST_F(WindowTest, EmptyRegionIsKeptAndReported) {
   CRgn back;
   EXPECT_EQ(wnd.GetWindowRgn(&back), NULLREGION);
   EXPECT_TRUE(back.Region().isEmpty());
+}
+
+class PaintCounter : public CWnd {
+ public:
+  void OnPaint(CDC&) override { ++paints; }
+  int paints = 0;
+};
+
+// Repaints asked for during a batch wait, and go out with the next immediate repaint in the
+// same window: one paint pass (one flush to the display) for both.
+TEST_F(WindowTest, ABatchHoldsRepaintsForTheWindowsNextPaintPass) {
+  CWnd top;
+  ASSERT_TRUE(top.CreateWnd(nullptr, RECT{0, 0, 100, 60}, 0, true));
+  PaintCounter first, second;
+  ASSERT_TRUE(first.CreateWnd(&top, RECT{0, 0, 40, 40}, 1));
+  ASSERT_TRUE(second.CreateWnd(&top, RECT{50, 0, 90, 40}, 2));
+  PumpUntil([&] { return first.paints > 0 && second.paints > 0; });
+  ASSERT_GT(first.paints, 0);
+  const int firstBefore = first.paints, secondBefore = second.paints;
+
+  first.RedrawWindow(RECT{0, 0, 10, 10});
+  EXPECT_EQ(first.paints, firstBefore + 1) << "outside a batch a repaint is immediate";
+  {
+    CRepaintBatch batch(top);
+    {
+      CRepaintBatch inner(first);  // nested: the outer batch still holds
+    }
+    first.RedrawWindow(RECT{0, 0, 10, 10});
+    first.UpdateWindow();
+    EXPECT_EQ(first.paints, firstBefore + 1) << "held while the batch lives";
+  }
+  EXPECT_EQ(first.paints, firstBefore + 1) << "held until the next paint pass";
+  second.RedrawWindow(RECT{0, 0, 10, 10});
+  EXPECT_EQ(second.paints, secondBefore + 1);
+  EXPECT_EQ(first.paints, firstBefore + 2) << "painted in the same pass as the second";
 }
 
 // --- dialogs --------------------------------------------------------------------------

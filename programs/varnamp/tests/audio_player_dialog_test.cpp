@@ -87,6 +87,7 @@ class AudioPlayerDialogTest : public ::testing::Test {
     list_ = list.get();
     dialog_->SetPlaylist(std::move(list));
     dialog_->SetClock([this] { return now_; });
+    dialog_->SetTickClock([this] { return tickNow_; });
     ASSERT_TRUE(dialog_->Create(nullptr));
     engine_->ClearCalls();
   }
@@ -104,6 +105,7 @@ class AudioPlayerDialogTest : public ::testing::Test {
   std::unique_ptr<TestDialog> dialog_;
   MemoryPlaylist* list_ = nullptr;
   std::time_t now_ = 1'700'000'000;
+  std::chrono::steady_clock::time_point tickNow_ = std::chrono::steady_clock::time_point{} + std::chrono::hours(1);
 };
 
 TEST_F(AudioPlayerDialogTest, WhatFollowsAnItemForEachLoopModeAndOrder) {
@@ -410,6 +412,49 @@ TEST_F(AudioPlayerDialogTest, TheScheduledShutdownFiresOnceEvenWhenATickIsLate) 
   dialog_->OnTimer(CAudioPlayerDialog::kTimerId);
   test_support::PumpEvents();
   EXPECT_EQ(dialog_->powerOffs, 2);
+}
+
+// While spectrum rows come, the second's tick rides on the row before which it falls due (one
+// wake-up and one flush for both) and its own timer starts again from there.
+TEST_F(AudioPlayerDialogTest, TheSecondTickRidesOnASpectrumRowThatComesJustBeforeIt) {
+  using namespace std::chrono_literals;
+  Open({"file:///m/a.mp3"});
+  engine_->values().durationMs = 200000;
+  engine_->values().positionMs = 65000;
+  engine_->values().state = kStatePlaying;
+  engine_->RaiseEvent(kEventCategoryNotify, kEventMediaChanged);  // starts the tick, due in 1 s
+  ASSERT_TRUE(test_support::WaitUntilPumped([&] {
+    return TimerRuns(*dialog_, CAudioPlayerDialog::kTimerId, CAudioPlayerDialog::kTimerMs);
+  }));
+  engine_->SetSpectrumCallback(0, 20, 50, 1, 19, 18, &CSkinDialog::SpectrumCallback, dialog_.get());
+  const auto shown = [&] { return dialog_->Package().FindTimer("TR_PLAYTIME")->GetText(); };
+  int rows = 0;
+  const auto row = [&] {
+    std::vector<std::uint8_t> bars(19, 0);
+    bars[0] = static_cast<std::uint8_t>(++rows % 18);
+    engine_->FeedSpectrum(1, bars, 18);
+    return test_support::WaitUntilPumped([&] { return dialog_->Frequencies()[0]->State().Levels()[0] == rows % 18; });
+  };
+  const std::string before = shown();
+  const struct {
+    std::chrono::milliseconds after;  // since the tick was last due or ran
+    int positionMs;
+    std::string shown;
+  } steps[] = {
+      {940ms, 66000, before},   // the next row (at 990 ms) still comes before the tick
+      {20ms, 66000, "01:06"},   // 960 ms: the tick falls due before the next row
+      {900ms, 67000, "01:06"},  // the tick started again from the row that carried it
+      {60ms, 67000, "01:07"},
+  };
+  for (const auto& step : steps) {
+    SCOPED_TRACE(testing::Message() << "row " << rows + 1);
+    tickNow_ += step.after;
+    engine_->values().positionMs = step.positionMs;
+    ASSERT_TRUE(row());
+    EXPECT_EQ(shown(), step.shown);
+  }
+  EXPECT_TRUE(TimerRuns(*dialog_, CAudioPlayerDialog::kTimerId, CAudioPlayerDialog::kTimerMs));
+  engine_->SetSpectrumCallback(0, 20, 50, 1, 19, 18, nullptr, nullptr);
 }
 
 TEST_F(AudioPlayerDialogTest, TheSecondTimerRunsOnlyWhileAnItemIsOpenOrTheScheduleIsOn) {

@@ -14,6 +14,7 @@
 #include "platform/base/process.h"
 #include "platform/disc/drive_table.h"
 #include "platform/ui/program_resources.h"
+#include "platform/ui/repaint_batch.h"
 #include "platform/ui/resources.h"
 #include "platform/ui/win_app.h"
 #include "platform/ui/window_extras.h"
@@ -296,7 +297,7 @@ bool CAudioPlayerDialog::PlayCurrentItem(bool restart, bool report) {
   }
   if (played) {
     ShowTitleLine(FileTitleLine(index, item->title, item->seconds));
-    engine->SetSpectrumCallback(0, 20, 50, 1, 19, 18, &CSkinDialog::SpectrumCallback, static_cast<CSkinDialog*>(this));
+    engine->SetSpectrumCallback(0, 20, kSpectrumIntervalMs, 1, 19, 18, &CSkinDialog::SpectrumCallback, static_cast<CSkinDialog*>(this));
     if (equalizer_) equalizer_->ApplyEqualizer(true);
   }
   return played;
@@ -426,6 +427,7 @@ void CAudioPlayerDialog::UpdateTickTimer() {
   tickTimerRunning_ = wanted;
   if (wanted) {
     SetTimer(kTimerId, kTimerMs);
+    tickDue_ = tickClock_() + std::chrono::milliseconds(kTimerMs);
     lastTick_ = clock_();
   } else {
     KillTimer(kTimerId);
@@ -451,8 +453,21 @@ void CAudioPlayerDialog::OnPlayStateChanged(int rateCode) {
   }
 }
 
+void CAudioPlayerDialog::OnSpectrumRowsDue() {
+  // While rows come, a tick due before the next one runs on this wake-up instead of its own,
+  // and its time display goes out in the row's flush; its timer then starts again from here,
+  // so it does not fire while rows keep coming.
+  if (!tickTimerRunning_ || tickClock_() + std::chrono::milliseconds(kSpectrumIntervalMs) <= tickDue_) return;
+  {
+    CRepaintBatch batch(*this);
+    OnTimer(kTimerId);
+  }
+  if (tickTimerRunning_) SetTimer(kTimerId, kTimerMs);
+}
+
 void CAudioPlayerDialog::OnTimer(UINT id) {
   if (id != kTimerId) return CSkinDialog::OnTimer(id);
+  tickDue_ = tickClock_() + std::chrono::milliseconds(kTimerMs);
   IVMPlayer* engine = Engine();
   const std::int64_t length = toolkit::EngineDuration(engine);
   int position = 0;

@@ -4,6 +4,7 @@
 // carries out the start request and hand-overs, and runs the scheduled close or shutdown.
 #pragma once
 
+#include <chrono>
 #include <ctime>
 #include <filesystem>
 #include <functional>
@@ -44,6 +45,8 @@ class CAudioPlayerDialog : public CSkinDialog {
   IAudioPlaylist* Playlist() const { return playlist_.get(); }
   // The clock of the scheduled action (tests put in their own).
   void SetClock(std::function<std::time_t()> clock) { clock_ = std::move(clock); }
+  // The clock that says when timer 1000 is next due (tests put in their own).
+  void SetTickClock(std::function<std::chrono::steady_clock::time_point()> clock) { tickClock_ = std::move(clock); }
 
   // The process's own command line (program word first), for ParseCommandLine(nullptr).
   void SetProcessCommandLine(std::string commandLine) { processCommandLine_ = std::move(commandLine); }
@@ -83,6 +86,7 @@ class CAudioPlayerDialog : public CSkinDialog {
   void OnItemEnded() override;
   void OnBeforeSkinLoad() override;
   void OnAfterSkinLoad() override;
+  void OnSpectrumRowsDue() override;
   void OnTimer(UINT id) override;
   void OnSize(UINT type, int cx, int cy) override;
   void OnContextMenu(CWnd* window, POINT screen) override;
@@ -136,6 +140,8 @@ class CAudioPlayerDialog : public CSkinDialog {
   std::function<std::time_t()> clock_;
   std::time_t lastTick_ = 0;
   bool tickTimerRunning_ = false;
+  std::function<std::chrono::steady_clock::time_point()> tickClock_ = [] { return std::chrono::steady_clock::now(); };
+  std::chrono::steady_clock::time_point tickDue_;
   std::string processCommandLine_;
   StartupChoice request_;
   bool initialised_ = false;

@@ -188,6 +188,7 @@ void CSkinDialog::MoveWithSnapping(POINT point) {
 
 LRESULT CSkinDialog::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == kSpectrumMessage) {
+    OnSpectrumRowsDue();
     for (const CSpectrumSink::Block& block : spectrumSink_.Take())
       DrawFrequency(kSpectrumElement, block.kind, block.barCount, block.maximum, block.bars.data());
     return 0;

@@ -20,6 +20,8 @@ class CSkinDialog : public CPlayerBaseDialog {
   // Posted when the spectrum sink has blocks waiting.
   static constexpr UINT kSpectrumMessage = WM_USER + 102;
   static constexpr const char* kSpectrumElement = "DRAWGRAPH_INFO";
+  // The spectrum asked of the engine: one row every 50 ms.
+  static constexpr int kSpectrumIntervalMs = 50;
 
   CSkinDialog(DialogTemplate dialogTemplate, CWnd* parent, CAudioSettings settings);
   ~CSkinDialog() override;
@@ -38,6 +40,8 @@ class CSkinDialog : public CPlayerBaseDialog {
   // Called by the main dialog around its skin changes.
   virtual void OnBeforeSkinLoad() {}
   virtual void OnAfterSkinLoad() {}
+  // Spectrum rows are about to be painted on this wake-up of the GUI thread.
+  virtual void OnSpectrumRowsDue() {}
 
   void SetButtonState(const std::string& name, int state);
   int GetButtonState(const std::string& name, int defaultState) const;
