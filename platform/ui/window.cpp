@@ -27,7 +27,6 @@
 #include "platform/ui/dialog_template.h"
 #include "platform/ui/input_messages.h"
 #include "platform/ui/qt_log.h"
-#include "platform/ui/repaint_batch.h"
 #include "platform/ui/shell.h"
 #include "platform/ui/window_bridge.h"
 
@@ -381,36 +380,13 @@ bool CWnd::IsWindowVisible() const { return widget_ && widget_->isVisible(); }
 void CWnd::EnableWindow(bool enable) { if (widget_) widget_->setEnabled(enable); }
 bool CWnd::IsWindowEnabled() const { return widget_ && widget_->isEnabled() && modalDepth_ == 0; }
 void CWnd::Invalidate() { if (widget_) widget_->update(); }
-namespace {
-// Set on a top-level widget while a CRepaintBatch holds its repaints.
-constexpr const char* kRepaintsHeld = "morvaneRepaintsHeld";
-
-bool RepaintsHeld(const QWidget& widget) { return widget.window()->property(kRepaintsHeld).toBool(); }
-}  // namespace
-
-void CWnd::UpdateWindow() {
-  if (!widget_ || !widget_->isVisible()) return;
-  if (RepaintsHeld(*widget_)) widget_->update();
-  else widget_->repaint();
-}
+void CWnd::UpdateWindow() { if (widget_ && widget_->isVisible()) widget_->repaint(); }
 
 void CWnd::RedrawWindow(const RECT& rect) {
   if (!widget_) return;
   const QRect area(rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top);
-  if (widget_->isVisible() && !RepaintsHeld(*widget_)) widget_->repaint(area);
+  if (widget_->isVisible()) widget_->repaint(area);
   else widget_->update(area);
-}
-
-CRepaintBatch::CRepaintBatch(CWnd& window) {
-  QWidget* widget = window.Widget();
-  if (widget == nullptr) return;
-  window_ = widget->window();
-  outermost_ = !window_->property(kRepaintsHeld).toBool();
-  if (outermost_) window_->setProperty(kRepaintsHeld, true);
-}
-
-CRepaintBatch::~CRepaintBatch() {
-  if (window_ && outermost_) window_->setProperty(kRepaintsHeld, QVariant());
 }
 
 void CWnd::SetWindowText(const std::string& text) {

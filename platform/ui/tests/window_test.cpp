@@ -288,6 +288,14 @@ TEST_F(WindowTest, ABatchHoldsRepaintsForTheWindowsNextPaintPass) {
   second.RedrawWindow(RECT{0, 0, 10, 10});
   EXPECT_EQ(second.paints, secondBefore + 1);
   EXPECT_EQ(first.paints, firstBefore + 2) << "painted in the same pass as the second";
+
+  {
+    CRepaintBatch batch(first);
+    first.RedrawWindow(RECT{0, 0, 10, 10});
+  }
+  EXPECT_EQ(first.paints, firstBefore + 2);
+  PumpUntil([&] { return first.paints == firstBefore + 3; });
+  EXPECT_EQ(first.paints, firstBefore + 3) << "without another repaint the event loop paints it";
 }
 
 // --- dialogs --------------------------------------------------------------------------
