@@ -2,9 +2,7 @@
 
 #include <dlfcn.h>
 
-#include <filesystem>
-#include <string>
-
+#include "platform/base/library_beside.h"
 #include "platform/base/log.h"
 #include "platform/media/core/media_types.h"
 #include "platform/media/ffmpeg/media_module.h"
@@ -14,17 +12,10 @@ namespace {
 
 using platform::media::MediaModuleEntries;
 
-// The module lies beside the graph's core library, in the build tree and when installed. A
-// bare name would depend on who calls dlopen (a sanitizer's interceptor has no search path of
-// ours), so the core library's own folder is tried first.
+// The module lies beside the graph's core library.
 void* OpenMediaModule() {
-  Dl_info core{};
-  if (dladdr(reinterpret_cast<const void*>(&MakePcmType), &core) != 0 && core.dli_fname != nullptr) {
-    const std::string path =
-        (std::filesystem::path(core.dli_fname).parent_path() / platform::media::kMediaModuleFile).string();
-    if (void* library = dlopen(path.c_str(), RTLD_NOW | RTLD_GLOBAL)) return library;
-  }
-  return dlopen(platform::media::kMediaModuleFile, RTLD_NOW | RTLD_GLOBAL);
+  return platform::OpenLibraryBeside(reinterpret_cast<const void*>(&MakePcmType), platform::media::kMediaModuleFile,
+                                     RTLD_NOW | RTLD_GLOBAL);
 }
 
 // Loaded once, never unloaded.

@@ -1,7 +1,5 @@
 #include "platform/media/ffmpeg/midi_source.h"
 
-#include <fluidsynth.h>
-
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -32,62 +30,6 @@ const char* SoundFontPath() {
 }
 
 }  // namespace
-
-// The synthesiser with the sound font loaded (which takes a while), kept for every run of
-// the stream; each run plays the song afresh from its starting tick.
-class CMidiSource::Synthesiser {
- public:
-  Synthesiser() {
-    fluid_set_log_function(FLUID_WARN, nullptr, nullptr);
-    fluid_set_log_function(FLUID_INFO, nullptr, nullptr);
-    fluid_set_log_function(FLUID_DBG, nullptr, nullptr);
-    settings_ = new_fluid_settings();
-    if (!settings_) return;
-    fluid_settings_setnum(settings_, "synth.sample-rate", CMidiSource::kRate);
-    fluid_settings_setint(settings_, "synth.threadsafe-api", 0);
-    synth_ = new_fluid_synth(settings_);
-    loaded_ = synth_ && fluid_synth_sfload(synth_, SoundFontPath(), 1) != FLUID_FAILED;
-  }
-  ~Synthesiser() {
-    StopSong();
-    if (synth_) delete_fluid_synth(synth_);
-    if (settings_) delete_fluid_settings(settings_);
-  }
-  Synthesiser(const Synthesiser&) = delete;
-  Synthesiser& operator=(const Synthesiser&) = delete;
-
-  bool StartSong(const std::vector<BYTE>& smf, int64_t fromTick) {
-    StopSong();
-    if (!loaded_) return false;
-    player_ = new_fluid_player(synth_);
-    if (!player_ || fluid_player_add_mem(player_, smf.data(), smf.size()) != FLUID_OK ||
-        fluid_player_play(player_) != FLUID_OK)
-      return false;
-    if (fromTick == 0) return true;
-    // The player reads the song at its first block and can seek only then; the seek silences
-    // what that block started.
-    std::int16_t discarded[2 * kFirstBlock];
-    Render(discarded, kFirstBlock);
-    const int tick = static_cast<int>(std::min<int64_t>(fromTick, std::numeric_limits<int>::max()));
-    return fluid_player_seek(player_, tick) == FLUID_OK;
-  }
-  // Interleaved stereo; after the song's end the notes still sounding die away.
-  void Render(std::int16_t* out, int frames) { fluid_synth_write_s16(synth_, frames, out, 0, 2, out, 1, 2); }
-
- private:
-  static constexpr int kFirstBlock = 64;  // the synthesiser's own block
-
-  void StopSong() {
-    if (player_) delete_fluid_player(player_);
-    player_ = nullptr;
-    if (synth_) fluid_synth_system_reset(synth_);
-  }
-
-  fluid_settings_t* settings_ = nullptr;
-  fluid_synth_t* synth_ = nullptr;
-  fluid_player_t* player_ = nullptr;
-  bool loaded_ = false;
-};
 
 std::optional<std::vector<BYTE>> UnwrapMidiFile(const std::vector<BYTE>& bytes) {
   if (bytes.size() >= 14 && std::memcmp(bytes.data(), "MThd", 4) == 0) return bytes;
@@ -267,8 +209,8 @@ void CMidiSource::StreamLoop(REFERENCE_TIME from, double rate) {
   output_->DeliverNewSegment(from, Duration(), rate);
   const std::size_t frames = static_cast<std::size_t>(Duration() * kRate / kUnits);
   std::size_t frame = static_cast<std::size_t>(from * kRate / kUnits);
-  if (!synth_) synth_ = std::make_unique<Synthesiser>();
-  if (!synth_->StartSong(smf_, song_ ? song_->TickAt(from) : 0)) {
+  if (!synth_) synth_ = NewMidiSynthesiser(kRate, SoundFontPath());
+  if (!synth_ || !synth_->StartSong(smf_, song_ ? song_->TickAt(from) : 0)) {
     NotifyEvent(EC_ERRORABORT, VFW_E_UNSUPPORTED_STREAM, 0);
     output_->DeliverEndOfStream();
     return;

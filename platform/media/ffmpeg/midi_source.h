@@ -1,5 +1,5 @@
 // MIDI file source: a Standard MIDI File (or one wrapped in a RIFF "RMID" file) is streamed
-// from its output pin as 16-bit stereo PCM, synthesised with FluidSynth and the GM sound font
+// from its output pin as 16-bit stereo PCM, synthesised (midi_synthesiser.h) with the GM sound font
 // block by block as the graph takes it (seekable, with a duration read from the file's
 // events, so loading synthesises nothing).
 #pragma once
@@ -13,6 +13,7 @@
 
 #include "platform/media/base/base_filter.h"
 #include "platform/media/ffmpeg/midi_song.h"
+#include "platform/media/ffmpeg/midi_synthesiser.h"
 
 inline constexpr CLSID CLSID_MidiSource = MakeGuid("{C4E19A07-5B3D-42F6-9E80-1D7A6B2C0F95}");
 
@@ -76,13 +77,11 @@ class CMidiSource final : public CBaseFilter, public IFileSourceFilter {
   void StopStreaming(bool flush);
   void StreamLoop(REFERENCE_TIME from, double rate);
 
-  class Synthesiser;
-
   std::unique_ptr<CMidiOutputPin> output_;
   std::string path_;
   std::vector<BYTE> smf_;
   std::optional<MidiSong> song_;
-  std::unique_ptr<Synthesiser> synth_;  // used by the streaming thread only
+  std::unique_ptr<MidiSynthesiser> synth_;  // used by the streaming thread only
   std::atomic<REFERENCE_TIME> position_{0};
   std::atomic<double> rate_{1.0};
   std::thread thread_;

@@ -7,11 +7,11 @@ extern "C" {
 #include <libavutil/pixdesc.h>
 }
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <system_error>
 #include <vector>
+
+#include "platform/base/page_prefault.h"
 
 namespace {
 // The widest SIMD alignment FFmpeg's decoders use, and the slack they may read past a plane.
@@ -19,6 +19,13 @@ constexpr int kAlignment = 64;
 constexpr std::size_t kPlaneSlack = 16 + kAlignment - 1;
 // Reference pictures a decoder holds when it does not tell (MPEG-1/2, MPEG-4 Part 2: two).
 constexpr int kLeastReferences = 2;
+
+// A new picture plane, mapped in whole before the decoder writes it (see page_prefault.h).
+AVBufferRef* NewPlane(std::size_t size) {
+  AVBufferRef* buffer = av_buffer_alloc(size);
+  if (buffer) platform::PrefaultPages(buffer->data, buffer->size);
+  return buffer;
+}
 
 bool Poolable(const AVCodecContext* context, AVPixelFormat format) {
   const AVPixFmtDescriptor* descriptor = av_pix_fmt_desc_get(format);
@@ -173,11 +180,10 @@ AVBufferRef* PictureBufferPool::MakeBuffer(void* opaque, std::size_t size) {
       return buffer;
     }
   }
-  return av_buffer_alloc(size);
+  return NewPlane(size);
 }
 
 void PictureBufferPool::MakeAhead(std::array<std::size_t, 4> sizes, unsigned shape) {
-  const std::size_t page = static_cast<std::size_t>(std::max(sysconf(_SC_PAGESIZE), 512L));
   for (;;) {
     {
       platform::MutexLock lock(readyMutex_);
@@ -187,13 +193,8 @@ void PictureBufferPool::MakeAhead(std::array<std::size_t, 4> sizes, unsigned sha
       }
     }
     std::array<AVBufferRef*, 4> picture{};
-    for (std::size_t i = 0; i < sizes.size() && sizes[i] > 0; ++i) {
-      AVBufferRef* buffer = picture[i] = av_buffer_alloc(sizes[i]);
-      if (!buffer) break;
-      // One write a page faults it in.
-      for (std::size_t at = 0; at < buffer->size; at += page) buffer->data[at] = 0;
-      buffer->data[buffer->size - 1] = 0;
-    }
+    for (std::size_t i = 0; i < sizes.size() && sizes[i] > 0; ++i)
+      if (!(picture[i] = NewPlane(sizes[i]))) break;
     platform::MutexLock lock(readyMutex_);
     const bool complete = std::all_of(sizes.begin(), sizes.end(), [&, i = 0u](std::size_t size) mutable {
       return size == 0 || picture[i++] != nullptr;

@@ -4,9 +4,10 @@
 // a decoder writes every byte of a picture it hands out.
 //
 // A pool may make pictures ahead: once it learns their shape (the first picture asked for),
-// it makes them in the background and touches every page, so that a seek soon after
+// it makes them in the background with every page mapped in, so that a seek soon after
 // opening (when only the opening pictures were made) finds them ready instead of waiting for
-// fresh memory to be faulted in while it decodes.
+// fresh memory to be faulted in while it decodes. Pictures made on demand are mapped in
+// whole too, before the decoder writes them (see platform/base/page_prefault.h).
 #pragma once
 
 extern "C" {

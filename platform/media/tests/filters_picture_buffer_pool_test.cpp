@@ -10,6 +10,9 @@ extern "C" {
 #include <libavutil/pixdesc.h>
 }
 
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include <cstdint>
 #include <cstdlib>
 #include <functional>
@@ -200,6 +203,41 @@ TEST(PictureBufferPool, PicturesMadeAheadServeTheDecoderUntilThePictureShapeChan
   ASSERT_TRUE(larger && Fits(larger.get()));
   pool.WaitForAhead();
   EXPECT_EQ(pool.ReadyPictures(), 0);
+}
+
+// Whether every page of the picture's planes is mapped in.
+bool PlanesPresent(const AVFrame* frame) {
+  const auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
+  for (int plane = 0; plane < 3; ++plane) {
+    const auto begin = reinterpret_cast<std::uintptr_t>(frame->buf[plane]->data) & ~(page - 1);
+    const auto end = reinterpret_cast<std::uintptr_t>(frame->buf[plane]->data) + frame->buf[plane]->size;
+    std::vector<unsigned char> flags((end - begin + page - 1) / page);
+    if (mincore(reinterpret_cast<void*>(begin), end - begin, flags.data()) != 0) return false;
+    for (unsigned char flag : flags)
+      if (!(flag & 1)) return false;
+  }
+  return true;
+}
+
+// The decoder writes a picture whole: its planes are mapped in at once, not faulted in page
+// by page as it writes, whether made on demand or ahead.
+TEST(PictureBufferPool, PicturesComeMappedIn) {
+  const AVCodec* codec = avcodec_find_decoder(AV_CODEC_ID_MPEG1VIDEO);
+  ASSERT_NE(codec, nullptr);
+  for (const int ahead : {0, 2}) {
+    PictureBufferPool pool(ahead);
+    std::unique_ptr<AVCodecContext, void (*)(AVCodecContext*)> context(
+        avcodec_alloc_context3(codec), [](AVCodecContext* c) { avcodec_free_context(&c); });
+    pool.Serve(context.get());
+    ASSERT_EQ(avcodec_open2(context.get(), codec, nullptr), 0);
+    std::vector<FramePtr> held;
+    for (int i = 0; i < 4; ++i) {
+      if (i == 1) pool.WaitForAhead();
+      held.push_back(TakePicture(context.get(), 1280, 720));
+      ASSERT_TRUE(held.back() && Fits(held.back().get()));
+      EXPECT_TRUE(PlanesPresent(held.back().get())) << "picture " << i << ", " << ahead << " made ahead";
+    }
+  }
 }
 
 TEST(PictureBufferPool, ADecoderTakingPicturesMadeAheadDecodesAsWithout) {
