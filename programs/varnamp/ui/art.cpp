@@ -1,42 +1,15 @@
-#include "programs/varnamp/ui/audio_player_resources.h"
+#include "programs/varnamp/ui/art.h"
 
 #include <QFontMetrics>
-#include <QIcon>
 #include <QPainter>
 #include <QPainterPath>
-#include <QPixmap>
 
-#include "platform/ui/program_resources.h"
-#include "platform/ui/resources.h"
-#include "platform/ui/string_table.h"
-#include "platform/ui/window.h"
-#include "programs/varnamp/ui/audio_menus.h"
+#include "programs/varnamp/ui/resource_ids.h"
 #include "toolkit/ui/menu_art.h"
 #include "toolkit/ui/preview_art.h"
 
 namespace varnamp {
 namespace {
-
-ACCEL Key(BYTE modifiers, WORD key, WORD command) { return ACCEL{static_cast<BYTE>(FVIRTKEY | modifiers), key, command}; }
-
-platform::ui::AcceleratorResource Accelerators() {
-  return {kAcceleratorsAudioPlayer,
-          {Key(0, 'B', 32802), Key(0, 'C', 32797), Key(FALT, 'E', 32793), Key(FALT, 'G', 32794), Key(0, 'R', 32798),
-           Key(0, 'S', 32799), Key(0, 'V', 32801), Key(0, VK_LEFT, 32804), Key(0, VK_RIGHT, 32805),
-           Key(FALT, 'W', 32792), Key(0, 'X', 32800), Key(0, 'Z', 32803)}};
-}
-
-std::map<int, std::string> Strings() {
-  return {
-      {kStringAboutItem, "关于MorvaneLumora III - 音频播放器(&A)..."},
-      {kStringAudioCaption, "Morvane音频播放器"},
-      {kStringOleFailed, "初始化OLE2.0出错！\nVarnAmp的部分功能可能会受影响！"},
-      {kStringAcceleratorsFailed, "注册程序快捷键失败！"},
-      {kStringBadMediaPath, "媒体文件的路径不正确或不存在该文件"},
-      {kStringPlayFailed, "无法播放该媒体文件：文件无法解码，或声音设备不可用。"},
-      {57344, "Morvane音频播放器"},
-  };
-}
 
 // The note of the program's pictures, in a 32-unit square scaled by `s`.
 void DrawNote(QPainter& painter, double s, const QColor& colour) {
@@ -136,28 +109,5 @@ std::vector<std::pair<int, QImage>> DrawAudioPlayerPictures() {
       {kBitmapAbout, DrawAudioAboutPicture(396, 216)},
   };
 }
-
-void RegisterAudioPlayerResources() {
-  platform::ui::EnsureApplication();
-  static const bool registered = [] {
-    platform::ui::RegisterProgramResources(platform::ui::ProgramResources{
-        .dialogs = {DialogTemplate{kDialogAudioPlayer, "Morvane音频播放器", 200, 80, {}, DS_NOCAPTION, 0}},
-        .accelerators = {Accelerators()},
-        .strings = Strings(),
-    });
-    RegisterAudioMenus();
-    if (platform::ui::LoadBitmapResource(kBitmapMenuCd).isNull())
-      for (const auto& [id, picture] : DrawAudioPlayerPictures()) platform::ui::RegisterBitmapResource(id, picture);
-    if (platform::ui::LoadIconResource(kIconAudioPlayer).isNull()) {
-      platform::ui::RegisterIconResource(kIconAudioPlayer, QIcon(QPixmap::fromImage(DrawAudioPlayerIcon(32))));
-      platform::ui::RegisterIconResource(kIconTray, QIcon(QPixmap::fromImage(DrawAudioPlayerIcon(16))));
-      platform::ui::RegisterIconResource(kIconFileTypes, QIcon(QPixmap::fromImage(DrawFileTypesIcon(32))));
-    }
-    return true;
-  }();
-  (void)registered;
-}
-
-std::string AudioPlayerText(int id) { return platform::ui::LoadStringText(id).value_or(""); }
 
 }  // namespace varnamp
