@@ -1,4 +1,4 @@
-#include "converter/app/converter_settings.h"
+#include "programs/vpsprite/core/converter_settings.h"
 
 #include <algorithm>
 #include <cstdint>

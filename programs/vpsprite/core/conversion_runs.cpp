@@ -1,4 +1,4 @@
-#include "converter/app/conversion_runs.h"
+#include "programs/vpsprite/core/conversion_runs.h"
 
 std::string CheckOutputCodecs(OutputType type, Mpeg4OptionsState& mpeg4, AviOptionsState& avi, Mp3OptionsState& mp3) {
   switch (type) {

@@ -1,4 +1,4 @@
-#include "converter/app/command_line.h"
+#include "programs/vpsprite/core/command_line.h"
 
 #include <strings.h>
 

@@ -2,9 +2,9 @@
 // and the countdown.
 #include <gtest/gtest.h>
 
-#include "converter/app/command_line.h"
-#include "converter/app/conversion_runs.h"
-#include "converter/app/progress_text.h"
+#include "programs/vpsprite/core/command_line.h"
+#include "programs/vpsprite/core/conversion_runs.h"
+#include "programs/vpsprite/core/progress_text.h"
 
 namespace {
 

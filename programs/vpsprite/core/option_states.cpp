@@ -1,4 +1,4 @@
-#include "converter/app/option_states.h"
+#include "programs/vpsprite/core/option_states.h"
 
 #include <cstring>
 

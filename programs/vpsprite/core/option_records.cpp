@@ -1,4 +1,4 @@
-#include "converter/app/option_records.h"
+#include "programs/vpsprite/core/option_records.h"
 
 #include <cstring>
 

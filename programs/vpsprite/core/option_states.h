@@ -7,10 +7,10 @@
 #include <cstdint>
 #include <vector>
 
-#include "converter/app/option_records.h"
 #include "converter/codecs/audio_format_list.h"
 #include "converter/codecs/video_compressor_list.h"
 #include "converter/jobs/job_params.h"
+#include "programs/vpsprite/core/option_records.h"
 
 // The MPEG-4 page: a "DIV4" (or, quality first, "DIV3") compressor and an MPEG Layer-3 format.
 class Mpeg4OptionsState final : public IOptionState {

@@ -1,4 +1,4 @@
-#include "converter/app/source_list.h"
+#include "programs/vpsprite/core/source_list.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "converter/app/prepared_target.h"
+#include "programs/vpsprite/core/prepared_target.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -7,8 +7,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "converter/app/target_paths.h"
 #include "platform/base/log.h"
+#include "programs/vpsprite/core/target_paths.h"
 
 namespace {
 // A target the job's rename can replace: not a folder, and a file we may write.

@@ -6,8 +6,8 @@
 #include <array>
 #include <string>
 
-#include "converter/app/option_records.h"
-#include "converter/app/settings_file.h"
+#include "programs/vpsprite/core/option_records.h"
+#include "programs/vpsprite/core/settings_file.h"
 
 enum class SourcePageIndex : int { kSingleFile = 0, kBatch = 1, kVcd = 2 };
 enum class OutputType : int { kMpeg4 = 0, kAvi = 1, kMp3 = 2, kWave = 3 };

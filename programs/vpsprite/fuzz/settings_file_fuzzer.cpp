@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <unistd.h>
 
-#include "converter/app/converter_settings.h"
+#include "programs/vpsprite/core/converter_settings.h"
 
 namespace {
 // Checks a parsed record against the bytes it came from.

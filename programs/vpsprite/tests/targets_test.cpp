@@ -6,8 +6,8 @@
 
 #include <sys/stat.h>
 
-#include "converter/app/prepared_target.h"
-#include "converter/app/target_paths.h"
+#include "programs/vpsprite/core/prepared_target.h"
+#include "programs/vpsprite/core/target_paths.h"
 #include "tests/support/leftover_temporaries.h"
 #include "tests/support/temp_folder.h"
 

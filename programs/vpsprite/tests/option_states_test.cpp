@@ -4,7 +4,7 @@
 #include <cstring>
 #include <vector>
 
-#include "converter/app/option_states.h"
+#include "programs/vpsprite/core/option_states.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "converter/app/settings_file.h"
+#include "programs/vpsprite/core/settings_file.h"
 
 #include <cerrno>
 #include <cstring>

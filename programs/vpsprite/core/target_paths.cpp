@@ -1,4 +1,4 @@
-#include "converter/app/target_paths.h"
+#include "programs/vpsprite/core/target_paths.h"
 
 #include <cerrno>
 #include <cstdio>

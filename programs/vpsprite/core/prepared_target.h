@@ -7,8 +7,8 @@
 #include <optional>
 #include <string>
 
-#include "converter/app/converter_settings.h"
 #include "platform/base/file_replacement.h"
+#include "programs/vpsprite/core/converter_settings.h"
 
 // The questions a policy may ask; each answers true for Yes / Retry.
 struct TargetQuestions {

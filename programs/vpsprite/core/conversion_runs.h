@@ -6,10 +6,10 @@
 #include <functional>
 #include <string>
 
-#include "converter/app/converter_settings.h"
-#include "converter/app/option_states.h"
-#include "converter/app/source_list.h"
 #include "platform/base/win_types.h"
+#include "programs/vpsprite/core/converter_settings.h"
+#include "programs/vpsprite/core/option_states.h"
+#include "programs/vpsprite/core/source_list.h"
 
 enum class ConversionResult : int { kConverted = 0x20002, kSkipped = 0x30001, kFailed = 0x40001 };
 

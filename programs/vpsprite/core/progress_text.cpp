@@ -1,4 +1,4 @@
-#include "converter/app/progress_text.h"
+#include "programs/vpsprite/core/progress_text.h"
 
 #include <cstdio>
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "converter/app/converter_settings.h"
-#include "converter/app/option_states.h"
+#include "programs/vpsprite/core/converter_settings.h"
+#include "programs/vpsprite/core/option_states.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/unprivileged.h"
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "converter/app/converter_settings.h"
+#include "programs/vpsprite/core/converter_settings.h"
 
 // Output folder (a separator added when missing) + the source's title + the type's extension
 // ("avi" for MPEG-4 and AVI, "mp3", "wav"). Sources may use '\' or '/' (drive paths "E:\...").
