@@ -2,8 +2,8 @@
 
 #include <fstream>
 
-#include "../../platform/base/tests/temp_folder.h"
 #include "platform/base/tests/log_capture.h"
+#include "platform/base/tests/temp_folder.h"
 #include "toolkit/core/command_line_words.h"
 #include "toolkit/core/hand_over.h"
 #include "toolkit/core/ini_file.h"
