@@ -8,7 +8,8 @@
 
 #include "platform/base/log.h"
 #include "programs/varnamp/ui/audio_player_dialog.h"
-#include "programs/varnamp/ui/audio_player_resources.h"
+#include "programs/varnamp/ui/resource_ids.h"
+#include "programs/varnamp/ui/resources.h"
 #include "toolkit/core/hand_over.h"
 #include "toolkit/ui/audio_registration.h"
 

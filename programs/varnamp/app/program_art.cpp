@@ -1,6 +1,7 @@
 // The audio player's pictures, drawn at build time.
 #include "platform/ui/art_catalog.h"
-#include "programs/varnamp/ui/audio_player_resources.h"
+#include "programs/varnamp/ui/art.h"
+#include "programs/varnamp/ui/resource_ids.h"
 
 void DrawProgramArt(platform::ui::ArtCatalog& art) {
   art.Icon(varnamp::kIconAudioPlayer, varnamp::DrawAudioPlayerIcon(32));

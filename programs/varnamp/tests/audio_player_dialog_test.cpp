@@ -12,16 +12,15 @@
 #include <iterator>
 
 #include "platform/audio/volume.h"
+#include "platform/ui/desktop_services.h"
 #include "programs/varnamp/skins/audio_skin_generator.h"
 #include "programs/varnamp/tests/memory_playlist.h"
-#include "programs/varnamp/ui/audio_player_resources.h"
 #include "tests/support/event_pump.h"
 #include "tests/support/fake_vm_player.h"
 #include "tests/support/message_box_answers.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/wait.h"
 #include "toolkit/ui/about_dialog.h"
-#include "platform/ui/desktop_services.h"
 #include "toolkit/ui/error_dialog.h"
 #include "toolkit/ui/tray_helpers.h"
 #include "toolkit/ui/wave_volume.h"

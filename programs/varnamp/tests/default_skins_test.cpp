@@ -12,10 +12,11 @@
 #include <iterator>
 #include <set>
 
-#include "programs/varnamp/skins/audio_skin_generator.h"
 #include "platform/ui/resources.h"
-#include "programs/varnamp/ui/audio_player_resources.h"
+#include "programs/varnamp/skins/audio_skin_generator.h"
 #include "programs/varnamp/ui/option_pages.h"
+#include "programs/varnamp/ui/resource_ids.h"
+#include "programs/varnamp/ui/resources.h"
 #include "programs/varnamp/ui/skin_dialog.h"
 #include "tests/support/fake_vm_player.h"
 #include "tests/support/temp_folder.h"

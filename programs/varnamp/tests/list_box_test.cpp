@@ -1,7 +1,8 @@
-#include "programs/varnamp/ui/audio_player_resources.h"
+#include "programs/varnamp/ui/resources.h"
 #include "programs/varnamp/ui/item_info_dialog.h"
 #include "programs/varnamp/ui/list_box_ex.h"
 #include "programs/varnamp/ui/list_box_playlist.h"
+#include "programs/varnamp/ui/resource_ids.h"
 
 #include <gtest/gtest.h>
 

@@ -12,8 +12,8 @@
 #include <fstream>
 
 #include "platform/ui/resources.h"
-#include "programs/varnamp/ui/audio_player_resources.h"
-#include "programs/varnamp/ui/audio_strings.h"
+#include "programs/varnamp/ui/resource_ids.h"
+#include "programs/varnamp/ui/resources.h"
 #include "tests/support/event_pump.h"
 #include "tests/support/message_box_answers.h"
 #include "tests/support/temp_folder.h"

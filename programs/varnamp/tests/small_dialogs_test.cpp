@@ -8,11 +8,12 @@
 #include <fstream>
 #include <string>
 
+#include "platform/ui/services.h"
 #include "programs/varnamp/ui/add_url_dialog.h"
 #include "programs/varnamp/ui/audio_folder_dialog.h"
-#include "programs/varnamp/ui/audio_strings.h"
-#include "platform/ui/services.h"
 #include "programs/varnamp/ui/item_info_dialog.h"
+#include "programs/varnamp/ui/resource_ids.h"
+#include "programs/varnamp/ui/resources.h"
 #include "tests/support/event_pump.h"
 #include "tests/support/file_dialog_probe.h"
 #include "tests/support/temp_folder.h"

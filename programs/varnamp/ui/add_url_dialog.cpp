@@ -1,7 +1,8 @@
 #include "programs/varnamp/ui/add_url_dialog.h"
 
 #include "programs/varnamp/core/media_url.h"
-#include "programs/varnamp/ui/audio_strings.h"
+#include "programs/varnamp/ui/resource_ids.h"
+#include "programs/varnamp/ui/resources.h"
 
 namespace varnamp {
 namespace {

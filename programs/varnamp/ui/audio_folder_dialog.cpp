@@ -1,6 +1,7 @@
 #include "programs/varnamp/ui/audio_folder_dialog.h"
 
-#include "programs/varnamp/ui/audio_strings.h"
+#include "programs/varnamp/ui/resource_ids.h"
+#include "programs/varnamp/ui/resources.h"
 
 namespace varnamp {
 

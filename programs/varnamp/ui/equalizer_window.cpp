@@ -2,7 +2,8 @@
 
 #include "platform/ui/window_extras.h"
 #include "programs/varnamp/core/panel_messages.h"
-#include "programs/varnamp/ui/audio_menus.h"
+#include "programs/varnamp/ui/resource_ids.h"
+#include "programs/varnamp/ui/resources.h"
 
 namespace varnamp {
 namespace {

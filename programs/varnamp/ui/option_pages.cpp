@@ -7,8 +7,8 @@
 #include <cstdlib>
 
 #include "platform/ui/resources.h"
-#include "programs/varnamp/ui/audio_player_resources.h"
-#include "programs/varnamp/ui/audio_strings.h"
+#include "programs/varnamp/ui/resource_ids.h"
+#include "programs/varnamp/ui/resources.h"
 #include "toolkit/ui/audio_registration.h"
 #include "toolkit/ui/run_at_startup.h"
 #include "toolkit/ui/system_helpers.h"

@@ -1,6 +1,7 @@
 #include "programs/varnamp/ui/player_base_dialog.h"
 
-#include "programs/varnamp/ui/audio_strings.h"
+#include "programs/varnamp/ui/resource_ids.h"
+#include "programs/varnamp/ui/resources.h"
 #include "toolkit/engine/engine_factory.h"
 #include "toolkit/ui/error_dialog.h"
 

@@ -3,7 +3,8 @@
 #include "programs/varnamp/core/panel_messages.h"
 #include "programs/varnamp/ui/add_url_dialog.h"
 #include "programs/varnamp/ui/audio_folder_dialog.h"
-#include "programs/varnamp/ui/audio_menus.h"
+#include "programs/varnamp/ui/resource_ids.h"
+#include "programs/varnamp/ui/resources.h"
 
 namespace varnamp {
 namespace {

@@ -3,7 +3,8 @@
 #include <filesystem>
 
 #include "platform/ui/window.h"
-#include "programs/varnamp/ui/audio_strings.h"
+#include "programs/varnamp/ui/resource_ids.h"
+#include "programs/varnamp/ui/resources.h"
 #include "toolkit/skin/skin_files.h"
 
 namespace fs = std::filesystem;

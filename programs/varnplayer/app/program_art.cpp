@@ -1,8 +1,7 @@
 // The video player's pictures, drawn at build time.
 #include "platform/ui/art_catalog.h"
 #include "programs/varnplayer/ui/art.h"
-#include "programs/varnplayer/ui/resources.h"
-#include "programs/varnplayer/ui/source_art.h"
+#include "programs/varnplayer/ui/resource_ids.h"
 #include "toolkit/ui/preview_art.h"
 
 void DrawProgramArt(platform::ui::ArtCatalog& art) {

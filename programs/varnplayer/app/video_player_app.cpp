@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "programs/varnplayer/core/command_line.h"
+#include "programs/varnplayer/ui/resource_ids.h"
 #include "programs/varnplayer/ui/resources.h"
 #include "programs/varnplayer/ui/video_player_dialog.h"
 

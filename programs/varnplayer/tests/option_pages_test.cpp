@@ -8,6 +8,7 @@
 
 #include "platform/ui/resources.h"
 #include "platform/ui/services.h"
+#include "programs/varnplayer/ui/resource_ids.h"
 #include "programs/varnplayer/ui/resources.h"
 #include "screenshot.h"
 #include "skin_test_support.h"

@@ -18,7 +18,6 @@
 
 #include "programs/varnplayer/core/screen_capture.h"
 #include "programs/varnplayer/ui/player_base_dialog.h"
-#include "programs/varnplayer/ui/resources.h"
 #include "temp_folder.h"
 #include "tests/support/local_http_server.h"
 #include "toolkit/core/ini_file.h"

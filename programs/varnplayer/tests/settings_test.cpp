@@ -8,7 +8,7 @@
 
 #include "temp_folder.h"
 #include "toolkit/core/ini_file.h"
-#include "toolkit/tests/settings_table_check.h"
+#include "toolkit/core/tests/settings_table_check.h"
 
 namespace {
 using namespace varnplayer;

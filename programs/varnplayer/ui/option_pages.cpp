@@ -5,11 +5,11 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "platform/base/gcc_false_reports.h"
 #include "platform/ui/resources.h"
 #include "platform/ui/services.h"
-#include "programs/varnplayer/ui/resources.h"
+#include "programs/varnplayer/ui/resource_ids.h"
 #include "toolkit/ui/xdg_association_store.h"
-#include "platform/base/gcc_false_reports.h"
 
 namespace varnplayer {
 namespace {

@@ -4,7 +4,7 @@
 #include <strings.h>
 
 #include "programs/varnplayer/core/cd_door.h"
-#include "programs/varnplayer/ui/source_art.h"
+#include "programs/varnplayer/ui/resources.h"
 
 namespace {
 DialogTemplate SheetTemplate() {

@@ -2,6 +2,7 @@
 
 #include "platform/ui/services.h"
 #include "programs/varnplayer/core/osd_state.h"
+#include "programs/varnplayer/ui/resource_ids.h"
 #include "programs/varnplayer/ui/resources.h"
 #include "toolkit/engine/engine_factory.h"
 #include "toolkit/ui/error_dialog.h"

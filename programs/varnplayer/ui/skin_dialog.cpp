@@ -8,7 +8,8 @@
 #include <QWidget>
 
 #include "platform/ui/string_table.h"
-#include "programs/varnplayer/ui/player_dialog_strings.h"
+#include "programs/varnplayer/ui/resource_ids.h"
+#include "programs/varnplayer/ui/resources.h"
 #include "toolkit/ui/error_dialog.h"
 
 namespace {

@@ -5,7 +5,7 @@
 
 #include "platform/ui/resources.h"
 #include "platform/ui/string_table.h"
-#include "programs/varnplayer/ui/player_dialog_strings.h"
+#include "programs/varnplayer/ui/resource_ids.h"
 #include "programs/varnplayer/ui/resources.h"
 #include "programs/varnplayer/ui/video_player_dialog.h"
 #include "toolkit/core/menu_item_caption.h"

@@ -17,6 +17,7 @@
 #include "programs/varnplayer/core/cd_door.h"
 #include "programs/varnplayer/core/video_geometry.h"
 #include "programs/varnplayer/core/video_settings.h"
+#include "programs/varnplayer/ui/resource_ids.h"
 #include "programs/varnplayer/ui/resources.h"
 #include "toolkit/core/time_text.h"
 #include "toolkit/ui/owner_draw_menu.h"

@@ -7,7 +7,7 @@
 #include "programs/varnripper/core/ripper_settings.h"
 #include "tests/support/file_size_limit.h"
 #include "tests/support/temp_folder.h"
-#include "toolkit/tests/settings_table_check.h"
+#include "toolkit/core/tests/settings_table_check.h"
 
 namespace varnripper {
 namespace {

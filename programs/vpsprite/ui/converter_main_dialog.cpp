@@ -10,7 +10,6 @@
 
 #include <unistd.h>
 
-#include "converter/app/target_paths.h"
 #include "platform/base/log.h"
 #include "platform/ui/program_resources.h"
 #include "platform/ui/property_sheet.h"
@@ -19,6 +18,7 @@
 #include "platform/ui/string_table.h"
 #include "platform/ui/toolbar.h"
 #include "platform/ui/win_app.h"
+#include "programs/vpsprite/core/target_paths.h"
 #include "programs/vpsprite/ui/option_pages.h"
 #include "programs/vpsprite/ui/progress_dialog.h"
 #include "programs/vpsprite/ui/resource_ids.h"

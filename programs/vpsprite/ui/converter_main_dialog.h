@@ -5,13 +5,13 @@
 #include <memory>
 #include <string>
 
-#include "converter/app/command_line.h"
-#include "converter/app/conversion_runs.h"
-#include "converter/app/converter_settings.h"
-#include "converter/app/option_states.h"
-#include "converter/app/settings_file.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/dialog.h"
+#include "programs/vpsprite/core/command_line.h"
+#include "programs/vpsprite/core/conversion_runs.h"
+#include "programs/vpsprite/core/converter_settings.h"
+#include "programs/vpsprite/core/option_states.h"
+#include "programs/vpsprite/core/settings_file.h"
 #include "programs/vpsprite/ui/icon_button.h"
 #include "programs/vpsprite/ui/source_pages.h"
 

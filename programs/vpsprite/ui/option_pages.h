@@ -7,10 +7,10 @@
 #include <memory>
 #include <vector>
 
-#include "converter/app/option_states.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/property_page.h"
 #include "platform/ui/slider_ctrl.h"
+#include "programs/vpsprite/core/option_states.h"
 
 class QButtonGroup;
 

@@ -3,7 +3,6 @@
 #include <QLabel>
 #include <QWindow>
 
-#include "converter/app/progress_text.h"
 #include "platform/base/clock.h"
 #include "platform/base/log.h"
 #include "platform/base/window_messages.h"
@@ -11,6 +10,7 @@
 #include "platform/ui/resources.h"
 #include "platform/ui/services.h"
 #include "platform/ui/win_app.h"
+#include "programs/vpsprite/core/progress_text.h"
 #include "programs/vpsprite/ui/resource_ids.h"
 
 namespace vpsprite {

@@ -4,11 +4,11 @@
 
 #include <cstdint>
 
-#include "converter/app/conversion_runs.h"
-#include "converter/app/prepared_target.h"
 #include "converter/jobs/converter.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/dialog.h"
+#include "programs/vpsprite/core/conversion_runs.h"
+#include "programs/vpsprite/core/prepared_target.h"
 
 namespace vpsprite {
 

@@ -3,13 +3,12 @@
 
 #include <strings.h>
 
-#include "converter/app/progress_text.h"
 #include "platform/base/log.h"
 #include "platform/base/window_messages.h"
 #include "platform/disc/disc_file_view.h"
 #include "platform/disc/drive_table.h"
-#include "platform/media/core/interfaces.h"
 #include "platform/media/base/base_filter.h"
+#include "platform/media/core/interfaces.h"
 #include "platform/media/ffmpeg/standard_filters.h"
 #include "platform/media/render/video_renderer.h"
 #include "platform/ui/file_types.h"
@@ -18,6 +17,7 @@
 #include "platform/ui/services.h"
 #include "platform/ui/string_table.h"
 #include "platform/ui/toolbar.h"
+#include "programs/vpsprite/core/progress_text.h"
 #include "programs/vpsprite/ui/resource_ids.h"
 
 namespace vpsprite {

@@ -7,12 +7,12 @@
 #include <memory>
 #include <string>
 
-#include "converter/app/conversion_runs.h"
-#include "converter/app/source_list.h"
 #include "platform/media/core/interfaces.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/slider_ctrl.h"
+#include "programs/vpsprite/core/conversion_runs.h"
+#include "programs/vpsprite/core/source_list.h"
 
 class CToolBar;
 

@@ -10,7 +10,7 @@
 #include <optional>
 #include <string>
 
-#include "../no_source_expectations.h"
+#include "engine/facade/tests/no_source_expectations.h"
 #include "platform/disc/tests/disc_test_env.h"
 
 namespace {
