@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/media/base/base_filter.h"
+#include "platform/media/ffmpeg/audio_decoder.h"
 #include "platform/media/ffmpeg/standard_filters.h"
 #include "platform/media/render/video_renderer.h"
 
@@ -116,6 +117,30 @@ TEST(ExactSeekThenStep, CrossesTheNextKeyFrameInOrder) {
   }
   ASSERT_EQ(code, EC_STEP_COMPLETE);
   ExpectPicture(g.Shown(), "two-groups-mp4", 52);
+}
+
+}  // namespace
+
+namespace {
+
+// The sound of a seek's lead-in (from the video's key frame, 1.96 s before the target here) is
+// not decoded, only the little before the target that primes the decoder: about 10 packets of
+// 24 ms, where decoding it all took over 80.
+TEST(ExactSeekSound, DecodesOnlyThePrimingBeforeTheTarget) {
+  PausedGraph g("gop50.ts");
+  ASSERT_TRUE(g.paused);
+  CFFmpegAudioDecoder* decoder = nullptr;
+  for (auto& f : FiltersOf(g.graph.Get())) {
+    CLSID clsid{};
+    if (SUCCEEDED(f->GetClassID(&clsid)) && clsid == CLSID_FFmpegAudioDecoder)
+      decoder = static_cast<CFFmpegAudioDecoder*>(f.Get());
+  }
+  ASSERT_NE(decoder, nullptr);
+  const std::uint64_t before = decoder->DecodedPackets();
+  ASSERT_TRUE(g.SeekTo(99));
+  const std::uint64_t decoded = decoder->DecodedPackets() - before;
+  EXPECT_GE(decoded, 5u);
+  EXPECT_LE(decoded, 25u);
 }
 
 }  // namespace
