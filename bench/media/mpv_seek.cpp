@@ -7,6 +7,8 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cmath>
+#include <cstdlib>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -47,14 +49,17 @@ class IpcConnection {
     const std::string text = line + "\n";
     return write(fd_, text.data(), text.size()) == static_cast<ssize_t>(text.size());
   }
-  // Reads lines until one contains `needle`; false on a time-out or a closed socket.
-  bool WaitFor(const std::string& needle, std::chrono::milliseconds timeout) {
+  // Reads lines until one contains `needle` (kept in `found`); false on a time-out or a closed
+  // socket.
+  bool WaitFor(const std::string& needle, std::chrono::milliseconds timeout, std::string* found = nullptr) {
     const auto deadline = Clock::now() + timeout;
     for (;;) {
       for (std::size_t end; (end = buffer_.find('\n')) != std::string::npos;) {
         const std::string line = buffer_.substr(0, end);
         buffer_.erase(0, end + 1);
-        if (line.find(needle) != std::string::npos) return true;
+        if (line.find(needle) == std::string::npos) continue;
+        if (found) *found = line;
+        return true;
       }
       const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
       pollfd p{fd_, POLLIN, 0};
@@ -71,10 +76,20 @@ class IpcConnection {
   std::string buffer_;
 };
 
+// The player's position now, in seconds (NaN when it does not answer).
+double AskPosition(IpcConnection& ipc) {
+  std::string reply;
+  if (!ipc.Send(R"({"command":["get_property","time-pos"],"request_id":7})") ||
+      !ipc.WaitFor("\"request_id\":7", std::chrono::seconds(5), &reply))
+    return std::nan("");
+  const std::size_t at = reply.find("\"data\":");
+  return at == std::string::npos ? std::nan("") : std::strtod(reply.c_str() + at + 7, nullptr);
+}
+
 }  // namespace
 
 std::vector<double> TimeMpvSeeks(const std::vector<std::string>& medium, const std::vector<double>& targets,
-                                 const std::string& socketPath, int settleMs) {
+                                 const std::string& socketPath, int settleMs, std::vector<double>* landed) {
   std::filesystem::remove(socketPath);
   std::vector<std::string> argv = {"mpv", "--no-config", "--ao=null", "--vo=null", "--pause", "--keep-open=yes",
                                    "--hr-seek=yes", "--input-ipc-server=" + socketPath};
@@ -96,6 +111,7 @@ std::vector<double> TimeMpvSeeks(const std::vector<std::string>& medium, const s
           break;
         }
         latencies.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
+        if (landed) landed->push_back(AskPosition(ipc));
       }
       ipc.Send(R"({"command":["quit"]})");
     }

@@ -9,8 +9,10 @@ namespace bench {
 
 // Milliseconds per target (seconds into the medium), the first `settleMs` after the opening
 // picture; empty when the player could not be driven. `medium`: the player's last arguments
-// (a file, or "dvd://" and "--dvd-device=...").
+// (a file, or "dvd://" and "--dvd-device=..."). `landed`, when given: the position the player
+// reports after each seek (its "time-pos", asked after the timing), seconds.
 std::vector<double> TimeMpvSeeks(const std::vector<std::string>& medium, const std::vector<double>& targets,
-                                 const std::string& socketPath, int settleMs = 0);
+                                 const std::string& socketPath, int settleMs = 0,
+                                 std::vector<double>* landed = nullptr);
 
 }  // namespace bench

@@ -9,6 +9,9 @@
 //    is the median over rounds of the per-round medians, and of their ratios. Our medians for
 //    targets in the first and the last third of the medium show whether the cost grows with
 //    the place.
+//    It also reports how far from the target mpv's picture lay ("time-pos" after each seek):
+//    mpv shows the first picture at or after the target, so more than a picture's time off
+//    means its seek was not exact there (it landed on a later key frame).
 //  - First seek: per run, a fresh process each opens the medium and seeks far (into its second
 //    half) once the opening picture is there, at once and 1.5 s later; medians over runs of
 //    the paired figures.
@@ -22,6 +25,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -190,6 +194,7 @@ using bench::Series;
 struct RowFigures {
   Series median, firstAtOnce, firstSettled;
   std::vector<double> early, late;  // our seeks into the first and the last third
+  std::vector<double> mpvOff;        // how far mpv's picture lay from the target, ms
   bool ran = false;
 };
 
@@ -220,13 +225,15 @@ bool MeasureRow(const Row& row, const fs::path& work, int rounds, int seeks, int
   for (int round = 0; round < rounds; ++round) {
     std::mt19937 random(static_cast<unsigned>(round + 1));
     const std::vector<double> targets = Targets(random, seeks, 0.5, kSeconds - 1.0, row.wholeSeconds);
-    std::vector<double> o, m;
+    std::vector<double> o, m, landed;
     if (!Pair(round % 2 == 0, [&] { return OurSeeks(row, address, targets, 0, work); },
-              [&] { return bench::TimeMpvSeeks(medium, targets, socket); }, &o, &m)) {
+              [&] { return bench::TimeMpvSeeks(medium, targets, socket, 0, &landed); }, &o, &m)) {
       std::fprintf(stderr, "%s: seeks failed (%s)\n", row.name.c_str(), o.empty() ? "ours" : "mpv");
       return false;
     }
     f->median.Add(Median(o), Median(m));
+    for (std::size_t i = 0; i < landed.size() && i < targets.size(); ++i)
+      if (!std::isnan(landed[i])) f->mpvOff.push_back(std::abs(landed[i] - targets[i]) * 1000);
     for (std::size_t i = 0; i < targets.size(); ++i) {
       if (targets[i] < kSeconds / 3.0) f->early.push_back(o[i]);
       if (targets[i] > kSeconds * 2 / 3.0) f->late.push_back(o[i]);
@@ -285,6 +292,11 @@ int Matrix(const fs::path& work, int rounds, int seeks, int firstRuns, const std
     met &= Report("first seek 1.5 s after opening:", f.firstSettled, kFirstSeekLimit);
     std::printf("  %-34s %7.1f ms in the first third, %7.1f ms in the last\n", "our seeks by place:", Median(f.early),
                 Median(f.late));
+    // mpv shows the first picture at or after the target (up to a picture's time from it, ours
+    // the one on show at the target); further off, it did not seek exactly.
+    if (!f.mpvOff.empty())
+      std::printf("  %-34s median %.0f ms, largest %.0f ms\n", "mpv's picture off the target:", Median(f.mpvOff),
+                  *std::max_element(f.mpvOff.begin(), f.mpvOff.end()));
   }
   return met ? 0 : 2;
 }

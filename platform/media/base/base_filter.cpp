@@ -400,7 +400,7 @@ HRESULT CBaseOutputPin::GetDeliveryBuffer(IMediaSample** sample) {
 }
 
 HRESULT CBaseOutputPin::DeliverBytes(const BYTE* data, LONG length, const REFERENCE_TIME* start,
-                                     const REFERENCE_TIME* stop, bool sync, bool discontinuity) {
+                                     const REFERENCE_TIME* stop, bool sync, bool discontinuity, bool showingTime) {
   if (!allocator_) return VFW_E_NOT_CONNECTED;
   if (length > allocator_->BufferSize()) allocator_->SetProperties(0, length);
   ComPtr<IMediaSample> sample;
@@ -412,6 +412,7 @@ HRESULT CBaseOutputPin::DeliverBytes(const BYTE* data, LONG length, const REFERE
   sample->SetTime(start, stop);
   sample->SetSyncPoint(sync);
   sample->SetDiscontinuity(discontinuity);
+  sample->SetShowingTime(showingTime);
   return Deliver(sample.Get());
 }
 

@@ -169,9 +169,10 @@ class CBaseOutputPin : public CBasePin {
   virtual HRESULT DecideBufferSize(LONG* count, LONG* size) = 0;
 
   HRESULT GetDeliveryBuffer(IMediaSample** sample);
-  // Allocates, fills and delivers a sample with the given bytes and times.
+  // Allocates, fills and delivers a sample with the given bytes and times (`showingTime`: the
+  // start is when its picture is shown).
   HRESULT DeliverBytes(const BYTE* data, LONG length, const REFERENCE_TIME* start, const REFERENCE_TIME* stop,
-                       bool sync, bool discontinuity = false);
+                       bool sync, bool discontinuity = false, bool showingTime = false);
   HRESULT Deliver(IMediaSample* sample);
   HRESULT DeliverEndOfStream();
   HRESULT DeliverBeginFlush();

@@ -52,6 +52,11 @@ HRESULT CMediaSample::SetDiscontinuity(BOOL discontinuity) {
   return S_OK;
 }
 
+HRESULT CMediaSample::SetShowingTime(BOOL showing) {
+  showingTime_ = showing != FALSE;
+  return S_OK;
+}
+
 HRESULT CMediaSample::SetActualDataLength(LONG length) {
   if (length < 0 || length > size_) return E_INVALIDARG;
   actual_ = length;
@@ -61,7 +66,7 @@ HRESULT CMediaSample::SetActualDataLength(LONG length) {
 void CMediaSample::ResetProperties() {
   actual_ = 0;
   timeValid_ = stopValid_ = false;
-  sync_ = preroll_ = discontinuity_ = false;
+  sync_ = preroll_ = discontinuity_ = showingTime_ = false;
 }
 
 ComPtr<CMemAllocator> CMemAllocator::Create() { return ComPtr<CMemAllocator>(new CMemAllocator()); }

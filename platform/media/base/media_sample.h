@@ -29,6 +29,8 @@ class CMediaSample final : public IMediaSample {
   HRESULT SetPreroll(BOOL preroll) override;
   HRESULT IsDiscontinuity() override { return discontinuity_ ? S_OK : S_FALSE; }
   HRESULT SetDiscontinuity(BOOL discontinuity) override;
+  HRESULT IsShowingTime() override { return showingTime_ ? S_OK : S_FALSE; }
+  HRESULT SetShowingTime(BOOL showing) override;
   LONG GetActualDataLength() override { return actual_; }
   HRESULT SetActualDataLength(LONG length) override;
 
@@ -48,6 +50,7 @@ class CMediaSample final : public IMediaSample {
   bool sync_ = false;
   bool preroll_ = false;
   bool discontinuity_ = false;
+  bool showingTime_ = false;
 };
 
 // Hands out samples of at least the agreed size and takes them back for reuse.

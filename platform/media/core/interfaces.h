@@ -107,6 +107,10 @@ struct IMediaSample : IUnknown {
   virtual HRESULT SetPreroll(BOOL preroll) = 0;
   virtual HRESULT IsDiscontinuity() = 0;
   virtual HRESULT SetDiscontinuity(BOOL discontinuity) = 0;
+  // S_OK: the start time is when the picture is shown (not its decoding time, which may lie up
+  // to the reordering depth earlier). S_FALSE when not known.
+  virtual HRESULT IsShowingTime() = 0;
+  virtual HRESULT SetShowingTime(BOOL showing) = 0;
   virtual LONG GetActualDataLength() = 0;
   virtual HRESULT SetActualDataLength(LONG length) = 0;
 

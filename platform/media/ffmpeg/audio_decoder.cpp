@@ -18,6 +18,18 @@ extern "C" {
 
 namespace {
 
+// An accurate seek's lead-in reaches back to the video's key frame, seconds before the
+// segment start. Sound that ends this long before the start is not decoded at all; what is
+// decoded before it primes the decoder (overlapping windows, a bit reservoir, a pre-roll),
+// so the sound from the start on comes out as decoded from further back.
+constexpr REFERENCE_TIME kPrimingTime = 2'500'000;
+
+// A sample without a stop time of its own reports one unit after its start: its end is not
+// known, and it may reach past the start.
+bool EndsBeforePriming(REFERENCE_TIME start, REFERENCE_TIME stop) {
+  return stop > start + 1 && stop + kPrimingTime < 0;
+}
+
 int NativeBits(const AVCodecParameters* p) {
   switch (p->codec_id) {
     case AV_CODEC_ID_PCM_U8: return 8;
@@ -99,6 +111,7 @@ HRESULT CFFmpegAudioDecoder::Receive(IMediaSample* sample) {
   sample->GetPointer(&data);
   REFERENCE_TIME start = 0, stop = 0;
   const bool timed = SUCCEEDED(sample->GetTime(&start, &stop));
+  if (timed && EndsBeforePriming(start, stop)) return S_OK;
   // Decoders read a little past the end of a packet: give them a zero-padded copy.
   av_packet_unref(packet_);
   const int size = sample->GetActualDataLength();
@@ -106,6 +119,7 @@ HRESULT CFFmpegAudioDecoder::Receive(IMediaSample* sample) {
   if (size > 0) std::memcpy(packet_->data, data, static_cast<std::size_t>(size));
   packet_->pts = timed ? start : AV_NOPTS_VALUE;
   const int err = avcodec_send_packet(codec_, packet_);
+  ++decodedPackets_;
   av_packet_unref(packet_);
   if (err < 0 && err != AVERROR(EAGAIN)) return DecoderResult(err);  // a damaged packet is skipped
   return DrainFrames();

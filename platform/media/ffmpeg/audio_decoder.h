@@ -1,8 +1,11 @@
 // Audio decoder on libavcodec. Offers the stream's native PCM: 8-bit unsigned, 16-bit or
 // 24-bit signed as the file holds them (other codecs: 16-bit), one or two channels (more are
-// mixed down to two). Sound before the segment start is cut off.
+// mixed down to two). Sound before the segment start is cut off; sound that ends well before it
+// (an accurate seek's lead-in) is not decoded.
 #pragma once
 
+#include <atomic>
+#include <cstdint>
 #include <vector>
 
 #include "platform/media/ffmpeg/decoder_filter.h"
@@ -34,6 +37,8 @@ class CFFmpegAudioDecoder final : public CFFmpegDecoderFilter {
 
   // The PCM layout the decoder gives for a compressed type.
   static CMediaType NativePcmType(const CMediaType& in);
+  // Packets handed to the codec so far.
+  std::uint64_t DecodedPackets() const { return decodedPackets_; }
 
  private:
   std::vector<int> onlyCodecs_;  // empty: any codec FFmpeg decodes
@@ -48,4 +53,5 @@ class CFFmpegAudioDecoder final : public CFFmpegDecoderFilter {
   int swrInFormat_ = -1;
   int swrInRate_ = 0;
   std::vector<BYTE> converted_;
+  std::atomic<std::uint64_t> decodedPackets_{0};
 };

@@ -275,8 +275,11 @@ void CDemuxOutputPin::DeliveryLoop(int64_t startOffset, unsigned seen) {
       startp = &start;
       stopp = packet->duration > 0 ? &stop : nullptr;
     }
+    // A packet of a reordering stream that has only its decoding time is shown up to the
+    // reordering depth later.
+    const bool showingTime = !decodingTimes && packet->pts != AV_NOPTS_VALUE;
     const HRESULT hr = DeliverBytes(packet->data, packet->size, startp, stopp,
-                                   (packet->flags & AV_PKT_FLAG_KEY) != 0, first);
+                                   (packet->flags & AV_PKT_FLAG_KEY) != 0, first, showingTime);
     first = false;
     // Refused while flushing or stopping: a seek or the stop decides what follows.
     if (hr == S_OK || IsFlushOrStopResult(hr)) continue;

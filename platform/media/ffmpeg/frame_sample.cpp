@@ -72,6 +72,9 @@ class CFrameSample final : public IMediaSample, public IDecodedFrame {
     discontinuity_ = discontinuity != FALSE;
     return S_OK;
   }
+  // A decoded picture's time is when it is shown.
+  HRESULT IsShowingTime() override { return S_OK; }
+  HRESULT SetShowingTime(BOOL showing) override { return showing ? S_OK : E_INVALIDARG; }
   LONG GetActualDataLength() override { return length_; }
   // The pixels belong to the decoder: the length is fixed by the frame.
   HRESULT SetActualDataLength(LONG length) override { return length == length_ ? S_OK : E_INVALIDARG; }

@@ -209,7 +209,7 @@ HRESULT CFFmpegVideoDecoder::Receive(IMediaSample* sample) {
   if (!OpenCodec()) return E_FAIL;
   REFERENCE_TIME start = 0, stop = 0;
   const bool timed = SUCCEEDED(sample->GetTime(&start, &stop));
-  const bool leadIn = timed && IsLeadIn(start);
+  const bool leadIn = timed && IsLeadIn(start, sample->IsShowingTime() == S_OK);
   if (HRESULT hr = ChooseContext(sample, leadIn); hr != S_OK) return hr;
   AVCodecContext* context = DecodingContext();
   BYTE* data = nullptr;
@@ -249,7 +249,9 @@ REFERENCE_TIME CFFmpegVideoDecoder::FrameDuration() const {
   return static_cast<REFERENCE_TIME>(frameTime_ / rate);
 }
 
-bool CFFmpegVideoDecoder::IsLeadIn(REFERENCE_TIME packetTime) const {
+bool CFFmpegVideoDecoder::IsLeadIn(REFERENCE_TIME packetTime, bool showingTime) const {
+  // A picture that ends before the target is not shown.
+  if (showingTime) return packetTime + FrameDuration() < 0;
   // A packet's time may be its decoding time, up to the reordering depth before the time of
   // its picture: pictures that close to the target are decoded whole.
   const int reorder = std::max(codec_->has_b_frames, 2) + 1;
@@ -266,6 +268,7 @@ HRESULT CFFmpegVideoDecoder::DrainFrames() {
       if (hr != S_OK) return hr;
     }
     if (err < 0) return DecoderResult(err);
+    ++decodedPictures_;
     const HRESULT hr = DeliverFrame(frame_);
     av_frame_unref(frame_);
     if (hr != S_OK) return hr;

@@ -7,6 +7,9 @@
 // afresh (then the single-threaded one takes over again).
 #pragma once
 
+#include <atomic>
+#include <cstdint>
+
 #include <cstddef>
 #include <memory>
 #include <optional>
@@ -40,6 +43,8 @@ class CFFmpegVideoDecoder final : public CFFmpegDecoderFilter {
   HRESULT BreakConnect(PIN_DIRECTION dir) override;
 
   HRESULT Receive(IMediaSample* sample) override;
+  // Pictures the codec gave out so far (those it skipped are not counted).
+  std::uint64_t DecodedPictures() const { return decodedPictures_; }
 
  private:
   std::vector<int> onlyCodecs_;  // empty: any codec FFmpeg decodes
@@ -60,7 +65,7 @@ class CFFmpegVideoDecoder final : public CFFmpegDecoderFilter {
   // One picture's time in stream time (at the segment's rate).
   REFERENCE_TIME FrameDuration() const;
   // The packet lies well before the segment start: an accurate seek's lead-in.
-  bool IsLeadIn(REFERENCE_TIME packetTime) const;
+  bool IsLeadIn(REFERENCE_TIME packetTime, bool showingTime) const;
 
   std::unique_ptr<PictureBufferPool> pictures_;  // both contexts' pictures
   AVCodecContext* leadInCodec_ = nullptr;  // several threads; taken at the first seek
@@ -78,4 +83,5 @@ class CFFmpegVideoDecoder final : public CFFmpegDecoderFilter {
   int width_ = 0, height_ = 0;
   REFERENCE_TIME frameTime_ = 400000;
   bool decodingTimes_ = false;  // the packets carry decoding slots (CodecBlock::decodingTimes)
+  std::atomic<std::uint64_t> decodedPictures_{0};
 };

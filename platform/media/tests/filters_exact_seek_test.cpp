@@ -8,6 +8,8 @@
 #include <string>
 
 #include "platform/media/base/base_filter.h"
+#include "platform/media/ffmpeg/audio_decoder.h"
+#include "platform/media/ffmpeg/video_decoder.h"
 #include "platform/media/ffmpeg/standard_filters.h"
 #include "platform/media/render/video_renderer.h"
 
@@ -116,6 +118,59 @@ TEST(ExactSeekThenStep, CrossesTheNextKeyFrameInOrder) {
   }
   ASSERT_EQ(code, EC_STEP_COMPLETE);
   ExpectPicture(g.Shown(), "two-groups-mp4", 52);
+}
+
+}  // namespace
+
+namespace {
+
+// The sound of a seek's lead-in (from the video's key frame, 1.96 s before the target here) is
+// not decoded, only the little before the target that primes the decoder: about 10 packets of
+// 24 ms, where decoding it all took over 80.
+template <typename Filter>
+Filter* FilterOfClass(IGraphBuilder* graph, const CLSID& wanted) {
+  for (auto& f : FiltersOf(graph)) {
+    CLSID clsid{};
+    if (SUCCEEDED(f->GetClassID(&clsid)) && clsid == wanted) return static_cast<Filter*>(f.Get());
+  }
+  return nullptr;
+}
+
+TEST(ExactSeekSound, DecodesOnlyThePrimingBeforeTheTarget) {
+  PausedGraph g("gop50.ts");
+  ASSERT_TRUE(g.paused);
+  auto* decoder = FilterOfClass<CFFmpegAudioDecoder>(g.graph.Get(), CLSID_FFmpegAudioDecoder);
+  ASSERT_NE(decoder, nullptr);
+  const std::uint64_t before = decoder->DecodedPackets();
+  ASSERT_TRUE(g.SeekTo(99));
+  const std::uint64_t decoded = decoder->DecodedPackets() - before;
+  EXPECT_GE(decoded, 5u);
+  EXPECT_LE(decoded, 25u);
+}
+
+}  // namespace
+
+namespace {
+
+// Pictures that nothing refers to and that end before the target are not decoded when the
+// container gives their showing time: in the program stream's groups (I B B P B B P ...) the
+// B-pictures shown just before the target were decoded whole (7 and 6 pictures for these
+// targets), as a packet's time might have been its decoding time.
+TEST(ExactSeekPictures, SkipsThePicturesShownBeforeTheTarget) {
+  PausedGraph g("gop12.mpg");
+  ASSERT_TRUE(g.paused);
+  auto* decoder = FilterOfClass<CFFmpegVideoDecoder>(g.graph.Get(), CLSID_FFmpegVideoDecoder);
+  ASSERT_NE(decoder, nullptr);
+  struct Case {
+    int frame;
+    std::uint64_t most;
+  };
+  for (const Case c : {Case{250, 5}, Case{463, 4}}) {
+    const std::uint64_t before = decoder->DecodedPictures();
+    ASSERT_TRUE(g.SeekTo(c.frame));
+    EXPECT_LE(decoder->DecodedPictures() - before, c.most) << "frame " << c.frame;
+    ExpectPicture(g.Shown(), "gop12-mpg", c.frame);
+  }
 }
 
 }  // namespace
