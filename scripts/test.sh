@@ -6,9 +6,10 @@
 #   load      the `realtime` tests and the desktop scenarios again, every core kept busy by
 #             processes at the lowest priority
 #   release   the packagers' build (-O3) of what is installed, with -Werror, in the background
-#   fuzz      every libFuzzer target (clang), a bounded run from its seed corpus, in the background;
-#             the same clang build checks the lock annotations (-Wthread-safety) of the core libraries
+#   fuzz      every libFuzzer target, a bounded run from its seed corpus, in the background
 #   asan      ASan/UBSan over every test but the `desktop` ones, and its leak canary
+#             (fuzz and asan share one clang build, made in the background behind the plain tests;
+#             it also checks the lock annotations, -Wthread-safety, of everything it compiles)
 #   tsan      TSan over the threaded libraries' tests, and its race canaries
 # Builds share one ccache; the sanitizer and release builds take the plain build's test media.
 # MORVANE_SANITIZER_PASSES=0 runs the plain, desktop and load passes only (a quick local run).
@@ -26,7 +27,8 @@ SECONDS=0
 stage() { echo "== $1 (at ${SECONDS}s)"; }
 
 # -O1 and line tables only: quicker to build, and what the sanitizers' reports need. Warnings
-# are the plain and release builds' job: -O1 gives GCC other (false) format and bounds reports.
+# are the plain and release builds' job: -O1 gives GCC other (false) format and bounds reports
+# (clang's lock check is an error in every build).
 # The sanitizer and release builds take the plain build's generated media.
 SANITIZED=(-G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMORVANE_WERROR=OFF -DMORVANE_BENCH=OFF
   "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -g1 -DNDEBUG" "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O1 -g1 -DNDEBUG"
@@ -112,19 +114,27 @@ pass_release() {
     cmake --build build-release -j"$JOBS"
 }
 
-LOCK_CHECKED_LIBS="platform_base platform_audio platform_disc platform_dvd platform_media platform_ui VPlayer vprealengine varnripper_core varnamp_core converter_engine varnrip ripper_core"
+# One clang tree serves the fuzz targets and the ASan/UBSan tests: every library carries
+# libFuzzer's coverage (idle outside a fuzzer) and ASan/UBSan, and clang checks the lock
+# annotations of all of it. Built in the background behind the plain tests.
+fuzz_targets() {
+  ninja -C build-asan -t targets all | grep -v '^cmake_object_order' |
+    sed -n 's/^\([A-Za-z0-9_]*_fuzzer\): .*/\1/p' | sort -u
+}
+pass_sanitized_build() {
+  CC=clang CXX=clang++ cmake -S . -B build-asan "${SANITIZED[@]}" -DMORVANE_FUZZ=ON \
+    -DMORVANE_SANITIZE=address || return 1
+  leaves_media_alone build-asan all || return 1
+  local targets
+  targets=$(fuzz_targets)
+  [ -n "$targets" ] || { echo "!! no fuzz targets"; return 1; }
+  # shellcheck disable=SC2086
+  cmake --build build-asan -j"$JOBS" --target all $targets
+}
 
 pass_fuzz() {
-  CC=clang CXX=clang++ cmake -S . -B build-fuzz "${SANITIZED[@]}" -DMORVANE_FUZZ=ON || return 1
-  local targets
-  targets=$(ninja -C build-fuzz -t targets all | grep -v '^cmake_object_order' |
-    sed -n 's/^\([A-Za-z0-9_]*_fuzzer\): .*/\1/p' | sort -u)
-  [ -n "$targets" ] || { echo "!! no fuzz targets"; return 1; }
-  # The libraries whose classes carry lock annotations are built here too: this clang build is
-  # where -Wthread-safety checks them (an unguarded access is an error).
-  # shellcheck disable=SC2086
-  cmake --build build-fuzz -j"$JOBS" --target $targets $LOCK_CHECKED_LIBS || return 1
-  local work=$ROOT/build-fuzz/runs status=0 pids=() names=()
+  local targets work=$ROOT/build-asan/fuzz-runs status=0 pids=() names=()
+  targets=$(fuzz_targets)
   rm -rf "$work" && mkdir -p "$work"
   for target in $targets; do
     local seeds
@@ -135,7 +145,7 @@ pass_fuzz() {
     mkdir -p "$work/$target/corpus"
     # At most one run per core at a time: each is bounded by its own time, not by the others'.
     while [ "$(jobs -rp | wc -l)" -ge "$JOBS" ]; do wait -n || true; done
-    (cd "$work/$target" && "$ROOT/build-fuzz/bin/$target" -max_total_time="$FUZZ_SECONDS" -timeout=30 \
+    (cd "$work/$target" && "$ROOT/build-asan/bin/$target" -max_total_time="$FUZZ_SECONDS" -timeout=30 \
        -rss_limit_mb=2048 -print_final_stats=1 -artifact_prefix="$work/$target/" corpus "$ROOT/$seeds" \
        >"$work/$target/log" 2>&1; echo $? >"$work/$target/status") &
     pids+=($!) names+=("$target")
@@ -153,9 +163,6 @@ pass_fuzz() {
 
 pass_asan() {
   local reports=$ROOT/build-asan/sanitizer-reports canaries=$ROOT/build-asan/canary-reports
-  cmake -S . -B build-asan "${SANITIZED[@]}" -DMORVANE_SANITIZE=address || return 1
-  leaves_media_alone build-asan all || return 1
-  cmake --build build-asan -j"$JOBS" || return 1
   # print_suppressions=0: a clean run writes no report file (any file fails the pass).
   export LSAN_OPTIONS="suppressions=$ROOT/tests/sanitizers/lsan.supp:print_suppressions=0"
   export UBSAN_OPTIONS="print_stacktrace=1"
@@ -238,15 +245,18 @@ in_background() {  # name, function
   (renice -n 19 -p "$BASHPID" >/dev/null && "$2" >"$LOGS/$1.log" 2>&1) &
   BACKGROUND_PIDS+=($!) BACKGROUND_NAMES+=("$1")
 }
-wait_background() {
+wait_background() {  # [name]: that pass only, else every pass not yet waited for
   local status=0
   for i in "${!BACKGROUND_PIDS[@]}"; do
     local name=${BACKGROUND_NAMES[$i]}
+    [ -n "${BACKGROUND_PIDS[$i]}" ] || continue
+    [ -z "${1:-}" ] || [ "$name" = "$1" ] || continue
     if wait "${BACKGROUND_PIDS[$i]}"; then
       stage "$name passed"; tail -n 40 "$LOGS/$name.log"
     else
       stage "$name FAILED"; tail -n 200 "$LOGS/$name.log"; status=1
     fi
+    BACKGROUND_PIDS[$i]=
   done
   return $status
 }
@@ -258,7 +268,7 @@ pass_plain_build || exit 1
 export MORVANE_FIXTURES="$ROOT/$BUILD/fixtures"
 if [ "${MORVANE_SANITIZER_PASSES:-1}" != 0 ]; then
   in_background release pass_release
-  in_background fuzz pass_fuzz
+  in_background sanitized-build pass_sanitized_build
 fi
 stage "plain tests"
 pass_plain_tests || status=1
@@ -271,8 +281,14 @@ if [ "${MORVANE_SANITIZER_PASSES:-1}" = 0 ]; then
   exit $status
 fi
 
-stage "ASan/UBSan"
-pass_asan || status=1
+stage "waiting for the sanitized build"
+if wait_background sanitized-build; then
+  in_background fuzz pass_fuzz
+  stage "ASan/UBSan"
+  pass_asan || status=1
+else
+  status=1
+fi
 stage "TSan"
 pass_tsan || status=1
 stage "waiting for the background passes"

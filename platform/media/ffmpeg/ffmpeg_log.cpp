@@ -2,7 +2,6 @@
 
 #include <cstdarg>
 #include <cstring>
-#include <mutex>
 #include <string>
 
 extern "C" {
@@ -39,12 +38,17 @@ void Callback(void* context, int ffmpegLevel, const char* format, va_list args) 
   while (length > 0 && (line[length - 1] == '\n' || line[length - 1] == '\r')) line[--length] = '\0';
   if (length > 0) platform::log::Write("media", level, "ffmpeg: %s", line);
 }
+
+// FFmpeg's callback points here while this library is loaded: a module that brought the
+// library in may unload it while the program keeps FFmpeg, and FFmpeg must not call into code
+// that is gone.
+struct Route {
+  Route() { av_log_set_callback(Callback); }
+  ~Route() { av_log_set_callback(av_log_default_callback); }
+};
 }  // namespace
 
-void RouteFfmpegMessages() {
-  static std::once_flag once;
-  std::call_once(once, [] { av_log_set_callback(Callback); });
-}
+void RouteFfmpegMessages() { static const Route route; }
 
 std::string FfmpegErrorText(int error) {
   char text[AV_ERROR_MAX_STRING_SIZE] = {};

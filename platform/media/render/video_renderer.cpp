@@ -184,12 +184,10 @@ CVideoRenderer::~CVideoRenderer() {
     hadWidget = link_->widgetRequested;
   }
   if (!hadWidget) return;
-  OnGuiThread(link_, [](Link& link) {
-    if (VideoWidget* widget = link.widget) {
-      widget->ClearInput();
-      widget->deleteLater();
-    }
-  });
+  // Deleted now, not by a deferred deletion: the library holding the widget's code may be
+  // unloaded (a module that brought it in closes) before the event loop would run one. Nothing
+  // of the widget is on the stack here: its input is only posted to the drain.
+  OnGuiThread(link_, [](Link& link) { delete link.widget.data(); });
 }
 
 HRESULT CVideoRenderer::QueryOther(REFIID iid, void** out) {

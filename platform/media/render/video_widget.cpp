@@ -30,11 +30,6 @@ VideoPicture VideoWidget::Picture() const {
   return picture_;
 }
 
-void VideoWidget::ClearInput() {
-  platform::MutexLock lock(mutex_);
-  input_ = nullptr;
-}
-
 void VideoWidget::Forward(UINT message, WPARAM wParam, LPARAM lParam) {
   InputSink input;
   {

@@ -23,8 +23,6 @@ class VideoWidget : public QWidget {
   ~VideoWidget() override;
   void SetPicture(VideoPicture picture);
   VideoPicture Picture() const;
-  // Input goes nowhere from now on (the renderer is going away).
-  void ClearInput();
 
  protected:
   void paintEvent(QPaintEvent* event) override;

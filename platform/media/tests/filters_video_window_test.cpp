@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QPointer>
 #include <QScreen>
 #include <QWidget>
 
@@ -51,7 +52,9 @@ class VideoWindowPainting : public ::testing::Test {
     widget_ = probe_->Widget();
     ASSERT_NE(widget_, nullptr);
   }
-  void TearDown() override { control_->Stop(); }
+  void TearDown() override {
+    if (control_) control_->Stop();
+  }
 
   static void Settle() {
     QElapsedTimer timer;
@@ -89,6 +92,17 @@ TEST_F(VideoWindowPainting, DrawingElsewhereAndAtAnotherSizeShowsThePicture) {
   const QImage half = picture.scaled(picture.size() / 2, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
   // Scaled by another filter: compare away from the test pattern's sharp edges loosely.
   ExpectSamePicture(widget_->grab().toImage().convertToFormat(QImage::Format_RGB32), half, 96);
+}
+
+// The window goes with the renderer, not later from the event loop: the library that holds
+// its code may be unloaded first (a module that brought it in closes).
+TEST_F(VideoWindowPainting, TheWindowGoesWithTheRenderer) {
+  const QPointer<QWidget> window(widget_);
+  control_->Stop();
+  probe_.Reset();
+  control_.Reset();
+  graph_.Reset();
+  EXPECT_TRUE(window.isNull());
 }
 
 }  // namespace

@@ -2,9 +2,10 @@
 // 0 when it answered true, 1 when not.
 #include <QCoreApplication>
 
+#include "tests/support/sanitizer_build.h"
 #include "toolkit/ui/power_off.h"
 
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(MORVANE_ASAN_BUILD)
 // Full allocation stacks: Qt's D-Bus thread leaves its thread data to the exit-time leak check
 // now and then, and only a full stack through Qt (no frame pointers) names the function the
 // suppression matches (tests/sanitizers/lsan.supp).
