@@ -17,6 +17,20 @@ if(MORVANE_LLD)
   add_link_options(-fuse-ld=lld)
 endif()
 
+# Unity builds: most of a compile step's time goes to the standard library's, Qt's and gtest's
+# headers and to code generation for their templates, so compiling a batch of a target's
+# sources in one step pays those once per batch. Every target defined after this line takes it.
+if(MORVANE_UNITY)
+  set(CMAKE_UNITY_BUILD ON)
+  set(CMAKE_UNITY_BUILD_BATCH_SIZE ${MORVANE_UNITY_BATCH})
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    # GCC reports a class with a file-local base or member only when it is defined outside the
+    # main file, meant for headers; in a unity step every source is outside it, so the report
+    # would name each test fixture in an anonymous namespace.
+    add_compile_options(-Wno-subobject-linkage)
+  endif()
+endif()
+
 add_compile_options(-Wall -Wextra -Wsuggest-override)
 if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
   # Fields marked GUARDED_BY are only touched with their lock held (platform/base/mutex.h).

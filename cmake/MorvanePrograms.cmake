@@ -39,6 +39,8 @@ function(morvane_add_program target)
       COMMAND Qt6::rcc --name ${art_name} -o ${art_dir}/art_qrc.cpp ${art_dir}/art.qrc
       DEPENDS ${art_dir}/art.qrc
       COMMENT "Embedding the pictures of ${target}")
+    # Generated, and a large table of bytes: compiled on its own.
+    set_source_files_properties(${art_dir}/art_qrc.cpp PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
     target_sources(${target} PRIVATE ${art_dir}/art_qrc.cpp)
   endif()
 

@@ -8,7 +8,7 @@ namespace {
 
 // The registered waits of the process. Its lock is the innermost of all: waiters take it while
 // holding their own mutex, and nothing is called under it but notifications.
-class Registry {
+class WakeupRegistry {
  public:
   void Add(SharedWake* wake) {
     MutexLock lock(mutex_);
@@ -29,8 +29,8 @@ class Registry {
   std::vector<SharedWake*> waits_ GUARDED_BY(mutex_);
 };
 
-Registry& Waits() {
-  static Registry registry;
+WakeupRegistry& Waits() {
+  static WakeupRegistry registry;
   return registry;
 }
 

@@ -6,7 +6,7 @@
 
 namespace platform::ui {
 namespace {
-std::mutex g_mutex;
+std::mutex g_resourcesMutex;
 std::map<int, DialogTemplate>& Dialogs() {
   static std::map<int, DialogTemplate> dialogs;
   return dialogs;
@@ -14,13 +14,13 @@ std::map<int, DialogTemplate>& Dialogs() {
 }  // namespace
 
 void RegisterDialogResource(DialogTemplate dialogTemplate) {
-  std::lock_guard lock(g_mutex);
+  std::lock_guard lock(g_resourcesMutex);
   const int id = dialogTemplate.id;
   Dialogs()[id] = std::move(dialogTemplate);
 }
 
 std::optional<DialogTemplate> FindDialogResource(int id) {
-  std::lock_guard lock(g_mutex);
+  std::lock_guard lock(g_resourcesMutex);
   auto it = Dialogs().find(id);
   if (it == Dialogs().end()) return std::nullopt;
   return it->second;

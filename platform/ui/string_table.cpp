@@ -4,7 +4,7 @@
 
 namespace platform::ui {
 namespace {
-std::mutex g_mutex;
+std::mutex g_stringsMutex;
 std::map<int, std::string>& Table() {
   static std::map<int, std::string> table;
   return table;
@@ -12,7 +12,7 @@ std::map<int, std::string>& Table() {
 }  // namespace
 
 void RegisterStrings(const std::map<int, std::string>& entries) {
-  std::lock_guard lock(g_mutex);
+  std::lock_guard lock(g_stringsMutex);
   for (const auto& [id, text] : entries) Table()[id] = text;
 }
 
@@ -24,12 +24,12 @@ std::map<int, std::string>& Defaults() {
 }  // namespace
 
 void RegisterDefaultStrings(const std::map<int, std::string>& entries) {
-  std::lock_guard lock(g_mutex);
+  std::lock_guard lock(g_stringsMutex);
   for (const auto& [id, text] : entries) Defaults().emplace(id, text);
 }
 
 std::optional<std::string> LoadStringText(int id) {
-  std::lock_guard lock(g_mutex);
+  std::lock_guard lock(g_stringsMutex);
   if (auto it = Table().find(id); it != Table().end()) return it->second;
   if (auto it = Defaults().find(id); it != Defaults().end()) return it->second;
   return std::nullopt;

@@ -7,7 +7,7 @@ namespace test_support {
 namespace {
 constexpr const char* kPictures = "[MAINSKIN_SETUP]\nMainBMP=main.bmp\nMaskBMP=mask.bmp\n";
 
-void Write(const std::filesystem::path& path, const std::string& bytes) {
+void WriteSkinFile(const std::filesystem::path& path, const std::string& bytes) {
   std::filesystem::create_directories(path.parent_path());
   std::ofstream(path, std::ios::binary) << bytes;
 }
@@ -37,15 +37,15 @@ std::string UniformBitmap(unsigned char level) {
 std::vector<std::string> HostileSkinNames() { return {"empty", "no-picture", "not-pictures", "white-mask"}; }
 
 void WriteHostileSkins(const std::filesystem::path& skinsFolder) {
-  Write(skinsFolder / "empty" / "skin.ini", "");
-  Write(skinsFolder / "no-picture" / "skin.ini", "[MAINSKIN_SETUP]\nMainBMP=missing.bmp\nMaskBMP=mask.bmp\n");
-  Write(skinsFolder / "no-picture" / "mask.bmp", UniformBitmap(0));
-  Write(skinsFolder / "not-pictures" / "skin.ini", kPictures);
-  Write(skinsFolder / "not-pictures" / "main.bmp", "BM these bytes are no picture at all");
-  Write(skinsFolder / "not-pictures" / "mask.bmp", std::string(300, '\x7f'));
-  Write(skinsFolder / "white-mask" / "skin.ini", kPictures);
-  Write(skinsFolder / "white-mask" / "main.bmp", UniformBitmap(0));
-  Write(skinsFolder / "white-mask" / "mask.bmp", UniformBitmap(255));
+  WriteSkinFile(skinsFolder / "empty" / "skin.ini", "");
+  WriteSkinFile(skinsFolder / "no-picture" / "skin.ini", "[MAINSKIN_SETUP]\nMainBMP=missing.bmp\nMaskBMP=mask.bmp\n");
+  WriteSkinFile(skinsFolder / "no-picture" / "mask.bmp", UniformBitmap(0));
+  WriteSkinFile(skinsFolder / "not-pictures" / "skin.ini", kPictures);
+  WriteSkinFile(skinsFolder / "not-pictures" / "main.bmp", "BM these bytes are no picture at all");
+  WriteSkinFile(skinsFolder / "not-pictures" / "mask.bmp", std::string(300, '\x7f'));
+  WriteSkinFile(skinsFolder / "white-mask" / "skin.ini", kPictures);
+  WriteSkinFile(skinsFolder / "white-mask" / "main.bmp", UniformBitmap(0));
+  WriteSkinFile(skinsFolder / "white-mask" / "mask.bmp", UniformBitmap(255));
 }
 
 }  // namespace test_support

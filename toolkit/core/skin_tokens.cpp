@@ -4,17 +4,17 @@
 #include <cstdlib>
 
 namespace {
-bool IsSpace(char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; }
+bool IsSkinSpace(char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; }
 
 void TrimIfLong(std::string& s) {
   if (s.size() > 1) {
     std::size_t first = 0;
-    while (first < s.size() && IsSpace(s[first])) ++first;
+    while (first < s.size() && IsSkinSpace(s[first])) ++first;
     s.erase(0, first);
   }
   if (s.size() > 1) {
     std::size_t end = s.size();
-    while (end > 0 && IsSpace(s[end - 1])) --end;
+    while (end > 0 && IsSkinSpace(s[end - 1])) --end;
     s.resize(end);
   }
 }

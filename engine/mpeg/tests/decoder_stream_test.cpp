@@ -8,7 +8,7 @@
 #include "engine/mpeg/tests/decoder_test_util.h"
 
 using namespace vplayer;
-using namespace vplayer::testing;
+using namespace vplayer::mpeg_testing;
 
 namespace {
 

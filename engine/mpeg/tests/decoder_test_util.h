@@ -10,7 +10,7 @@
 #include "engine/mpeg/mpeg_audio_decoder.h"
 #include "engine/stream/memory_stream.h"
 
-namespace vplayer::testing {
+namespace vplayer::mpeg_testing {
 
 inline std::string MpegFixture(const std::string& name) {
   const char* dir = std::getenv("MORVANE_FIXTURES");
@@ -42,4 +42,4 @@ inline std::vector<int16_t> AsSamples(const std::vector<char>& bytes) {
   return s;
 }
 
-}  // namespace vplayer::testing
+}  // namespace vplayer::mpeg_testing

@@ -154,7 +154,7 @@ TEST(Mp3Info, DurationsOfEncodedFiles) {
                        Case{"l3_44100_128_joint.mp3", 1950, 2150}, Case{"l3_44100_128_crc.mp3", 2000, 2000},
                        Case{"l3_11025_32_crc.mp3", 2000, 2000}}) {
     Mp3FileInfo info;
-    ASSERT_EQ(ReadMp3Info(vplayer::testing::MpegFixture(c.file).c_str(), &info), 1) << c.file;
+    ASSERT_EQ(ReadMp3Info(vplayer::mpeg_testing::MpegFixture(c.file).c_str(), &info), 1) << c.file;
     EXPECT_GE(info.durationMs, c.low) << c.file;
     EXPECT_LE(info.durationMs, c.high) << c.file;
   }

@@ -3,7 +3,7 @@
 #include "engine/mpeg/tests/reference_decoder.h"
 #include "engine/mpeg/tests/support/frame_writer.h"
 
-using namespace vplayer::testing;
+using namespace vplayer::mpeg_testing;
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include "engine/mpeg/tests/reference_decoder.h"
 
-using namespace vplayer::testing;
+using namespace vplayer::mpeg_testing;
 
 namespace {
 std::string Fixture(const std::string& name) {

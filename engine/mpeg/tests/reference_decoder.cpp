@@ -10,7 +10,7 @@
 #include "engine/mpeg/mpeg_audio_decoder.h"
 #include "engine/stream/memory_stream.h"
 
-namespace vplayer::testing {
+namespace vplayer::mpeg_testing {
 
 std::vector<char> ReadFileBytes(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -104,4 +104,4 @@ SnrReport CompareSnr(const Pcm& reference, const Pcm& test) {
   return report;
 }
 
-}  // namespace vplayer::testing
+}  // namespace vplayer::mpeg_testing

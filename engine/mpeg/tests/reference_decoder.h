@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-namespace vplayer::testing {
+namespace vplayer::mpeg_testing {
 
 // Interleaved samples on the 16-bit scale (full scale 32768), as floats.
 struct Pcm {
@@ -32,4 +32,4 @@ struct SnrReport {
 // Compares the common length of a (reference) and b, in blocks of 1152 sample frames.
 SnrReport CompareSnr(const Pcm& reference, const Pcm& test);
 
-}  // namespace vplayer::testing
+}  // namespace vplayer::mpeg_testing

@@ -114,7 +114,7 @@ TEST(SimdKernels, DecoderOutputMatchesTheScalarPathOnEveryFixture) {
   };
   const Setup setups[] = {{1, 0, 0}, {1, 0, 1}, {1, 1, 0}, {0, 0, 2}};
   int files = 0;
-  for (const auto& entry : std::filesystem::directory_iterator(vplayer::testing::MpegFixture(""))) {
+  for (const auto& entry : std::filesystem::directory_iterator(vplayer::mpeg_testing::MpegFixture(""))) {
     const std::string ext = entry.path().extension().string();
     if (ext != ".mp3" && ext != ".mp2") continue;
     ++files;
@@ -128,7 +128,7 @@ TEST(SimdKernels, DecoderOutputMatchesTheScalarPathOnEveryFixture) {
         decoder.SetSimdLevel(level);
         int rate = 0, stereo = 0;
         EXPECT_EQ(decoder.Open(&source, &rate, &stereo, setup.sixteenBit, setup.rateShift, setup.channels), 0);
-        return vplayer::testing::ReadAll(decoder);
+        return vplayer::mpeg_testing::ReadAll(decoder);
       };
       const std::vector<char> scalar = decode(SimdLevel::Scalar);
       ASSERT_GT(scalar.size(), 1000u) << entry.path();
@@ -137,7 +137,7 @@ TEST(SimdKernels, DecoderOutputMatchesTheScalarPathOnEveryFixture) {
         ASSERT_EQ(simd.size(), scalar.size()) << entry.path();
         double worst = 0;
         if (setup.sixteenBit) {
-          const auto a = vplayer::testing::AsSamples(scalar), b = vplayer::testing::AsSamples(simd);
+          const auto a = vplayer::mpeg_testing::AsSamples(scalar), b = vplayer::mpeg_testing::AsSamples(simd);
           for (std::size_t i = 0; i < a.size(); ++i) worst = std::max(worst, std::abs(static_cast<double>(a[i]) - static_cast<double>(b[i])));
         } else {
           std::vector<float> a(scalar.size() / 4), b(simd.size() / 4);

@@ -9,7 +9,7 @@ using vplayer::CMemoryStream;
 using vplayer::CWindowStream;
 
 namespace {
-std::vector<char> Ramp(int n) {
+std::vector<char> Ramp251(int n) {
   std::vector<char> v(static_cast<size_t>(n));
   for (int i = 0; i < n; ++i) v[static_cast<size_t>(i)] = static_cast<char>(i % 251);
   return v;
@@ -18,7 +18,7 @@ std::vector<char> Ramp(int n) {
 
 TEST(WindowStream, ClampsToBaseSize) {
   CMemoryStream base;
-  base.OpenMemory(Ramp(1000), true);
+  base.OpenMemory(Ramp251(1000), true);
   CWindowStream w;
   ASSERT_EQ(w.OpenWindow(&base, 900, 500), 0);
   EXPECT_EQ(w.Control(vplayer::kCtlSize), 100);
@@ -28,7 +28,7 @@ TEST(WindowStream, ClampsToBaseSize) {
 
 TEST(WindowStream, ReadsOnlyItsBytesAndSeeksInside) {
   CMemoryStream base;
-  base.OpenMemory(Ramp(1000), true);
+  base.OpenMemory(Ramp251(1000), true);
   CWindowStream w;
   ASSERT_EQ(w.OpenWindow(&base, 100, 50), 0);
   std::vector<char> out(80);
@@ -47,7 +47,7 @@ TEST(WindowStream, ReadsOnlyItsBytesAndSeeksInside) {
 
 TEST(WindowStream, SequentialBaseOnlyAtItsPosition) {
   CMemoryStream base;
-  base.OpenMemory(Ramp(100), false);
+  base.OpenMemory(Ramp251(100), false);
   CWindowStream w;
   EXPECT_EQ(w.OpenWindow(&base, 10, 20), -1);
   base.Read(nullptr, 10);

@@ -12,18 +12,13 @@
 #include <vector>
 
 #include "temp_folder.h"
+#include "tests/support/file_bytes.h"
 
 namespace fs = std::filesystem;
 using platform::FileReplacement;
+using test_support::ReadFileBytes;
 
 namespace {
-
-std::string ReadBytes(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 bool WriteAll(int fd, const std::string& bytes) {
   return ::write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
@@ -42,10 +37,10 @@ TEST(FileReplacement, ARunningReplacementKeepsItsTemporaryWhenAnotherBegins) {
   EXPECT_NE(first->TemporaryPath(), second->TemporaryPath());
   EXPECT_TRUE(fs::exists(first->TemporaryPath()));
   ASSERT_TRUE(first->Commit());
-  EXPECT_EQ(ReadBytes(file), "first");
+  EXPECT_EQ(ReadFileBytes(file), "first");
   ASSERT_TRUE(WriteAll(second->Descriptor(), "second"));
   ASSERT_TRUE(second->Commit());
-  EXPECT_EQ(ReadBytes(file), "second");
+  EXPECT_EQ(ReadFileBytes(file), "second");
 }
 
 // A write killed between making its temporary file and renaming it leaves the file; the next
@@ -82,7 +77,7 @@ TEST(FileReplacement, TheTemporaryOfAKilledWriteIsRemovedByTheNextOne) {
   std::vector<fs::path> files;
   for (const auto& entry : fs::directory_iterator(tmp.path())) files.push_back(entry.path());
   EXPECT_EQ(files, std::vector<fs::path>{file});
-  EXPECT_EQ(ReadBytes(file), "whole");
+  EXPECT_EQ(ReadFileBytes(file), "whole");
 }
 
 // The new file has the mode asked for; a replacement given up leaves the file as it was.
@@ -95,7 +90,7 @@ TEST(FileReplacement, CommitGivesTheModeAndAbandonLeavesTheFile) {
     ASSERT_TRUE(dropped);
     ASSERT_TRUE(WriteAll(dropped->Descriptor(), "cut"));
   }
-  EXPECT_EQ(ReadBytes(file), "old");
+  EXPECT_EQ(ReadFileBytes(file), "old");
   std::optional<FileReplacement> kept = FileReplacement::Begin(file, 0640);
   ASSERT_TRUE(kept);
   ASSERT_TRUE(WriteAll(kept->Descriptor(), "new"));
@@ -106,7 +101,7 @@ TEST(FileReplacement, CommitGivesTheModeAndAbandonLeavesTheFile) {
   int files = 0;
   for ([[maybe_unused]] const auto& entry : fs::directory_iterator(tmp.path())) ++files;
   EXPECT_EQ(files, 1);
-  EXPECT_EQ(ReadBytes(file), "new");
+  EXPECT_EQ(ReadFileBytes(file), "new");
 }
 
 }  // namespace

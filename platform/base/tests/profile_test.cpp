@@ -10,9 +10,11 @@
 #include "platform/base/file_rewrite.h"
 #include "platform/base/text_encoding.h"
 #include "temp_folder.h"
+#include "tests/support/file_bytes.h"
 #include "tests/support/file_size_limit.h"
 
 namespace fs = std::filesystem;
+using test_support::ReadFileBytes;
 using platform::ReadProfileSectionKeys;
 using platform::ReadProfileString;
 using platform::WriteProfileString;
@@ -20,12 +22,6 @@ using platform::WriteProfileString;
 namespace {
 void WriteBytes(const fs::path& p, std::string_view bytes) {
   std::ofstream(p, std::ios::binary) << bytes;
-}
-std::string ReadBytes(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
 }
 }  // namespace
 
@@ -97,7 +93,7 @@ TEST(Profile, WritesKeepTheRestOfTheFile) {
   ASSERT_TRUE(WriteProfileString(ini, "First", "Added", "new"));
   ASSERT_TRUE(WriteProfileString(ini, "Second", "Z", "last"));
   ASSERT_TRUE(WriteProfileString(ini, "Third", "K", "v"));
-  EXPECT_EQ(ReadBytes(ini),
+  EXPECT_EQ(ReadFileBytes(ini),
             "; settings\r\n"
             "[First]\r\n"
             "KeyOne=2\r\n"
@@ -119,7 +115,7 @@ TEST(Profile, NewFileIsUtf8AndDeletingFromMissingFileCreatesNothing) {
   EXPECT_TRUE(WriteProfileString(ini, "S", "K", std::nullopt));
   EXPECT_FALSE(fs::exists(ini));
   ASSERT_TRUE(WriteProfileString(ini, "界面", "标题", "视频文件"));
-  EXPECT_EQ(ReadBytes(ini), "[界面]\n标题=视频文件\n");
+  EXPECT_EQ(ReadFileBytes(ini), "[界面]\n标题=视频文件\n");
   EXPECT_EQ(ReadProfileString(ini, "界面", "标题"), "视频文件");
 }
 
@@ -133,7 +129,7 @@ TEST(Profile, Gb18030FileIsReadAsUtf8AndStaysGb18030) {
   WriteBytes(ini, *gb);
   EXPECT_EQ(ReadProfileString(ini, "皮肤", "名称"), "蓝色");
   ASSERT_TRUE(WriteProfileString(ini, "皮肤", "作者", "张三"));
-  const std::string bytes = ReadBytes(ini);
+  const std::string bytes = ReadFileBytes(ini);
   EXPECT_FALSE(platform::IsValidUtf8(bytes));
   EXPECT_EQ(platform::Gb18030ToUtf8(bytes), "[皮肤]\r\n名称=蓝色\r\n作者=张三\r\n");
 }
@@ -149,7 +145,7 @@ TEST(Profile, RefusesLineBreaksThatWouldPlantKeys) {
   WriteBytes(ini, "[S]\nK=1\n[Other]\nA=2\n");
   EXPECT_FALSE(WriteProfileString(ini, "S", "[Other]", "x"));
   EXPECT_FALSE(WriteProfileString(ini, "Other", ";A", "x"));
-  EXPECT_EQ(ReadBytes(ini), "[S]\nK=1\n[Other]\nA=2\n");
+  EXPECT_EQ(ReadFileBytes(ini), "[S]\nK=1\n[Other]\nA=2\n");
 }
 
 struct ForeignBytesCase {
@@ -179,7 +175,7 @@ TEST(Profile, WritingOneKeyKeepsOtherLinesOfFilesInNeitherEncoding) {
     WriteBytes(ini, c.original);
     const std::optional<std::string_view> value = c.value ? std::optional<std::string_view>(c.value) : std::nullopt;
     EXPECT_TRUE(WriteProfileString(ini, c.section, c.key, value)) << c.name;
-    EXPECT_EQ(ReadBytes(ini), c.expected) << c.name;
+    EXPECT_EQ(ReadFileBytes(ini), c.expected) << c.name;
   }
 }
 
@@ -196,14 +192,14 @@ TEST(Profile, WritesThroughSymbolicLinksToTheirTarget) {
   ASSERT_TRUE(WriteProfileString(chained, "S", "Added", "2"));
   EXPECT_TRUE(fs::is_symlink(link));
   EXPECT_TRUE(fs::is_symlink(chained));
-  EXPECT_EQ(ReadBytes(target), "[S]\nK=new\nOther=1\nAdded=2\n");
+  EXPECT_EQ(ReadFileBytes(target), "[S]\nK=new\nOther=1\nAdded=2\n");
   for (const auto& e : fs::directory_iterator(tmp.path() / "real")) EXPECT_EQ(e.path(), target) << "left a temporary file";
 
   const fs::path dangling = tmp.path() / "dangling.ini";
   fs::create_symlink("real/created.ini", dangling);
   ASSERT_TRUE(WriteProfileString(dangling, "S", "K", "v"));
   EXPECT_TRUE(fs::is_symlink(dangling));
-  EXPECT_EQ(ReadBytes(tmp.path() / "real" / "created.ini"), "[S]\nK=v\n");
+  EXPECT_EQ(ReadFileBytes(tmp.path() / "real" / "created.ini"), "[S]\nK=v\n");
 }
 
 TEST(Profile, FailedWriteReportsFalseAndKeepsTheFile) {
@@ -214,7 +210,7 @@ TEST(Profile, FailedWriteReportsFalseAndKeepsTheFile) {
   const int wrote = test_support::RunWithFileSizeLimit(
       16, [&] { return WriteProfileString(ini, "S", "K", std::string(64, 'n')) ? 1 : 0; });
   EXPECT_EQ(wrote, 0) << "a failed write reported as done";
-  EXPECT_EQ(ReadBytes(ini), "[S]\nK=old\n");
+  EXPECT_EQ(ReadFileBytes(ini), "[S]\nK=old\n");
   for (const auto& e : fs::directory_iterator(tmp.path())) EXPECT_EQ(e.path(), ini) << "left a temporary file";
 }
 
@@ -295,7 +291,7 @@ TEST(Profile, EditProfileWritesManyChangesOnceAndCreatesOnlyWhenChanged) {
     EXPECT_FALSE(platform::SetProfileEntry(doc, "S", ";Comment", "x", changed));
     return changed;
   }));
-  EXPECT_EQ(ReadBytes(ini), "; kept\r\n[S]\r\nA=2\r\n[T]\r\nB=3\r\n");
+  EXPECT_EQ(ReadFileBytes(ini), "; kept\r\n[S]\r\nA=2\r\n[T]\r\nB=3\r\n");
 }
 
 TEST(Profile, SetProfileEntryRefusesWhatTheFileCannotHoldAndKeepsTheDocument) {
@@ -330,7 +326,7 @@ TEST(Profile, Utf16FileIsReadAndStaysUtf16) {
     EXPECT_EQ(ReadProfileString(ini, "main_setup", "DefaultSkin"), "蓝色 \xF0\x9F\x8E\xB5");
     ASSERT_TRUE(WriteProfileString(ini, "MAIN_SETUP", "SeekGotoSec", "45"));
     ASSERT_TRUE(WriteProfileString(ini, "ASSISTANT_SETUP", "SafeEndApp", "FALSE"));
-    EXPECT_EQ(ReadBytes(ini), Utf16("[MAIN_SETUP]\r\nSeekGotoSec=45\r\nDefaultSkin=蓝色 \xF0\x9F\x8E\xB5\r\n"
+    EXPECT_EQ(ReadFileBytes(ini), Utf16("[MAIN_SETUP]\r\nSeekGotoSec=45\r\nDefaultSkin=蓝色 \xF0\x9F\x8E\xB5\r\n"
                                     "[ASSISTANT_SETUP]\r\nSafeEndApp=FALSE\r\n",
                                     bigEndian));
   }
@@ -346,7 +342,7 @@ TEST(Profile, DamagedUtf16KeepsItsBytes) {
   WriteBytes(ini, "\xFF\xFE" + units("[S]\nA=") + unpaired + units("\nB=1\n") + "x");
   EXPECT_EQ(ReadProfileString(ini, "S", "A"), "\xEF\xBF\xBD");
   ASSERT_TRUE(WriteProfileString(ini, "S", "B", "2"));
-  EXPECT_EQ(ReadBytes(ini), "\xFF\xFE" + units("[S]\nA=") + unpaired + units("\nB=2\n") + "x");
+  EXPECT_EQ(ReadFileBytes(ini), "\xFF\xFE" + units("[S]\nA=") + unpaired + units("\nB=2\n") + "x");
 }
 
 // A first write that cannot be completed (a full disk) leaves no file behind: an empty file
@@ -381,6 +377,6 @@ TEST(Profile, LeftoverTemporariesOfTheFileAreRemovedAtTheNextWrite) {
   for (const auto& name : kept) EXPECT_TRUE(fs::exists(tmp.path() / name)) << name;
   EXPECT_TRUE(fs::is_directory(tmp.path() / ".video.ini.morvane-Folder"));
   EXPECT_TRUE(fs::is_symlink(tmp.path() / ".video.ini.morvane-Linked"));
-  EXPECT_EQ(ReadBytes(tmp.path() / "other.txt"), "x");
-  EXPECT_EQ(ReadBytes(ini), "[S]\nK=2\n");
+  EXPECT_EQ(ReadFileBytes(tmp.path() / "other.txt"), "x");
+  EXPECT_EQ(ReadFileBytes(ini), "[S]\nK=2\n");
 }

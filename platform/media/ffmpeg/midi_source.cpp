@@ -12,7 +12,7 @@
 namespace {
 constexpr const char* kSoundFont = "/usr/share/sounds/sf2/TimGM6mb.sf2";
 constexpr int kChunkFrames = 4410;  // 100 ms per delivered sample
-constexpr REFERENCE_TIME kUnits = 10'000'000;
+constexpr REFERENCE_TIME kMidiSourceUnits = 10'000'000;
 
 DWORD ReadLe32(const BYTE* p) { return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<DWORD>(p[3]) << 24); }
 
@@ -207,8 +207,8 @@ void CMidiSource::StopStreaming(bool flush) {
 
 void CMidiSource::StreamLoop(REFERENCE_TIME from, double rate) {
   output_->DeliverNewSegment(from, Duration(), rate);
-  const std::size_t frames = static_cast<std::size_t>(Duration() * kRate / kUnits);
-  std::size_t frame = static_cast<std::size_t>(from * kRate / kUnits);
+  const std::size_t frames = static_cast<std::size_t>(Duration() * kRate / kMidiSourceUnits);
+  std::size_t frame = static_cast<std::size_t>(from * kRate / kMidiSourceUnits);
   if (!synth_) synth_ = NewMidiSynthesiser(kRate, SoundFontPath());
   if (!synth_ || !synth_->StartSong(smf_, song_ ? song_->TickAt(from) : 0)) {
     NotifyEvent(EC_ERRORABORT, VFW_E_UNSUPPORTED_STREAM, 0);
@@ -220,8 +220,8 @@ void CMidiSource::StreamLoop(REFERENCE_TIME from, double rate) {
     const std::size_t n = std::min<std::size_t>(kChunkFrames, frames - frame);
     synth_->Render(block.data(), static_cast<int>(n));
     REFERENCE_TIME start = static_cast<REFERENCE_TIME>(
-        static_cast<double>(static_cast<REFERENCE_TIME>(frame) * kUnits / kRate - from) / rate);
-    REFERENCE_TIME stop = start + static_cast<REFERENCE_TIME>(static_cast<double>(n) * kUnits / kRate / rate);
+        static_cast<double>(static_cast<REFERENCE_TIME>(frame) * kMidiSourceUnits / kRate - from) / rate);
+    REFERENCE_TIME stop = start + static_cast<REFERENCE_TIME>(static_cast<double>(n) * kMidiSourceUnits / kRate / rate);
     const HRESULT hr = output_->DeliverBytes(reinterpret_cast<const BYTE*>(block.data()), static_cast<LONG>(n * 4),
                                              &start, &stop, true);
     if (hr != S_OK) {

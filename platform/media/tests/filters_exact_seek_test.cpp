@@ -15,7 +15,7 @@
 
 namespace {
 
-std::string Fixture(const std::string& name) {
+std::string ExactSeekFixture(const std::string& name) {
   const char* root = std::getenv("MORVANE_FIXTURES");
   return std::string(root ? root : "fixtures") + "/seek/" + name;
 }
@@ -32,7 +32,7 @@ double Difference(const QImage& a, const QImage& b) {
 }
 
 QImage Reference(const std::string& pictures, int n) {
-  return QImage(QString::fromStdString(Fixture(pictures + "-" + std::to_string(n) + ".bmp")))
+  return QImage(QString::fromStdString(ExactSeekFixture(pictures + "-" + std::to_string(n) + ".bmp")))
       .convertToFormat(QImage::Format_RGB32);
 }
 
@@ -49,7 +49,7 @@ void ExpectPicture(const QImage& shown, const std::string& pictures, int n) {
 
 struct PausedGraph {
   explicit PausedGraph(const std::string& file) {
-    if (graph->RenderFile(Fixture(file).c_str(), nullptr) != S_OK) return;
+    if (graph->RenderFile(ExactSeekFixture(file).c_str(), nullptr) != S_OK) return;
     for (auto& f : FiltersOf(graph.Get()))
       if (auto found = f.As<IVideoFrameProbe>(IID_IVideoFrameProbe)) probe = found;
     FILTER_STATE state;

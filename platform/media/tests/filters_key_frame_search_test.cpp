@@ -18,7 +18,7 @@ extern "C" {
 
 namespace {
 
-std::string Fixture(const std::string& name) {
+std::string KeyFrameFixture(const std::string& name) {
   const char* root = std::getenv("MORVANE_FIXTURES");
   return std::string(root ? root : "fixtures") + "/seek/" + name;
 }
@@ -110,9 +110,9 @@ class KeyFrameSearchTest : public ::testing::TestWithParam<SearchCase> {};
 
 TEST_P(KeyFrameSearchTest, LandsOnTheLastKeyFrameBeforeTheTargetReadingAboutAGroup) {
   const SearchCase c = GetParam();
-  const std::vector<double> keys = KeyFrameTimes(Fixture(c.file));
+  const std::vector<double> keys = KeyFrameTimes(KeyFrameFixture(c.file));
   ASSERT_GT(keys.size(), 1u);
-  CountingFile file(Fixture(c.file));
+  CountingFile file(KeyFrameFixture(c.file));
   ASSERT_NE(file.Format(), nullptr);
   const int video = file.VideoStream();
   const AVRational tb = file.Format()->streams[video]->time_base;

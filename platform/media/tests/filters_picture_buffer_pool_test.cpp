@@ -27,7 +27,7 @@ extern "C" {
 
 namespace {
 
-std::string Fixture(const std::string& name) {
+std::string PoolFixture(const std::string& name) {
   const char* root = std::getenv("MORVANE_FIXTURES");
   return std::string(root ? root : "fixtures") + "/" + name;
 }
@@ -100,12 +100,12 @@ Decoded DecodeAll(const std::string& file, int threads, PictureBufferPool* pool)
 TEST(PictureBufferPool, PicturesAreTheDecodersOwnAndBuffersPassBetweenContexts) {
   for (const char* file : {"media/clip.mp4", "media/program.mpg", "media/clip.wmv", "seek/long-gop.mp4"}) {
     SCOPED_TRACE(file);
-    const Decoded reference = DecodeAll(Fixture(file), 1, nullptr);
+    const Decoded reference = DecodeAll(PoolFixture(file), 1, nullptr);
     ASSERT_GT(reference.pictures.size(), 10u);
     PictureBufferPool pool;
-    const Decoded single = DecodeAll(Fixture(file), 1, &pool);
+    const Decoded single = DecodeAll(PoolFixture(file), 1, &pool);
     EXPECT_EQ(single.pictures, reference.pictures);
-    const Decoded threaded = DecodeAll(Fixture(file), 4, &pool);
+    const Decoded threaded = DecodeAll(PoolFixture(file), 4, &pool);
     EXPECT_EQ(threaded.pictures, reference.pictures);
     std::vector<const std::uint8_t*> reused;
     for (const std::uint8_t* buffer : threaded.buffers)
@@ -120,7 +120,7 @@ namespace {
 
 TEST(LeadInContext, AContextOpenedInTheBackgroundDecodesAsAFreshOne) {
   if (LeadInContext::Threads() == 0) GTEST_SKIP() << "one core: no threaded context";
-  const std::string file = Fixture("seek/long-gop.mp4");
+  const std::string file = PoolFixture("seek/long-gop.mp4");
   const Decoded reference = DecodeAll(file, 1, nullptr);
   ASSERT_GT(reference.pictures.size(), 10u);
   PictureBufferPool pool;
@@ -243,10 +243,10 @@ TEST(PictureBufferPool, PicturesComeMappedIn) {
 TEST(PictureBufferPool, ADecoderTakingPicturesMadeAheadDecodesAsWithout) {
   for (const char* file : {"media/program.mpg", "seek/long-gop.mp4"}) {
     SCOPED_TRACE(file);
-    const Decoded reference = DecodeAll(Fixture(file), 1, nullptr);
+    const Decoded reference = DecodeAll(PoolFixture(file), 1, nullptr);
     ASSERT_GT(reference.pictures.size(), 10u);
     PictureBufferPool pool(4);
-    EXPECT_EQ(DecodeAll(Fixture(file), 1, &pool).pictures, reference.pictures);
+    EXPECT_EQ(DecodeAll(PoolFixture(file), 1, &pool).pictures, reference.pictures);
   }
 }
 

@@ -25,7 +25,7 @@
 
 namespace {
 
-std::string Fixture(const char* name) {
+std::string PlaybackFixture(const char* name) {
   const char* root = std::getenv("MORVANE_FIXTURES");
   return std::string(root ? root : "fixtures") + "/media/" + name;
 }
@@ -89,7 +89,7 @@ class RenderFileCase : public ::testing::TestWithParam<Case> {};
 TEST_P(RenderFileCase, RendersEveryStreamWithDuration) {
   const Case c = GetParam();
   Graph g;
-  ASSERT_EQ(g.builder->RenderFile(Fixture(c.file).c_str(), nullptr), S_OK) << c.file << "\n" << Describe(g.builder.Get());
+  ASSERT_EQ(g.builder->RenderFile(PlaybackFixture(c.file).c_str(), nullptr), S_OK) << c.file << "\n" << Describe(g.builder.Get());
   EXPECT_EQ(static_cast<bool>(g.Find<IVideoWindow>(IID_IVideoWindow)), c.video);
   EXPECT_EQ(static_cast<bool>(g.Find<IBasicAudio>(IID_IBasicAudio)), c.audio);
   LONGLONG duration = 0;
@@ -113,13 +113,13 @@ INSTANTIATE_TEST_SUITE_P(Files, RenderFileCase,
 
 TEST(FilterGraphFiles, DamagedFileFailsAndLeavesNothing) {
   Graph g;
-  EXPECT_TRUE(FAILED(g.builder->RenderFile(Fixture("damaged.avi").c_str(), nullptr)));
+  EXPECT_TRUE(FAILED(g.builder->RenderFile(PlaybackFixture("damaged.avi").c_str(), nullptr)));
   EXPECT_TRUE(FiltersOf(g.builder.Get()).empty());
 }
 
 TEST(FilterGraphFiles, MetadataOfContainerIsAnswered) {
   Graph g;
-  ASSERT_TRUE(SUCCEEDED(g.builder->RenderFile(Fixture("clip.wmv").c_str(), nullptr)));
+  ASSERT_TRUE(SUCCEEDED(g.builder->RenderFile(PlaybackFixture("clip.wmv").c_str(), nullptr)));
   auto content = g.Find<IAMMediaContent>(IID_IAMMediaContent);
   ASSERT_TRUE(content);
   std::string author, title;
@@ -134,7 +134,7 @@ platform::audio::CapturedStream PlayToEnd(const char* file, DWORD timeoutMs = 50
   platform::audio::StartPcmCapture();
   {
     Graph g;
-    EXPECT_EQ(g.builder->RenderFile(Fixture(file).c_str(), nullptr), S_OK);
+    EXPECT_EQ(g.builder->RenderFile(PlaybackFixture(file).c_str(), nullptr), S_OK);
     EXPECT_EQ(g.control->Run(), S_OK);
     LONG code = 0;
     EXPECT_EQ(g.events->WaitForCompletion(timeoutMs, &code), S_OK);
@@ -201,7 +201,7 @@ TEST(FilterGraphFiles, ProcessVolumeAndBalanceApplyToTheGraphsSound) {
 
 TEST(FilterGraphFiles, SeekWhilePausedShowsThePictureAtTheTarget) {
   Graph g;
-  ASSERT_EQ(g.builder->RenderFile(Fixture("clip.mp4").c_str(), nullptr), S_OK);
+  ASSERT_EQ(g.builder->RenderFile(PlaybackFixture("clip.mp4").c_str(), nullptr), S_OK);
   auto probe = g.Find<IVideoFrameProbe>(IID_IVideoFrameProbe);
   ASSERT_TRUE(probe);
   ASSERT_EQ(g.control->Pause(), S_OK);
@@ -221,7 +221,7 @@ TEST(FilterGraphFiles, SeekWhilePausedShowsThePictureAtTheTarget) {
 
 TEST(FilterGraphFiles, InformationGraphCreatesNoWidget) {
   Graph g;
-  ASSERT_EQ(g.builder->RenderFile(Fixture("clip.mp4").c_str(), nullptr), S_OK);
+  ASSERT_EQ(g.builder->RenderFile(PlaybackFixture("clip.mp4").c_str(), nullptr), S_OK);
   auto probe = g.Find<IVideoFrameProbe>(IID_IVideoFrameProbe);
   ASSERT_TRUE(probe);
   EXPECT_EQ(probe->Widget(), nullptr);
@@ -233,7 +233,7 @@ TEST(FilterGraphFiles, InformationGraphCreatesNoWidget) {
 
 TEST(FilterGraphFiles, AudioRendererClocksTheGraph) {
   Graph g;
-  ASSERT_EQ(g.builder->RenderFile(Fixture("pcm.avi").c_str(), nullptr), S_OK);
+  ASSERT_EQ(g.builder->RenderFile(PlaybackFixture("pcm.avi").c_str(), nullptr), S_OK);
   ASSERT_EQ(g.control->Pause(), S_OK);
   auto audioClock = g.Find<IReferenceClock>(IID_IReferenceClock);
   ASSERT_TRUE(audioClock);
@@ -284,7 +284,7 @@ TEST(VideoWindow, ChildOfTheOwnersWidgetAndInputGoesToTheDrain) {
   HWND drainHandle = platform::RegisterWindowTarget(drain);
   {
     Graph g;
-    ASSERT_EQ(g.builder->RenderFile(Fixture("clip.mp4").c_str(), nullptr), S_OK);
+    ASSERT_EQ(g.builder->RenderFile(PlaybackFixture("clip.mp4").c_str(), nullptr), S_OK);
     ComPtr<IVideoWindow> window = g.builder.As<IVideoWindow>(IID_IVideoWindow);
     ASSERT_EQ(window->put_Owner(reinterpret_cast<OAHWND>(ownerHandle)), S_OK);
     ASSERT_EQ(window->put_MessageDrain(reinterpret_cast<OAHWND>(drainHandle)), S_OK);
@@ -340,7 +340,7 @@ TEST(VideoWindow, OwnerHandleOfARegisteredWindowParentsTheVideoWithoutAResolver)
   HWND ownerHandle = platform::RegisterWindowTarget(std::make_shared<WidgetTarget>(&owner));
   {
     Graph g;
-    ASSERT_EQ(g.builder->RenderFile(Fixture("clip.mp4").c_str(), nullptr), S_OK);
+    ASSERT_EQ(g.builder->RenderFile(PlaybackFixture("clip.mp4").c_str(), nullptr), S_OK);
     ComPtr<IVideoWindow> window = g.builder.As<IVideoWindow>(IID_IVideoWindow);
     ASSERT_EQ(window->put_Owner(reinterpret_cast<OAHWND>(ownerHandle)), S_OK);
     ASSERT_EQ(g.control->Pause(), S_OK);

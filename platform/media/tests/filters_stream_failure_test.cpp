@@ -23,7 +23,7 @@ extern "C" {
 
 namespace {
 
-std::string Fixture(const char* name) {
+std::string FailureFixture(const char* name) {
   const char* root = std::getenv("MORVANE_FIXTURES");
   return std::string(root ? root : "fixtures") + "/media/" + name;
 }
@@ -107,7 +107,7 @@ TEST(StreamFailure, FailedDeliveryAbortsOnceAndEndsTheStream) {
   ComPtr<FailingPcmRenderer> sink(new FailingPcmRenderer(2));
   // Already in the graph, so the decoder's output goes to it rather than to a registered renderer.
   ASSERT_EQ(graph->AddFilter(sink.Get(), "sink"), S_OK);
-  ASSERT_EQ(graph->RenderFile(Fixture("stereo16.wav").c_str(), nullptr), S_OK);
+  ASSERT_EQ(graph->RenderFile(FailureFixture("stereo16.wav").c_str(), nullptr), S_OK);
   ASSERT_TRUE(sink->Input()->IsConnected());
   auto control = graph.As<IMediaControl>(IID_IMediaControl);
   auto events = graph.As<IMediaEventEx>(IID_IMediaEventEx);
@@ -165,7 +165,7 @@ TEST(StreamFailure, DecoderAnswersThatFailTheStream) {
 
 TEST(StreamFailure, DamagedDataInTheMiddleIsSkippedAndPlayingCompletes) {
   // Three seconds of MPEG-1 video and Layer II sound with 4 KiB overwritten at 40 %.
-  std::string bytes = FileBytes(Fixture("program.mpg"));
+  std::string bytes = FileBytes(FailureFixture("program.mpg"));
   ASSERT_GT(bytes.size(), 100000u);
   bytes.replace(bytes.size() * 2 / 5, 4096, 4096, '\x5A');
   const std::string path = ::testing::TempDir() + "damaged-middle.mpg";
@@ -185,7 +185,7 @@ TEST(StreamFailure, DamagedDataInTheMiddleIsSkippedAndPlayingCompletes) {
 }
 
 TEST(StreamFailure, UnreadableBytesAbortWithTheReadFault) {
-  const std::string bytes = FileBytes(Fixture("stereo16.wav"));
+  const std::string bytes = FileBytes(FailureFixture("stereo16.wav"));
   ASSERT_GT(bytes.size(), 80000u);
   FailingStream stream(bytes, 50000);
   ComPtr<CAsyncReader> reader(new CAsyncReader("Failing Reader", GUID{}, &stream));

@@ -21,7 +21,7 @@
 namespace {
 using namespace std::chrono_literals;
 
-std::string Fixture(const char* name) {
+std::string ThreadsFixture(const char* name) {
   const char* root = std::getenv("MORVANE_FIXTURES");
   return std::string(root ? root : "fixtures") + "/media/" + name;
 }
@@ -39,7 +39,7 @@ struct VideoGraph {
   ComPtr<IGraphBuilder> builder = platform::media::CreateFilterGraph();
   ComPtr<IMediaControl> control = builder.As<IMediaControl>(IID_IMediaControl);
   ComPtr<IVideoWindow> window = builder.As<IVideoWindow>(IID_IVideoWindow);
-  bool Render() { return builder->RenderFile(Fixture("clip.mp4").c_str(), nullptr) == S_OK; }
+  bool Render() { return builder->RenderFile(ThreadsFixture("clip.mp4").c_str(), nullptr) == S_OK; }
 };
 
 // A client thread starts the graph while the GUI thread is busy waiting for that thread:

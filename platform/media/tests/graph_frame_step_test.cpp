@@ -80,7 +80,7 @@ struct SteppedGraph {
   }
 };
 
-bool WaitFor(const std::function<bool()>& done) {
+bool WaitForStep(const std::function<bool()>& done) {
   for (int i = 0; i < 400 && !done(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
   return done();
 }
@@ -91,7 +91,7 @@ TEST(FrameStep, AStepAskedBeforeTheSeeksPictureStepsPastIt) {
   SteppedGraph g;
   ASSERT_EQ(g.control->Pause(), S_OK);
   g.Feed({0});
-  ASSERT_TRUE(WaitFor([&] { return g.video->cuedStart == 0; }));
+  ASSERT_TRUE(WaitForStep([&] { return g.video->cuedStart == 0; }));
   // As a source does, the flush ends once the thread it freed has left.
   ASSERT_EQ(g.source->pin.DeliverBeginFlush(), S_OK);
   g.JoinFeeders();

@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cstring>
 
+#include "programs/varnamp/core/media_url.h"
 #include "toolkit/core/command_line_words.h"
 #include "toolkit/core/path_helpers.h"
 
@@ -14,10 +15,6 @@ bool EqualNoCase(std::string_view a, std::string_view b) {
   return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
     return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
   });
-}
-
-bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
-  return text.size() >= prefix.size() && EqualNoCase(text.substr(0, prefix.size()), prefix);
 }
 
 // "/dev/srN" from the desktop's words; empty when the word names no such device.

@@ -1,6 +1,5 @@
 #include "programs/varnamp/core/m3u_playlist.h"
 
-#include <strings.h>
 
 #include <cctype>
 #include <cerrno>
@@ -22,10 +21,6 @@ namespace {
 
 constexpr std::string_view kBom = "\xEF\xBB\xBF";
 constexpr std::string_view kExtInf = "#EXTINF:";
-
-bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
-  return text.size() >= prefix.size() && strncasecmp(text.data(), prefix.data(), prefix.size()) == 0;
-}
 
 std::string_view TrimRight(std::string_view text) {
   while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back()))) text.remove_suffix(1);

@@ -6,13 +6,10 @@
 #include <algorithm>
 
 namespace varnamp {
-namespace {
 
 bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
   return text.size() >= prefix.size() && strncasecmp(text.data(), prefix.data(), prefix.size()) == 0;
 }
-
-}  // namespace
 
 bool IsStreamUrl(std::string_view text) {
   return std::any_of(kStreamSchemes.begin(), kStreamSchemes.end(),

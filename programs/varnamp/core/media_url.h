@@ -17,6 +17,8 @@ inline constexpr std::string_view kCdTrackPrefix = "cda://";
 // An address of one of the stream schemes (the scheme compared without regard to case).
 bool IsStreamUrl(std::string_view text);
 bool IsCdTrackUrl(std::string_view text);
+// Whether text begins with prefix, ASCII letters compared without regard to case.
+bool StartsWithNoCase(std::string_view text, std::string_view prefix);
 
 // The stored form: stream and CD track addresses unchanged, a stored file URL unchanged,
 // anything else a local path behind "file://".

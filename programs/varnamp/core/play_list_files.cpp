@@ -16,10 +16,6 @@ namespace fs = std::filesystem;
 namespace varnamp {
 namespace {
 
-bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
-  return text.size() >= prefix.size() && strncasecmp(text.data(), prefix.data(), prefix.size()) == 0;
-}
-
 constexpr std::array<std::string_view, 6> kMediaExtensions = {".mp3", ".mp2", ".mp1", ".wav", ".mid", ".cda"};
 
 }  // namespace

@@ -8,7 +8,7 @@
 namespace {
 using namespace varnamp;
 
-constexpr SnapTarget kWorkArea{{0, 0, 1280, 1000}, true};
+constexpr SnapTarget kSnapWorkArea{{0, 0, 1280, 1000}, true};
 // The main window, 320 x 128 at (400, 300).
 constexpr SnapTarget kMain{{400, 300, 720, 428}, false};
 
@@ -26,11 +26,11 @@ RECT Panel(int x, int y, int w = 320, int h = 116) { return {x, y, x + w, y + h}
 
 TEST(WindowSnapTest, Table) {
   const std::vector<Case> cases = {
-      {"free move", Panel(100, 500), 7, 9, true, 10, {kWorkArea, kMain}, {107, 509}},
-      {"snapping off follows the mouse", Panel(4, 4), 1, 1, false, 10, {kWorkArea}, {5, 5}},
-      {"work area top and left", Panel(30, 30), -22, -25, true, 10, {kWorkArea}, {0, 0}},
-      {"work area bottom and right", Panel(900, 850), 52, 30, true, 10, {kWorkArea}, {960, 884}},
-      {"just out of reach", Panel(900, 850), 0, 23, true, 10, {kWorkArea}, {900, 873}},
+      {"free move", Panel(100, 500), 7, 9, true, 10, {kSnapWorkArea, kMain}, {107, 509}},
+      {"snapping off follows the mouse", Panel(4, 4), 1, 1, false, 10, {kSnapWorkArea}, {5, 5}},
+      {"work area top and left", Panel(30, 30), -22, -25, true, 10, {kSnapWorkArea}, {0, 0}},
+      {"work area bottom and right", Panel(900, 850), 52, 30, true, 10, {kSnapWorkArea}, {960, 884}},
+      {"just out of reach", Panel(900, 850), 0, 23, true, 10, {kSnapWorkArea}, {900, 873}},
       {"stacked below the main window", Panel(405, 600), 0, -165, true, 10, {kMain}, {405, 428}},
       {"stacked above the main window", Panel(400, 100), 3, 80, true, 10, {kMain}, {403, 184}},
       {"to its right", Panel(730, 320), -4, 0, true, 10, {kMain}, {720, 320}},

@@ -8,7 +8,7 @@
 #include "engine/mpeg/mpeg_header.h"
 #include "engine/mpeg/mpeg_tables.h"
 
-namespace vplayer::testing {
+namespace vplayer::mpeg_testing {
 namespace {
 
 using namespace vplayer::mpeg;
@@ -514,4 +514,4 @@ std::vector<char> WriteRandomStream(const RandomStreamOptions& o) {
   return out;
 }
 
-}  // namespace vplayer::testing
+}  // namespace vplayer::mpeg_testing

@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <vector>
 
-namespace vplayer::testing {
+namespace vplayer::mpeg_testing {
 
 struct RandomStreamOptions {
   int version = 0;          // 0 MPEG-1, 1 MPEG-2, 2 MPEG 2.5
@@ -28,4 +28,4 @@ struct RandomStreamOptions {
 
 std::vector<char> WriteRandomStream(const RandomStreamOptions& options);
 
-}  // namespace vplayer::testing
+}  // namespace vplayer::mpeg_testing

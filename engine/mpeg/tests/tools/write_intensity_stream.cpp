@@ -13,7 +13,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: %s <out.mp3> [frames]\n", argv[0]);
     return 2;
   }
-  vplayer::testing::RandomStreamOptions options;
+  vplayer::mpeg_testing::RandomStreamOptions options;
   options.version = 0;
   options.layer = 2;
   options.sampleRateIndex = 0;  // 44.1 kHz
@@ -21,7 +21,7 @@ int main(int argc, char** argv) {
   options.intensityInEveryFrame = true;
   options.frames = argc == 3 ? std::max(1, std::atoi(argv[2])) : 120;
   options.seed = 34;
-  const std::vector<char> bytes = vplayer::testing::WriteRandomStream(options);
+  const std::vector<char> bytes = vplayer::mpeg_testing::WriteRandomStream(options);
   std::ofstream out(argv[1], std::ios::binary);
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
   return out ? 0 : 1;

@@ -26,7 +26,7 @@ std::string Robust(const std::string& name) {
   return std::string(root ? root : "fixtures") + "/robust/" + name;
 }
 
-struct Player {
+struct InputPlayer {
   ComPtr<IVMPlayer> player = ComPtr<IVMPlayer>::Attach(CreateDShowPlayer());
   IVMPlayer* operator->() { return player.Get(); }
 
@@ -64,7 +64,7 @@ TEST(DShowPlayerInput, SmallAndOddWidthVideosPlayAndGrab) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.file);
-    Player p;
+    InputPlayer p;
     ASSERT_EQ(p->Open(("file:" + Robust(c.file)).c_str()), 0);
     int w = 0, h = 0;
     ASSERT_EQ(p->GetVideoSize(&w, &h), 0);
@@ -83,7 +83,7 @@ TEST(DShowPlayerInput, SmallAndOddWidthVideosPlayAndGrab) {
 
 // One video and one audio packet claim a time five minutes past the end of a 4-second file.
 TEST(DShowPlayerInput, AFarFutureTimeStampDoesNotHoldBackTheEnd) {
-  Player p;
+  InputPlayer p;
   ASSERT_EQ(p->Open(("file:" + Robust("far-timestamp.flv")).c_str()), 0);
   int ms = 0;
   ASSERT_EQ(p->GetDuration(&ms), 0);
@@ -101,7 +101,7 @@ TEST(DShowPlayerInput, AFarFutureTimeStampDoesNotHoldBackTheEnd) {
 TEST(DShowPlayerInput, EstimatedDurationsAreMeasured) {
   for (const char* file : {"video.m1v", "first-stamp-late.ts"}) {
     SCOPED_TRACE(file);
-    Player p;
+    InputPlayer p;
     ASSERT_EQ(p->Open(("file:" + Robust(file)).c_str()), 0);
     int ms = 0;
     ASSERT_EQ(p->GetDuration(&ms), 0);
@@ -130,7 +130,7 @@ TEST(DShowPlayerInput, MidiOpensWithoutSynthesisingTheSong) {
     SCOPED_TRACE(c.file);
     const std::string address = "file:" + Robust(c.file);
     const long residentBefore = MaxResidentKiB();
-    Player p;
+    InputPlayer p;
     MediaInfo info{};
     // The work done, not the time taken: on a busy machine a quick open can take long.
     double start = ProcessCpuSeconds();
@@ -151,7 +151,7 @@ TEST(DShowPlayerInput, MidiOpensWithoutSynthesisingTheSong) {
 TEST(DShowPlayerInput, MidiPlaysToTheEndAfterASeek) {
   platform::audio::StartPcmCapture();
   {
-    Player p;
+    InputPlayer p;
     ASSERT_EQ(p->Open(("file:" + Robust("song-4min.mid")).c_str()), 0);
     ASSERT_EQ(p->SetPosition(0, 238000), 0);
     ASSERT_EQ(p->Play(0), 0);
@@ -187,7 +187,7 @@ TEST(DShowPlayerInput, SpecialFilesAreRefusedAtOnce) {
   for (const std::string& path : {fifo.string(), link.string(), folder.string(), std::string("/dev/zero"),
                                  std::string("Q:\\MPEGAV\\AVSEQ01.DAT")}) {
     SCOPED_TRACE(path);
-    Player p;
+    InputPlayer p;
     MediaInfo info{};
     EXPECT_EQ(p->GetMediaInfo(("file:" + path).c_str(), &info), 1);
     EXPECT_EQ(p->Open(("file:" + path).c_str()), 1);
@@ -203,7 +203,7 @@ TEST(DShowPlayerInput, OggStreamCommentsNameAuthorAndTitle) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.file);
-    Player p;
+    InputPlayer p;
     MediaInfo info{};
     ASSERT_EQ(p->GetMediaInfo(("file:" + Robust(c.file)).c_str(), &info), 0);
     EXPECT_STREQ(info.author, c.author);

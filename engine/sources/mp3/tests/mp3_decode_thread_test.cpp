@@ -18,8 +18,8 @@ namespace {
 using namespace std::chrono_literals;
 using vplayer::Mp3ThreadBlock;
 using vplayer::Mp3ThreadContext;
-using vplayer::testing::RawDecodingLog;
-using vplayer::testing::RawPcmDecoding;
+using vplayer::mpeg_testing::RawDecodingLog;
+using vplayer::mpeg_testing::RawPcmDecoding;
 
 // Stereo samples whose left values are even and right values odd, counting up per frame.
 std::vector<int16_t> CountingStereo(std::size_t frames) {
@@ -119,7 +119,7 @@ class Mp3DecodeThreadTest : public ::testing::Test {
 
 TEST_F(Mp3DecodeThreadTest, PlaysTheWholeFileIncludingItsLastPartialBlockThenEnds) {
   const auto pcm = CountingStereo(11025 + 333);  // 0.26 s: no whole number of blocks or buffers
-  Start(WriteFile("a.mp3", vplayer::testing::RawPcmFile(44100, 2, pcm)));
+  Start(WriteFile("a.mp3", vplayer::mpeg_testing::RawPcmFile(44100, 2, pcm)));
   ASSERT_EQ(PlayAndWait(), 0);
   const auto status = context_->block.ReadStatus();
   EXPECT_EQ(status.durationMs, (11025 + 333) * 1000 / 44100) << "milliseconds, not whole seconds";
@@ -141,7 +141,7 @@ TEST_F(Mp3DecodeThreadTest, ATrailingId3v1TagAfterAnId3v2TagIsNotPlayed) {
   std::vector<char> bytes = {'I', 'D', '3', 3, 0, 0, 0, 0, 0, 20};
   bytes.resize(30, 0);
   const auto pcm = CountingStereo(4000);
-  const auto audio = vplayer::testing::RawPcmFile(44100, 2, pcm);
+  const auto audio = vplayer::mpeg_testing::RawPcmFile(44100, 2, pcm);
   bytes.insert(bytes.end(), audio.begin(), audio.end());
   std::vector<char> tag(128, 0x55);
   tag[0] = 'T';
@@ -155,7 +155,7 @@ TEST_F(Mp3DecodeThreadTest, ATrailingId3v1TagAfterAnId3v2TagIsNotPlayed) {
 }
 
 TEST_F(Mp3DecodeThreadTest, PauseHoldsThePositionAndPlayResumes) {
-  Start(WriteFile("p.mp3", vplayer::testing::RawPcmFile(44100, 2, CountingStereo(44100 * 3))));
+  Start(WriteFile("p.mp3", vplayer::mpeg_testing::RawPcmFile(44100, 2, CountingStereo(44100 * 3))));
   ASSERT_EQ(PlayAndWait(), 0);
   std::this_thread::sleep_for(300ms);
   const auto heardBeforePause = platform::audio::SnapshotPcmCapture().at(0).pcm.size();
@@ -185,7 +185,7 @@ TEST_F(Mp3DecodeThreadTest, PauseHoldsThePositionAndPlayResumes) {
 // here) or a command comes; it used to look every 5 ms. Commands are answered at once, and the
 // position read between two buffers still moves on.
 TEST_F(Mp3DecodeThreadTest, SleepsUntilABufferIsDoneOrACommandComes) {
-  Start(WriteFile("w.mp3", vplayer::testing::RawPcmFile(44100, 2, CountingStereo(44100 * 4))));
+  Start(WriteFile("w.mp3", vplayer::mpeg_testing::RawPcmFile(44100, 2, CountingStereo(44100 * 4))));
   ASSERT_EQ(PlayAndWait(), 0);
   std::this_thread::sleep_for(200ms);
   const long sleepsBefore = ThreadSleeps();
@@ -222,7 +222,7 @@ TEST_F(Mp3DecodeThreadTest, SleepsUntilABufferIsDoneOrACommandComes) {
 }
 
 TEST_F(Mp3DecodeThreadTest, SeeksLandOnWholeFramesAndShowTheTarget) {
-  Start(WriteFile("s.mp3", vplayer::testing::RawPcmFile(44100, 2, CountingStereo(44100 * 4))));
+  Start(WriteFile("s.mp3", vplayer::mpeg_testing::RawPcmFile(44100, 2, CountingStereo(44100 * 4))));
   ASSERT_EQ(PlayAndWait(), 0);
   Post(vplayer::kMp3Seek, 2003);  // 2003 ms = 353329.2 bytes: not a whole frame
   ASSERT_TRUE(WaitUntil([&] { return !context_->block.CommandPending(); }, 2000ms));
@@ -246,7 +246,7 @@ TEST_F(Mp3DecodeThreadTest, SeeksLandOnWholeFramesAndShowTheTarget) {
 
 TEST_F(Mp3DecodeThreadTest, StopAndSeekingPastTheEndEndAtOnce) {
   for (int how : {vplayer::kMp3Stop, vplayer::kMp3Seek}) {
-    Start(WriteFile("e.mp3", vplayer::testing::RawPcmFile(44100, 2, CountingStereo(44100 * 5))));
+    Start(WriteFile("e.mp3", vplayer::mpeg_testing::RawPcmFile(44100, 2, CountingStereo(44100 * 5))));
     ASSERT_EQ(PlayAndWait(), 0);
     const auto start = std::chrono::steady_clock::now();
     Post(how, 60000);
@@ -265,7 +265,7 @@ TEST_F(Mp3DecodeThreadTest, ErrorsAreRepliedAndTheThreadEnds) {
   } cases[] = {
       {"missing file", dir_ + "/none.mp3", "null", vplayer::kMp3FileNotOpened},
       {"not audio", WriteFile("junk.mp3", std::vector<char>(5000, 'x')), "null", vplayer::kMp3DecoderNotOpened},
-      {"no sound device", WriteFile("ok.mp3", vplayer::testing::RawPcmFile(8000, 1, std::vector<int16_t>(800))),
+      {"no sound device", WriteFile("ok.mp3", vplayer::mpeg_testing::RawPcmFile(8000, 1, std::vector<int16_t>(800))),
        "nothing-here", vplayer::kMp3WaveOutNotOpened},
   };
   for (const Case& c : cases) {
@@ -281,7 +281,7 @@ TEST_F(Mp3DecodeThreadTest, ErrorsAreRepliedAndTheThreadEnds) {
 
 TEST_F(Mp3DecodeThreadTest, EqualizerAndVolumeReachTheDecoderClamped) {
   for (int layer : {2, 1}) {
-    Start(WriteFile("q.mp3", vplayer::testing::RawPcmFile(44100, 2, CountingStereo(44100 * 3))), layer);
+    Start(WriteFile("q.mp3", vplayer::mpeg_testing::RawPcmFile(44100, 2, CountingStereo(44100 * 3))), layer);
     vplayer::Mp3EqualizerRecord eq;
     eq.preamp = 30;
     eq.bands[0] = -6;
@@ -310,7 +310,7 @@ TEST_F(Mp3DecodeThreadTest, EqualizerAndVolumeReachTheDecoderClamped) {
 }
 
 TEST_F(Mp3DecodeThreadTest, AnAbandonedThreadEndsPromptly) {
-  Start(WriteFile("x.mp3", vplayer::testing::RawPcmFile(44100, 2, CountingStereo(44100 * 5))));
+  Start(WriteFile("x.mp3", vplayer::mpeg_testing::RawPcmFile(44100, 2, CountingStereo(44100 * 5))));
   ASSERT_EQ(PlayAndWait(), 0);
   context_->Abandon();
   ASSERT_TRUE(WaitForEnd(1000ms));

@@ -23,10 +23,10 @@
 namespace {
 
 using namespace std::chrono_literals;
-using vplayer::testing::CompareSnr;
-using vplayer::testing::DecodeWithReference;
-using vplayer::testing::Pcm;
-using vplayer::testing::ReadFileBytes;
+using vplayer::mpeg_testing::CompareSnr;
+using vplayer::mpeg_testing::DecodeWithReference;
+using vplayer::mpeg_testing::Pcm;
+using vplayer::mpeg_testing::ReadFileBytes;
 
 constexpr UINT kNotifyMessage = WM_USER + 5;
 

@@ -45,11 +45,11 @@ std::vector<int> EventsUntil(IVMPlayer* player, int code, std::chrono::milliseco
 // it: it succeeds and the end is reported, not a playback error.
 TEST(CMp3Player, PlayOfAStreamThatEndsAtOnceSucceeds) {
   setenv("MORVANE_AUDIO", "null", 1);
-  auto log = std::make_shared<vplayer::testing::RawDecodingLog>();
-  const std::string path = WriteFile("empty.mp3", vplayer::testing::RawPcmFile(44100, 2, {}));
+  auto log = std::make_shared<vplayer::mpeg_testing::RawDecodingLog>();
+  const std::string path = WriteFile("empty.mp3", vplayer::mpeg_testing::RawPcmFile(44100, 2, {}));
   for (int round = 0; round < 5; ++round) {
     IVMPlayer* player = CreatePlayerObject<vplayer::CMp3Player>(vplayer::Mp3DecodingFactory(
-        [log] { return std::make_unique<vplayer::testing::RawPcmDecoding>(log, 2); }));
+        [log] { return std::make_unique<vplayer::mpeg_testing::RawPcmDecoding>(log, 2); }));
     ASSERT_NE(player, nullptr);
     ASSERT_EQ(player->Open(("file:" + path).c_str()), 0);
     EXPECT_EQ(player->Play(0), 0) << "round " << round;
@@ -71,10 +71,10 @@ TEST(CMp3Player, SpecialFilesAreRefusedAtOnce) {
   const std::string device = ::testing::TempDir() + "/zero.mp3";
   std::filesystem::remove(device);
   std::filesystem::create_symlink("/dev/zero", device);
-  auto log = std::make_shared<vplayer::testing::RawDecodingLog>();
+  auto log = std::make_shared<vplayer::mpeg_testing::RawDecodingLog>();
   for (const std::string& path : {fifo, folder, device}) {
     IVMPlayer* player = CreatePlayerObject<vplayer::CMp3Player>(vplayer::Mp3DecodingFactory(
-        [log] { return std::make_unique<vplayer::testing::RawPcmDecoding>(log, 2); }));
+        [log] { return std::make_unique<vplayer::mpeg_testing::RawPcmDecoding>(log, 2); }));
     ASSERT_NE(player, nullptr);
     MediaInfo info{};
     EXPECT_EQ(player->GetMediaInfo(("file:" + path).c_str(), &info), 1) << path;
@@ -89,11 +89,11 @@ TEST(CMp3Player, SpecialFilesAreRefusedAtOnce) {
 // the thread is busy decoding the block it had begun before the seek.
 TEST(CMp3Player, ThePositionShowsTheSeekTargetAtOnce) {
   setenv("MORVANE_AUDIO", "null", 1);
-  auto log = std::make_shared<vplayer::testing::RawDecodingLog>();
+  auto log = std::make_shared<vplayer::mpeg_testing::RawDecodingLog>();
   const std::string path =
-      WriteFile("long.mp3", vplayer::testing::RawPcmFile(44100, 2, std::vector<int16_t>(44100 * 2 * 20, 100)));
+      WriteFile("long.mp3", vplayer::mpeg_testing::RawPcmFile(44100, 2, std::vector<int16_t>(44100 * 2 * 20, 100)));
   IVMPlayer* player = CreatePlayerObject<vplayer::CMp3Player>(vplayer::Mp3DecodingFactory(
-      [log] { return std::make_unique<vplayer::testing::RawPcmDecoding>(log, 2, 40ms); }));
+      [log] { return std::make_unique<vplayer::mpeg_testing::RawPcmDecoding>(log, 2, 40ms); }));
   ASSERT_NE(player, nullptr);
   ASSERT_EQ(player->Open(("file:" + path).c_str()), 0);
   ASSERT_EQ(player->Play(0), 0);

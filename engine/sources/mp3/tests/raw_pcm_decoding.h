@@ -16,7 +16,7 @@
 
 #include "engine/sources/mp3/mp3_decoding.h"
 
-namespace vplayer::testing {
+namespace vplayer::mpeg_testing {
 
 struct RawDecodingLog {
   std::mutex m;  // guards the lists below
@@ -109,4 +109,4 @@ class RawPcmDecoding : public IMp3Decoding {
   int64_t position_ = 0;
 };
 
-}  // namespace vplayer::testing
+}  // namespace vplayer::mpeg_testing
