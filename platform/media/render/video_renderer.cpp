@@ -64,8 +64,10 @@ struct CVideoRenderer::Link {
   bool widgetRequested = false;
   VideoWindowState state;
   VideoPicture picture;  // the newest picture
+  REFERENCE_TIME pictureStart = -1;  // its stream time
   bool pictureQueued = false;
   QPointer<VideoWidget> widget;  // GUI thread only
+  std::atomic<REFERENCE_TIME> shownStart{-1};  // stream time of the picture the window shows
 
   VideoWindowState Snapshot() {
     std::lock_guard lock(mutex);
@@ -156,17 +158,20 @@ void ApplyWindowState(LinkT& link) {
 template <typename LinkT>
 void ShowNewestPicture(LinkT& link) {
   VideoPicture picture;
+  REFERENCE_TIME start = -1;
   bool fitToPicture = false;
   {
     std::lock_guard lock(link.mutex);
     link.pictureQueued = false;
     if (!link.alive) return;
     picture = link.picture;
+    start = link.pictureStart;
     fitToPicture = !link.state.positionSet && !link.state.fullScreen;
   }
   VideoWidget* widget = link.widget;
   if (!widget) return;
   widget->SetPicture(picture);
+  link.shownStart = start;
   // Without a rectangle of its own the window takes the picture's size.
   if (fitToPicture && !picture.IsNull() && widget->size() != picture.Size()) widget->resize(picture.Size());
   widget->update();
@@ -256,22 +261,32 @@ void CVideoRenderer::Present(IMediaSample* sample) {
   const CMediaType& mt = Input()->CurrentMediaType();
   VideoPicture picture =
       mt.subtype == MEDIASUBTYPE_DecodedFrame ? VideoPicture::FromFrame(sample) : PictureOfPixels(sample, mt);
+  REFERENCE_TIME start = 0, stop = 0;
+  const bool timed = SUCCEEDED(sample->GetTime(&start, &stop));
   bool queue = false;
   {
     std::lock_guard lock(link_->mutex);
     link_->picture = std::move(picture);
+    if (timed) link_->pictureStart = start;
     queue = link_->widgetRequested && !link_->pictureQueued;
     if (queue) link_->pictureQueued = true;
   }
   // One queued hand-over at a time: pictures arriving before it runs replace each other.
   if (queue) OnGuiThread(link_, [](Link& link) { ShowNewestPicture(link); });
-  REFERENCE_TIME start = 0, stop = 0;
-  if (SUCCEEDED(sample->GetTime(&start, &stop))) presentedStart_ = start;
+  if (timed) presentedStart_ = start;
   {
     std::lock_guard lock(presentedMutex_);
     ++presented_;
   }
   presentedCv_.notify_all();
+}
+
+REFERENCE_TIME CVideoRenderer::PresentedStart() {
+  {
+    std::lock_guard lock(link_->mutex);
+    if (!link_->widgetRequested) return presentedStart_;
+  }
+  return link_->shownStart;
 }
 
 bool CVideoRenderer::WaitForPresented(LONG count, DWORD timeoutMs) {

@@ -47,7 +47,9 @@ struct IVideoFrameProbe : IUnknown {
   virtual bool WaitForPresented(LONG count, DWORD timeoutMs) = 0;
   virtual QImage CurrentImage() = 0;
   virtual QWidget* Widget() = 0;
-  // Stream time (100 ns) of the picture presented last, -1 before the first with a time.
+  // Stream time (100 ns) of the picture shown last: the one in the window once the renderer
+  // has one (the window takes a presented picture a moment later, on its own thread), else
+  // the one presented last; -1 before the first with a time.
   virtual REFERENCE_TIME PresentedStart() = 0;
 
  protected:
@@ -97,7 +99,7 @@ class CVideoRenderer final : public CBaseRenderer,
   HRESULT CancelStep() override { return CBaseRenderer::CancelStep(); }
   // IVideoFrameProbe
   LONG PresentedCount() override { return presented_; }
-  REFERENCE_TIME PresentedStart() override { return presentedStart_; }
+  REFERENCE_TIME PresentedStart() override;
   bool WaitForPresented(LONG count, DWORD timeoutMs) override;
   QImage CurrentImage() override;
   QWidget* Widget() override;  // GUI thread only

@@ -105,4 +105,19 @@ TEST_F(VideoWindowPainting, TheWindowGoesWithTheRenderer) {
   EXPECT_TRUE(window.isNull());
 }
 
+// What the renderer calls shown is the picture in the window, which takes a presented picture
+// a moment later on its own thread: what is drawn over the picture waits for it.
+TEST_F(VideoWindowPainting, ThePictureShownIsTheOneInTheWindow) {
+  const REFERENCE_TIME shown = probe_->PresentedStart();
+  ASSERT_GE(shown, 0);
+  const LONG presented = probe_->PresentedCount();
+  auto seeking = graph_.As<IMediaSeeking>(IID_IMediaSeeking);
+  LONGLONG target = 25'000'000;
+  ASSERT_EQ(seeking->SetPositions(&target, AM_SEEKING_AbsolutePositioning, nullptr, AM_SEEKING_NoPositioning), S_OK);
+  ASSERT_TRUE(probe_->WaitForPresented(presented, 10'000));
+  EXPECT_EQ(probe_->PresentedStart(), shown) << "the window has not taken the new picture yet";
+  Settle();
+  EXPECT_NE(probe_->PresentedStart(), shown);
+}
+
 }  // namespace
