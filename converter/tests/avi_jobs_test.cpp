@@ -113,7 +113,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 // The number ffprobe prints for `arguments` about the file; -1 when it prints none.
-double Probe(const std::string& arguments, const std::string& file) {
+double ProbeNumber(const std::string& arguments, const std::string& file) {
   const std::string command = "ffprobe -v error " + arguments + " -of default=nw=1:nk=1 '" + file + "' 2>/dev/null";
   FILE* pipe = popen(command.c_str(), "r");
   double value = -1;
@@ -124,7 +124,7 @@ double Probe(const std::string& arguments, const std::string& file) {
 
 // Pictures a player decodes from the file's first video stream.
 int DecodedPictures(const std::string& file) {
-  return static_cast<int>(Probe("-count_frames -select_streams v:0 -show_entries stream=nb_read_frames", file));
+  return static_cast<int>(ProbeNumber("-count_frames -select_streams v:0 -show_entries stream=nb_read_frames", file));
 }
 
 // Pictures of the file's first video stream shown from `startMs` on (the picture on show at
@@ -413,7 +413,7 @@ class RecordingJob : public ::testing::TestWithParam<RecordingCase> {};
 
 // The time (s) at which a stream of the file starts (`stream`: "v:0", "a:0"), or the file.
 double StartTime(const std::string& file, const std::string& stream) {
-  return Probe(stream.empty() ? "-show_entries format=start_time"
+  return ProbeNumber(stream.empty() ? "-show_entries format=start_time"
                               : "-select_streams " + stream + " -show_entries stream=start_time",
                file);
 }

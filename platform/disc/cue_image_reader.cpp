@@ -81,7 +81,7 @@ fs::path ResolveFile(const fs::path& folder, std::string name) {
   return path;
 }
 
-std::uint8_t ControlOf(const CueTrack& track) {
+std::uint8_t ControlOfCueTrack(const CueTrack& track) {
   std::uint8_t control = track.mode == CueTrackMode::Audio ? 0 : kControlData;
   if (track.copyPermitted) control |= kControlCopyPermitted;
   if (track.preEmphasis) control |= kControlPreEmphasis;
@@ -137,7 +137,7 @@ std::optional<std::pair<DiscLayout, std::vector<CueImageReader::Segment>>> Arran
                           files[f].offset + byteBase, track.mode,
                           audio && sheet.files[f].type == CueFileType::Motorola});
       layout.tracks.push_back(
-          {track.number, static_cast<std::int32_t>(fileStart + shift + track.index1), ControlOf(track), 0});
+          {track.number, static_cast<std::int32_t>(fileStart + shift + track.index1), ControlOfCueTrack(track), 0});
       if (track.postgap > 0)
         segments.push_back({static_cast<std::int32_t>(fileStart + shift + endFrame),
                             static_cast<std::int32_t>(track.postgap), -1, 0, track.mode, false});

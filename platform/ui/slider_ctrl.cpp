@@ -6,7 +6,7 @@
 
 namespace platform::ui {
 namespace {
-constexpr int kMargin = 8;       // channel ends inset from the client edges
+constexpr int kChannelInset = 8;       // channel ends inset from the client edges
 constexpr int kChannelWidth = 8;  // channel thickness (room for a selection part)
 constexpr int kThumbLength = 10;  // thumb size along the axis
 }  // namespace
@@ -14,7 +14,7 @@ constexpr int kThumbLength = 10;  // thumb size along the axis
 SliderGeometry ComputeSliderGeometry(int width, int height, bool vertical, int minimum, int maximum, int pos) {
   const int along = vertical ? height : width;
   const int across = vertical ? width : height;
-  const int start = kMargin, end = std::max(along - kMargin, start);
+  const int start = kChannelInset, end = std::max(along - kChannelInset, start);
   const int middle = across / 2;
   const int span = maximum - minimum;
   const int clamped = std::clamp(pos, std::min(minimum, maximum), std::max(minimum, maximum));
@@ -35,7 +35,7 @@ SliderGeometry ComputeSliderGeometry(int width, int height, bool vertical, int m
 
 int SliderPosFromPoint(int width, int height, bool vertical, int minimum, int maximum, POINT point) {
   const int along = vertical ? height : width;
-  const int start = kMargin, end = std::max(along - kMargin, start);
+  const int start = kChannelInset, end = std::max(along - kChannelInset, start);
   if (end <= start) return minimum;
   const int at = std::clamp(static_cast<int>(vertical ? point.y : point.x), start, end);
   return minimum + static_cast<int>(static_cast<long long>(at - start) * (maximum - minimum) / (end - start));

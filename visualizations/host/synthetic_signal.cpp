@@ -1,4 +1,5 @@
 #include <cmath>
+#include <numbers>
 
 #include "platform/base/crt_rand.h"
 #include "visualizations/host/audio_source.h"
@@ -6,7 +7,6 @@
 namespace vishost {
 namespace {
 constexpr int kRate = 44100;
-constexpr double kTwoPi = 6.283185307179586;
 
 // Noise that depends only on the sample position, so any window can be read again.
 double NoiseAt(std::int64_t position) {
@@ -37,13 +37,13 @@ class CSyntheticSignal final : public IAudioSource {
       case SignalKind::Silence:
         return;
       case SignalKind::Sine:
-        l = r = 0.5 * std::sin(kTwoPi * 440.0 * t);
+        l = r = 0.5 * std::sin(2 * std::numbers::pi * 440.0 * t);
         return;
       case SignalKind::Sweep: {
         // Phase of a logarithmic sweep: f(t) = f0 * k^(t/T).
         const double period = 10.0, f0 = 20.0, ratio = 1000.0;
         const double u = std::fmod(t, period);
-        const double phase = kTwoPi * f0 * period / std::log(ratio) * (std::pow(ratio, u / period) - 1.0);
+        const double phase = 2 * std::numbers::pi * f0 * period / std::log(ratio) * (std::pow(ratio, u / period) - 1.0);
         l = r = 0.7 * std::sin(phase);
         return;
       }
@@ -59,7 +59,7 @@ class CSyntheticSignal final : public IAudioSource {
   static double Kick(double t) {
     const double beat = std::fmod(t, 0.5);
     const double pitch = 50.0 + 90.0 * std::exp(-beat * 30.0);
-    return 0.8 * std::exp(-beat * 9.0) * std::sin(kTwoPi * pitch * beat);
+    return 0.8 * std::exp(-beat * 9.0) * std::sin(2 * std::numbers::pi * pitch * beat);
   }
   static double Click(std::int64_t n, double t) {
     const double beat = std::fmod(t + 0.25, 0.5);
@@ -75,11 +75,11 @@ class CSyntheticSignal final : public IAudioSource {
     const double kick = Kick(t);
     const double snare = snareBeat < 0.3 ? 0.35 * std::exp(-snareBeat * 25.0) * NoiseAt(n) : 0.0;
     const double hat = 0.12 * std::exp(-eighth * 80.0) * NoiseAt(n + 7919);
-    const double bass = 0.3 * std::exp(-eighth * 4.0) * std::sin(kTwoPi * root * t);
+    const double bass = 0.3 * std::exp(-eighth * 4.0) * std::sin(2 * std::numbers::pi * root * t);
     double chord = 0;
-    for (double ratio : {2.0, 2.0 * 1.2599, 2.0 * 1.4983}) chord += std::sin(kTwoPi * root * ratio * t);
-    chord *= 0.08 * (0.6 + 0.4 * std::sin(kTwoPi * 0.25 * t));
-    const double lead = 0.1 * std::sin(kTwoPi * root * 4.0 * t + 2.0 * std::sin(kTwoPi * 3.0 * t));
+    for (double ratio : {2.0, 2.0 * 1.2599, 2.0 * 1.4983}) chord += std::sin(2 * std::numbers::pi * root * ratio * t);
+    chord *= 0.08 * (0.6 + 0.4 * std::sin(2 * std::numbers::pi * 0.25 * t));
+    const double lead = 0.1 * std::sin(2 * std::numbers::pi * root * 4.0 * t + 2.0 * std::sin(2 * std::numbers::pi * 3.0 * t));
     // Mastered loud, as most music is: driven into a soft limiter.
     l = std::tanh(1.8 * (kick + snare + 0.7 * hat + bass + chord + 0.4 * lead));
     r = std::tanh(1.8 * (kick + snare + 1.3 * hat + bass + 0.8 * chord + lead));

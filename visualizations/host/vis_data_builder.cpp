@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <numbers>
 
 namespace vishost {
 namespace {
 constexpr int kN = kVisWaveformSamples;
-constexpr double kTwoPi = 6.283185307179586;
 constexpr double kFloorDb = -80.0;
 
 // Sound files may hold NaN or infinity; such samples count as silence.
@@ -24,10 +24,10 @@ std::int8_t ToWaveformSample(float v) {
 CVisDataBuilder::CVisDataBuilder() : cosines_(kN), sines_(kN) {
   double windowSum = 0;
   for (int i = 0; i < kN; ++i) {
-    window_[i] = 0.5 - 0.5 * std::cos(kTwoPi * i / kN);
+    window_[i] = 0.5 - 0.5 * std::cos(2 * std::numbers::pi * i / kN);
     windowSum += window_[i];
-    cosines_[i] = std::cos(kTwoPi * i / kN);
-    sines_[i] = std::sin(kTwoPi * i / kN);
+    cosines_[i] = std::cos(2 * std::numbers::pi * i / kN);
+    sines_[i] = std::sin(2 * std::numbers::pi * i / kN);
   }
   amplitudeScale_ = 2.0 / windowSum;  // a full-scale sine reads 1.0
 }

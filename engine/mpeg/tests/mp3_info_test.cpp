@@ -94,13 +94,17 @@ TEST(Mp3Info, ReadsId3v1WithTrackAndSkipsId3v2) {
 // 300-byte tag in front of the frames is more junk than the frame search crosses.
 TEST(Mp3Info, SkipsEveryId3v2TagBeforeTheAudio) {
   const auto tag = [](char version, char flags) {
-    std::vector<char> t(10 + 300, 0);
+    const bool footer = flags & 0x10;
+    std::vector<char> t(10 + 300 + (footer ? 10 : 0), 0);
     std::memcpy(t.data(), "ID3", 3);
     t[3] = version;
     t[5] = flags;
     t[8] = 2;
     t[9] = 44;
-    if (flags & 0x10) t.insert(t.end(), {'3', 'D', 'I', version, 0, flags, 0, 0, 2, 44});
+    if (footer) {
+      const char tail[] = {'3', 'D', 'I', version, 0, flags, 0, 0, 2, 44};
+      std::memcpy(t.data() + 310, tail, sizeof tail);
+    }
     return t;
   };
   const struct { const char* name; std::vector<char> tags; } cases[] = {

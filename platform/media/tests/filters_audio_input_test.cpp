@@ -13,20 +13,7 @@
 #include "platform/base/clock.h"
 #include "platform/media/ffmpeg/standard_filters.h"
 #include "platform/media/render/audio_renderer.h"
-
-namespace {
-
-template <typename Pred>
-bool WaitUntil(Pred pred, int ms) {
-  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-  while (!pred()) {
-    if (std::chrono::steady_clock::now() > until) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-  return true;
-}
-
-}  // namespace
+#include "tests/support/wait.h"
 
 namespace {
 
@@ -101,10 +88,10 @@ TEST(AudioRendererInput, FramesComeFromTheSampleOnlyWhateverTheBlockAlignSays) {
       expected.insert(expected.end(), {f, static_cast<BYTE>(0x40 | f)});
     }
   // The output plays in real time: wait until what was sent has been heard, and a little more.
-  WaitUntil([&] {
+  test_support::WaitUntil([&] {
     const auto now = platform::audio::SnapshotPcmCapture();
     return !now.empty() && now.back().pcm.size() >= expected.size();
-  }, 2000);
+  }, std::chrono::milliseconds(2000));
   std::this_thread::sleep_for(std::chrono::milliseconds(100));
   control->Stop();
   const auto streams = platform::audio::StopPcmCapture();
@@ -143,11 +130,11 @@ struct PacedGraph {
   // Waits until `bytes` have been queued to the output and played, then stops.
   platform::audio::CapturedStream Finish(std::size_t bytes) {
     const std::uint64_t lastFrame = bytes / 2 - 1;
-    WaitUntil([&] {
+    test_support::WaitUntil([&] {
       const auto now = platform::audio::SnapshotPcmCapture();
       return !now.empty() && now.back().pcm.size() >= bytes &&
              now.back().HeardAtMs(lastFrame) + 10 <= platform::MonotonicMilliseconds();
-    }, 5000);
+    }, std::chrono::milliseconds(5000));
     control->Stop();
     auto streams = platform::audio::StopPcmCapture();
     return streams.empty() ? platform::audio::CapturedStream{} : streams.back();

@@ -44,7 +44,7 @@ Bytes StartCodes(std::initializer_list<Bytes> nals) {
   return out;
 }
 
-struct Case {
+struct GroupStartCase {
   const char* what;
   int codec;
   Bytes extradata;
@@ -53,27 +53,27 @@ struct Case {
   bool closed;
 };
 
-class GroupStart : public ::testing::TestWithParam<Case> {};
+class GroupStart : public ::testing::TestWithParam<GroupStartCase> {};
 
 TEST_P(GroupStart, Answers) {
-  const Case& c = GetParam();
+  const GroupStartCase& c = GetParam();
   EXPECT_EQ(StartsClosedGroup(c.codec, c.extradata, c.packet, c.reorders), c.closed) << c.what;
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Packets, GroupStart,
     ::testing::Values(
-        Case{"H.264 IDR after SEI, lengths", AV_CODEC_ID_H264, kAvcC, LengthPrefixed({{0x06, 5, 1}, {0x65, 0x88, 0x84}}),
+        GroupStartCase{"H.264 IDR after SEI, lengths", AV_CODEC_ID_H264, kAvcC, LengthPrefixed({{0x06, 5, 1}, {0x65, 0x88, 0x84}}),
              true, true},
-        Case{"H.264 recovery-point I slice (open group)", AV_CODEC_ID_H264, kAvcC,
+        GroupStartCase{"H.264 recovery-point I slice (open group)", AV_CODEC_ID_H264, kAvcC,
              LengthPrefixed({{0x06, 6, 1}, {0x41, 0x9a}}), true, false},
-        Case{"H.264 IDR, start codes", AV_CODEC_ID_H264, {}, StartCodes({{0x09, 0x10}, {0x65, 0x88}}), true, true},
-        Case{"H.264 length running past the packet", AV_CODEC_ID_H264, kAvcC, Bytes{0, 0, 0, 9, 0x65, 0x88}, true,
+        GroupStartCase{"H.264 IDR, start codes", AV_CODEC_ID_H264, {}, StartCodes({{0x09, 0x10}, {0x65, 0x88}}), true, true},
+        GroupStartCase{"H.264 length running past the packet", AV_CODEC_ID_H264, kAvcC, Bytes{0, 0, 0, 9, 0x65, 0x88}, true,
              false},
-        Case{"H.264 empty packet", AV_CODEC_ID_H264, kAvcC, Bytes{}, false, false},
-        Case{"HEVC IDR_W_RADL", AV_CODEC_ID_HEVC, HvcC(), LengthPrefixed({{0x26, 0x01, 0xaf}}), true, true},
-        Case{"HEVC CRA (open group)", AV_CODEC_ID_HEVC, HvcC(), LengthPrefixed({{0x2a, 0x01, 0xaf}}), true, false},
-        Case{"MPEG-4 Part 2 without B-frames", AV_CODEC_ID_MPEG4, {}, Bytes{0, 0, 1, 0xb6}, false, true},
-        Case{"MPEG-4 Part 2 with B-frames", AV_CODEC_ID_MPEG4, {}, Bytes{0, 0, 1, 0xb6}, true, false}));
+        GroupStartCase{"H.264 empty packet", AV_CODEC_ID_H264, kAvcC, Bytes{}, false, false},
+        GroupStartCase{"HEVC IDR_W_RADL", AV_CODEC_ID_HEVC, HvcC(), LengthPrefixed({{0x26, 0x01, 0xaf}}), true, true},
+        GroupStartCase{"HEVC CRA (open group)", AV_CODEC_ID_HEVC, HvcC(), LengthPrefixed({{0x2a, 0x01, 0xaf}}), true, false},
+        GroupStartCase{"MPEG-4 Part 2 without B-frames", AV_CODEC_ID_MPEG4, {}, Bytes{0, 0, 1, 0xb6}, false, true},
+        GroupStartCase{"MPEG-4 Part 2 with B-frames", AV_CODEC_ID_MPEG4, {}, Bytes{0, 0, 1, 0xb6}, true, false}));
 
 }  // namespace

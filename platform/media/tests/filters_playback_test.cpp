@@ -76,18 +76,18 @@ std::string Describe(IGraphBuilder* graph) {
   return out;
 }
 
-struct Case {
+struct RenderFileSample {
   const char* file;
   bool video;
   bool audio;
 };
 
-class RenderFileCase : public ::testing::TestWithParam<Case> {};
+class RenderFileCase : public ::testing::TestWithParam<RenderFileSample> {};
 
 }  // namespace
 
 TEST_P(RenderFileCase, RendersEveryStreamWithDuration) {
-  const Case c = GetParam();
+  const RenderFileSample c = GetParam();
   Graph g;
   ASSERT_EQ(g.builder->RenderFile(PlaybackFixture(c.file).c_str(), nullptr), S_OK) << c.file << "\n" << Describe(g.builder.Get());
   EXPECT_EQ(static_cast<bool>(g.Find<IVideoWindow>(IID_IVideoWindow)), c.video);
@@ -107,9 +107,9 @@ TEST_P(RenderFileCase, RendersEveryStreamWithDuration) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, RenderFileCase,
-                         ::testing::Values(Case{"program.mpg", true, true}, Case{"pcm.avi", true, true},
-                                           Case{"clip.mp4", true, true}, Case{"clip.wmv", true, true},
-                                           Case{"mono8.wav", false, true}, Case{"stereo24.wav", false, true}));
+                         ::testing::Values(RenderFileSample{"program.mpg", true, true}, RenderFileSample{"pcm.avi", true, true},
+                                           RenderFileSample{"clip.mp4", true, true}, RenderFileSample{"clip.wmv", true, true},
+                                           RenderFileSample{"mono8.wav", false, true}, RenderFileSample{"stereo24.wav", false, true}));
 
 TEST(FilterGraphFiles, DamagedFileFailsAndLeavesNothing) {
   Graph g;

@@ -16,6 +16,7 @@
 #include "platform/media/base/base_renderer.h"
 #include "platform/media/ffmpeg/decoder_filter.h"
 #include "platform/media/ffmpeg/standard_filters.h"
+#include "tests/support/wait.h"
 
 extern "C" {
 #include <libavutil/error.h>
@@ -28,15 +29,6 @@ std::string FailureFixture(const char* name) {
   return std::string(root ? root : "fixtures") + "/media/" + name;
 }
 
-template <typename Pred>
-bool WaitUntil(Pred pred, int ms) {
-  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-  while (!pred()) {
-    if (std::chrono::steady_clock::now() > until) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-  return true;
-}
 
 // Takes PCM and fails the sample after `goodSamples` rendered ones, as a sink whose device
 // broke would.
@@ -116,7 +108,7 @@ TEST(StreamFailure, FailedDeliveryAbortsOnceAndEndsTheStream) {
   LONG code = 0;
   ASSERT_EQ(events->WaitForCompletion(3000, &code), S_OK) << "a failed stream must not leave the graph running for ever";
   EXPECT_EQ(code, EC_ERRORABORT);
-  EXPECT_TRUE(WaitUntil([&] { return sink->ends == 1; }, 2000)) << "the failed stream still ends downstream";
+  EXPECT_TRUE(test_support::WaitUntil([&] { return sink->ends == 1; }, std::chrono::milliseconds(2000))) << "the failed stream still ends downstream";
   EXPECT_EQ(DrainCodes(events.Get(), 300), (std::vector<LONG>{EC_ERRORABORT, EC_ABORTED_STREAMS_ENDED}))
       << "told once, and no completion after, only that the streams played out";
   control->Stop();
@@ -145,7 +137,7 @@ TEST(StreamFailure, FailedDeliveryFromTheMidiSourceAbortsOnceAndEndsTheStream) {
   LONG code = 0;
   ASSERT_EQ(events->WaitForCompletion(3000, &code), S_OK) << "a failed stream must not leave the graph running for ever";
   EXPECT_EQ(code, EC_ERRORABORT);
-  EXPECT_TRUE(WaitUntil([&] { return sink->ends == 1; }, 2000)) << "the failed stream still ends downstream";
+  EXPECT_TRUE(test_support::WaitUntil([&] { return sink->ends == 1; }, std::chrono::milliseconds(2000))) << "the failed stream still ends downstream";
   EXPECT_EQ(DrainCodes(events.Get(), 300), (std::vector<LONG>{EC_ERRORABORT, EC_ABORTED_STREAMS_ENDED}))
       << "told once, and no completion after, only that the streams played out";
   control->Stop();

@@ -23,7 +23,7 @@ using File = std::unique_ptr<std::FILE, FileCloser>;
 
 std::string SystemError() { return std::strerror(errno); }
 
-void RemoveQuietly(const fs::path& path) {
+void RemoveIfPresent(const fs::path& path) {
   std::error_code ignored;
   fs::remove(path, ignored);
 }
@@ -141,15 +141,15 @@ bool TRipTrackThread::RipOneTrack(const varnripper::RipTrack& track, const fs::p
   if (job_.pausePlaybackOf) job_.pausePlaybackOf(info.TrackNumber);
 
   if (!ReadTrack(track, temporary)) {
-    RemoveQuietly(temporary);
+    RemoveIfPresent(temporary);
     return false;
   }
   if (job_.afterRead) job_.afterRead();
   if (job_.outputType == TOutputType::Mp3) {
     const fs::path mp3 = folder / (name + ".mp3");
     const bool encoded = WaitForEncoder(temporary.string(), mp3.string());
-    RemoveQuietly(temporary);
-    if (!encoded) RemoveQuietly(mp3);
+    RemoveIfPresent(temporary);
+    if (!encoded) RemoveIfPresent(mp3);
     return encoded && !stop_;
   }
   std::error_code error;
@@ -163,7 +163,7 @@ bool TRipTrackThread::RipOneTrack(const varnripper::RipTrack& track, const fs::p
 
 bool TRipTrackThread::ReadTrack(const varnripper::RipTrack& track, const fs::path& temporary) {
   const TTrackInfo& info = track.info;
-  RemoveQuietly(temporary);
+  RemoveIfPresent(temporary);
   File file(std::fopen(temporary.c_str(), "wb"));
   if (!file) {
     Fail("无法创建临时文件 " + temporary.string() + ": " + SystemError());

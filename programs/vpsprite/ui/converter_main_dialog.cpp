@@ -22,12 +22,12 @@
 #include "programs/vpsprite/ui/option_pages.h"
 #include "programs/vpsprite/ui/progress_dialog.h"
 #include "programs/vpsprite/ui/resource_ids.h"
+#include "programs/vpsprite/ui/resources.h"
 #include "toolkit/ui/about_dialog.h"
 #include "toolkit/ui/power_off.h"
 
 namespace vpsprite {
 namespace {
-constexpr const char* kCaption = "视频转换器";
 
 std::string FolderMessage(const std::string& folder) { return "输出目录 \"" + folder + "\" 无效或不存在,\n请重新指定"; }
 }  // namespace
@@ -175,7 +175,7 @@ BOOL CConverterMainDialog::OnCommand(WPARAM wParam, LPARAM lParam) {
       return TRUE;
     case ID_HELP:
       ::MessageBox(GetSafeHwnd(), "找不到帮助文件 \"" + (CWinApp::Current() ? CWinApp::Current()->ProgramFolder() / "VPSprite.chm" : std::filesystem::path("VPSprite.chm")).string() + "\"",
-                   kCaption, MB_OK | MB_ICONWARNING);
+                   kConverterCaption, MB_OK | MB_ICONWARNING);
       return TRUE;
     case ID_ABOUT: {
       CAboutDialog about("关于MorvaneLumora III 视频转换器", IDB_ABOUT, this);
@@ -202,7 +202,7 @@ BOOL CConverterMainDialog::OnCommand(WPARAM wParam, LPARAM lParam) {
       auto& open = platform::ui::Services().openUrl;
       if (!std::filesystem::is_directory(settings_.outputFolder) || !open ||
           !open(QUrl::fromLocalFile(QString::fromStdString(settings_.outputFolder)).toString().toStdString()))
-        ::MessageBox(GetSafeHwnd(), FolderMessage(settings_.outputFolder), kCaption, MB_OK | MB_ICONWARNING);
+        ::MessageBox(GetSafeHwnd(), FolderMessage(settings_.outputFolder), kConverterCaption, MB_OK | MB_ICONWARNING);
       return TRUE;
     }
     case IDC_START:
@@ -229,7 +229,7 @@ int CConverterMainDialog::OnAdvancedSettings() {
 
 void CConverterMainDialog::OnCancel() {
   const bool ending = CWinApp::Current() && CWinApp::Current()->IsEndingSession();
-  if (ending || ::MessageBox(GetSafeHwnd(), std::string("您确定要退出") + kCaption, kCaption,
+  if (ending || ::MessageBox(GetSafeHwnd(), std::string("您确定要退出") + kConverterCaption, kConverterCaption,
                              MB_OKCANCEL | MB_ICONWARNING) == IDOK)
     EndDialog(IDCANCEL);
 }
@@ -241,7 +241,7 @@ void CConverterMainDialog::DestroyWindow() {
       MORVANE_LOG(ui, Warning, "%s: %s", text.c_str(), std::strerror(settingsFile_.WriteError()));
       // A file its user made read-only stays as it is, and the run's settings are lost quietly.
       if (!settingsFile_.NotWritable() && !(CWinApp::Current() && CWinApp::Current()->IsEndingSession()))
-        ::MessageBox(GetSafeHwnd(), text, kCaption, MB_OK | MB_ICONWARNING);
+        ::MessageBox(GetSafeHwnd(), text, kConverterCaption, MB_OK | MB_ICONWARNING);
     }
     saved_ = true;
   }
@@ -256,7 +256,7 @@ std::string CConverterMainDialog::MakeTargetPath(const std::string& source) cons
 
 bool CConverterMainDialog::EnterOutputFolder() {
   if (!settings_.outputFolder.empty() && ::chdir(settings_.outputFolder.c_str()) == 0) return true;
-  ::MessageBox(GetSafeHwnd(), FolderMessage(settings_.outputFolder), kCaption, MB_OK | MB_ICONWARNING);
+  ::MessageBox(GetSafeHwnd(), FolderMessage(settings_.outputFolder), kConverterCaption, MB_OK | MB_ICONWARNING);
   return false;
 }
 
@@ -264,7 +264,7 @@ void CConverterMainDialog::OnStart() {
   ReadControls();
   const std::string refusal = CheckOutputCodecs(settings_.outputType, mpeg4_, avi_, mp3_);
   if (!refusal.empty()) {
-    ::MessageBox(GetSafeHwnd(), refusal, kCaption, MB_OK | MB_ICONERROR);
+    ::MessageBox(GetSafeHwnd(), refusal, kConverterCaption, MB_OK | MB_ICONERROR);
     return;
   }
   switch (currentPage_) {
@@ -280,7 +280,7 @@ void CConverterMainDialog::OnStart() {
 
 void CConverterMainDialog::RunSingleFile() {
   if (single_.Path().empty()) {
-    ::MessageBox(GetSafeHwnd(), "请先选择一个要进行转换的文件", kCaption, MB_OK | MB_ICONWARNING);
+    ::MessageBox(GetSafeHwnd(), "请先选择一个要进行转换的文件", kConverterCaption, MB_OK | MB_ICONWARNING);
     return;
   }
   if (!EnterOutputFolder()) return;
@@ -294,7 +294,7 @@ void CConverterMainDialog::RunList(CListSourcePage& page, const char* emptyText)
   page.List().ResetStatuses();
   page.ShowList();
   if (page.List().CountPending() == 0) {
-    ::MessageBox(GetSafeHwnd(), emptyText, kCaption, MB_OK | MB_ICONWARNING);
+    ::MessageBox(GetSafeHwnd(), emptyText, kConverterCaption, MB_OK | MB_ICONWARNING);
     return;
   }
   if (!EnterOutputFolder()) return;
@@ -306,7 +306,7 @@ void CConverterMainDialog::RunList(CListSourcePage& page, const char* emptyText)
   };
   hooks.askStop = [this, &page](int pending) {
     page.ShowList();  // the skipped file shows as failed while the question is up
-    return ::MessageBox(GetSafeHwnd(), "还有 " + std::to_string(pending) + " 个文件未转换完毕,是否停止这次转换", kCaption,
+    return ::MessageBox(GetSafeHwnd(), "还有 " + std::to_string(pending) + " 个文件未转换完毕,是否停止这次转换", kConverterCaption,
                         MB_OKCANCEL | MB_ICONWARNING | MB_DEFBUTTON2) == IDOK;
   };
   const BatchOutcome outcome = RunBatchList(page.List(), hooks);
@@ -369,7 +369,7 @@ void CConverterMainDialog::ShutdownWhenAsked() {
   }
   // The login manager refused: the program stays, and says so.
   MORVANE_LOG(vpsprite, Error, "shutdown after the conversions: the computer was not powered off (see the power log)");
-  ::MessageBox(GetSafeHwnd(), "无法关闭计算机:系统拒绝了关机请求", kCaption, MB_OK | MB_ICONWARNING);
+  ::MessageBox(GetSafeHwnd(), "无法关闭计算机:系统拒绝了关机请求", kConverterCaption, MB_OK | MB_ICONWARNING);
 }
 
 }  // namespace vpsprite

@@ -12,12 +12,12 @@
 #include "platform/ui/win_app.h"
 #include "programs/vpsprite/core/progress_text.h"
 #include "programs/vpsprite/ui/resource_ids.h"
+#include "programs/vpsprite/ui/resources.h"
 
 namespace vpsprite {
 namespace {
 constexpr UINT kProgressTimer = 1;
 constexpr UINT kCountdownTimer = 1;
-constexpr const char* kCaption = "视频转换器";
 
 std::string AppCaption() { return CWinApp::Current() ? CWinApp::Current()->AppName() : "vpsprite"; }
 }  // namespace
@@ -39,11 +39,11 @@ BOOL CProgressDialog::OnInitDialog() {
   const HWND self = GetSafeHwnd();
   TargetQuestions questions;
   questions.overwrite = [self](const std::string& target) {
-    return ::MessageBox(self, "文件 \"" + target + "\" 已存在,是否覆盖它\n如果覆盖,则该文件原先所有信息将丢失", kCaption,
+    return ::MessageBox(self, "文件 \"" + target + "\" 已存在,是否覆盖它\n如果覆盖,则该文件原先所有信息将丢失", kConverterCaption,
                         MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2) == IDYES;
   };
   questions.retryInUse = [self](const std::string& target) {
-    return ::MessageBox(self, "文件 \"" + target + "\" 已存在\n而且正在被某个进程使用,您希望", kCaption,
+    return ::MessageBox(self, "文件 \"" + target + "\" 已存在\n而且正在被某个进程使用,您希望", kConverterCaption,
                         MB_RETRYCANCEL | MB_ICONERROR) == IDRETRY;
   };
   const std::string source = job_.GetSource();
@@ -116,7 +116,7 @@ void CProgressDialog::Finish(ConversionResult result) {
 void CProgressDialog::OnCancel() {
   if (finished_) return;
   questionOpen_ = true;
-  const int answer = ::MessageBox(GetSafeHwnd(), "转换正在进行中，您确定要取消", kCaption,
+  const int answer = ::MessageBox(GetSafeHwnd(), "转换正在进行中，您确定要取消", kConverterCaption,
                                   MB_OKCANCEL | MB_ICONWARNING | MB_DEFBUTTON2);
   questionOpen_ = false;
   if (answer == IDOK && !finished_) {

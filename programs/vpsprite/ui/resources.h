@@ -5,4 +5,7 @@
 
 namespace vpsprite {
 const platform::ui::ProgramResources& Resources();
+
+// Title of the converter's message boxes.
+inline constexpr const char* kConverterCaption = "视频转换器";
 }

@@ -12,6 +12,7 @@
 #include "platform/ui/window.h"
 #include "toolkit/ui/file_association.h"
 #include "toolkit/ui/desktop_open_command.h"
+#include "tests/support/file_bytes.h"
 #include "tests/support/leftover_temporaries.h"
 #include "toolkit/ui/xdg_association_store.h"
 
@@ -186,13 +187,6 @@ TEST_F(AssociationTest, FailedReadsAndWritesAreReported) {
 
 // --- the desktop store ---
 
-std::string ReadAll(const std::filesystem::path& p) {
-  std::ifstream in(p);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
 TEST_F(AssociationTest, XdgStoreWritesDesktopEntriesDefaultsAndUndo) {
   QTemporaryDir dir;
   const std::filesystem::path data = dir.filePath("data").toStdString(), config = dir.filePath("config").toStdString();
@@ -207,18 +201,18 @@ TEST_F(AssociationTest, XdgStoreWritesDesktopEntriesDefaultsAndUndo) {
   ASSERT_EQ(xdg.MimeTypeFor(".mpg"), "video/x-morvane-mpg");  // video/mpeg is shared with .mpeg
   EXPECT_EQ(WriteFileAssociation(xdg, Request()), 1);
   EXPECT_EQ(questions.size(), 1u);
-  const std::string list = ReadAll(config / "mimeapps.list");
+  const std::string list = test_support::ReadFileBytes(config / "mimeapps.list");
   EXPECT_NE(list.find("video/x-morvane-mpg=varnplay.mpg.desktop;"), std::string::npos) << list;
   EXPECT_NE(list.find("varnplayer_undo/video/x-morvane-mpg=other-player"), std::string::npos) << list;
   EXPECT_NE(list.find("video/mpeg=other-player.desktop;"), std::string::npos) << list;  // the shared type is left alone
   EXPECT_NE(list.find("# kept"), std::string::npos);
-  const std::string entry = ReadAll(xdg.DesktopFile("varnplay.mpg", ""));
+  const std::string entry = test_support::ReadFileBytes(xdg.DesktopFile("varnplay.mpg", ""));
   EXPECT_NE(entry.find("Exec=\"/opt/morvane/varnplayer\" %f"), std::string::npos) << entry;
   EXPECT_NE(entry.find("MimeType=video/x-morvane-mpg;"), std::string::npos) << entry;
   EXPECT_TRUE(IsFileAssociated(xdg, ".mpg", "varnplay.mpg"));
   EXPECT_EQ(RestoreFileAssociation(xdg, ".mpg", "varnplayer_undo", "varnplay.mpg"), 1);
   EXPECT_FALSE(IsFileAssociated(xdg, ".mpg", "varnplay.mpg"));
-  const std::string restored = ReadAll(config / "mimeapps.list");
+  const std::string restored = test_support::ReadFileBytes(config / "mimeapps.list");
   EXPECT_NE(restored.find("video/x-morvane-mpg=other-player.desktop;"), std::string::npos) << restored;
   EXPECT_EQ(restored.find("varnplayer_undo"), std::string::npos);
 }
@@ -237,7 +231,7 @@ TEST_F(AssociationTest, XdgStoreRemovesLeftoversOfAKilledWriteAndWritesThroughAL
   EXPECT_EQ(WriteFileAssociation(xdg, Request()), 1);
   EXPECT_EQ(test_support::LeftoverFaults(scene), "");
   EXPECT_TRUE(std::filesystem::is_symlink(config / "mimeapps.list"));
-  const std::string list = ReadAll(config / "shared.list");
+  const std::string list = test_support::ReadFileBytes(config / "shared.list");
   EXPECT_NE(list.find("video/x-morvane-mpg=varnplay.mpg.desktop;"), std::string::npos) << list;
   EXPECT_NE(list.find("# kept"), std::string::npos) << list;
 }
@@ -326,10 +320,10 @@ TEST_F(AssociationTest, XdgStoreKeepsExtensionsOfOneSystemTypeApart) {
   EXPECT_TRUE(IsFileAssociated(store, ".mpeg", "varnamp"));
   // The desktop's MIME database takes our types as sub-classes that win the extension's glob.
   NotifyAssociationChanged(store);
-  const std::string globs = ReadAll(xdg.Path("data") / "mime" / "globs2");
+  const std::string globs = test_support::ReadFileBytes(xdg.Path("data") / "mime" / "globs2");
   EXPECT_NE(globs.find("60:video/x-morvane-mpg:*.mpg"), std::string::npos) << globs;
   EXPECT_NE(globs.find("60:video/x-morvane-mpeg:*.mpeg"), std::string::npos) << globs;
-  const std::string parents = ReadAll(xdg.Path("data") / "mime" / "subclasses");
+  const std::string parents = test_support::ReadFileBytes(xdg.Path("data") / "mime" / "subclasses");
   EXPECT_NE(parents.find("video/x-morvane-mpg video/mpeg"), std::string::npos) << parents;
   // A later run reads the mapping back.
   XdgAssociationStore later(xdg.paths);
@@ -343,14 +337,14 @@ TEST_F(AssociationTest, XdgStoreDefinesOwnTypesButNeverClaimsDat) {
   XdgAssociationStore xdg(data, config);
   EXPECT_EQ(WriteFileAssociation(xdg, Request(".vpl")), 1);
   EXPECT_EQ(WriteFileAssociation(xdg, Request(".dat")), 1);
-  const std::string types = ReadAll(xdg.OwnTypesFile());
+  const std::string types = test_support::ReadFileBytes(xdg.OwnTypesFile());
   EXPECT_NE(types.find("application/x-morvane-vpl"), std::string::npos);
   EXPECT_NE(types.find("<glob pattern=\"*.vpl\" weight=\"60\"/>"), std::string::npos);
   EXPECT_EQ(types.find("*.dat"), std::string::npos);
   // A second store (a later run) keeps the types written before.
   XdgAssociationStore later(data, config);
   EXPECT_EQ(WriteFileAssociation(later, Request(".vcd")), 1);
-  const std::string after = ReadAll(later.OwnTypesFile());
+  const std::string after = test_support::ReadFileBytes(later.OwnTypesFile());
   EXPECT_NE(after.find("*.vpl"), std::string::npos);
   EXPECT_TRUE(IsFileAssociated(later, ".vpl", "varnplay.vpl"));
 }
@@ -392,7 +386,7 @@ TEST_F(AssociationTest, DesktopToolsAcceptTheEntriesAndIndexTheirTypes) {
   EXPECT_EQ(SplitExecLine(*verbWritten.Get("Desktop Entry", "Exec")),
             (std::vector<std::string>{request.programPath, "-appendlistonly", "%f"}));
   // update-desktop-database indexed the class for its type.
-  const std::string cache = ReadAll(data / "applications" / "mimeinfo.cache");
+  const std::string cache = test_support::ReadFileBytes(data / "applications" / "mimeinfo.cache");
   const auto line = cache.find("video/x-morvane-mpg=");
   ASSERT_NE(line, std::string::npos) << cache;
   EXPECT_NE(cache.substr(line, cache.find('\n', line) - line).find("varnplay.mpg.desktop;"), std::string::npos) << cache;

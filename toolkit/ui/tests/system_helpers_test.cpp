@@ -31,6 +31,7 @@
 #include "toolkit/ui/tray_helpers.h"
 #include "toolkit/ui/wave_volume.h"
 #include "toolkit/ui/xdg_association_store.h"
+#include "tests/support/file_bytes.h"
 
 namespace {
 using namespace toolkit;
@@ -429,13 +430,6 @@ TEST(PowerOffGate, NoTestReachesTheLoginManager) {
 
 // --- desktop files in temporary folders ---
 
-std::string ReadAll(const std::filesystem::path& p) {
-  std::ifstream in(p);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
 void ExpectValidDesktopEntry(const std::filesystem::path& file) {
   QProcess validate;
   validate.start("desktop-file-validate", {QString::fromStdString(file.string())});
@@ -493,10 +487,10 @@ TEST(RunAtStartup, FailedWriteReportsFalse) {
   EXPECT_FALSE(IsRunAtStartup("varnamp", "/opt/m/varnamp"));
 }
 
-struct TemporaryDesktop {
+struct TemporaryXdgFolders {
   QTemporaryDir dir;
   XdgSearchPath paths;
-  TemporaryDesktop() {
+  TemporaryXdgFolders() {
     paths.configDirs = {Path("config"), Path("config-sys")};
     paths.dataDirs = {Path("data"), Path("data-sys")};
     for (const auto& p : {Path("config"), Path("config-sys"), Path("data"), Path("data-sys") / "applications"})
@@ -506,7 +500,7 @@ struct TemporaryDesktop {
 };
 
 TEST(AudioCdHandler, BecomesDefaultAndKeepsThePreviousAsUndo) {
-  TemporaryDesktop desktop;
+  TemporaryXdgFolders desktop;
   std::ofstream(desktop.Path("data-sys") / "applications" / "other-cd.desktop")
       << "[Desktop Entry]\nType=Application\nName=CD\nExec=cd %U\n";
   std::ofstream(desktop.Path("config-sys") / "mimeapps.list") << "[Default Applications]\nx-content/audio-cdda=other-cd.desktop;\n";
@@ -521,10 +515,10 @@ TEST(AudioCdHandler, BecomesDefaultAndKeepsThePreviousAsUndo) {
   ASSERT_TRUE(written.Load(entry));
   EXPECT_EQ(SplitExecLine(*written.Get("Desktop Entry", "Exec")), (std::vector<std::string>{program, "%U"}));
   // Already the handler: nothing is written again, the undo record keeps the first program.
-  const std::string listBefore = ReadAll(store.MimeAppsList());
+  const std::string listBefore = test_support::ReadFileBytes(store.MimeAppsList());
   const auto entryTime = std::filesystem::last_write_time(entry);
   ASSERT_TRUE(RegisterAudioCdAutoPlay(store, program, "varnplay_undo"));
-  EXPECT_EQ(ReadAll(store.MimeAppsList()), listBefore);
+  EXPECT_EQ(test_support::ReadFileBytes(store.MimeAppsList()), listBefore);
   EXPECT_EQ(std::filesystem::last_write_time(entry), entryTime);
   EXPECT_EQ(store.ReadTypeUndo(kAudioCdType, "varnplay_undo").value, "other-cd");
   // The program moved: the entry follows it.
@@ -534,11 +528,11 @@ TEST(AudioCdHandler, BecomesDefaultAndKeepsThePreviousAsUndo) {
 }
 
 TEST(AudioCdHandler, NoPreviousHandlerLeavesNoUndoAndFailuresReportFalse) {
-  TemporaryDesktop desktop;
+  TemporaryXdgFolders desktop;
   XdgAssociationStore store(desktop.paths);
   ASSERT_TRUE(RegisterAudioCdAutoPlay(store, "/opt/m/varnamp", "varnplay_undo"));
   EXPECT_EQ(store.ReadTypeUndo(kAudioCdType, "varnplay_undo").kind, StoreRead::kMissing);
-  TemporaryDesktop broken;
+  TemporaryXdgFolders broken;
   std::filesystem::remove_all(broken.Path("config"));
   std::ofstream(broken.Path("config")) << "not a folder";
   XdgAssociationStore unwritable(broken.paths);
@@ -549,7 +543,7 @@ TEST(AudioFileTypes, TickedRegisterBothVerbsUntickedRestoreFailuresReportFalse) 
   EXPECT_EQ(AudioFileIconIndex(".MP3"), 2);
   EXPECT_EQ(AudioFileIconIndex(".snd"), 18);
   EXPECT_EQ(AudioFileIconIndex(".ogg"), 19);
-  TemporaryDesktop desktop;
+  TemporaryXdgFolders desktop;
   XdgAssociationStore store(desktop.paths);
   ASSERT_TRUE(ApplyAudioFileTypes(store, "/opt/m/varnamp", {{".mp3", true}, {".wav", true}}));
   EXPECT_TRUE(IsFileAssociated(store, ".mp3", "varnamp.mp3"));
@@ -563,7 +557,7 @@ TEST(AudioFileTypes, TickedRegisterBothVerbsUntickedRestoreFailuresReportFalse) 
   EXPECT_FALSE(IsFileAssociated(store, ".mp3", "varnamp.mp3"));
   EXPECT_TRUE(IsFileAssociated(store, ".wav", "varnamp.wav"));
   // An extension whose entry cannot be made is reported, not counted as written.
-  TemporaryDesktop broken;
+  TemporaryXdgFolders broken;
   std::filesystem::remove_all(broken.Path("config"));
   std::ofstream(broken.Path("config")) << "not a folder";
   XdgAssociationStore unwritable(broken.paths);
