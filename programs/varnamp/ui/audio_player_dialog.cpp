@@ -426,8 +426,7 @@ void CAudioPlayerDialog::UpdateTickTimer() {
   if (wanted == tickTimerRunning_) return;
   tickTimerRunning_ = wanted;
   if (wanted) {
-    SetTimer(kTimerId, kTimerMs);
-    tickDue_ = tickClock_() + std::chrono::milliseconds(kTimerMs);
+    StartTickTimer();
     lastTick_ = clock_();
   } else {
     KillTimer(kTimerId);
@@ -462,7 +461,12 @@ void CAudioPlayerDialog::OnSpectrumRowsDue() {
     CRepaintBatch batch(*this);
     OnTimer(kTimerId);
   }
-  if (tickTimerRunning_) SetTimer(kTimerId, kTimerMs);
+  if (tickTimerRunning_) StartTickTimer();
+}
+
+void CAudioPlayerDialog::StartTickTimer() {
+  SetTimer(kTimerId, kTimerMs);
+  tickDue_ = tickClock_() + std::chrono::milliseconds(kTimerMs);
 }
 
 void CAudioPlayerDialog::OnTimer(UINT id) {

@@ -87,6 +87,8 @@ class CAudioPlayerDialog : public CSkinDialog {
   void OnBeforeSkinLoad() override;
   void OnAfterSkinLoad() override;
   void OnSpectrumRowsDue() override;
+  // Starts timer 1000 afresh: its next tick is a whole period from now.
+  void StartTickTimer();
   void OnTimer(UINT id) override;
   void OnSize(UINT type, int cx, int cy) override;
   void OnContextMenu(CWnd* window, POINT screen) override;
