@@ -1,23 +1,27 @@
 #!/usr/bin/env bash
 # Installs the packages, builds everything and runs every test, then the other passes:
-#   plain     RelWithDebInfo with -Werror, every test but the `desktop` ones
+#   plain     -O3 with -Werror (the packagers' optimisation, so its warnings are the release
+#             build's too) and line tables, every test but the `desktop` ones
 #   desktop   the real programs on an X server with a window manager and a tray host, driven by
 #             X input (tests labelled `desktop`, one at a time)
 #   load      the `realtime` tests and the desktop scenarios again, every core kept busy by
 #             processes at the lowest priority
-#   release   the packagers' build (-O3) of what is installed, with -Werror, in the background
 #   fuzz      every libFuzzer target, a bounded run from its seed corpus, in the background
 #   asan      ASan/UBSan over every test but the `desktop` ones, and its leak canary
 #             (fuzz and asan share one clang build, made in the background behind the plain tests;
 #             it also checks the lock annotations, -Wthread-safety, of everything it compiles)
 #   tsan      TSan over the threaded libraries' tests, and its race canaries
-# Builds share one ccache; the sanitizer and release builds take the plain build's test media.
+# Builds share one ccache; the sanitizer builds take the plain build's test media. Every tree is a
+# unity build (several sources per compile step): a cold run on 2 cores fits CI's time only so.
+# Tests mostly wait (sound, timers, child processes), so ctest runs twice as many as there are
+# cores; the `realtime` ones run alone.
 # MORVANE_SANITIZER_PASSES=0 runs the plain, desktop and load passes only (a quick local run).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 ROOT=$PWD
 JOBS=$(nproc)
+TEST_JOBS=$((2 * JOBS))
 BUILD=${MORVANE_BUILD_DIR:-build}
 LOGS=$ROOT/build-logs
 FUZZ_SECONDS=${MORVANE_FUZZ_SECONDS:-30}
@@ -27,10 +31,10 @@ SECONDS=0
 stage() { echo "== $1 (at ${SECONDS}s)"; }
 
 # -O1 and line tables only: quicker to build, and what the sanitizers' reports need. Warnings
-# are the plain and release builds' job: -O1 gives GCC other (false) format and bounds reports
+# are the plain build's job: -O1 gives GCC other (false) format and bounds reports
 # (clang's lock check is an error in every build).
-# The sanitizer and release builds take the plain build's generated media.
-SANITIZED=(-G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMORVANE_WERROR=OFF -DMORVANE_BENCH=OFF
+# The sanitizer builds take the plain build's generated media.
+SANITIZED=(-G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMORVANE_WERROR=OFF -DMORVANE_BENCH=OFF -DMORVANE_UNITY=ON
   "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -g1 -DNDEBUG" "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O1 -g1 -DNDEBUG"
   "-DMORVANE_FIXTURES_FROM=$ROOT/$BUILD/fixtures")
 
@@ -57,12 +61,13 @@ canary_reported() {  # report folder, pattern that names the planted fault, cana
 }
 
 pass_plain_build() {
-  cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMORVANE_WERROR=ON &&
+  cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMORVANE_WERROR=ON -DMORVANE_UNITY=ON \
+    "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O3 -g1 -DNDEBUG" "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O3 -g1 -DNDEBUG" &&
     cmake --build "$BUILD" -j"$JOBS"
 }
 
 pass_plain_tests() {
-  ctest --test-dir "$BUILD" --output-on-failure -j"$JOBS" --timeout 600 -LE desktop
+  ctest --test-dir "$BUILD" --output-on-failure -j"$TEST_JOBS" --timeout 600 -LE desktop
 }
 
 pass_desktop() {
@@ -104,14 +109,6 @@ leaves_media_alone() {  # build dir, targets...
   local writers
   writers=$(ninja -C "$1" -t commands "${@:2}" | grep -v -- ' -c ' | grep -F -- "$MORVANE_FIXTURES" || true)
   [ -z "$writers" ] || { echo "!! $1 writes into $MORVANE_FIXTURES:"; echo "$writers"; return 1; }
-}
-
-# What is installed only: no tests, no benchmarks, no test media.
-pass_release() {
-  cmake -S . -B build-release -G Ninja -DCMAKE_BUILD_TYPE=Release -DMORVANE_WERROR=ON -DMORVANE_TESTS=OFF \
-    -DMORVANE_BENCH=OFF "-DMORVANE_FIXTURES_FROM=$ROOT/$BUILD/fixtures" &&
-    leaves_media_alone build-release all &&
-    cmake --build build-release -j"$JOBS"
 }
 
 # One clang tree serves the fuzz targets and the ASan/UBSan tests: every library carries
@@ -177,7 +174,7 @@ pass_asan() {
   local status=0
   ASAN_OPTIONS="detect_stack_use_after_return=0:abort_on_error=0:log_path=$reports/asan" \
   UBSAN_OPTIONS="$UBSAN_OPTIONS:log_path=$reports/ubsan" \
-    ctest --test-dir build-asan --output-on-failure -j"$JOBS" --timeout 900 -LE desktop \
+    ctest --test-dir build-asan --output-on-failure -j"$TEST_JOBS" --timeout 900 -LE desktop \
       --repeat after-timeout:2 || status=1
   no_sanitizer_reports "$reports" "ASan/UBSan" || status=1
   return $status
@@ -267,7 +264,6 @@ pass_plain_build || exit 1
 # The other builds take the plain build's generated media.
 export MORVANE_FIXTURES="$ROOT/$BUILD/fixtures"
 if [ "${MORVANE_SANITIZER_PASSES:-1}" != 0 ]; then
-  in_background release pass_release
   in_background sanitized-build pass_sanitized_build
 fi
 stage "plain tests"
