@@ -11,7 +11,10 @@ namespace test_support {
 MessageBoxAnswers::MessageBoxAnswers(std::vector<int> answers) : answers_(std::move(answers)) {
   if (answers_.empty()) answers_.push_back(IDOK);
   std::string list;
-  for (int answer : answers_) list += (list.empty() ? "" : ",") + std::to_string(answer);
+  for (int answer : answers_) {
+    if (!list.empty()) list += ',';
+    list += std::to_string(answer);
+  }
   answerEnv_ = std::make_unique<ScopedEnv>("MORVANE_MESSAGEBOX_ANSWER", list);
   logEnv_ = std::make_unique<ScopedEnv>("MORVANE_MESSAGEBOX_LOG", (folder_.Path() / "boxes.log").string());
   auto& service = platform::ui::Services().messageBox;

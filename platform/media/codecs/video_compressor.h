@@ -62,6 +62,7 @@ class CVideoCompressor final : public CTransformFilter, public IAMVfwCompressDia
   void StopStreaming() override;
 
   HRESULT ShowDialog(bool query, HWND parent) override;
+  using CTransformFilter::GetState;  // the filter's run state, beside the codec's settings
   HRESULT GetState(void* state, int* size) override;
   HRESULT SetState(const void* state, int size) override;
   LONG SendDriverMessage(int message, std::intptr_t param1, std::intptr_t param2) override;

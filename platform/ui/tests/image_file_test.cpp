@@ -19,11 +19,13 @@ using Bytes = std::vector<std::uint8_t>;
 
 // 2 x 2 pixels of RGB 0x0080FF.
 Bytes TinyBmp() {
-  Bytes b = {'B', 'M', 70, 0, 0, 0, 0, 0, 0, 0, 54, 0, 0, 0,                     // file header
-             40, 0, 0, 0, 2, 0, 0, 0, 2, 0, 0, 0, 1, 0, 24, 0, 0, 0, 0, 0, 16, 0, 0, 0,  // info header
-             0x13, 0x0B, 0, 0, 0x13, 0x0B, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
-  for (int row = 0; row < 2; ++row) b.insert(b.end(), {0xFF, 0x80, 0x00, 0xFF, 0x80, 0x00, 0, 0});
-  return b;
+  // clang-format off
+  return {'B', 'M', 70, 0, 0, 0, 0, 0, 0, 0, 54, 0, 0, 0,                     // file header
+          40, 0, 0, 0, 2, 0, 0, 0, 2, 0, 0, 0, 1, 0, 24, 0, 0, 0, 0, 0, 16, 0, 0, 0,  // info header
+          0x13, 0x0B, 0, 0, 0x13, 0x0B, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+          0xFF, 0x80, 0x00, 0xFF, 0x80, 0x00, 0, 0,  // two rows, padded to 4 bytes
+          0xFF, 0x80, 0x00, 0xFF, 0x80, 0x00, 0, 0};
+  // clang-format on
 }
 
 Bytes TinyPng() {

@@ -38,7 +38,8 @@ class ListBoxControllerTest : public ::testing::Test {
   }
 
   void Fill(const std::vector<std::string>& paths) {
-    for (size_t i = 0; i < paths.size(); ++i) list_.InsertItem("t" + std::to_string(i), paths[i], 60, -1);
+    for (size_t i = 0; i < paths.size(); ++i)
+      list_.InsertItem(std::string("t").append(std::to_string(i)), paths[i], 60, -1);
   }
 
   POINT RowPoint(int index) const {

@@ -13,7 +13,9 @@ CListModel ModelWith(int count, int rows = 5, int width = 100) {
   CListModel model;
   model.SetMetrics(ListMetrics{12, 4, 8, 16});
   model.SetClientSize(width, 4 + 16 * rows);
-  for (int i = 0; i < count; ++i) model.InsertItem("t" + std::to_string(i), "file:///m/" + std::to_string(i), -1, -1);
+  for (int i = 0; i < count; ++i)
+    model.InsertItem(std::string("t").append(std::to_string(i)), std::string("file:///m/").append(std::to_string(i)),
+                     -1, -1);
   return model;
 }
 

@@ -51,9 +51,11 @@ Seen RunDialog(const std::string& message, const char* title, UINT style, const 
   return seen;
 }
 
-std::string Unix(std::string s) {
-  for (auto at = s.find("\r\n"); at != std::string::npos; at = s.find("\r\n")) s.replace(at, 2, "\n");
-  return s;
+std::string Unix(const std::string& s) {
+  std::string lf;
+  for (std::size_t i = 0; i < s.size(); ++i)
+    if (s[i] != '\r' || i + 1 == s.size() || s[i + 1] != '\n') lf += s[i];
+  return lf;
 }
 
 class ErrorDialogTest : public ::testing::Test {

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <thread>
 
 #include <unistd.h>
@@ -138,8 +139,9 @@ TEST_F(Mp3DecodeThreadTest, PlaysTheWholeFileIncludingItsLastPartialBlockThenEnd
 }
 
 TEST_F(Mp3DecodeThreadTest, ATrailingId3v1TagAfterAnId3v2TagIsNotPlayed) {
-  std::vector<char> bytes = {'I', 'D', '3', 3, 0, 0, 0, 0, 0, 20};
-  bytes.resize(30, 0);
+  std::vector<char> bytes(30, 0);  // a 10-byte ID3v2 header and its 20 bytes of tag
+  const char header[] = {'I', 'D', '3', 3, 0, 0, 0, 0, 0, 20};
+  std::copy(std::begin(header), std::end(header), bytes.begin());
   const auto pcm = CountingStereo(4000);
   const auto audio = vplayer::mpeg_testing::RawPcmFile(44100, 2, pcm);
   bytes.insert(bytes.end(), audio.begin(), audio.end());
