@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs the packages, builds everything and runs every test, then the other passes:
 #   plain     -O3 with -Werror (the packagers' optimisation, so its warnings are the release
-#             build's too) and line tables, every test but the `desktop` ones
+#             build's too) and line tables, test and benchmark programs at -O2; every test but the
+#             `desktop` ones
 #   desktop   the real programs on an X server with a window manager and a tray host, driven by
 #             X input (tests labelled `desktop`, one at a time)
 #   load      the `realtime` tests and the desktop scenarios again, every core kept busy by
@@ -62,7 +63,8 @@ canary_reported() {  # report folder, pattern that names the planted fault, cana
 
 pass_plain_build() {
   cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMORVANE_WERROR=ON -DMORVANE_UNITY=ON \
-    "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O3 -g1 -DNDEBUG" "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O3 -g1 -DNDEBUG" &&
+    "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O3 -g1 -DNDEBUG" "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O3 -g1 -DNDEBUG" \
+    -DMORVANE_TEST_OPTIMIZE=-O2 &&
     cmake --build "$BUILD" -j"$JOBS"
 }
 
