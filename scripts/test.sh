@@ -201,13 +201,16 @@ TSAN_RUNS=(platform_base_tests platform_media_graph_tests engine_graph_tests pla
   varnripper_rip_tests engine_cdaudio_tests
   'engine_facade_integration_tests:DvdSource*' engine_dvd_tests engine_realmedia_module_tests
   toolkit_engine_tests)
-pass_tsan() {
-  local reports=$ROOT/build-tsan/sanitizer-reports canaries=$ROOT/build-tsan/canary-reports
+pass_tsan_build() {
   local programs
   mapfile -t programs < <(printf '%s\n' "${TSAN_RUNS[@]%%:*}" | sort -u)
-  cmake -S . -B build-tsan "${SANITIZED[@]}" -DMORVANE_SANITIZE=thread || return 1
-  cmake --build build-tsan -j"$JOBS" --target "${programs[@]}" vdrive vprealengine \
-    tsan_canary_qt_handler_race tsan_canary_library_copy_race || return 1
+  cmake -S . -B build-tsan "${SANITIZED[@]}" -DMORVANE_SANITIZE=thread &&
+    leaves_media_alone build-tsan "${programs[@]}" &&
+    cmake --build build-tsan -j"$JOBS" --target "${programs[@]}" vdrive vprealengine \
+      tsan_canary_qt_handler_race tsan_canary_library_copy_race
+}
+pass_tsan() {
+  local reports=$ROOT/build-tsan/sanitizer-reports canaries=$ROOT/build-tsan/canary-reports
   local flags="halt_on_error=1 second_deadlock_stack=1 print_suppressions=0"
   local options="suppressions=$ROOT/tests/sanitizers/tsan.supp $flags"
   # Each canary: program and argument, a frame of the planted race's report, what it plants.
@@ -236,14 +239,22 @@ pass_tsan() {
   return $status
 }
 
-# Runs a pass in the background at the lowest priority (so it takes only the cores the
-# foreground passes leave idle, and never upsets their timing), its output in build-logs/.
+# Runs a pass in the background at a low priority (so it takes mostly the cores the
+# foreground passes leave idle), its output in build-logs/. Of two background passes, the one
+# at the higher nice value gets the smaller share of the idle cores.
 BACKGROUND_PIDS=() BACKGROUND_NAMES=()
-in_background() {  # name, function
+in_background() {  # name, nice value, function
   mkdir -p "$LOGS"
-  (renice -n 19 -p "$BASHPID" >/dev/null && "$2" >"$LOGS/$1.log" 2>&1) &
+  (renice -n "$2" -p "$BASHPID" >/dev/null && "$3" >"$LOGS/$1.log" 2>&1) &
   BACKGROUND_PIDS+=($!) BACKGROUND_NAMES+=("$1")
 }
+kill_tree() {  # pid: that process and every process below it
+  local child
+  for child in $(pgrep -P "$1"); do kill_tree "$child"; done
+  kill "$1" 2>/dev/null || true
+}
+# A run that stops early takes its background passes with it.
+trap 'for pid in "${BACKGROUND_PIDS[@]}"; do [ -z "$pid" ] || kill_tree "$pid"; done' EXIT
 wait_background() {  # [name]: that pass only, else every pass not yet waited for
   local status=0
   for i in "${!BACKGROUND_PIDS[@]}"; do
@@ -261,13 +272,16 @@ wait_background() {  # [name]: that pass only, else every pass not yet waited fo
 }
 
 status=0
-stage "plain build"
-pass_plain_build || exit 1
-# The other builds take the plain build's generated media.
+# The sanitizer builds take the plain build's generated media (when their tests run), so they
+# can start at once, in the background behind the plain build: the ASan/UBSan tree first (its
+# tests come first), the TSan tree in what is left.
 export MORVANE_FIXTURES="$ROOT/$BUILD/fixtures"
 if [ "${MORVANE_SANITIZER_PASSES:-1}" != 0 ]; then
-  in_background sanitized-build pass_sanitized_build
+  in_background sanitized-build 15 pass_sanitized_build
+  in_background tsan-build 19 pass_tsan_build
 fi
+stage "plain build"
+pass_plain_build || exit 1
 stage "plain tests"
 pass_plain_tests || status=1
 stage "desktop tests"
@@ -281,14 +295,19 @@ fi
 
 stage "waiting for the sanitized build"
 if wait_background sanitized-build; then
-  in_background fuzz pass_fuzz
+  in_background fuzz 19 pass_fuzz
   stage "ASan/UBSan"
   pass_asan || status=1
 else
   status=1
 fi
-stage "TSan"
-pass_tsan || status=1
+stage "waiting for the TSan build"
+if wait_background tsan-build; then
+  stage "TSan"
+  pass_tsan || status=1
+else
+  status=1
+fi
 stage "waiting for the background passes"
 wait_background || status=1
 stage "done (status $status)"
