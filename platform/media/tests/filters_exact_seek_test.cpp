@@ -93,6 +93,21 @@ INSTANTIATE_TEST_SUITE_P(LongGroups, ExactSeek,
                                            SeekCase{"long-gop.avi", "long-gop-avi", 38},
                                            SeekCase{"long-gop.avi", "long-gop-avi", 87}));
 
+// Paused from playing, the lead-in context's threads are warmed (each decodes the first key
+// frame once, then forgets it); the seeks after it show what decoding from the start shows.
+TEST(ExactSeek, AfterAPauseFromPlayingShowsThePictureDecodedFromTheStart) {
+  PausedGraph g("long-gop.mp4");
+  ASSERT_TRUE(g.paused);
+  ASSERT_EQ(g.control->Run(), S_OK);
+  ASSERT_TRUE(g.probe->WaitForPresented(g.probe->PresentedCount(), 10'000));
+  ASSERT_EQ(g.control->Pause(), S_OK);
+  for (const int frame : {87, 38, 87}) {
+    SCOPED_TRACE(frame);
+    ASSERT_TRUE(g.SeekTo(frame));
+    ExpectPicture(g.Shown(), "long-gop-mp4", frame);
+  }
+}
+
 // Containers without an index, deep into the file: a program stream with open groups of 12
 // and a transport stream with a key frame every 2 s.
 INSTANTIATE_TEST_SUITE_P(WithoutIndex, ExactSeek,
