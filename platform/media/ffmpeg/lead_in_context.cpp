@@ -75,24 +75,42 @@ void LeadInContext::StartOpening(const AVCodecParameters* parameters, PictureBuf
   });
 }
 
-void LeadInContext::StartWarming() {
+void LeadInContext::Want(bool wanted) {
+  {
+    platform::MutexLock lock(wantedMutex_);
+    wanted_ = wanted;
+  }
+  wantedChanged_.notify_all();
+}
+
+bool LeadInContext::WantedWithin(std::chrono::milliseconds quiet) {
+  platform::MutexLock lock(wantedMutex_);
+  return lock.WaitFor(wantedChanged_, quiet, [this]() REQUIRES(wantedMutex_) { return wanted_; });
+}
+
+void LeadInContext::StartWarming(std::chrono::milliseconds quiet) {
   platform::MutexLock lock(mutex_);
   if (!opening_.valid() || !keyFrame_ || warmed_) return;
   warmed_ = true;
   // The pictures its threads hold, made ahead with their pages mapped in.
   if (pictures_) pictures_->MakeMore(Threads());
-  opening_ = std::async(std::launch::async, [opened = std::move(opening_), key = std::move(keyFrame_)]() mutable {
-    AVCodecContext* context = opened.get();
-    if (context) Warm(context, key.get());
-    return context;
-  });
+  // The object outlives the task: taking the context (which Reset does) waits for it.
+  opening_ =
+      std::async(std::launch::async, [this, quiet, opened = std::move(opening_), key = std::move(keyFrame_)]() mutable {
+        AVCodecContext* context = opened.get();
+        if (context && !WantedWithin(quiet)) Warm(context, key.get());
+        return context;
+      });
 }
 
-AVCodecContext* LeadInContext::Take(bool* warmed) {
+AVCodecContext* LeadInContext::Take(bool* picturesMade) {
   platform::MutexLock lock(mutex_);
-  if (warmed) *warmed = warmed_;
+  if (picturesMade) *picturesMade = warmed_;
   keyFrame_.reset();
-  return opening_.valid() ? opening_.get() : nullptr;
+  Want(true);
+  AVCodecContext* context = opening_.valid() ? opening_.get() : nullptr;
+  Want(false);
+  return context;
 }
 
 void LeadInContext::Reset() {

@@ -7,6 +7,8 @@
 // playback its memory and decoding.
 #pragma once
 
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <future>
 #include <memory>
@@ -33,15 +35,19 @@ class LeadInContext {
   // first key frame (may be empty), kept for warming.
   void StartOpening(const AVCodecParameters* parameters, PictureBufferPool* pictures,
                     std::span<const std::uint8_t> keyFrame);
-  // Has every thread of the context decode the key frame once in the background, then
-  // forget it, so that the memory they use is made before the first seek rather than during
-  // it, with the pictures they hold. Only once, before the context is taken, and only for
-  // codecs whose streams usually space key frames seconds apart.
-  void StartWarming();
+  // Has the pictures the context's threads hold made ahead, and, unless the context is taken
+  // within `quiet`, every thread decode the key frame once in the background, then forget
+  // it, so that the memory they use is made before the first seek rather than during it.
+  // Only once, before the context is taken, and only for codecs whose streams usually space
+  // key frames seconds apart.
+  void StartWarming(std::chrono::milliseconds quiet = kQuiet);
+  // A seek this soon after the pause takes the context unwarmed rather than wait for the
+  // warm-up (a pause and a seek at once, a step then a seek).
+  static constexpr std::chrono::milliseconds kQuiet{300};
   // The opened context, waiting for the opening (and a warm-up begun); null when none was
-  // started or it failed. The caller owns it. `warmed`: whether its threads have made their
-  // memory and pictures already.
-  AVCodecContext* Take(bool* warmed = nullptr);
+  // started or it failed. The caller owns it. `picturesMade`: whether the pictures its
+  // threads hold were made ahead.
+  AVCodecContext* Take(bool* picturesMade = nullptr);
   // Forgets the context (freed) and the key frame.
   void Reset();
 
@@ -50,8 +56,16 @@ class LeadInContext {
     void operator()(AVPacket* packet) const;
   };
 
+  // Whether the context is wanted (told to the warm-up waiting for its quiet time).
+  void Want(bool wanted);
+  // Whether it was wanted within `quiet` from now.
+  bool WantedWithin(std::chrono::milliseconds quiet);
+
   platform::Mutex mutex_;  // the graph's thread warms, the streaming thread takes
   std::future<AVCodecContext*> opening_ GUARDED_BY(mutex_);
+  platform::Mutex wantedMutex_;  // not mutex_: Take holds that while the warm-up waits on this
+  std::condition_variable wantedChanged_;
+  bool wanted_ GUARDED_BY(wantedMutex_) = false;
   std::unique_ptr<AVPacket, PacketFree> keyFrame_ GUARDED_BY(mutex_);
   PictureBufferPool* pictures_ GUARDED_BY(mutex_) = nullptr;
   bool warmed_ GUARDED_BY(mutex_) = false;

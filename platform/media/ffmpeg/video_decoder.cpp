@@ -175,10 +175,9 @@ HRESULT CFFmpegVideoDecoder::Pause() {
 
 bool CFFmpegVideoDecoder::OpenLeadInContext() {
   if (leadInCodec_) return true;
-  bool warmed = false;
-  leadInCodec_ = leadInOpening_.Take(&warmed);
-  // A warmed context's threads made their pictures with it.
-  leadInPicturesMade_ = leadInPicturesMade_ || warmed;
+  bool picturesMade = false;
+  leadInCodec_ = leadInOpening_.Take(&picturesMade);
+  leadInPicturesMade_ = leadInPicturesMade_ || picturesMade;
   if (leadInCodec_) return true;
   const CodecBlock* block = CodecOf(input_->CurrentMediaType());
   if (LeadInContext::Threads() == 0 || !block) return false;

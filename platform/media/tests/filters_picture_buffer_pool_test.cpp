@@ -13,6 +13,7 @@ extern "C" {
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <functional>
@@ -133,7 +134,7 @@ TEST(LeadInContext, AContextOpenedOrWarmedInTheBackgroundDecodesAsAFreshOne) {
     bool warmed = !warm;
     const Decoded threaded = DecodeAll(file, [&](const AVCodecParameters* parameters, const AVPacket* first) {
       opening.StartOpening(parameters, &pool, std::span<const std::uint8_t>(first->data, first->size));
-      if (warm) opening.StartWarming();
+      if (warm) opening.StartWarming(std::chrono::milliseconds(0));
       return opening.Take(&warmed);
     });
     EXPECT_EQ(warmed, warm);
