@@ -7,8 +7,6 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <cmath>
-#include <cstdlib>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -76,23 +74,24 @@ class IpcConnection {
   std::string buffer_;
 };
 
-// The player's position now, in seconds (NaN when it does not answer).
-double AskPosition(IpcConnection& ipc) {
+// Saves the picture on show (the video alone, as decoded) to `path`; false when the player
+// reports an error or does not answer.
+bool SaveShownPicture(IpcConnection& ipc, const std::string& path) {
   std::string reply;
-  if (!ipc.Send(R"({"command":["get_property","time-pos"],"request_id":7})") ||
-      !ipc.WaitFor("\"request_id\":7", std::chrono::seconds(5), &reply))
-    return std::nan("");
-  const std::size_t at = reply.find("\"data\":");
-  return at == std::string::npos ? std::nan("") : std::strtod(reply.c_str() + at + 7, nullptr);
+  const std::string command =
+      R"({"command":["screenshot-to-file",")" + path + R"(","video"],"request_id":7})";
+  return ipc.Send(command) && ipc.WaitFor("\"request_id\":7", std::chrono::seconds(10), &reply) &&
+         reply.find("\"error\":\"success\"") != std::string::npos;
 }
 
 }  // namespace
 
 std::vector<double> TimeMpvSeeks(const std::vector<std::string>& medium, const std::vector<double>& targets,
-                                 const std::string& socketPath, int settleMs, std::vector<double>* landed) {
+                                 const std::string& socketPath, int settleMs, const std::string& shotPrefix) {
   std::filesystem::remove(socketPath);
   std::vector<std::string> argv = {"mpv", "--no-config", "--ao=null", "--vo=null", "--pause", "--keep-open=yes",
-                                   "--hr-seek=yes", "--input-ipc-server=" + socketPath};
+                                   "--hr-seek=yes", "--screenshot-format=png", "--screenshot-png-compression=0",
+                                   "--input-ipc-server=" + socketPath};
   argv.insert(argv.end(), medium.begin(), medium.end());
   const pid_t pid = Start(argv);
   if (pid <= 0) return {};
@@ -111,7 +110,11 @@ std::vector<double> TimeMpvSeeks(const std::vector<std::string>& medium, const s
           break;
         }
         latencies.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
-        if (landed) landed->push_back(AskPosition(ipc));
+        if (!shotPrefix.empty() &&
+            !SaveShownPicture(ipc, shotPrefix + std::to_string(latencies.size() - 1) + ".png")) {
+          latencies.clear();
+          break;
+        }
       }
       ipc.Send(R"({"command":["quit"]})");
     }

@@ -9,9 +9,14 @@
 //    is the median over rounds of the per-round medians, and of their ratios. Our medians for
 //    targets in the first and the last third of the medium show whether the cost grows with
 //    the place.
-//    It also reports how far from the target mpv's picture lay ("time-pos" after each seek):
-//    mpv shows the first picture at or after the target, so more than a picture's time off
-//    means its seek was not exact there (it landed on a later key frame).
+//    mpv seeks exactly only when its demultiplexer lands before the key frame that precedes
+//    the target: in the program and transport streams (FFmpeg seeks them by a search on time
+//    stamps, which lands on any packet, and the decoder then waits for the next key frame) it
+//    is told to seek one key-frame distance and three pictures earlier
+//    (--hr-seek-demuxer-offset); then it decodes from the key frame before the target, as ours
+//    does. Every one of its seeks is checked: the picture it shows is saved after the timing
+//    and read by the stamp the test pattern puts on each picture; a row where one lay more
+//    than a picture's time from the target is reported as not comparable.
 //  - First seek: per run, a fresh process each opens the medium and seeks far (into its second
 //    half) once the opening picture is there, at once and 1.5 s later; medians over runs of
 //    the paired figures.
@@ -21,7 +26,8 @@
 //
 // Rows: h264-mp4, mpeg4-avi, mpeg2-ps, mpeg1-ps, h264-ts, dvd, vcd.
 // Exit code: 0 when every row meets its targets (median seek <= 1.0x mpv's, first seek
-// <= 1.2x), 2 when one is missed, 1 when something cannot run.
+// <= 1.2x), 2 when one is missed, 3 when mpv's seeks were not exact on a row, 1 when
+// something cannot run.
 #include <unistd.h>
 
 #include <algorithm>
@@ -39,6 +45,7 @@
 #include "bench_process.h"
 #include "engine_seeks.h"
 #include "mpv_seek.h"
+#include "pattern_stamps.h"
 #include "platform/disc/drive_table.h"
 
 namespace {
@@ -49,6 +56,7 @@ using bench::Median;
 constexpr int kSeconds = 60;
 constexpr double kMedianLimit = 1.0, kFirstSeekLimit = 1.2;
 constexpr int kSettleMs = 1500;
+constexpr double kPictureMs = 40;  // the pattern's 25 pictures a second
 
 const std::vector<std::string> kFfmpeg = {"ffmpeg", "-hide_banner", "-loglevel", "error", "-nostdin", "-y"};
 
@@ -72,32 +80,47 @@ bool Encode(std::vector<std::string> args, const std::string& path) {
   return true;
 }
 
+// A medium made for a row: our player's address, mpv's last arguments, and the pattern's
+// pictures as a file (to read the stamps of mpv's pictures against).
+struct Medium {
+  std::string address;
+  std::vector<std::string> mpvArgs;
+  std::string pattern;
+};
+using MakeMedium = std::function<bool(const fs::path& work, Medium*)>;
+
 struct Row {
   std::string name;
   std::string label;
   bench::EnginePlayer player;
   bool wholeSeconds;  // the player seeks to whole seconds (a DVD title's time code)
-  // Makes the medium in the work folder: our address and mpv's medium, empty on failure.
-  std::function<bool(const fs::path& work, std::string* address, std::vector<std::string>* medium)> make;
+  int width, height;  // of the pattern's pictures
+  std::vector<std::string> mpvOptions;
+  MakeMedium make;  // in the work folder; false on failure
 };
 
-std::function<bool(const fs::path&, std::string*, std::vector<std::string>*)> FileRow(
-    std::string file, std::string size, int sampleRate, std::vector<std::string> codec) {
-  return [=](const fs::path& work, std::string* address, std::vector<std::string>* medium) {
+// mpv's exact seek in a container FFmpeg seeks by a search on time stamps: one key-frame
+// distance and three pictures (the reordering) before the target, so that it lands before the
+// key frame that precedes the target (see the top of this file).
+std::vector<std::string> SeekEarlier(double keyFrameSeconds) {
+  return {"--hr-seek-demuxer-offset=" + std::to_string(keyFrameSeconds + 3 * kPictureMs / 1000)};
+}
+
+MakeMedium FileRow(std::string file, std::string size, int sampleRate, std::vector<std::string> codec) {
+  return [=](const fs::path& work, Medium* medium) {
     const std::string path = (work / file).string();
     std::vector<std::string> args = Pattern(size, sampleRate);
     args.insert(args.end(), codec.begin(), codec.end());
     if (!Encode(args, path)) return false;
-    *address = "file:" + path;
-    *medium = {path};
+    *medium = {"file:" + path, {path}, path};
     return true;
   };
 }
 
-bool MakeDvd(const fs::path& work, std::string* address, std::vector<std::string>* medium) {
-  const std::string iso = (work / "seek-dvd.iso").string();
+bool MakeDvd(const fs::path& work, Medium* medium) {
+  const std::string iso = (work / "seek-dvd.iso").string(), mpg = (work / "seek-dvd-title.mpg").string();
   if (!fs::exists(iso)) {
-    const std::string mpg = (work / "seek-dvd-title.mpg").string(), folder = (work / "seek-dvd").string();
+    const std::string folder = (work / "seek-dvd").string();
     std::vector<std::string> args = Pattern("720x576", 48000);
     for (const char* a : {"-target", "pal-dvd", "-aspect", "4:3"}) args.push_back(a);
     if (!Encode(args, mpg)) return false;
@@ -117,12 +140,11 @@ bool MakeDvd(const fs::path& work, std::string* address, std::vector<std::string
     fs::rename(iso + ".part", iso);
   }
   if (!platform::disc::InsertVirtualDisc('X', iso)) return false;
-  *address = "disk:X:\\";
-  *medium = {"--dvd-device=" + iso, "dvd://"};
+  *medium = {"disk:X:\\", {"--dvd-device=" + iso, "dvd://"}, mpg};
   return true;
 }
 
-bool MakeVideoCd(const fs::path& work, std::string* address, std::vector<std::string>* medium) {
+bool MakeVideoCd(const fs::path& work, Medium* medium) {
   const std::string mpg = (work / "seek-vcd.mpg").string(), cue = (work / "seek-vcd.cue").string();
   std::vector<std::string> args = Pattern("352x288", 44100);
   for (const char* a : {"-target", "pal-vcd"}) args.push_back(a);
@@ -131,33 +153,37 @@ bool MakeVideoCd(const fs::path& work, std::string* address, std::vector<std::st
                                        (work / "seek-vcd.bin").string(), mpg}).ok)
     return false;
   if (!platform::disc::InsertVirtualDisc('E', cue)) return false;
-  *address = "disk:E:\\";
-  *medium = {mpg};  // the track's stream, as a file
+  *medium = {"disk:E:\\", {mpg}, mpg};  // mpv plays the track's stream, as a file
   return true;
 }
 
 const std::vector<Row>& Rows() {
   using P = bench::EnginePlayer;
   static const std::vector<Row> rows = {
-      {"h264-mp4", "H.264 + AAC, MP4, 1280x720, key frame every 10 s", P::File, false,
+      {"h264-mp4", "H.264 + AAC, MP4, 1280x720, key frame every 10 s", P::File, false, 1280, 720, {},
        FileRow("seek-h264.mp4", "1280x720", 44100,
                {"-c:v", "libx264", "-pix_fmt", "yuv420p", "-g", "250", "-keyint_min", "250", "-sc_threshold", "0", "-c:a",
                 "aac", "-b:a", "128k"})},
-      {"mpeg4-avi", "MPEG-4 Part 2 + PCM, AVI, 1280x720, groups of 12", P::File, false,
+      {"mpeg4-avi", "MPEG-4 Part 2 + PCM, AVI, 1280x720, groups of 12", P::File, false, 1280, 720, {},
        FileRow("seek-mpeg4.avi", "1280x720", 44100, {"-c:v", "mpeg4", "-q:v", "4", "-c:a", "pcm_s16le"})},
-      {"mpeg2-ps", "MPEG-2 + MPEG audio, program stream, 1280x720, groups of 12", P::File, false,
+      {"mpeg2-ps", "MPEG-2 + MPEG audio, program stream, 1280x720, groups of 12", P::File, false, 1280, 720,
+       SeekEarlier(12 / 25.0),
        FileRow("seek-mpeg2.mpg", "1280x720", 48000,
                {"-c:v", "mpeg2video", "-g", "12", "-bf", "2", "-b:v", "6M", "-maxrate", "9M", "-bufsize", "1835k", "-c:a",
                 "mp2", "-b:a", "192k", "-f", "vob"})},
-      {"mpeg1-ps", "MPEG-1 + MPEG audio, program stream, 640x480, groups of 15", P::File, false,
+      {"mpeg1-ps", "MPEG-1 + MPEG audio, program stream, 640x480, groups of 15", P::File, false, 640, 480,
+       SeekEarlier(15 / 25.0),
        FileRow("seek-mpeg1.mpg", "640x480", 44100,
                {"-c:v", "mpeg1video", "-g", "15", "-bf", "2", "-b:v", "2M", "-c:a", "mp2", "-b:a", "192k", "-f", "mpeg"})},
-      {"h264-ts", "H.264 + AAC, transport stream, 1280x720, key frame every 2 s", P::File, false,
+      {"h264-ts", "H.264 + AAC, transport stream, 1280x720, key frame every 2 s", P::File, false, 1280, 720,
+       SeekEarlier(2.0),
        FileRow("seek-h264.ts", "1280x720", 48000,
                {"-c:v", "libx264", "-pix_fmt", "yuv420p", "-g", "50", "-keyint_min", "50", "-sc_threshold", "0", "-c:a",
                 "aac", "-b:a", "128k", "-f", "mpegts"})},
-      {"dvd", "DVD title, PAL MPEG-2 + AC-3 (virtual drive)", P::Dvd, true, MakeDvd},
-      {"vcd", "Video CD track, PAL MPEG-1 (virtual drive; mpv plays its stream)", P::VideoCd, false, MakeVideoCd},
+      // mpv's DVD seek goes through the navigator's time search, exact on its own.
+      {"dvd", "DVD title, PAL MPEG-2 + AC-3 (virtual drive)", P::Dvd, true, 720, 576, {}, MakeDvd},
+      {"vcd", "Video CD track, PAL MPEG-1 (virtual drive; mpv plays its stream)", P::VideoCd, false, 352, 288,
+       SeekEarlier(15 / 25.0), MakeVideoCd},
   };
   return rows;
 }
@@ -194,7 +220,8 @@ using bench::Series;
 struct RowFigures {
   Series median, firstAtOnce, firstSettled;
   std::vector<double> early, late;  // our seeks into the first and the last third
-  std::vector<double> mpvOff;        // how far mpv's picture lay from the target, ms
+  std::vector<double> mpvOff;        // how far mpv's picture lay from the target, ms (signed)
+  int mpvInexact = 0;                // mpv's seeks that lay more than a picture's time off
   bool ran = false;
 };
 
@@ -214,26 +241,59 @@ bool Pair(bool oursFirst, const std::function<std::vector<double>()>& ours,
   return !o->empty() && !m->empty();
 }
 
+// Where mpv's pictures lay: reads the stamps of the pictures saved after `targets` and adds
+// their distances from the targets to `f`; false when one cannot be read.
+bool CheckLanding(const bench::PatternStamps& stamps, const std::string& shotPrefix, const std::vector<double>& targets,
+                  RowFigures* f) {
+  bool read = true;
+  for (std::size_t i = 0; i < targets.size(); ++i) {
+    const std::string shot = shotPrefix + std::to_string(i) + ".png";
+    const int picture = stamps.Read(shot);
+    fs::remove(shot);
+    if (picture < 0) {
+      read = false;
+      continue;
+    }
+    const double off = picture * kPictureMs - targets[i] * 1000;
+    f->mpvOff.push_back(off);
+    if (std::abs(off) > kPictureMs + 1) {
+      ++f->mpvInexact;
+      std::printf("  mpv not exact: target %.3f s, shown picture %d (%.3f s)\n", targets[i], picture,
+                  picture * kPictureMs / 1000);
+    }
+  }
+  return read;
+}
+
 bool MeasureRow(const Row& row, const fs::path& work, int rounds, int seeks, int firstRuns, RowFigures* f) {
-  std::string address;
-  std::vector<std::string> medium;
-  if (!row.make(work, &address, &medium)) {
+  Medium medium;
+  bench::PatternStamps stamps;
+  if (!row.make(work, &medium) || !stamps.Load(medium.pattern, row.width, row.height)) {
     std::fprintf(stderr, "%s: cannot make the medium\n", row.name.c_str());
     return false;
   }
+  std::vector<std::string> mpvArgs = row.mpvOptions;
+  mpvArgs.insert(mpvArgs.end(), medium.mpvArgs.begin(), medium.mpvArgs.end());
   const std::string socket = (work / ("mpv-ipc-" + std::to_string(getpid()))).string();
+  const std::string shots = (work / ("mpv-shot-" + std::to_string(getpid()) + "-")).string();
+  const auto mpvSeeks = [&](const std::vector<double>& targets, int settleMs) {
+    std::vector<double> ms = bench::TimeMpvSeeks(mpvArgs, targets, socket, settleMs, shots);
+    if (!ms.empty() && !CheckLanding(stamps, shots, targets, f)) {
+      std::fprintf(stderr, "%s: cannot read the stamps of mpv's pictures\n", row.name.c_str());
+      ms.clear();
+    }
+    return ms;
+  };
   for (int round = 0; round < rounds; ++round) {
     std::mt19937 random(static_cast<unsigned>(round + 1));
     const std::vector<double> targets = Targets(random, seeks, 0.5, kSeconds - 1.0, row.wholeSeconds);
-    std::vector<double> o, m, landed;
-    if (!Pair(round % 2 == 0, [&] { return OurSeeks(row, address, targets, 0, work); },
-              [&] { return bench::TimeMpvSeeks(medium, targets, socket, 0, &landed); }, &o, &m)) {
+    std::vector<double> o, m;
+    if (!Pair(round % 2 == 0, [&] { return OurSeeks(row, medium.address, targets, 0, work); },
+              [&] { return mpvSeeks(targets, 0); }, &o, &m)) {
       std::fprintf(stderr, "%s: seeks failed (%s)\n", row.name.c_str(), o.empty() ? "ours" : "mpv");
       return false;
     }
     f->median.Add(Median(o), Median(m));
-    for (std::size_t i = 0; i < landed.size() && i < targets.size(); ++i)
-      if (!std::isnan(landed[i])) f->mpvOff.push_back(std::abs(landed[i] - targets[i]) * 1000);
     for (std::size_t i = 0; i < targets.size(); ++i) {
       if (targets[i] < kSeconds / 3.0) f->early.push_back(o[i]);
       if (targets[i] > kSeconds * 2 / 3.0) f->late.push_back(o[i]);
@@ -247,8 +307,8 @@ bool MeasureRow(const Row& row, const fs::path& work, int rounds, int seeks, int
     for (int settle : {0, kSettleMs}) {
       const std::vector<double> targets = Targets(random, 2, kSeconds / 2.0, kSeconds - 1.0, row.wholeSeconds);
       std::vector<double> o, m;
-      if (!Pair(run % 2 == 0, [&] { return OurSeeks(row, address, targets, settle, work); },
-                [&] { return bench::TimeMpvSeeks(medium, targets, socket, settle); }, &o, &m)) {
+      if (!Pair(run % 2 == 0, [&] { return OurSeeks(row, medium.address, targets, settle, work); },
+                [&] { return mpvSeeks(targets, settle); }, &o, &m)) {
         std::fprintf(stderr, "%s: first seeks failed (%s)\n", row.name.c_str(), o.empty() ? "ours" : "mpv");
         return false;
       }
@@ -284,7 +344,7 @@ int Matrix(const fs::path& work, int rounds, int seeks, int firstRuns, const std
   std::printf("\nExact seeks while paused, %d s media; %d rounds of %d seeks, %d first-seek runs; medians of paired "
               "figures\n",
               kSeconds, rounds, seeks, firstRuns);
-  bool met = true;
+  bool met = true, exact = true;
   for (const auto& [row, f] : done) {
     std::printf("%s: %s\n", row->name.c_str(), row->label.c_str());
     met &= Report("median seek:", f.median, kMedianLimit);
@@ -292,12 +352,17 @@ int Matrix(const fs::path& work, int rounds, int seeks, int firstRuns, const std
     met &= Report("first seek 1.5 s after opening:", f.firstSettled, kFirstSeekLimit);
     std::printf("  %-34s %7.1f ms in the first third, %7.1f ms in the last\n", "our seeks by place:", Median(f.early),
                 Median(f.late));
-    // mpv shows the first picture at or after the target (up to a picture's time from it, ours
-    // the one on show at the target); further off, it did not seek exactly.
-    if (!f.mpvOff.empty())
-      std::printf("  %-34s median %.0f ms, largest %.0f ms\n", "mpv's picture off the target:", Median(f.mpvOff),
-                  *std::max_element(f.mpvOff.begin(), f.mpvOff.end()));
+    // mpv shows the first picture at or after the target, ours the one on show at the target:
+    // within a picture's time either way.
+    std::vector<double> off;
+    for (double d : f.mpvOff) off.push_back(std::abs(d));
+    if (off.empty()) continue;
+    std::printf("  %-34s median %.0f ms, largest %.0f ms, %d of %zu seeks off by more than a picture%s\n",
+                "mpv's picture off the target:", Median(off), *std::max_element(off.begin(), off.end()), f.mpvInexact,
+                off.size(), f.mpvInexact > 0 ? ": NOT EXACT, ratios not comparable" : "");
+    exact &= f.mpvInexact == 0;
   }
+  if (!exact) return 3;
   return met ? 0 : 2;
 }
 

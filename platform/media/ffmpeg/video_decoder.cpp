@@ -112,7 +112,7 @@ HRESULT CFFmpegVideoDecoder::BreakConnect(PIN_DIRECTION dir) {
   return S_OK;
 }
 
-bool CFFmpegVideoDecoder::OpenCodec() {
+bool CFFmpegVideoDecoder::OpenCodec(IMediaSample* first) {
   if (codec_) return true;
   const CodecBlock* block = CodecOf(input_->CurrentMediaType());
   if (!block) return false;
@@ -132,13 +132,15 @@ bool CFFmpegVideoDecoder::OpenCodec() {
   // The picture a packet's slot belongs to is known from the decoder's delay, which frame
   // threads would add to: such streams decode their lead-ins on the one context.
   if (decodingTimes_) return true;
-  leadInOpening_ = std::make_unique<LeadInContext>();
-  leadInOpening_->StartOpening(block->parameters, pictures_.get());
+  BYTE* data = nullptr;
+  const LONG size = first->IsSyncPoint() == S_OK && SUCCEEDED(first->GetPointer(&data)) ? first->GetActualDataLength() : 0;
+  leadInOpening_.StartOpening(block->parameters, pictures_.get(),
+                              std::span<const uint8_t>(data, static_cast<std::size_t>(std::max<LONG>(size, 0))));
   return true;
 }
 
 void CFFmpegVideoDecoder::CloseCodec() {
-  leadInOpening_.reset();
+  leadInOpening_.Reset();
   platform::media::FreeCodec(&leadInCodec_);
   onLeadInCodec_ = false;
   leadInPicturesMade_ = false;
@@ -162,9 +164,20 @@ void CFFmpegVideoDecoder::FlushDecoder() {
   if (heldPicture_) av_frame_unref(heldPicture_);
 }
 
+HRESULT CFFmpegVideoDecoder::Pause() {
+  const bool pausing = CurrentState() == State_Running;
+  const HRESULT hr = CFFmpegDecoderFilter::Pause();
+  // A paused player is where exact seeks are waited on, while playing never needs the
+  // threaded context: its threads' memory is made here, not at every start.
+  if (SUCCEEDED(hr) && pausing) leadInOpening_.StartWarming();
+  return hr;
+}
+
 bool CFFmpegVideoDecoder::OpenLeadInContext() {
   if (leadInCodec_) return true;
-  if (leadInOpening_) leadInCodec_ = leadInOpening_->Take();
+  bool picturesMade = false;
+  leadInCodec_ = leadInOpening_.Take(&picturesMade);
+  leadInPicturesMade_ = leadInPicturesMade_ || picturesMade;
   if (leadInCodec_) return true;
   const CodecBlock* block = CodecOf(input_->CurrentMediaType());
   if (LeadInContext::Threads() == 0 || !block) return false;
@@ -206,7 +219,7 @@ HRESULT CFFmpegVideoDecoder::ChooseContext(IMediaSample* sample, bool leadIn) {
 
 HRESULT CFFmpegVideoDecoder::Receive(IMediaSample* sample) {
   CAutoLock lock(&receiveLock_);
-  if (!OpenCodec()) return E_FAIL;
+  if (!OpenCodec(sample)) return E_FAIL;
   REFERENCE_TIME start = 0, stop = 0;
   const bool timed = SUCCEEDED(sample->GetTime(&start, &stop));
   const bool leadIn = timed && IsLeadIn(start, sample->IsShowingTime() == S_OK);

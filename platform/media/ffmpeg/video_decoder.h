@@ -16,13 +16,13 @@
 #include <vector>
 
 #include "platform/media/ffmpeg/decoder_filter.h"
+#include "platform/media/ffmpeg/lead_in_context.h"
 
 class CFrameSamplePool;
 struct AVFrame;
 struct AVPacket;
 struct AVBufferPool;
 struct AVCodecContext;
-class LeadInContext;
 class PictureBufferPool;
 class PictureScaler;
 
@@ -41,6 +41,8 @@ class CFFmpegVideoDecoder final : public CFFmpegDecoderFilter {
   HRESULT DecideBufferSize(LONG* count, LONG* size) override;
   HRESULT SetMediaType(PIN_DIRECTION dir, const CMediaType& mt) override;
   HRESULT BreakConnect(PIN_DIRECTION dir) override;
+  // Paused from running: the lead-in context is warmed for the seeks a paused player waits on.
+  HRESULT Pause() override;
 
   HRESULT Receive(IMediaSample* sample) override;
   // Pictures the codec gave out so far (those it skipped are not counted).
@@ -48,8 +50,9 @@ class CFFmpegVideoDecoder final : public CFFmpegDecoderFilter {
 
  private:
   std::vector<int> onlyCodecs_;  // empty: any codec FFmpeg decodes
-  // Opens the codec and, for a window's pictures, the threaded lead-in context beside it.
-  bool OpenCodec();
+  // Opens the codec and, for a window's pictures, the threaded lead-in context beside it
+  // (`first`: the stream's first packet).
+  bool OpenCodec(IMediaSample* first);
   void CloseCodec();
   HRESULT DrainFrames() override;
   AVCodecContext* DecodingContext() override;
@@ -69,7 +72,7 @@ class CFFmpegVideoDecoder final : public CFFmpegDecoderFilter {
 
   std::unique_ptr<PictureBufferPool> pictures_;  // both contexts' pictures
   AVCodecContext* leadInCodec_ = nullptr;  // several threads; taken at the first seek
-  std::unique_ptr<LeadInContext> leadInOpening_;  // being opened, until the first seek
+  LeadInContext leadInOpening_;  // being opened (and warmed), until the first seek
   bool onLeadInCodec_ = false;
   bool segmentStart_ = true;  // no packet since the start, a flush or the end
   bool leadInPicturesMade_ = false;  // the pictures of the threaded context's first lead-in

@@ -4,11 +4,14 @@
 
 #include <QImage>
 
+#include <chrono>
 #include <cstdlib>
 #include <string>
+#include <thread>
 
 #include "platform/media/base/base_filter.h"
 #include "platform/media/ffmpeg/audio_decoder.h"
+#include "platform/media/ffmpeg/lead_in_context.h"
 #include "platform/media/ffmpeg/video_decoder.h"
 #include "platform/media/ffmpeg/standard_filters.h"
 #include "platform/media/render/video_renderer.h"
@@ -92,6 +95,26 @@ INSTANTIATE_TEST_SUITE_P(LongGroups, ExactSeek,
                                            SeekCase{"long-gop.mp4", "long-gop-mp4", 87},
                                            SeekCase{"long-gop.avi", "long-gop-avi", 38},
                                            SeekCase{"long-gop.avi", "long-gop-avi", 87}));
+
+// Paused from playing, the lead-in context's threads are warmed (each decodes the first key
+// frame once, then forgets it) unless a seek comes at once; the seeks after it show what
+// decoding from the start shows, either way.
+TEST(ExactSeek, AfterAPauseFromPlayingShowsThePictureDecodedFromTheStart) {
+  for (const auto quiet : {std::chrono::milliseconds(0), LeadInContext::kQuiet + std::chrono::milliseconds(500)}) {
+    SCOPED_TRACE(quiet.count());
+    PausedGraph g("long-gop.mp4");
+    ASSERT_TRUE(g.paused);
+    ASSERT_EQ(g.control->Run(), S_OK);
+    ASSERT_TRUE(g.probe->WaitForPresented(g.probe->PresentedCount(), 10'000));
+    ASSERT_EQ(g.control->Pause(), S_OK);
+    std::this_thread::sleep_for(quiet);  // (a warm-up under way is waited for by the seek)
+    for (const int frame : {87, 38, 87}) {
+      SCOPED_TRACE(frame);
+      ASSERT_TRUE(g.SeekTo(frame));
+      ExpectPicture(g.Shown(), "long-gop-mp4", frame);
+    }
+  }
+}
 
 // Containers without an index, deep into the file: a program stream with open groups of 12
 // and a transport stream with a key frame every 2 s.

@@ -13,11 +13,13 @@ extern "C" {
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <functional>
 #include <memory>
 #include <set>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -118,18 +120,26 @@ TEST(PictureBufferPool, PicturesAreTheDecodersOwnAndBuffersPassBetweenContexts) 
 
 namespace {
 
-TEST(LeadInContext, AContextOpenedInTheBackgroundDecodesAsAFreshOne) {
+// Opened in the background, and warmed too (each thread decoded the key frame once, the
+// pictures its threads hold made ahead), the context decodes as a fresh one.
+TEST(LeadInContext, AContextOpenedOrWarmedInTheBackgroundDecodesAsAFreshOne) {
   if (LeadInContext::Threads() == 0) GTEST_SKIP() << "one core: no threaded context";
   const std::string file = PoolFixture("seek/long-gop.mp4");
   const Decoded reference = DecodeAll(file, 1, nullptr);
   ASSERT_GT(reference.pictures.size(), 10u);
-  PictureBufferPool pool;
-  LeadInContext opening;
-  const Decoded threaded = DecodeAll(file, [&](const AVCodecParameters* parameters, const AVPacket*) {
-    opening.StartOpening(parameters, &pool);
-    return opening.Take();
-  });
-  EXPECT_EQ(threaded.pictures, reference.pictures);
+  for (const bool warm : {false, true}) {
+    SCOPED_TRACE(warm ? "warmed" : "opened");
+    PictureBufferPool pool(2);
+    LeadInContext opening;
+    bool warmed = !warm;
+    const Decoded threaded = DecodeAll(file, [&](const AVCodecParameters* parameters, const AVPacket* first) {
+      opening.StartOpening(parameters, &pool, std::span<const std::uint8_t>(first->data, first->size));
+      if (warm) opening.StartWarming(std::chrono::milliseconds(0));
+      return opening.Take(&warmed);
+    });
+    EXPECT_EQ(warmed, warm);
+    EXPECT_EQ(threaded.pictures, reference.pictures);
+  }
 }
 
 }  // namespace
