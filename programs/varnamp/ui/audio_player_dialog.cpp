@@ -298,6 +298,7 @@ bool CAudioPlayerDialog::PlayCurrentItem(bool restart, bool report) {
   if (played) {
     ShowTitleLine(FileTitleLine(index, item->title, item->seconds));
     engine->SetSpectrumCallback(0, 20, kSpectrumIntervalMs, 1, 19, 18, &CSkinDialog::SpectrumCallback, static_cast<CSkinDialog*>(this));
+    StartSpectrumRows();
     if (equalizer_) equalizer_->ApplyEqualizer(true);
   }
   return played;
@@ -842,6 +843,7 @@ void CAudioPlayerDialog::OnClose() {
   if (playlist_) playlist_->SaveDefaultList();
   UpdateTrayIcon(-1);
   toolkit::StoreWaveVolume(WaveStatePath());
+  StopSpectrumRows();
   if (Engine() != nullptr) Engine()->SetSpectrumCallback(0, 20, 50, 1, 19, 18, nullptr, nullptr);
   listener_.reset();
   CSkinDialog::OnClose();
