@@ -219,12 +219,19 @@ struct WaitingCounter {
   }
 };
 
-TEST(CPcmTapPaced, RowsWaitForTheClientWhoTakesThemAtTheirMomentsOnItsOwnThread) {
+// A tap of the player's request, paced by a client that counts the notices.
+class CPcmTapPaced : public ::testing::Test {
+ protected:
+  CPcmTapPaced() {
+    tap.Configure(44100, 2, 2, 20, 50, 1, 19, 18, &Collector::Callback, &collector);
+    tap.Pace(&WaitingCounter::Waiting, &waiting);
+  }
   Collector collector;
   WaitingCounter waiting;
   CPcmTap tap;
-  tap.Configure(44100, 2, 2, 20, 50, 1, 19, 18, &Collector::Callback, &collector);
-  tap.Pace(&WaitingCounter::Waiting, &waiting);
+};
+
+TEST_F(CPcmTapPaced, RowsWaitForTheClientWhoTakesThemAtTheirMomentsOnItsOwnThread) {
   const auto pcm = Music(0.5);  // rows at +0, +50, ... +450 ms
   const DWORD start = timeGetTime() - 10000;  // all heard already: the tap's own thread would deliver at once
   tap.Feed(start, pcm.data(), pcm.size());
@@ -250,12 +257,7 @@ TEST(CPcmTapPaced, RowsWaitForTheClientWhoTakesThemAtTheirMomentsOnItsOwnThread)
   EXPECT_EQ(waiting.calls.load(), 3) << "told once while rows kept waiting";
 }
 
-TEST(CPcmTapPaced, AClientThatStopsTakingHoldsOnlyTheNewestRows) {
-  Collector collector;
-  WaitingCounter waiting;
-  CPcmTap tap;
-  tap.Configure(44100, 2, 2, 20, 50, 1, 19, 18, &Collector::Callback, &collector);
-  tap.Pace(&WaitingCounter::Waiting, &waiting);
+TEST_F(CPcmTapPaced, AClientThatStopsTakingHoldsOnlyTheNewestRows) {
   const auto pcm = Music(5.0);  // 100 rows
   const DWORD start = timeGetTime() + 60000;
   tap.Feed(start, pcm.data(), pcm.size());
@@ -263,12 +265,7 @@ TEST(CPcmTapPaced, AClientThatStopsTakingHoldsOnlyTheNewestRows) {
   EXPECT_EQ(tap.TakeDue(start), static_cast<std::int32_t>(50 * (100 - CPcmTap::kMaxPacedRows))) << "the oldest went";
 }
 
-TEST(CPcmTapPaced, UnpacedTheTapsThreadDeliversAgain) {
-  Collector collector;
-  WaitingCounter waiting;
-  CPcmTap tap;
-  tap.Configure(44100, 2, 2, 20, 50, 1, 19, 18, &Collector::Callback, &collector);
-  tap.Pace(&WaitingCounter::Waiting, &waiting);
+TEST_F(CPcmTapPaced, UnpacedTheTapsThreadDeliversAgain) {
   const auto pcm = Music(0.5);
   tap.Feed(timeGetTime() - 10000, pcm.data(), pcm.size());
   ASSERT_TRUE(waiting.WaitFor(1, 2000ms));
