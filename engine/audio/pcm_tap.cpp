@@ -104,6 +104,9 @@ std::int32_t CPcmTap::TakeDue(DWORD now) {
     else rowsNoticed_ = false;  // the next row to come is told again
     delivery = {callback_, user_, kind_, barCount_, maxHeight_};
   }
+  // A client that takes rows at their moments wakes on its own timer: the process's slack waits
+  // (the sound output's) that are due by now ride on that wake-up instead of firing their own.
+  platform::ShareWakeUp(platform::WakeClock::now());
   if (delivery.callback) {
     for (const auto& block : due)
       delivery.callback(delivery.kind, delivery.barCount, delivery.maxHeight, block->bars.data(), delivery.user);

@@ -43,7 +43,8 @@ class CPcmTap {
   void Pace(SpectrumRowsWaiting waiting, void* user);
   // Calls the callback, on the calling thread and without the lock, with every waiting row whose
   // moment has come by `now`, in order. Returns the milliseconds until the next waiting row's
-  // moment, or -1 when none waits.
+  // moment, or -1 when none waits. Shares the caller's wake-up with the process's slack waits
+  // due by then (see platform/base/shared_wakeups.h).
   std::int32_t TakeDue(DWORD now);
   static constexpr std::size_t kMaxPacedRows = 64;
 
