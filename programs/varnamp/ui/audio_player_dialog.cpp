@@ -453,16 +453,17 @@ void CAudioPlayerDialog::OnPlayStateChanged(int rateCode) {
   }
 }
 
-void CAudioPlayerDialog::OnSpectrumRowsDue() {
+bool CAudioPlayerDialog::OnSpectrumRowsDue() {
   // While rows come, a tick due before the next one runs on this wake-up instead of its own,
   // and its time display goes out in the row's flush; its timer then starts again from here,
   // so it does not fire while rows keep coming.
-  if (!tickTimerRunning_ || tickClock_() + std::chrono::milliseconds(kSpectrumIntervalMs) <= tickDue_) return;
+  if (!tickTimerRunning_ || tickClock_() + std::chrono::milliseconds(kSpectrumIntervalMs) <= tickDue_) return false;
   {
     CRepaintBatch batch(*this);
     OnTimer(kTimerId);
   }
   if (tickTimerRunning_) StartTickTimer();
+  return true;
 }
 
 void CAudioPlayerDialog::StartTickTimer() {

@@ -229,15 +229,17 @@ void CSkinDialog::StopSpectrumRows() {
 }
 
 void CSkinDialog::OnSpectrumRows() {
-  OnSpectrumRowsDue();
+  const bool withWindowPass = OnSpectrumRowsDue();
   int nextMs = -1;
   if (spectrumRows_) {
     takingRows_ = true;
     if (spectrumRows_->TakeSpectrumRows(&nextMs) != kPlayerOk) nextMs = -1;
     takingRows_ = false;
   }
-  for (const CSpectrumSink::Block& block : spectrumSink_.Take())
-    DrawFrequency(kSpectrumElement, block.kind, block.barCount, block.maximum, block.bars.data());
+  CSkinFrequencyObject* display = FirstNamed(frequencies_, kSpectrumElement);
+  for (const CSpectrumSink::Block& block : spectrumSink_.Take()) {
+    if (display != nullptr) display->SetData(block.kind, block.barCount, block.maximum, block.bars.data(), withWindowPass);
+  }
   // One millisecond on, so the row is heard when the timer comes (its moment is in whole ms).
   if (spectrumRows_ && nextMs >= 0) rowTimer_.start(nextMs + 1);
 }

@@ -44,8 +44,9 @@ class CSkinDialog : public CPlayerBaseDialog {
   // Called by the main dialog around its skin changes.
   virtual void OnBeforeSkinLoad() {}
   virtual void OnAfterSkinLoad() {}
-  // Spectrum rows are about to be painted on this wake-up of the GUI thread.
-  virtual void OnSpectrumRowsDue() {}
+  // Spectrum rows are about to be painted on this wake-up of the GUI thread. True when other
+  // areas of the window now wait to be painted with them (in one pass and flush).
+  virtual bool OnSpectrumRowsDue() { return false; }
 
   void SetButtonState(const std::string& name, int state);
   int GetButtonState(const std::string& name, int defaultState) const;
