@@ -77,7 +77,45 @@ void CPcmTap::Reset() {
   ResetLocked();
 }
 
+void CPcmTap::Pace(SpectrumRowsWaiting waiting, void* user) {
+  {
+    CAutoLock lock(&lock_);
+    waiting_ = waiting;
+    waitingUser_ = user;
+    rowsNoticed_ = false;
+    // Rows already taken by the thread go back to the queue, or to the thread.
+    if (waitingFor_) pending_.push_front(std::move(waitingFor_));
+  }
+  wake_.Set();
+}
+
+std::int32_t CPcmTap::TakeDue(DWORD now) {
+  std::vector<std::unique_ptr<SpectrumBlock>> due;
+  Delivery delivery;
+  std::int32_t next = -1;
+  {
+    CAutoLock lock(&lock_);
+    if (waitingFor_) pending_.push_front(std::move(waitingFor_));
+    while (!pending_.empty() && MsUntil(pending_.front()->playTime, now) <= 0) {
+      due.push_back(std::move(pending_.front()));
+      pending_.pop_front();
+    }
+    if (!pending_.empty()) next = MsUntil(pending_.front()->playTime, now);
+    else rowsNoticed_ = false;  // the next row to come is told again
+    delivery = {callback_, user_, kind_, barCount_, maxHeight_};
+  }
+  // A client that takes rows at their moments wakes on its own timer: the process's slack waits
+  // (the sound output's) that are due by now ride on that wake-up instead of firing their own.
+  platform::ShareWakeUp(platform::WakeClock::now());
+  if (delivery.callback) {
+    for (const auto& block : due)
+      delivery.callback(delivery.kind, delivery.barCount, delivery.maxHeight, block->bars.data(), delivery.user);
+  }
+  return next;
+}
+
 void CPcmTap::ResetLocked() {
+  rowsNoticed_ = false;
   pending_.clear();
   filling_.reset();
   waitingFor_.reset();
@@ -115,6 +153,7 @@ void CPcmTap::CompleteLocked(std::unique_ptr<SpectrumBlock> block) {
   // The delivery thread waits for the oldest row's moment; only a row that becomes the oldest
   // needs to wake it.
   const bool becomesOldest = !waitingFor_ && pending_.empty();
+  if (waiting_ != nullptr && pending_.size() >= kMaxPacedRows) pending_.pop_front();  // a client that stopped taking
   pending_.push_back(std::move(block));
   if (becomesOldest) wake_.Set();
 }
@@ -169,18 +208,32 @@ void CPcmTap::DeliveryThread() {
     if (exit_.load()) return;
     std::unique_ptr<SpectrumBlock> due;
     Delivery delivery;
+    SpectrumRowsWaiting waiting = nullptr;
+    void* waitingUser = nullptr;
     {
       CAutoLock lock(&lock_);
-      if (waitingFor_ && MsUntil(waitingFor_->playTime, timeGetTime()) <= 0) {
+      if (waiting_ != nullptr) {
+        // Paced: the client takes the rows; it is only told when rows start waiting.
+        if (!pending_.empty() && !rowsNoticed_) {
+          rowsNoticed_ = true;
+          waiting = waiting_;
+          waitingUser = waitingUser_;
+        }
+      } else if (waitingFor_ && MsUntil(waitingFor_->playTime, timeGetTime()) <= 0) {
         due = std::move(waitingFor_);
         delivery = {callback_, user_, kind_, barCount_, maxHeight_};
       }
     }
     // The client's code runs without the lock: it may configure the tap again or wait for
     // a thread that does, and a slow callback never holds up the sound feeding the tap.
+    if (waiting != nullptr) waiting(waitingUser);
     if (due && delivery.callback)
       delivery.callback(delivery.kind, delivery.barCount, delivery.maxHeight, due->bars.data(), delivery.user);
     CAutoLock lock(&lock_);
+    if (waiting_ != nullptr) {
+      timeout = INFINITE;
+      continue;
+    }
     if (!waitingFor_ && !pending_.empty()) {
       waitingFor_ = std::move(pending_.front());
       pending_.pop_front();

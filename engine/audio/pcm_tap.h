@@ -1,6 +1,7 @@
 // CPcmTap: cuts analysis windows out of the PCM being played, turns each into a row of
 // spectrum bars at once, and delivers the row to the client's callback on a thread of its
-// own when the moment its samples are heard has come.
+// own when the moment its samples are heard has come; or, paced by the client, leaves the rows
+// for the client to take on its own thread at those moments (one thread's wake-up a row less).
 #pragma once
 
 #include <atomic>
@@ -34,6 +35,18 @@ class CPcmTap {
   void Feed(DWORD playTime, const void* pcm, std::size_t length);
   // Drops every pending row and the partly filled window.
   void Reset();
+
+  // Paced by the client (`waiting` not null): rows are no longer delivered by the tap's thread
+  // but wait for TakeDue; `waiting(user)` is called on the tap's thread, without the lock, when
+  // a row starts waiting while none did. At most kMaxPacedRows wait (the oldest goes). Null
+  // returns to the tap's own delivery. Configure and Reset leave the pacing as it is.
+  void Pace(SpectrumRowsWaiting waiting, void* user);
+  // Calls the callback, on the calling thread and without the lock, with every waiting row whose
+  // moment has come by `now`, in order. Returns the milliseconds until the next waiting row's
+  // moment, or -1 when none waits. Shares the caller's wake-up with the process's slack waits
+  // due by then (see platform/base/shared_wakeups.h).
+  std::int32_t TakeDue(DWORD now);
+  static constexpr std::size_t kMaxPacedRows = 64;
 
   std::uint32_t WindowBytes() const;
   std::uint32_t StepBytes() const;
@@ -73,6 +86,9 @@ class CPcmTap {
   std::uint8_t maxHeight_ GUARDED_BY(lock_) = 0;
   SpectrumCallback callback_ GUARDED_BY(lock_) = nullptr;
   void* user_ GUARDED_BY(lock_) = nullptr;
+  SpectrumRowsWaiting waiting_ GUARDED_BY(lock_) = nullptr;
+  void* waitingUser_ GUARDED_BY(lock_) = nullptr;
+  bool rowsNoticed_ GUARDED_BY(lock_) = false;  // the client was told of the rows now waiting
 
   std::uint32_t windowBytes_ GUARDED_BY(lock_) = 0;
   std::uint32_t stepBytes_ GUARDED_BY(lock_) = 0;

@@ -14,6 +14,13 @@ namespace {
 // The process-wide engine; cleared by the engine's destructor.
 std::mutex instanceMutex;
 CPlayerEngine* instance = nullptr;
+
+// The source's paced spectrum rows, when it has them.
+ComPtr<IVMSpectrumRows> SpectrumRowsOf(IVMPlayer* source) {
+  ComPtr<IVMSpectrumRows> rows;
+  if (FAILED(source->QueryInterface(IID_IVMSpectrumRows, rows.PutVoid()))) return nullptr;
+  return rows;
+}
 }  // namespace
 
 HRESULT CPlayerEngine::CreateOrGet(IVMPlayer** out) {
@@ -241,6 +248,26 @@ int CPlayerEngine::SetSpectrumCallback(int q, int windowMs, int intervalMs, int 
                                        SpectrumCallback callback, void* user) {
   return Forward(kPlayerNotNow, [&](IVMPlayer* s) {
     return s->SetSpectrumCallback(q, windowMs, intervalMs, kind, barCount, maxHeight, callback, user);
+  });
+}
+
+HRESULT CPlayerEngine::QueryInterface(REFIID iid, void** out) {
+  return QueryPlayerOrSpectrumRows(*this, spectrumRows_, iid, out);
+}
+
+int CPlayerEngine::PaceSpectrumRows(SpectrumRowsWaiting waiting, void* user) {
+  return Forward(kPlayerNotNow, [&](IVMPlayer* s) {
+    const ComPtr<IVMSpectrumRows> rows = SpectrumRowsOf(s);
+    return rows ? rows->PaceSpectrumRows(waiting, user) : kPlayerNotSupported;
+  });
+}
+
+int CPlayerEngine::TakeSpectrumRows(int* nextMs) {
+  if (nextMs == nullptr) return kPlayerBadArgument;
+  *nextMs = -1;
+  return Forward(kPlayerNotNow, [&](IVMPlayer* s) {
+    const ComPtr<IVMSpectrumRows> rows = SpectrumRowsOf(s);
+    return rows ? rows->TakeSpectrumRows(nextMs) : kPlayerNotSupported;
   });
 }
 

@@ -10,6 +10,7 @@
 
 #include "engine/source_base/media_player_base.h"
 #include "engine/facade/notify_window.h"
+#include "engine/source_base/spectrum_rows_tear_off.h"
 #include "platform/base/com.h"
 #include "platform/base/mutex.h"
 #include "platform/disc/disc_watcher.h"
@@ -99,6 +100,11 @@ class CPlayerEngine : public CMediaPlayerBase {
   int GetClosedCaptions(int* on) override;
   int MenuCommand(int q, int command) override;
 
+  // Also answers IVMSpectrumRows, forwarded to the current source.
+  HRESULT QueryInterface(REFIID iid, void** out) override;
+  int PaceSpectrumRows(SpectrumRowsWaiting waiting, void* user);
+  int TakeSpectrumRows(int* nextMs);
+
  private:
   // A counted reference to the current source, safe from any thread.
   ComPtr<IVMPlayer> CurrentSource() const;
@@ -137,4 +143,5 @@ class CPlayerEngine : public CMediaPlayerBase {
 
   std::unique_ptr<NotifyWindow> notifyWindow_;
   std::unique_ptr<platform::disc::DiscWatcher> discWatcher_;
+  CSpectrumRowsTearOff<CPlayerEngine> spectrumRows_{*this};
 };

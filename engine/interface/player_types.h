@@ -96,6 +96,8 @@ static_assert(sizeof(MediaInfo) == 264);
 // Spectrum bars of what is played: kind 1 one row, kind 2 left/right alternating.
 using SpectrumCallback = void (*)(std::uint8_t kind, std::uint8_t barCount, std::uint8_t maxHeight,
                                   const std::uint8_t* bars, void* user);
+// Rows of a paced spectrum wait to be taken (see IVMSpectrumRows).
+using SpectrumRowsWaiting = void (*)(void* user);
 
 inline constexpr IID IID_IVMPlayer = MakeGuid("{BBE368E9-A9DA-4E68-A720-B693A1658DF9}");
 inline constexpr IID IID_IVMFrame = MakeGuid("{A08C4E49-989C-48CC-BB62-FEFCFDF8FE96}");

@@ -16,7 +16,7 @@ class CMediaPlayerBase : public IVMPlayer {
   CMediaPlayerBase(const CMediaPlayerBase&) = delete;
   CMediaPlayerBase& operator=(const CMediaPlayerBase&) = delete;
 
-  HRESULT QueryInterface(REFIID iid, void** out) final;
+  HRESULT QueryInterface(REFIID iid, void** out) override;  // sources may answer more interfaces
   ULONG AddRef() final;
   ULONG Release() final;
 

@@ -10,14 +10,6 @@
 namespace platform::audio {
 namespace {
 constexpr std::size_t kChunkFrames = 2048;
-// The sinks hold about 200 ms. While sound waits to be written, the device thread sleeps until
-// the sink is down to kLowWaterMs and refills it then: a few wake-ups a second, each writing
-// much, with half the sink left for a late wake-up. Never longer than kMaxPollMs.
-constexpr int kMaxPollMs = 100;
-constexpr std::uint64_t kLowWaterMs = 100;
-// Both moments may slip: a refill with half the sink left, a done report a little after the
-// sound was heard. So the sleep shares another thread's wake-up when one comes in time.
-constexpr int kLateMs = 20;
 
 void UpdateFlags(WAVEHDR* header, DWORD set, DWORD clear) {
   std::atomic_ref<DWORD> flags(header->dwFlags);
@@ -154,22 +146,18 @@ void WaveOutDevice::CollectHeardLocked(std::vector<WAVEHDR*>& done) {
   }
 }
 
-int WaveOutDevice::PollMsLocked() {
-  // Until the oldest buffer in flight has been heard (it is reported done then), or, while
-  // more sound waits, until the sink is down to its low-water mark.
-  if (format_.rate == 0) return kMaxPollMs;
-  const std::uint64_t played = sink_->PlayedFrames();
-  const auto msOf = [this](std::uint64_t frames) { return (frames * 1000 + format_.rate - 1) / format_.rate; };
-  std::uint64_t ms = kMaxPollMs;
-  if (!inFlight_.empty()) {
-    const std::uint64_t end = inFlight_.front().endFrame;
-    ms = std::min(ms, msOf(end > played ? end - played : 0));
-  }
-  if (!queue_.empty()) {
-    const std::uint64_t queuedMs = msOf(written_ > played ? written_ - played : 0);
-    ms = std::min(ms, queuedMs > kLowWaterMs ? queuedMs - kLowWaterMs : 0);
-  }
-  return static_cast<int>(std::clamp<std::uint64_t>(ms, 1, kMaxPollMs));
+DeviceWait WaveOutDevice::PlanWaitLocked() {
+  DeviceWaitState state;
+  state.rate = format_.rate;
+  state.played = sink_->PlayedFrames();
+  state.written = written_;
+  if (!inFlight_.empty()) state.oldestEnd = inFlight_.front().endFrame;
+  const std::size_t frameBytes = std::max<std::size_t>(1, format_.FrameBytes());
+  std::size_t waitingBytes = 0;
+  for (const WAVEHDR* header : queue_) waitingBytes += header->dwBufferLength;
+  waitingBytes -= std::min(waitingBytes, headOffset_);
+  state.waitingFrames = waitingBytes / frameBytes;
+  return PlanDeviceWait(state);
 }
 
 void WaveOutDevice::Run() {
@@ -190,9 +178,9 @@ void WaveOutDevice::Run() {
     if (paused_ || (inFlight_.empty() && queue_.empty())) {
       lock.Wait(wake_, [this]() REQUIRES(mutex_) { return stopping_ || (!paused_ && (!queue_.empty() || !inFlight_.empty())); });
     } else {
-      const int ms = PollMsLocked();
+      const DeviceWait wait = PlanWaitLocked();
       lock.Unlock();
-      sink_->Wait(ms, kLateMs);
+      sink_->Wait(wait.ms, wait.lateMs);
       lock.Lock();
     }
   }

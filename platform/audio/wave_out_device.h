@@ -9,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/audio/device_wait.h"
 #include "platform/audio/pcm_sink.h"
 #include "platform/audio/wave_out.h"
 #include "platform/base/mutex.h"
@@ -50,8 +51,8 @@ class WaveOutDevice {
   void Run();
   // Under the lock: feeds the sink from the head buffer; true when anything was taken.
   bool FeedSinkLocked() REQUIRES(mutex_);
-  // Under the lock: how long the thread may sleep while sound is queued.
-  int PollMsLocked() REQUIRES(mutex_);
+  // Under the lock: how long the thread sleeps while sound is queued (see device_wait.h).
+  DeviceWait PlanWaitLocked() REQUIRES(mutex_);
   // Under the lock: moves heard buffers to `done`, marking them.
   void CollectHeardLocked(std::vector<WAVEHDR*>& done) REQUIRES(mutex_);
   static void MarkDone(WAVEHDR* header);

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <new>
 
+#include "platform/base/clock.h"
 #include "platform/base/text_encoding.h"
 
 namespace {
@@ -72,6 +73,64 @@ bool FakeVMPlayer::FeedSpectrum(std::uint8_t kind, const std::vector<std::uint8_
   if (!callback) return false;
   callback(kind, static_cast<std::uint8_t>(bars.size()), maxHeight, bars.data(), user);
   return true;
+}
+
+HRESULT FakeVMPlayer::QueryInterface(REFIID iid, void** out) {
+  if (!offerRows_ && iid == IID_IVMSpectrumRows) {
+    if (out != nullptr) *out = nullptr;
+    return E_NOINTERFACE;
+  }
+  return QueryPlayerOrSpectrumRows(*this, spectrumRows_, iid, out);
+}
+
+int FakeVMPlayer::PaceSpectrumRows(SpectrumRowsWaiting waiting, void* user) {
+  std::lock_guard lock(mutex_);
+  const int result = Record("PaceSpectrumRows", {waiting != nullptr ? 1 : 0});
+  rowsWaiting_ = waiting;
+  rowsWaitingUser_ = user;
+  return result;
+}
+
+bool FakeVMPlayer::SpectrumRowsPaced() const {
+  std::lock_guard lock(mutex_);
+  return rowsWaiting_ != nullptr;
+}
+
+void FakeVMPlayer::QueueSpectrumRow(DWORD heardAt, const std::vector<std::uint8_t>& bars, std::uint8_t maxHeight) {
+  SpectrumRowsWaiting waiting = nullptr;
+  void* user = nullptr;
+  {
+    std::lock_guard lock(mutex_);
+    if (pacedRows_.empty()) {
+      waiting = rowsWaiting_;
+      user = rowsWaitingUser_;
+    }
+    pacedRows_.push_back({heardAt, bars, maxHeight});
+  }
+  if (waiting) waiting(user);
+}
+
+int FakeVMPlayer::TakeSpectrumRows(int* nextMs) {
+  if (nextMs == nullptr) return kPlayerBadArgument;
+  std::vector<PacedRow> due;
+  SpectrumCallback callback;
+  void* user;
+  {
+    std::lock_guard lock(mutex_);
+    const DWORD now = timeGetTime();
+    const auto heard = [now](const PacedRow& row) { return static_cast<std::int32_t>(row.heardAt - now) <= 0; };
+    const auto firstWaiting = std::find_if_not(pacedRows_.begin(), pacedRows_.end(), heard);
+    due.assign(pacedRows_.begin(), firstWaiting);
+    pacedRows_.erase(pacedRows_.begin(), firstWaiting);
+    *nextMs = pacedRows_.empty() ? -1 : static_cast<int>(pacedRows_.front().heardAt - now);
+    callback = spectrum_;
+    user = spectrumUser_;
+  }
+  if (callback) {
+    for (const PacedRow& row : due)
+      callback(1, static_cast<std::uint8_t>(row.bars.size()), row.maxHeight, row.bars.data(), user);
+  }
+  return kPlayerOk;
 }
 
 std::vector<FakeVMPlayer::Call> FakeVMPlayer::Calls() const {

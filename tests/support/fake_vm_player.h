@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "engine/source_base/media_player_base.h"
+#include "engine/source_base/spectrum_rows_tear_off.h"
 
 class FakeVMPlayer : public CMediaPlayerBase {
  public:
@@ -79,6 +80,16 @@ class FakeVMPlayer : public CMediaPlayerBase {
   bool RaiseTextEvent(int category, int code, const std::string& text);
   // Calls the spectrum callback the program set (false when none is set).
   bool FeedSpectrum(std::uint8_t kind, const std::vector<std::uint8_t>& bars, std::uint8_t maxHeight);
+
+  // Paced spectrum rows (IVMSpectrumRows), answered only after OfferSpectrumRows. A queued row
+  // (one of kind 1, heard at `heardAt` on the timeGetTime scale) is taken by TakeSpectrumRows
+  // through the spectrum callback; the client is told when a row starts waiting while none did.
+  void OfferSpectrumRows() { offerRows_ = true; }
+  void QueueSpectrumRow(DWORD heardAt, const std::vector<std::uint8_t>& bars, std::uint8_t maxHeight);
+  bool SpectrumRowsPaced() const;
+  HRESULT QueryInterface(REFIID iid, void** out) override;
+  int PaceSpectrumRows(SpectrumRowsWaiting waiting, void* user);
+  int TakeSpectrumRows(int* nextMs);
 
   // The values and the call log; hold the lock while touching them from a second thread.
   std::unique_lock<std::recursive_mutex> Lock() { return std::unique_lock(mutex_); }
@@ -169,6 +180,16 @@ class FakeVMPlayer : public CMediaPlayerBase {
   std::map<std::string, std::function<int(const Call&)>> handlers_;
   SpectrumCallback spectrum_ = nullptr;
   void* spectrumUser_ = nullptr;
+  struct PacedRow {
+    DWORD heardAt;
+    std::vector<std::uint8_t> bars;
+    std::uint8_t maxHeight;
+  };
+  bool offerRows_ = false;
+  SpectrumRowsWaiting rowsWaiting_ = nullptr;
+  void* rowsWaitingUser_ = nullptr;
+  std::vector<PacedRow> pacedRows_;
+  CSpectrumRowsTearOff<FakeVMPlayer> spectrumRows_{*this};
   HWND notifyWindow_ = nullptr;
   UINT notifyMessage_ = 0;
 };

@@ -203,3 +203,74 @@ TEST(CPcmTap, TheCallbackRunsWithoutTheTapsLock) {
 }
 
 }  // namespace
+
+namespace {
+
+struct WaitingCounter {
+  std::atomic<int> calls{0};
+  static void Waiting(void* user) { static_cast<WaitingCounter*>(user)->calls++; }
+  bool WaitFor(int n, std::chrono::milliseconds limit) {
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (calls.load() < n) {
+      if (std::chrono::steady_clock::now() > end) return false;
+      std::this_thread::sleep_for(1ms);
+    }
+    return true;
+  }
+};
+
+// A tap of the player's request, paced by a client that counts the notices.
+class CPcmTapPaced : public ::testing::Test {
+ protected:
+  CPcmTapPaced() {
+    tap.Configure(44100, 2, 2, 20, 50, 1, 19, 18, &Collector::Callback, &collector);
+    tap.Pace(&WaitingCounter::Waiting, &waiting);
+  }
+  Collector collector;
+  WaitingCounter waiting;
+  CPcmTap tap;
+};
+
+TEST_F(CPcmTapPaced, RowsWaitForTheClientWhoTakesThemAtTheirMomentsOnItsOwnThread) {
+  const auto pcm = Music(0.5);  // rows at +0, +50, ... +450 ms
+  const DWORD start = timeGetTime() - 10000;  // all heard already: the tap's own thread would deliver at once
+  tap.Feed(start, pcm.data(), pcm.size());
+  ASSERT_TRUE(waiting.WaitFor(1, 2000ms));
+  std::this_thread::sleep_for(100ms);
+  EXPECT_EQ(collector.Count(), 0u) << "the tap's thread delivered paced rows";
+  EXPECT_EQ(waiting.calls.load(), 1);
+
+  EXPECT_EQ(tap.TakeDue(start - 1), 1) << "nothing heard yet: the first row is 1 ms away";
+  EXPECT_EQ(collector.Count(), 0u);
+  EXPECT_EQ(tap.TakeDue(start + 120), 30) << "rows 0-2 heard, row 3 in 30 ms";
+  ASSERT_EQ(collector.Count(), 3u);
+  EXPECT_EQ(tap.TakeDue(start + 450), -1) << "all heard, none waits";
+  EXPECT_EQ(collector.Count(), 10u);
+
+  // Rows that start waiting again (after the client took them all, or after a reset) are told.
+  tap.Feed(start + 500, pcm.data(), pcm.size());
+  ASSERT_TRUE(waiting.WaitFor(2, 2000ms));
+  tap.Reset();
+  tap.Feed(start + 1000, pcm.data(), pcm.size());
+  ASSERT_TRUE(waiting.WaitFor(3, 2000ms));
+  std::this_thread::sleep_for(50ms);
+  EXPECT_EQ(waiting.calls.load(), 3) << "told once while rows kept waiting";
+}
+
+TEST_F(CPcmTapPaced, AClientThatStopsTakingHoldsOnlyTheNewestRows) {
+  const auto pcm = Music(5.0);  // 100 rows
+  const DWORD start = timeGetTime() + 60000;
+  tap.Feed(start, pcm.data(), pcm.size());
+  EXPECT_EQ(tap.PendingRows(), CPcmTap::kMaxPacedRows);
+  EXPECT_EQ(tap.TakeDue(start), static_cast<std::int32_t>(50 * (100 - CPcmTap::kMaxPacedRows))) << "the oldest went";
+}
+
+TEST_F(CPcmTapPaced, UnpacedTheTapsThreadDeliversAgain) {
+  const auto pcm = Music(0.5);
+  tap.Feed(timeGetTime() - 10000, pcm.data(), pcm.size());
+  ASSERT_TRUE(waiting.WaitFor(1, 2000ms));
+  tap.Pace(nullptr, nullptr);
+  EXPECT_TRUE(collector.WaitFor(10, 3000ms));
+}
+
+}  // namespace

@@ -230,6 +230,24 @@ TEST_F(PlayerEngineTest, QueryFlagsAndNullPointersWithoutSource) {
   EXPECT_TRUE(Drain().empty());
 }
 
+// Paced spectrum rows are the current source's: none open, or one without them, says so.
+TEST_F(PlayerEngineTest, SpectrumRowsGoToTheCurrentSource) {
+  ComPtr<IVMSpectrumRows> rows;
+  ASSERT_EQ(engine_->QueryInterface(IID_IVMSpectrumRows, rows.PutVoid()), S_OK);
+  int nextMs = 7;
+  EXPECT_EQ(rows->PaceSpectrumRows(nullptr, nullptr), kPlayerNotNow);
+  EXPECT_EQ(rows->TakeSpectrumRows(&nextMs), kPlayerNotNow);
+  EXPECT_EQ(nextMs, -1);
+  EXPECT_EQ(rows->TakeSpectrumRows(nullptr), kPlayerBadArgument);
+  ASSERT_EQ(engine_->Open("file:/media/clip.mpg"), 0);
+  EXPECT_EQ(rows->PaceSpectrumRows(nullptr, nullptr), kPlayerNotSupported);
+  EXPECT_EQ(rows->TakeSpectrumRows(&nextMs), kPlayerNotSupported);
+  // The added interface keeps the engine's identity.
+  ComPtr<IUnknown> unknown;
+  ASSERT_EQ(rows->QueryInterface(IID_IUnknown, unknown.PutVoid()), S_OK);
+  EXPECT_EQ(unknown.Get(), static_cast<IUnknown*>(static_cast<IVMPlayer*>(engine_)));
+}
+
 TEST_F(PlayerEngineTest, OpenConfiguresTheSourceInOrder) {
   const HWND owner = reinterpret_cast<HWND>(0x40);
   auto window = std::make_shared<platform::MessageQueueTarget>();

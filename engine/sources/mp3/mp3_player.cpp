@@ -294,6 +294,21 @@ int CMp3Player::SetSpectrumCallback(int q, int windowMs, int intervalMs, int kin
   return kPlayerOk;
 }
 
+HRESULT CMp3Player::QueryInterface(REFIID iid, void** out) {
+  return QueryPlayerOrSpectrumRows(*this, spectrumRows_, iid, out);
+}
+
+int CMp3Player::PaceSpectrumRows(SpectrumRowsWaiting waiting, void* user) {
+  tap_->Pace(waiting, user);
+  return kPlayerOk;
+}
+
+int CMp3Player::TakeSpectrumRows(int* nextMs) {
+  if (nextMs == nullptr) return kPlayerBadArgument;
+  *nextMs = tap_->TakeDue(timeGetTime());
+  return kPlayerOk;
+}
+
 int CMp3Player::SetEqualizer(int q, int preamp, const int* bands, int count) {
   if (q) return kPlayerOk;
   count = std::clamp(count, 0, 10);

@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "engine/source_base/media_player_base.h"
+#include "engine/source_base/spectrum_rows_tear_off.h"
 #include "engine/sources/mp3/mp3_decode_thread.h"
 
 namespace vplayer {
@@ -38,6 +39,10 @@ class CMp3Player : public CMediaPlayerBase {
                           SpectrumCallback callback, void* user) override;
   int SetEqualizer(int q, int preamp, const int* bands, int count) override;
   int GetMediaInfo(const char* address, MediaInfo* info) override;
+  // Also answers IVMSpectrumRows: the tap's rows taken by the client (see CPcmTap::Pace).
+  HRESULT QueryInterface(REFIID iid, void** out) override;
+  int PaceSpectrumRows(SpectrumRowsWaiting waiting, void* user);
+  int TakeSpectrumRows(int* nextMs);
   int GetEvent(int* category, int* code, std::intptr_t* param, int timeoutMs) override;
   int SetNotifyWindow(HWND hwnd, UINT message, LPARAM lParam) override;
 
@@ -54,6 +59,7 @@ class CMp3Player : public CMediaPlayerBase {
 
   Mp3DecodingFactory makeDecoding_;
   std::shared_ptr<CPcmTap> tap_;
+  CSpectrumRowsTearOff<CMp3Player> spectrumRows_{*this};
   std::shared_ptr<Mp3ThreadContext> context_;
   std::thread thread_;
 

@@ -17,6 +17,7 @@
 #include "programs/varnamp/tests/memory_playlist.h"
 #include "tests/support/event_pump.h"
 #include "tests/support/fake_vm_player.h"
+#include "platform/base/clock.h"
 #include "tests/support/message_box_answers.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/wait.h"
@@ -569,6 +570,35 @@ TEST_F(AudioPlayerDialogTest, TheLevelAndBalanceTheUserSetAreThereAtTheNextStart
   std::ifstream in(folder_ / "audio.ini");
   const std::string ini((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   EXPECT_EQ(ini.find("Left"), std::string::npos) << "audio.ini has no key for the level";
+}
+
+}  // namespace
+
+namespace {
+
+// When the engine lets the window take the spectrum's rows, the window's own timer takes each
+// at the moment it is heard (no hand-over from an engine thread), and the engine delivers
+// them again once the window closes.
+TEST_F(AudioPlayerDialogTest, PacedSpectrumRowsAreTakenOnTheWindowsTimerWhenHeard) {
+  Open({"file:///m/a.mp3"});
+  engine_->OfferSpectrumRows();
+  dialog_->OnSkinFunction("PLAY_FUNCTION");
+  ASSERT_TRUE(engine_->SpectrumRowsPaced());
+  ASSERT_TRUE(dialog_->SpectrumRowsPaced());
+  const CSpectrumState& shown = dialog_->Frequencies().front()->State();
+  const DWORD start = timeGetTime() + 100;
+  for (int i = 0; i < 3; ++i)
+    engine_->QueueSpectrumRow(start + 50 * i, std::vector<std::uint8_t>(19, static_cast<std::uint8_t>(4 * (i + 1))), 18);
+  for (int i = 0; i < 3; ++i) {
+    SCOPED_TRACE(i);
+    ASSERT_TRUE(test_support::WaitUntilPumped([&] { return shown.Levels()[0] == 4 * (i + 1); }));
+    const auto late = static_cast<std::int32_t>(timeGetTime() - (start + 50 * i));
+    EXPECT_GE(late, 0) << "shown before it was heard";
+    EXPECT_LT(late, 500);
+  }
+  dialog_->DestroyWindow();
+  EXPECT_FALSE(engine_->SpectrumRowsPaced());
+  dialog_.reset();
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QBackingStore>
+
 #include <QEvent>
 #include <QFontMetrics>
 #include <QImage>
@@ -156,6 +158,20 @@ class PaintCounter : public QObject {
   }
 };
 
+// The window's picture as the display gets it (its backing store).
+QImage WindowPicture(CWnd& window) {
+  return static_cast<QImage*>(window.Widget()->backingStore()->paintDevice())->copy();
+}
+
+// The bounding rectangle of the pixels that differ.
+QRect ChangedArea(const QImage& before, const QImage& after) {
+  QRect changed;
+  for (int y = 0; y < before.height(); ++y)
+    for (int x = 0; x < before.width(); ++x)
+      if (before.pixel(x, y) != after.pixel(x, y)) changed |= QRect(x, y, 1, 1);
+  return changed;
+}
+
 TEST(SpectrumDisplayTest, RepaintsOnlyWhenTheBarsMoveAndTheWindowIsSeen) {
   platform::ui::EnsureApplication();
   CWnd window;
@@ -166,23 +182,29 @@ TEST(SpectrumDisplayTest, RepaintsOnlyWhenTheBarsMoveAndTheWindowIsSeen) {
   test_support::PumpEvents();
   PaintCounter paints(display.Widget());
   std::vector<std::uint8_t> bars(19, 0);
-  const auto feed = [&](std::uint8_t level) {
+  QImage before = WindowPicture(window);
+  // Feeds a row with bar 0 at `level`; the area of the window's picture it changed at once.
+  const auto feed = [&](std::uint8_t level, bool withWindowPass = false) {
     bars[0] = level;
-    display.SetData(1, 19, 18, bars.data());
-    test_support::PumpEvents();
+    before = WindowPicture(window);
+    display.SetData(1, 19, 18, bars.data(), withWindowPass);
+    return ChangedArea(before, WindowPicture(window));
   };
 
-  bars[0] = 10;
-  display.SetData(1, 19, 18, bars.data());
-  EXPECT_EQ(paints.count, 1) << "a new row is drawn at once, not after another trip through the event loop";
-  // Bar 0 of level 10 and its peak mark of 11 (rows 22 to 29); the other bars stand.
-  EXPECT_EQ(paints.last, QRegion(0, 22, 9, 8)) << "only where the bar moved";
+  // Bar 0 of level 10 and its peak mark of 11 (rows 22 to 29); the other bars stand. The row is
+  // drawn at once, straight into the window's picture (no paint pass of the window).
+  EXPECT_EQ(feed(10), QRect(0, 22, 9, 8));
   test_support::PumpEvents();
-  EXPECT_EQ(paints.count, 1);
+  EXPECT_EQ(paints.count, 0) << "no second trip through the event loop";
   EXPECT_EQ(display.State().Levels()[0], 10);
   // The peak of 11 stands for many blocks: the same levels give the same picture.
-  feed(10);
-  EXPECT_EQ(paints.count, 1) << "an unchanged row repaints nothing";
+  EXPECT_TRUE(feed(10).isEmpty());
+  EXPECT_EQ(paints.count, 0) << "an unchanged row repaints nothing";
+  // With the window's pass (other areas wait to be painted in the same flush), only where the
+  // bar moved: down to level 4 (row 29) under its standing peak mark.
+  EXPECT_EQ(feed(4, true), QRect(0, 23, 9, 6));
+  EXPECT_EQ(paints.count, 1);
+  EXPECT_EQ(paints.last, QRegion(0, 23, 9, 6));
 
   window.Widget()->showMinimized();
   test_support::PumpEvents();
@@ -196,14 +218,12 @@ TEST(SpectrumDisplayTest, RepaintsOnlyWhenTheBarsMoveAndTheWindowIsSeen) {
   window.ShowWindow(SW_HIDE);
   test_support::PumpEvents();
   paints.count = 0;
-  feed(2);
+  EXPECT_TRUE(feed(2).isEmpty()) << "hidden";
   EXPECT_EQ(paints.count, 0) << "hidden";
 
   window.ShowWindow(SW_SHOW);
   test_support::PumpEvents();
-  paints.count = 0;
-  feed(12);
-  EXPECT_EQ(paints.count, 1) << "shown again, rows are drawn again";
+  EXPECT_FALSE(feed(12).isEmpty()) << "shown again, rows are drawn again";
   window.DestroyWindow();
 }
 

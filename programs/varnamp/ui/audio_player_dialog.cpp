@@ -298,6 +298,7 @@ bool CAudioPlayerDialog::PlayCurrentItem(bool restart, bool report) {
   if (played) {
     ShowTitleLine(FileTitleLine(index, item->title, item->seconds));
     engine->SetSpectrumCallback(0, 20, kSpectrumIntervalMs, 1, 19, 18, &CSkinDialog::SpectrumCallback, static_cast<CSkinDialog*>(this));
+    StartSpectrumRows();
     if (equalizer_) equalizer_->ApplyEqualizer(true);
   }
   return played;
@@ -452,16 +453,17 @@ void CAudioPlayerDialog::OnPlayStateChanged(int rateCode) {
   }
 }
 
-void CAudioPlayerDialog::OnSpectrumRowsDue() {
+bool CAudioPlayerDialog::OnSpectrumRowsDue() {
   // While rows come, a tick due before the next one runs on this wake-up instead of its own,
   // and its time display goes out in the row's flush; its timer then starts again from here,
   // so it does not fire while rows keep coming.
-  if (!tickTimerRunning_ || tickClock_() + std::chrono::milliseconds(kSpectrumIntervalMs) <= tickDue_) return;
+  if (!tickTimerRunning_ || tickClock_() + std::chrono::milliseconds(kSpectrumIntervalMs) <= tickDue_) return false;
   {
     CRepaintBatch batch(*this);
     OnTimer(kTimerId);
   }
   if (tickTimerRunning_) StartTickTimer();
+  return true;
 }
 
 void CAudioPlayerDialog::StartTickTimer() {
@@ -842,6 +844,7 @@ void CAudioPlayerDialog::OnClose() {
   if (playlist_) playlist_->SaveDefaultList();
   UpdateTrayIcon(-1);
   toolkit::StoreWaveVolume(WaveStatePath());
+  StopSpectrumRows();
   if (Engine() != nullptr) Engine()->SetSpectrumCallback(0, 20, 50, 1, 19, 18, nullptr, nullptr);
   listener_.reset();
   CSkinDialog::OnClose();

@@ -86,7 +86,7 @@ class CAudioPlayerDialog : public CSkinDialog {
   void OnItemEnded() override;
   void OnBeforeSkinLoad() override;
   void OnAfterSkinLoad() override;
-  void OnSpectrumRowsDue() override;
+  bool OnSpectrumRowsDue() override;
   // Starts timer 1000 afresh: its next tick is a whole period from now.
   void StartTickTimer();
   void OnTimer(UINT id) override;

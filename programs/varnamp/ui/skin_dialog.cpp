@@ -34,6 +34,9 @@ Element* FirstNamed(const std::vector<std::unique_ptr<Element>>& list, const std
 CSkinDialog::CSkinDialog(DialogTemplate dialogTemplate, CWnd* parent, CAudioSettings settings)
     : CPlayerBaseDialog(std::move(dialogTemplate), parent, std::move(settings)) {
   ownerPaints_ = true;
+  rowTimer_.setTimerType(Qt::PreciseTimer);  // a row is due at its millisecond, never early
+  rowTimer_.setSingleShot(true);
+  QObject::connect(&rowTimer_, &QTimer::timeout, [this] { OnSpectrumRows(); });
 }
 
 CSkinDialog::~CSkinDialog() = default;
@@ -50,6 +53,7 @@ BOOL CSkinDialog::OnInitDialog() {
 }
 
 void CSkinDialog::DestroyWindow() {
+  StopSpectrumRows();
   if (Engine() != nullptr) Engine()->SetSpectrumCallback(0, 20, 50, 1, 19, 18, nullptr, nullptr);
   CPlayerBaseDialog::DestroyWindow();
 }
@@ -189,9 +193,7 @@ void CSkinDialog::MoveWithSnapping(POINT point) {
 
 LRESULT CSkinDialog::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == kSpectrumMessage) {
-    OnSpectrumRowsDue();
-    for (const CSpectrumSink::Block& block : spectrumSink_.Take())
-      DrawFrequency(kSpectrumElement, block.kind, block.barCount, block.maximum, block.bars.data());
+    OnSpectrumRows();
     return 0;
   }
   return CPlayerBaseDialog::WindowProc(message, wParam, lParam);
@@ -201,7 +203,45 @@ void CSkinDialog::SpectrumCallback(std::uint8_t kind, std::uint8_t barCount, std
                                    const std::uint8_t* bars, void* context) {
   auto* dialog = static_cast<CSkinDialog*>(context);
   if (dialog == nullptr) return;
-  if (dialog->spectrumSink_.Push(kind, barCount, maximum, bars)) dialog->PostMessage(kSpectrumMessage);
+  if (dialog->spectrumSink_.Push(kind, barCount, maximum, bars) && !dialog->takingRows_.load())
+    dialog->PostMessage(kSpectrumMessage);
+}
+
+void CSkinDialog::SpectrumRowsWaiting(void* context) {
+  if (auto* dialog = static_cast<CSkinDialog*>(context)) dialog->PostMessage(kSpectrumMessage);
+}
+
+void CSkinDialog::StartSpectrumRows() {
+  StopSpectrumRows();
+  IVMPlayer* engine = Engine();
+  if (engine == nullptr) return;
+  ComPtr<IVMSpectrumRows> rows;
+  if (FAILED(engine->QueryInterface(IID_IVMSpectrumRows, rows.PutVoid())) || !rows) return;
+  if (rows->PaceSpectrumRows(&CSkinDialog::SpectrumRowsWaiting, this) != kPlayerOk) return;
+  spectrumRows_ = std::move(rows);
+}
+
+void CSkinDialog::StopSpectrumRows() {
+  rowTimer_.stop();
+  if (!spectrumRows_) return;
+  spectrumRows_->PaceSpectrumRows(nullptr, nullptr);
+  spectrumRows_ = {};
+}
+
+void CSkinDialog::OnSpectrumRows() {
+  const bool withWindowPass = OnSpectrumRowsDue();
+  int nextMs = -1;
+  if (spectrumRows_) {
+    takingRows_ = true;
+    if (spectrumRows_->TakeSpectrumRows(&nextMs) != kPlayerOk) nextMs = -1;
+    takingRows_ = false;
+  }
+  CSkinFrequencyObject* display = FirstNamed(frequencies_, kSpectrumElement);
+  for (const CSpectrumSink::Block& block : spectrumSink_.Take()) {
+    if (display != nullptr) display->SetData(block.kind, block.barCount, block.maximum, block.bars.data(), withWindowPass);
+  }
+  // One millisecond on, so the row is heard when the timer comes (its moment is in whole ms).
+  if (spectrumRows_ && nextMs >= 0) rowTimer_.start(nextMs + 1);
 }
 
 void CSkinDialog::OnSkinButtonClicked(int index) {

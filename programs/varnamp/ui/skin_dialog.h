@@ -4,10 +4,14 @@
 // thread only; spectrum blocks from the engine's thread go through a sink that outlives them.
 #pragma once
 
+#include <atomic>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include <QTimer>
+
+#include "engine/interface/ivm_spectrum_rows.h"
 #include "programs/varnamp/core/spectrum.h"
 #include "programs/varnamp/ui/player_base_dialog.h"
 #include "programs/varnamp/ui/skin_elements.h"
@@ -40,8 +44,9 @@ class CSkinDialog : public CPlayerBaseDialog {
   // Called by the main dialog around its skin changes.
   virtual void OnBeforeSkinLoad() {}
   virtual void OnAfterSkinLoad() {}
-  // Spectrum rows are about to be painted on this wake-up of the GUI thread.
-  virtual void OnSpectrumRowsDue() {}
+  // Spectrum rows are about to be painted on this wake-up of the GUI thread. True when other
+  // areas of the window now wait to be painted with them (in one pass and flush).
+  virtual bool OnSpectrumRowsDue() { return false; }
 
   void SetButtonState(const std::string& name, int state);
   int GetButtonState(const std::string& name, int defaultState) const;
@@ -67,6 +72,13 @@ class CSkinDialog : public CPlayerBaseDialog {
   // The engine's spectrum callback (any thread): context is the dialog.
   static void SpectrumCallback(std::uint8_t kind, std::uint8_t barCount, std::uint8_t maximum,
                                const std::uint8_t* bars, void* context);
+  // After the callback is registered for an item: when the engine lets its client take the
+  // rows, this thread takes each at its moment on a timer of its own (one wake-up a row, no
+  // hand-over from the engine's thread); otherwise the callback hands them over.
+  void StartSpectrumRows();
+  // Before the callback is forgotten: the engine delivers its rows again, the timer stops.
+  void StopSpectrumRows();
+  bool SpectrumRowsPaced() const { return static_cast<bool>(spectrumRows_); }
 
   bool IsActiveLook() const { return active_; }
   // Buttons, bars, time displays and indicators (the shared element objects).
@@ -89,6 +101,10 @@ class CSkinDialog : public CPlayerBaseDialog {
   // The audio additions: the active picture and the scrolling-text and spectrum elements.
   void LoadAudioParts();
   void MoveWithSnapping(POINT point);
+  // The engine's notice that paced rows wait (any thread): context is the dialog.
+  static void SpectrumRowsWaiting(void* context);
+  // A row's wake-up: the second's tick when due, the rows heard by now, the next row's timer.
+  void OnSpectrumRows();
 
   std::string skinFile_;
   skin::CSkinPackage package_;
@@ -103,6 +119,9 @@ class CSkinDialog : public CPlayerBaseDialog {
   bool snapOn_ = true;
   int snapDistance_ = 10;
   CSpectrumSink spectrumSink_;
+  ComPtr<IVMSpectrumRows> spectrumRows_;  // set while the rows are taken here
+  std::atomic<bool> takingRows_{false};  // the callback runs inside TakeSpectrumRows on this thread
+  QTimer rowTimer_;
 };
 
 }  // namespace varnamp

@@ -5,6 +5,8 @@
 #include <QPainter>
 #include <QWidget>
 
+#include "platform/ui/direct_paint.h"
+
 namespace varnamp {
 namespace {
 
@@ -50,19 +52,19 @@ void RenderSpectrum(QImage& target, const QImage& background, const CSpectrumSta
 }
 
 void CSpectrumDisplay::SetData(std::uint8_t kind, std::uint8_t barCount, std::uint8_t maximum,
-                               const std::uint8_t* bars) {
+                               const std::uint8_t* bars, bool withWindowPass) {
   const CSpectrumState before = state_;
   state_.SetData(kind, barCount, maximum, bars);
-  RepaintIfMoved(before);
+  RepaintIfMoved(before, withWindowPass);
 }
 
 void CSpectrumDisplay::Clear() {
   const CSpectrumState before = state_;
   state_.Clear();
-  RepaintIfMoved(before);
+  RepaintIfMoved(before, true);
 }
 
-void CSpectrumDisplay::RepaintIfMoved(const CSpectrumState& before) {
+void CSpectrumDisplay::RepaintIfMoved(const CSpectrumState& before, bool withWindowPass) {
   // Nobody sees a hidden or minimised window; it is drawn whole when it shows again.
   const QWidget* widget = Widget();
   if (widget == nullptr || !widget->isVisible() || widget->window()->isMinimized()) return;
@@ -74,7 +76,11 @@ void CSpectrumDisplay::RepaintIfMoved(const CSpectrumState& before) {
                                 : client;
   if (changed.right <= changed.left || changed.bottom <= changed.top) return;  // the picture stands
   // Painted at once: a row is drawn as it arrives, and only the bars that moved go to the
-  // display.
+  // display. The display paints every pixel of its element, so a row needs no pass of the
+  // window's repaint machinery, which costs more than the drawing.
+  const QSize size(client.right, client.bottom);
+  const auto paint = [&](QPainter& painter) { RenderSpectrum(painter, size, background_.Image(), state_, bar_); };
+  if (!withWindowPass && platform::ui::PaintDirect(*this, changed, paint)) return;
   RedrawWindow(changed);
 }
 

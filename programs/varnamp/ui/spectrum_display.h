@@ -27,8 +27,11 @@ class CSpectrumDisplay : public CWnd {
 
   void SetBackground(CBitmap background) { background_ = std::move(background); }
   // Stores one block and repaints, at once, the part where bars or peaks moved when the
-  // window is on screen.
-  void SetData(std::uint8_t kind, std::uint8_t barCount, std::uint8_t maximum, const std::uint8_t* bars);
+  // window is on screen: straight from the window's backing store to the display, or, with
+  // `withWindowPass`, in a paint pass of the window, which also takes whatever else of the
+  // window waits to be painted (one flush for both).
+  void SetData(std::uint8_t kind, std::uint8_t barCount, std::uint8_t maximum, const std::uint8_t* bars,
+               bool withWindowPass = false);
   // Empties the display (no bars, no peak marks).
   void Clear();
   const CSpectrumState& State() const { return state_; }
@@ -39,7 +42,7 @@ class CSpectrumDisplay : public CWnd {
 
  private:
   // Repaints what differs from the row before when the window is on screen.
-  void RepaintIfMoved(const CSpectrumState& before);
+  void RepaintIfMoved(const CSpectrumState& before, bool withWindowPass);
 
   CBitmap background_;
   CSpectrumState state_;

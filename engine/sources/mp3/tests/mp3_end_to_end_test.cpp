@@ -2,6 +2,7 @@
 // through the null sound output and compared with the reference decoder.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -13,6 +14,7 @@
 
 #include "engine/audio/spectrum.h"
 #include "engine/interface/ivm_player.h"
+#include "engine/interface/ivm_spectrum_rows.h"
 #include "engine/sources/mp3/mp3_player.h"
 #include "engine/mpeg/tests/reference_decoder.h"
 #include "platform/audio/pcm_capture.h"
@@ -344,14 +346,9 @@ struct RowLog {
   }
 };
 
-TEST_F(Mp3EndToEnd, SpectrumRowsArriveWhenTheirSoundIsHeard) {
-  RowLog log;
-  test_support::SchedulingProbe probe;
-  ASSERT_EQ(player_->Open(("file:" + Fixture("sweep.mp3")).c_str()), 0);
-  ASSERT_EQ(player_->Play(0), 0);
-  ASSERT_EQ(player_->SetSpectrumCallback(0, 20, 50, 1, 19, 18, &RowLog::Callback, &log), 0);
-  EventsUntil(0x20007, 10000ms);
-  const auto lateBound = 20 + probe.WorstLatenessMs();
+// Every row (but a few a loaded machine delays) is the analysis of a window heard within 20 ms
+// before its arrival, or `lateBound` after.
+void ExpectRowsOfTheSoundHeard(RowLog& log, std::int32_t lateBound) {
   const auto streams = platform::audio::SnapshotPcmCapture();
   ASSERT_FALSE(streams.empty());
   const auto& heard = streams.back();
@@ -374,6 +371,44 @@ TEST_F(Mp3EndToEnd, SpectrumRowsArriveWhenTheirSoundIsHeard) {
   // A loaded machine may delay a wake-up now and then; the rule is within 20 ms.
   EXPECT_GE(matched * 10, log.rows.size() * 9)
       << "rows matched within 20 ms (" << lateBound << " late): " << matched << " of " << log.rows.size();
+}
+
+TEST_F(Mp3EndToEnd, SpectrumRowsArriveWhenTheirSoundIsHeard) {
+  RowLog log;
+  test_support::SchedulingProbe probe;
+  ASSERT_EQ(player_->Open(("file:" + Fixture("sweep.mp3")).c_str()), 0);
+  ASSERT_EQ(player_->Play(0), 0);
+  ASSERT_EQ(player_->SetSpectrumCallback(0, 20, 50, 1, 19, 18, &RowLog::Callback, &log), 0);
+  EventsUntil(0x20007, 10000ms);
+  ExpectRowsOfTheSoundHeard(log, 20 + probe.WorstLatenessMs());
+}
+
+// The same rows, paced: a client thread takes them through the engine at the moments it is
+// told, after the notice that rows wait.
+TEST_F(Mp3EndToEnd, PacedSpectrumRowsTakenAtTheirMomentsAreTheSoundHeard) {
+  RowLog log;
+  test_support::SchedulingProbe probe;
+  ASSERT_EQ(player_->Open(("file:" + Fixture("sweep.mp3")).c_str()), 0);
+  ASSERT_EQ(player_->Play(0), 0);
+  ASSERT_EQ(player_->SetSpectrumCallback(0, 20, 50, 1, 19, 18, &RowLog::Callback, &log), 0);
+  ComPtr<IVMSpectrumRows> rows;
+  ASSERT_EQ(player_->QueryInterface(IID_IVMSpectrumRows, rows.PutVoid()), S_OK);
+  std::atomic<int> notices{0};
+  const auto notice = [](void* user) { ++*static_cast<std::atomic<int>*>(user); };
+  ASSERT_EQ(rows->PaceSpectrumRows(notice, &notices), 0);
+  std::atomic<bool> ended{false};
+  std::thread client([&] {
+    while (!ended) {
+      int nextMs = -1;
+      rows->TakeSpectrumRows(&nextMs);
+      std::this_thread::sleep_for(std::chrono::milliseconds(nextMs >= 0 ? nextMs + 1 : 5));
+    }
+  });
+  EventsUntil(0x20007, 10000ms);
+  ended = true;
+  client.join();
+  EXPECT_GE(notices.load(), 1);
+  ExpectRowsOfTheSoundHeard(log, 20 + probe.WorstLatenessMs());
 }
 
 TEST_F(Mp3EndToEnd, VolumeTurnsTheLeftChannelDown) {
