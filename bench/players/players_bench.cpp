@@ -19,7 +19,7 @@
 // CPU is user + system time of the whole process (all threads) from /proc.
 //
 //   bench_players [--work DIR] [--seconds N] [--steady-from S] [--pairs N] [--display :N]
-//                 [--only amp|start|idle|video|client] [--varnamp PROGRAM]
+//                 [--only amp|start|idle|video|client] [--varnamp PROGRAM] [--varnplayer PROGRAM]
 //
 // Exit code: 0 when every target is met, 2 when one is missed, 1 when something cannot run.
 #include <signal.h>
@@ -94,7 +94,8 @@ struct Setup {
   int steadyFrom = 10;
   int pairs = 5;
   int runs = 0;  // starts so far, for fresh folders
-  std::string varnamp = VARNAMP_PROGRAM;  // another build's, to compare two builds
+  std::string varnamp = VARNAMP_PROGRAM;        // another build's, to compare two builds
+  std::string varnplayer = VARNPLAYER_PROGRAM;  // likewise
   std::vector<Row> rows;
 };
 
@@ -282,7 +283,7 @@ bool MeasureVideoPlayer(Setup& setup, const Displays& displays, const std::strin
   std::printf("VarnPlayer playing 1280x720 H.264 + AAC against mpv --vo=x11, %d s per run, %d pairs\n", setup.seconds,
               setup.pairs);
   Series cpu, memory, steady, server;
-  const bool ran = RunPairs(setup, displays, {{VARNPLAYER_PROGRAM, clip}, {}},
+  const bool ran = RunPairs(setup, displays, {{setup.varnplayer, clip}, {}},
                             {{"mpv", "--vo=x11", "--ao=null", clip}, {}},
                             [&](int pair, const RunFigures& o, const RunFigures& m) {
                               cpu.Add(o.cpu, m.cpu);
@@ -328,7 +329,7 @@ bool MeasureIdle(Setup& setup, const Displays& displays) {
   std::vector<double> amp, player, mpv;
   for (int round = 0; round < setup.pairs; ++round) {
     const pid_t a = Launch(setup, {{setup.varnamp}, {}}, displays.Display(0));
-    const pid_t p = Launch(setup, {{VARNPLAYER_PROGRAM}, {}}, displays.Display(0));
+    const pid_t p = Launch(setup, {{setup.varnplayer}, {}}, displays.Display(0));
     const pid_t m =
         Launch(setup, {{"mpv", "--idle", "--force-window=yes", "--vo=x11", "--ao=null"}, {}}, displays.Display(1));
     std::this_thread::sleep_for(std::chrono::seconds(kIdleSettleSeconds));
@@ -412,6 +413,7 @@ int main(int argc, char** argv) {
     else if (flag == "--display") display = value;
     else if (flag == "--only") only = value;
     else if (flag == "--varnamp") setup.varnamp = value;
+    else if (flag == "--varnplayer") setup.varnplayer = value;
     else {
       std::fprintf(stderr, "unknown option %s\n", flag.c_str());
       return 1;

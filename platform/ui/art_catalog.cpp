@@ -3,10 +3,8 @@
 #include <fstream>
 
 #include <QDir>
-#include <QIcon>
-#include <QPixmap>
+#include <QFileInfo>
 
-#include "platform/ui/image_file.h"
 #include "platform/ui/resources.h"
 
 namespace platform::ui {
@@ -28,6 +26,7 @@ bool WriteKind(const std::map<int, QImage>& images, const std::filesystem::path&
   return true;
 }
 
+// Registers each picture by its file; it is decoded when first asked for.
 template <typename Register>
 int RegisterKind(const QString& kind, Register registerOne) {
   int count = 0;
@@ -35,9 +34,8 @@ int RegisterKind(const QString& kind, Register registerOne) {
   for (const QString& file : dir.entryList({QStringLiteral("*.png")}, QDir::Files)) {
     bool ok = false;
     const int id = QFileInfo(file).completeBaseName().toInt(&ok);
-    QImage image = ReadImageFile(dir.filePath(file));
-    if (!ok || image.isNull()) continue;
-    registerOne(id, std::move(image));
+    if (!ok) continue;
+    registerOne(id, dir.filePath(file));
     ++count;
   }
   return count;
@@ -65,10 +63,7 @@ bool WriteArtCatalog(const ArtCatalog& catalog, const std::filesystem::path& fol
 }
 
 int RegisterEmbeddedArt() {
-  return RegisterKind(QStringLiteral("bitmaps"), [](int id, QImage image) { RegisterBitmapResource(id, std::move(image)); }) +
-         RegisterKind(QStringLiteral("icons"), [](int id, QImage image) {
-           RegisterIconResource(id, QIcon(QPixmap::fromImage(image)));
-         });
+  return RegisterKind(QStringLiteral("bitmaps"), RegisterBitmapFile) + RegisterKind(QStringLiteral("icons"), RegisterIconFile);
 }
 
 }  // namespace platform::ui

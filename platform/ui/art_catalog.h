@@ -1,6 +1,7 @@
 // Program-drawn bitmaps and icons. A program's art is code (DrawProgramArt) run by a small
 // generator at build time; the PNGs it writes are embedded in the program and registered by
-// number when the program starts, so every build draws the same pictures.
+// number when the program starts (and decoded on first use), so every build draws the same
+// pictures.
 #pragma once
 
 #include <filesystem>
@@ -26,8 +27,8 @@ class ArtCatalog {
 // Writes bitmaps/<id>.png, icons/<id>.png and art.qrc (prefix /morvane/art) into folder.
 [[nodiscard]] bool WriteArtCatalog(const ArtCatalog& catalog, const std::filesystem::path& folder, std::string* error);
 
-// Registers the embedded art of the running program as bitmap and icon resources; returns
-// how many pictures it registered.
+// Registers the embedded art of the running program as bitmap and icon resources, each read
+// when it is first asked for (most are not needed at start); returns how many it registered.
 int RegisterEmbeddedArt();
 
 }  // namespace platform::ui

@@ -14,15 +14,14 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <map>
 #include <string>
 #include <thread>
 #include <utility>
 #include <vector>
 
 #include <QCryptographicHash>
-#include <QLocalServer>
-#include <QLocalSocket>
-#include <QPointer>
+#include <QSocketNotifier>
 #include <QWidget>
 
 #include "platform/base/log.h"
@@ -177,40 +176,127 @@ NamedMutex::~NamedMutex() {
 
 // --- listening side ----------------------------------------------------------------------
 
+// One caller's connection: its socket, the bytes that arrived and are not handled yet, and
+// the notifier that says more arrived.
+struct Connection {
+  int fd = -1;
+  std::string buffer;
+  QSocketNotifier* notifier = nullptr;  // deleted later: it may be the one calling us
+
+  ~Connection() {
+    if (notifier) {
+      notifier->setEnabled(false);
+      notifier->deleteLater();
+    }
+    if (fd >= 0) close(fd);
+  }
+};
+
 struct InstanceListener::Impl {
   CWnd* window = nullptr;
   std::function<void()> bringToFront;
-  std::unique_ptr<QLocalServer> server;
   std::filesystem::path path;
+  int listening = -1;
+  std::unique_ptr<QSocketNotifier> acceptor;
+  std::map<int, std::unique_ptr<Connection>> connections;
 
-  void Serve(QLocalSocket* socket) {
-    ucred cred{};
-    if (!PeerCredentials(static_cast<int>(socket->socketDescriptor()), &cred) || cred.uid != getuid()) {
-      socket->abort();
-      socket->deleteLater();
+  ~Impl() {
+    connections.clear();
+    acceptor.reset();
+    if (listening >= 0) {
+      close(listening);
+      unlink(path.c_str());
+    }
+  }
+
+  bool Listen() {
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const std::string text = path.string();
+    if (text.size() >= sizeof(address.sun_path)) return false;
+    std::memcpy(address.sun_path, text.c_str(), text.size() + 1);
+    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (fd < 0) return false;
+    if (bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0) {
+      close(fd);
+      return false;
+    }
+    // Only our user may connect (each caller's user id is checked as well).
+    if (chmod(text.c_str(), S_IRUSR | S_IWUSR) != 0 || listen(fd, SOMAXCONN) != 0) {
+      close(fd);
+      unlink(text.c_str());
+      return false;
+    }
+    listening = fd;
+    acceptor = std::make_unique<QSocketNotifier>(fd, QSocketNotifier::Read);
+    QObject::connect(acceptor.get(), &QSocketNotifier::activated, acceptor.get(), [this] { Accept(); });
+    return true;
+  }
+
+  void Accept() {
+    for (;;) {
+      const int fd = accept4(listening, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+      if (fd < 0) {
+        if (errno == EINTR) continue;
+        return;
+      }
+      ucred cred{};
+      if (!PeerCredentials(fd, &cred) || cred.uid != getuid()) {
+        close(fd);
+        continue;
+      }
+      auto connection = std::make_unique<Connection>();
+      connection->fd = fd;
+      connection->notifier = new QSocketNotifier(fd, QSocketNotifier::Read);
+      QObject::connect(connection->notifier, &QSocketNotifier::activated, connection->notifier,
+                       [this, fd] { Serve(fd); });
+      connections[fd] = std::move(connection);
+    }
+  }
+
+  // Reads what arrived and answers every whole frame; ends the connection when the caller
+  // closed it or sent something that is not a frame.
+  void Serve(int fd) {
+    auto found = connections.find(fd);
+    if (found == connections.end()) return;
+    Connection& connection = *found->second;
+    bool ended = false;
+    char chunk[4096];
+    for (;;) {
+      const ssize_t n = recv(fd, chunk, sizeof chunk, 0);
+      if (n > 0) {
+        connection.buffer.append(chunk, static_cast<std::size_t>(n));
+        if (connection.buffer.size() > 4 + kMaxFrame) break;  // judged below
+        continue;
+      }
+      if (n < 0 && errno == EINTR) continue;
+      ended = n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK);
+      break;
+    }
+    // Handling a request may run a nested event loop (a message box): no reads meanwhile.
+    connection.notifier->setEnabled(false);
+    while (connection.buffer.size() >= 5) {
+      std::uint32_t length = 0;
+      for (int i = 0; i < 4; ++i) length |= static_cast<std::uint32_t>(static_cast<unsigned char>(connection.buffer[i])) << (8 * i);
+      if (length < 1 || length > kMaxFrame) {
+        ended = true;
+        break;
+      }
+      if (connection.buffer.size() < 4 + static_cast<std::size_t>(length)) break;
+      const auto type = static_cast<std::uint8_t>(connection.buffer[4]);
+      const std::string payload = connection.buffer.substr(5, length - 1);
+      connection.buffer.erase(0, 4 + static_cast<std::size_t>(length));
+      const std::string answer = Handle(type, payload);
+      if (!WriteAll(fd, Frame(type | kAnswer, answer), Clock::now() + std::chrono::seconds(1))) {
+        ended = true;
+        break;
+      }
+    }
+    if (ended) {
+      connections.erase(fd);
       return;
     }
-    auto buffer = std::make_shared<QByteArray>();
-    QObject::connect(socket, &QLocalSocket::readyRead, socket, [this, socket, buffer] {
-      buffer->append(socket->readAll());
-      while (buffer->size() >= 5) {
-        std::uint32_t length = 0;
-        for (int i = 0; i < 4; ++i) length |= static_cast<std::uint32_t>(static_cast<unsigned char>((*buffer)[i])) << (8 * i);
-        if (length < 1 || length > kMaxFrame) {
-          socket->abort();
-          return;
-        }
-        if (buffer->size() < static_cast<qsizetype>(4 + length)) return;
-        const auto type = static_cast<std::uint8_t>((*buffer)[4]);
-        const std::string payload(buffer->constData() + 5, length - 1);
-        buffer->remove(0, 4 + length);
-        const std::string answer = Handle(type, payload);
-        const std::string frame = Frame(type | kAnswer, answer);
-        socket->write(frame.data(), static_cast<qint64>(frame.size()));
-        socket->flush();
-      }
-    });
-    QObject::connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+    connection.notifier->setEnabled(true);
   }
 
   std::string Handle(std::uint8_t type, const std::string& payload) {
@@ -273,27 +359,12 @@ InstanceListener::InstanceListener(CWnd& window, const std::string& caption, std
     std::error_code error;
     std::filesystem::remove(impl_->path, error);
   }
-  impl_->server = std::make_unique<QLocalServer>();
-  impl_->server->setSocketOptions(QLocalServer::UserAccessOption);
-  if (!impl_->server->listen(QString::fromStdString(impl_->path.string()))) {
-    impl_->server.reset();
-    return;
-  }
-  QLocalServer* server = impl_->server.get();
-  Impl* impl = impl_.get();
-  QObject::connect(server, &QLocalServer::newConnection, server, [server, impl] {
-    while (QLocalSocket* socket = server->nextPendingConnection()) impl->Serve(socket);
-  });
+  impl_->Listen();
 }
 
-InstanceListener::~InstanceListener() {
-  if (impl_->server) {
-    impl_->server->close();  // removes the socket file
-    impl_->server.reset();
-  }
-}
+InstanceListener::~InstanceListener() = default;  // closes the connections, removes the socket file
 
-bool InstanceListener::IsListening() const { return impl_->server && impl_->server->isListening(); }
+bool InstanceListener::IsListening() const { return impl_->listening >= 0; }
 
 // --- calling side ------------------------------------------------------------------------
 

@@ -18,7 +18,6 @@
 #include "platform/ui/win_defs.h"
 
 class CWnd;
-class QLocalServer;
 
 namespace platform::ui {
 

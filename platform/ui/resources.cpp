@@ -1,18 +1,62 @@
 #include "platform/ui/resources.h"
 
 #include <map>
+#include <mutex>
 
 #include <QPainter>
 #include <QPainterPath>
+#include <QPixmap>
+
+#include "platform/ui/image_file.h"
 
 namespace platform::ui {
 namespace {
-std::map<int, QImage>& Bitmaps() {
-  static std::map<int, QImage> bitmaps;
+// A picture by number: decoded already, or the file it is read from when first asked for.
+template <typename Picture>
+struct Entry {
+  Picture picture;
+  QString file;
+};
+
+template <typename Picture>
+class Table {
+ public:
+  void Set(int id, Picture picture) {
+    std::lock_guard lock(mutex_);
+    entries_[id] = {std::move(picture), {}};
+  }
+  void SetFile(int id, QString file) {
+    std::lock_guard lock(mutex_);
+    entries_[id] = {Picture(), std::move(file)};
+  }
+  bool Has(int id) const {
+    std::lock_guard lock(mutex_);
+    return entries_.contains(id);
+  }
+  // `decode` reads a file the first time its picture is asked for.
+  template <typename Decode>
+  Picture Get(int id, Decode decode) {
+    std::lock_guard lock(mutex_);
+    auto it = entries_.find(id);
+    if (it == entries_.end()) return Picture();
+    if (!it->second.file.isEmpty()) {
+      it->second.picture = decode(it->second.file);
+      it->second.file.clear();
+    }
+    return it->second.picture;
+  }
+
+ private:
+  mutable std::mutex mutex_;
+  std::map<int, Entry<Picture>> entries_;
+};
+
+Table<QImage>& Bitmaps() {
+  static Table<QImage> bitmaps;
   return bitmaps;
 }
-std::map<int, QIcon>& Icons() {
-  static std::map<int, QIcon> icons;
+Table<QIcon>& Icons() {
+  static Table<QIcon> icons;
   return icons;
 }
 std::map<int, QCursor>& Cursors() {
@@ -21,15 +65,18 @@ std::map<int, QCursor>& Cursors() {
 }
 }  // namespace
 
-void RegisterBitmapResource(int id, QImage image) { Bitmaps()[id] = std::move(image); }
-QImage LoadBitmapResource(int id) {
-  auto it = Bitmaps().find(id);
-  return it == Bitmaps().end() ? QImage() : it->second;
-}
-void RegisterIconResource(int id, QIcon icon) { Icons()[id] = std::move(icon); }
+void RegisterBitmapResource(int id, QImage image) { Bitmaps().Set(id, std::move(image)); }
+void RegisterBitmapFile(int id, QString file) { Bitmaps().SetFile(id, std::move(file)); }
+bool HasBitmapResource(int id) { return Bitmaps().Has(id); }
+QImage LoadBitmapResource(int id) { return Bitmaps().Get(id, ReadImageFile); }
+void RegisterIconResource(int id, QIcon icon) { Icons().Set(id, std::move(icon)); }
+void RegisterIconFile(int id, QString file) { Icons().SetFile(id, std::move(file)); }
+bool HasIconResource(int id) { return Icons().Has(id); }
 QIcon LoadIconResource(int id) {
-  auto it = Icons().find(id);
-  return it == Icons().end() ? QIcon() : it->second;
+  return Icons().Get(id, [](const QString& file) {
+    const QImage image = ReadImageFile(file);
+    return image.isNull() ? QIcon() : QIcon(QPixmap::fromImage(image));
+  });
 }
 std::optional<QCursor> LoadCursorResource(int id) {
   auto it = Cursors().find(id);

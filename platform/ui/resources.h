@@ -1,5 +1,6 @@
 // Bitmap, icon and cursor resources by number. Each program registers what it ships
-// (images drawn by us or generated at start); tests register generated images.
+// (images drawn by us or generated at start); tests register generated images. A picture
+// registered by its file is read when it is first asked for.
 #pragma once
 
 #include <optional>
@@ -7,12 +8,18 @@
 #include <QCursor>
 #include <QIcon>
 #include <QImage>
+#include <QString>
 
 namespace platform::ui {
 void RegisterBitmapResource(int id, QImage image);
-// Null image when the program has no such bitmap.
+void RegisterBitmapFile(int id, QString file);
+// Whether the number is registered (without reading its file).
+bool HasBitmapResource(int id);
+// Null image when the program has no such bitmap (or its file cannot be read).
 QImage LoadBitmapResource(int id);
 void RegisterIconResource(int id, QIcon icon);
+void RegisterIconFile(int id, QString file);
+bool HasIconResource(int id);
 QIcon LoadIconResource(int id);
 std::optional<QCursor> LoadCursorResource(int id);
 

@@ -1,8 +1,11 @@
 #include <signal.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <iostream>
 
@@ -152,6 +155,47 @@ TEST_F(InstanceRegistryTest, ProbeHandOverPostAndRaise) {
   EXPECT_TRUE(PostInstanceMessage(*peer, WM_CLOSE, 0, 0, 2000));
   EXPECT_TRUE(peerProcess->waitForFinished(5000));
   EXPECT_FALSE(FindInstanceWindow("MorvaneLumora III").has_value());  // the socket went with it
+}
+
+// A caller that sends what is not a frame, or leaves in the middle of one, loses its own
+// connection; the listener goes on answering everyone else.
+TEST_F(InstanceRegistryTest, AMalformedOrCutFrameEndsOnlyItsConnection) {
+  QProcess* peerProcess = StartPeer("MorvaneLumora III");
+  const auto peer = FindInstanceWindow("MorvaneLumora III");
+  ASSERT_TRUE(peer.has_value());
+  const auto connect_ = [&] {
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, peer->socket.c_str(), sizeof(address.sun_path) - 1);
+    const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+    EXPECT_EQ(connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
+    return fd;
+  };
+  struct Case {
+    const char* what;
+    std::string bytes;
+    bool closedByPeer;
+  };
+  const Case cases[] = {
+      {"length 0", std::string("\0\0\0\0\1", 5), true},
+      {"length over 1 MiB", std::string("\1\0\x10\0\1", 5), true},
+      {"half a frame, then gone", std::string("\x09\0\0\0\1\0", 6), false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const int fd = connect_();
+    ASSERT_EQ(send(fd, c.bytes.data(), c.bytes.size(), MSG_NOSIGNAL), static_cast<ssize_t>(c.bytes.size()));
+    if (c.closedByPeer) {
+      timeval wait{5, 0};
+      setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof(wait));
+      char byte = 0;
+      EXPECT_EQ(recv(fd, &byte, 1, 0), 0);  // the listener closed it without an answer
+    }
+    close(fd);
+    EXPECT_TRUE(ProbeInstance(*peer, 2000));
+  }
+  EXPECT_TRUE(PostInstanceMessage(*peer, WM_CLOSE, 0, 0, 2000));
+  EXPECT_TRUE(peerProcess->waitForFinished(5000));
 }
 
 TEST_F(InstanceRegistryTest, HungPeerTimesOutAndIsEnded) {

@@ -116,15 +116,16 @@ void RegisterVarnPlayerResources() {
   platform::ui::EnsureApplication();  // drawing text needs the application's fonts
   static const bool registered = [] {
     platform::ui::RegisterProgramResources(Resources());
-    if (platform::ui::LoadBitmapResource(kBitmapDefaultPicture).isNull())
+    // Drawn here only when the program has no embedded art (test programs).
+    if (!platform::ui::HasBitmapResource(kBitmapDefaultPicture))
       platform::ui::RegisterBitmapResource(kBitmapDefaultPicture, DrawDefaultPicture());
-    if (platform::ui::LoadBitmapResource(kBitmapAbout).isNull())
+    if (!platform::ui::HasBitmapResource(kBitmapAbout))
       platform::ui::RegisterBitmapResource(kBitmapAbout, DrawAboutPicture(kAboutPictureWidth, kAboutPictureHeight));
-    if (platform::ui::LoadBitmapResource(kBitmapNoPreview).isNull())
+    if (!platform::ui::HasBitmapResource(kBitmapNoPreview))
       platform::ui::RegisterBitmapResource(kBitmapNoPreview, toolkit::DrawNoPreviewPicture(140, 100));
-    if (platform::ui::LoadBitmapResource(kBitmapMenuBand).isNull())
+    if (!platform::ui::HasBitmapResource(kBitmapMenuBand))
       for (const auto& [id, picture] : DrawMenuPictures()) platform::ui::RegisterBitmapResource(id, picture);
-    if (platform::ui::LoadIconResource(kIconMain).isNull())
+    if (!platform::ui::HasIconResource(kIconMain))
       platform::ui::RegisterIconResource(kIconMain, QIcon(QPixmap::fromImage(DrawProgramIcon(32))));
     return true;
   }();
@@ -134,9 +135,9 @@ void RegisterVarnPlayerResources() {
 std::string LoadText(int id) { return platform::ui::LoadStringText(id).value_or(""); }
 
 void RegisterSourceSheetArt() {
-  if (platform::ui::LoadBitmapResource(141).isNull()) platform::ui::RegisterBitmapResource(141, DrawSourceFileBitmap());
-  if (platform::ui::LoadBitmapResource(140).isNull()) platform::ui::RegisterBitmapResource(140, DrawSourceDiscBitmap());
-  if (platform::ui::LoadIconResource(158).isNull())
+  if (!platform::ui::HasBitmapResource(141)) platform::ui::RegisterBitmapResource(141, DrawSourceFileBitmap());
+  if (!platform::ui::HasBitmapResource(140)) platform::ui::RegisterBitmapResource(140, DrawSourceDiscBitmap());
+  if (!platform::ui::HasIconResource(158))
     platform::ui::RegisterIconResource(158, QIcon(QPixmap::fromImage(DrawPlayIcon(16))));
 }
 

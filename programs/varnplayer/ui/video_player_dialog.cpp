@@ -410,7 +410,8 @@ void CVideoPlayerDialog::UpdateTickTimer() {
 }
 
 void CVideoPlayerDialog::RefreshMuteIndicator() {
-  const bool muted = IsSpeakerMuted();
+  bool switchOff = false;
+  const bool muted = speakerSwitch_.Read(&switchOff) && switchOff;
   SetIndicator("MUTESTATE_INFO", muted ? 0 : 1);
   SetButtonState("MUTESND_FUNCTION", muted ? 1 : 0);
 }

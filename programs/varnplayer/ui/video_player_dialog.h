@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/audio/speaker_switch.h"
 #include "platform/ui/instance_registry.h"
 #include "platform/ui/screen_saver_inhibitor.h"
 #include "programs/varnplayer/ui/player_commands.h"
@@ -101,6 +102,7 @@ class CVideoPlayerDialog : public CSkinDialog {
 
   std::unique_ptr<platform::ui::InstanceListener> listener_;  // a second start finds us by caption
   std::unique_ptr<platform::ui::ScreenSaverInhibitor> inhibitor_;
+  platform::audio::SpeakerSwitchReader speakerSwitch_;  // read at every tick
   bool tickTimerRunning_ = false;
   std::unique_ptr<CPlayerCommands> commands_;
   std::string processCommandLine_;
