@@ -89,7 +89,8 @@ pass_desktop() {
 with_busy_cores() {
   local hogs=() status=0
   for _ in $(seq "$(nproc)"); do
-    nice -n 19 bash -c 'while :; do :; done' &
+    # SCHED_IDLE: a core the background builds want is theirs; the hogs fill what is left.
+    chrt --idle 0 nice -n 19 bash -c 'while :; do :; done' &
     hogs+=($!)
   done
   "$@" || status=1
