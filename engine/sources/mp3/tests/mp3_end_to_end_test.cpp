@@ -346,6 +346,13 @@ struct RowLog {
   }
 };
 
+// Plays the sweep with its spectrum rows (19 bars, 20 a second) logged into `log`.
+void PlaySweepWithRows(IVMPlayer* player, RowLog& log) {
+  ASSERT_EQ(player->Open(("file:" + Fixture("sweep.mp3")).c_str()), 0);
+  ASSERT_EQ(player->Play(0), 0);
+  ASSERT_EQ(player->SetSpectrumCallback(0, 20, 50, 1, 19, 18, &RowLog::Callback, &log), 0);
+}
+
 // Every row (but a few a loaded machine delays) is the analysis of a window heard within 20 ms
 // before its arrival, or `lateBound` after.
 void ExpectRowsOfTheSoundHeard(RowLog& log, std::int32_t lateBound) {
@@ -376,9 +383,7 @@ void ExpectRowsOfTheSoundHeard(RowLog& log, std::int32_t lateBound) {
 TEST_F(Mp3EndToEnd, SpectrumRowsArriveWhenTheirSoundIsHeard) {
   RowLog log;
   test_support::SchedulingProbe probe;
-  ASSERT_EQ(player_->Open(("file:" + Fixture("sweep.mp3")).c_str()), 0);
-  ASSERT_EQ(player_->Play(0), 0);
-  ASSERT_EQ(player_->SetSpectrumCallback(0, 20, 50, 1, 19, 18, &RowLog::Callback, &log), 0);
+  ASSERT_NO_FATAL_FAILURE(PlaySweepWithRows(player_, log));
   EventsUntil(0x20007, 10000ms);
   ExpectRowsOfTheSoundHeard(log, 20 + probe.WorstLatenessMs());
 }
@@ -388,9 +393,7 @@ TEST_F(Mp3EndToEnd, SpectrumRowsArriveWhenTheirSoundIsHeard) {
 TEST_F(Mp3EndToEnd, PacedSpectrumRowsTakenAtTheirMomentsAreTheSoundHeard) {
   RowLog log;
   test_support::SchedulingProbe probe;
-  ASSERT_EQ(player_->Open(("file:" + Fixture("sweep.mp3")).c_str()), 0);
-  ASSERT_EQ(player_->Play(0), 0);
-  ASSERT_EQ(player_->SetSpectrumCallback(0, 20, 50, 1, 19, 18, &RowLog::Callback, &log), 0);
+  ASSERT_NO_FATAL_FAILURE(PlaySweepWithRows(player_, log));
   ComPtr<IVMSpectrumRows> rows;
   ASSERT_EQ(player_->QueryInterface(IID_IVMSpectrumRows, rows.PutVoid()), S_OK);
   std::atomic<int> notices{0};
