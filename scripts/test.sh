@@ -31,6 +31,16 @@ export CCACHE_MAXSIZE=${CCACHE_MAXSIZE:-30G}
 SECONDS=0
 stage() { echo "== $1 (at ${SECONDS}s)"; }
 
+# What failed, said again at the very end: a long log may be cut in its middle.
+FAILURES=$LOGS/failures
+mkdir -p "$LOGS" && rm -f "$FAILURES"
+record_failure() { echo "$*" >>"$FAILURES"; }
+ctest_in() {  # test dir, ctest arguments...: a failed run records its failed tests
+  ctest --test-dir "$@" && return 0
+  record_failure "ctest in $1: $(tr '\n' ' ' 2>/dev/null <"$1/Testing/Temporary/LastTestsFailed.log")"
+  return 1
+}
+
 # -O1 and line tables only: quicker to build, and what the sanitizers' reports need. Warnings
 # are the plain build's job: -O1 gives GCC other (false) format and bounds reports
 # (clang's lock check is an error in every build).
@@ -47,6 +57,7 @@ no_sanitizer_reports() {  # folder, pass name
   reports=$(find "$1" -type f | sort)
   if [ -n "$reports" ]; then
     echo "!! $2: sanitizer reports:"
+    record_failure "$2 reports: $(find "$1" -type f -exec grep -h '^SUMMARY:\|^ *#[0-3] ' {} + | head -n 20 | tr '\n' ' ' || true)"
     for report in $reports; do echo "-- $report"; cat "$report"; done
     return 1
   fi
@@ -55,6 +66,7 @@ no_sanitizer_reports() {  # folder, pass name
 canary_reported() {  # report folder, pattern that names the planted fault, canary name
   if ! grep -rlq -- "$2" "$1" 2>/dev/null; then
     echo "!! canary $3 was not reported: the suppressions hide our own faults"
+    record_failure "canary $3 was not reported"
     find "$1" -type f -exec cat {} + 2>/dev/null || true
     return 1
   fi
@@ -69,7 +81,7 @@ pass_plain_build() {
 }
 
 pass_plain_tests() {
-  ctest --test-dir "$BUILD" --output-on-failure -j"$TEST_JOBS" --timeout 600 -LE desktop
+  ctest_in "$BUILD" --output-on-failure -j"$TEST_JOBS" --timeout 600 -LE desktop
 }
 
 pass_desktop() {
@@ -77,7 +89,7 @@ pass_desktop() {
   local status=0
   (
     eval "$(bash scripts/desktop-session.sh start)"
-    ctest --test-dir "$BUILD" --output-on-failure --timeout 300 -L desktop
+    ctest_in "$BUILD" --output-on-failure --timeout 300 -L desktop
   ) || status=1
   bash scripts/desktop-session.sh stop
   return $status
@@ -101,7 +113,7 @@ with_busy_cores() {
 
 pass_load() {
   local status=0
-  with_busy_cores ctest --test-dir "$BUILD" --output-on-failure --timeout 600 -L realtime -LE desktop || status=1
+  with_busy_cores ctest_in "$BUILD" --output-on-failure --timeout 600 -L realtime -LE desktop || status=1
   with_busy_cores pass_desktop || status=1
   return $status
 }
@@ -156,6 +168,7 @@ pass_fuzz() {
       echo "-- ${names[$i]}: $(grep -m1 'INITED\|cov:' "$work/${names[$i]}/log" || true) ... $(grep 'stat::number_of_executed_units' "$work/${names[$i]}/log" || true)"
     else
       echo "!! ${names[$i]} failed:"; tail -n 60 "$work/${names[$i]}/log"; status=1
+      record_failure "fuzz target ${names[$i]}"
     fi
   done
   return $status
@@ -177,7 +190,7 @@ pass_asan() {
   local status=0
   ASAN_OPTIONS="detect_stack_use_after_return=0:abort_on_error=0:log_path=$reports/asan" \
   UBSAN_OPTIONS="$UBSAN_OPTIONS:log_path=$reports/ubsan" \
-    ctest --test-dir build-asan --output-on-failure -j"$TEST_JOBS" --timeout 900 -LE desktop \
+    ctest_in build-asan --output-on-failure -j"$TEST_JOBS" --timeout 900 -LE desktop \
       --repeat after-timeout:2 || status=1
   no_sanitizer_reports "$reports" "ASan/UBSan" || status=1
   return $status
@@ -234,7 +247,8 @@ pass_tsan() {
     [ "$program" = "$run" ] || filter=${run#*:}
     echo "-- $program $filter"
     TSAN_OPTIONS="suppressions=$supp $flags log_path=$reports/tsan" MORVANE_PROGRAM_DIR="$ROOT/build-tsan/bin" \
-      timeout 900 "build-tsan/test-bin/$program" --gtest_filter="$filter" --gtest_brief=1 || status=1
+      timeout 900 "build-tsan/test-bin/$program" --gtest_filter="$filter" --gtest_brief=1 ||
+      { status=1; record_failure "TSan: $program $filter"; }
   done
   no_sanitizer_reports "$reports" "TSan" || status=1
   return $status
@@ -266,10 +280,17 @@ wait_background() {  # [name]: that pass only, else every pass not yet waited fo
       stage "$name passed"; tail -n 40 "$LOGS/$name.log"
     else
       stage "$name FAILED"; tail -n 200 "$LOGS/$name.log"; status=1
+      record_failure "background pass $name"
     fi
     BACKGROUND_PIDS[$i]=
   done
   return $status
+}
+
+finish() {
+  stage "done (status $status)"
+  if [ -s "$FAILURES" ]; then echo "!! what failed:"; cat "$FAILURES"; fi
+  exit "$status"
 }
 
 status=0
@@ -282,7 +303,7 @@ if [ "${MORVANE_SANITIZER_PASSES:-1}" != 0 ]; then
   in_background tsan-build 19 pass_tsan_build
 fi
 stage "plain build"
-pass_plain_build || exit 1
+pass_plain_build || { status=1; record_failure "plain build"; finish; }
 stage "plain tests"
 pass_plain_tests || status=1
 stage "desktop tests"
@@ -290,8 +311,7 @@ pass_desktop || status=1
 stage "load: realtime tests and desktop scenarios with every core busy"
 pass_load || status=1
 if [ "${MORVANE_SANITIZER_PASSES:-1}" = 0 ]; then
-  stage "done (status $status)"
-  exit $status
+  finish
 fi
 
 stage "waiting for the sanitized build"
@@ -311,5 +331,4 @@ else
 fi
 stage "waiting for the background passes"
 wait_background || status=1
-stage "done (status $status)"
-exit $status
+finish
