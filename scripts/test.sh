@@ -14,15 +14,15 @@
 #   tsan      TSan over the threaded libraries' tests, and its race canaries
 # Builds share one ccache; the sanitizer builds take the plain build's test media. Every tree is a
 # unity build (several sources per compile step): a cold run on 2 cores fits CI's time only so.
-# Tests mostly wait (sound, timers, child processes), so ctest runs twice as many as there are
-# cores; the `realtime` ones run alone.
+# The plain tests run one per core; under the sanitizers tests mostly wait (slowed sound, timers,
+# child processes), so ctest runs twice as many there. The `realtime` ones run alone.
 # MORVANE_SANITIZER_PASSES=0 runs the plain, desktop and load passes only (a quick local run).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 ROOT=$PWD
 JOBS=$(nproc)
-TEST_JOBS=$((2 * JOBS))
+SANITIZED_TEST_JOBS=$((2 * JOBS))
 BUILD=${MORVANE_BUILD_DIR:-build}
 LOGS=$ROOT/build-logs
 FUZZ_SECONDS=${MORVANE_FUZZ_SECONDS:-30}
@@ -81,7 +81,7 @@ pass_plain_build() {
 }
 
 pass_plain_tests() {
-  ctest_in "$BUILD" --output-on-failure -j"$TEST_JOBS" --timeout 600 -LE desktop
+  ctest_in "$BUILD" --output-on-failure -j"$JOBS" --timeout 600 -LE desktop
 }
 
 pass_desktop() {
@@ -190,7 +190,7 @@ pass_asan() {
   local status=0
   ASAN_OPTIONS="detect_stack_use_after_return=0:abort_on_error=0:log_path=$reports/asan" \
   UBSAN_OPTIONS="$UBSAN_OPTIONS:log_path=$reports/ubsan" \
-    ctest_in build-asan --output-on-failure -j"$TEST_JOBS" --timeout 900 -LE desktop \
+    ctest_in build-asan --output-on-failure -j"$SANITIZED_TEST_JOBS" --timeout 900 -LE desktop \
       --repeat after-timeout:2 || status=1
   no_sanitizer_reports "$reports" "ASan/UBSan" || status=1
   return $status
