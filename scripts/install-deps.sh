@@ -23,6 +23,8 @@ PACKAGES=(
   # test fixtures and oracles
   ffmpeg sox lame twolame mpg123 libmpg123-dev dvdauthor vcdimager genisoimage libcdio-utils
   xvfb xauth python3 file
+  # the test script ends its background passes by their process trees (pgrep)
+  procps
   # the desktop test pass: window manager, tray host, X input and screenshots
   openbox trayer xdotool x11-utils imagemagick
   # benchmark references; the DVD player's language names beyond its own table

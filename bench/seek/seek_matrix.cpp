@@ -180,7 +180,8 @@ const std::vector<Row>& Rows() {
        FileRow("seek-h264.ts", "1280x720", 48000,
                {"-c:v", "libx264", "-pix_fmt", "yuv420p", "-g", "50", "-keyint_min", "50", "-sc_threshold", "0", "-c:a",
                 "aac", "-b:a", "128k", "-f", "mpegts"})},
-      // mpv's DVD seek goes through the navigator's time search, exact on its own.
+      // mpv's DVD seek goes through the navigator's time search, which no demultiplexer offset
+      // moves; its pictures there are checked as on every row.
       {"dvd", "DVD title, PAL MPEG-2 + AC-3 (virtual drive)", P::Dvd, true, 720, 576, {}, MakeDvd},
       {"vcd", "Video CD track, PAL MPEG-1 (virtual drive; mpv plays its stream)", P::VideoCd, false, 352, 288,
        SeekEarlier(15 / 25.0), MakeVideoCd},

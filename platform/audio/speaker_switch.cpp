@@ -2,7 +2,7 @@
 
 #include <alsa/asoundlib.h>
 
-#include <string>
+#include <cstring>
 
 #include "platform/audio/alsa_log.h"
 #include "platform/base/log.h"
@@ -14,7 +14,7 @@ snd_mixer_elem_t* ChooseSwitch(snd_mixer_t* mixer) {
   snd_mixer_elem_t* chosen = nullptr;
   for (snd_mixer_elem_t* e = snd_mixer_first_elem(mixer); e; e = snd_mixer_elem_next(e)) {
     if (!snd_mixer_selem_has_playback_switch(e)) continue;
-    if (std::string(snd_mixer_selem_get_name(e)) == "Master") return e;
+    if (std::strcmp(snd_mixer_selem_get_name(e), "Master") == 0) return e;
     if (!chosen) chosen = e;
   }
   return chosen;
@@ -86,19 +86,17 @@ void SpeakerSwitchReader::Close() {
 }
 
 bool SpeakerSwitchReader::Read(bool* muted) {
-  const auto now = std::chrono::steady_clock::now();
+  // Changes made since the last read (by us or any other program) arrive as events; an error
+  // there means the device went away, and the mixer is opened anew.
+  if (mixer_ && snd_mixer_handle_events(mixer_) < 0) Close();
   if (!mixer_) {
+    const auto now = std::chrono::steady_clock::now();
     if (now < retryAt_) return false;
     mixer_ = OpenDefaultMixer();
     if (!mixer_) {
       retryAt_ = now + kRetryInterval;
       return false;
     }
-  }
-  // Changes made since the last read (by us or any other program) arrive as events.
-  if (const int handled = snd_mixer_handle_events(mixer_); handled < 0) {
-    Close();  // the device went away: open anew next time
-    return ReadSpeakerSwitchMuted(muted);
   }
   snd_mixer_elem_t* chosen = ChooseSwitch(mixer_);
   return chosen && ReadSwitch(chosen, muted);
