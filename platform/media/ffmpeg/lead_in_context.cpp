@@ -2,11 +2,11 @@
 
 extern "C" {
 #include <libavcodec/avcodec.h>
+#include <libavutil/cpu.h>
 }
 
 #include <algorithm>
 #include <cstring>
-#include <thread>
 
 #include "platform/media/ffmpeg/codec_context.h"
 #include "platform/media/ffmpeg/decoder_filter.h"
@@ -48,8 +48,10 @@ void LeadInContext::PacketFree::operator()(AVPacket* packet) const { av_packet_f
 
 LeadInContext::~LeadInContext() { Reset(); }
 
+// The cores this process may run on (its affinity mask), not the machine's: a player kept to
+// two cores gains nothing from eight threads, and each holds its own copy of the decoder.
 int LeadInContext::Threads() {
-  const int cores = static_cast<int>(std::thread::hardware_concurrency());
+  const int cores = av_cpu_count();
   return cores < 2 ? 0 : std::min(cores, 8);
 }
 

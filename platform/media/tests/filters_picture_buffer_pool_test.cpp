@@ -10,6 +10,7 @@ extern "C" {
 #include <libavutil/pixdesc.h>
 }
 
+#include <sched.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -21,6 +22,7 @@ extern "C" {
 #include <set>
 #include <span>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/media/ffmpeg/decoder_filter.h"
@@ -257,6 +259,38 @@ TEST(PictureBufferPool, ADecoderTakingPicturesMadeAheadDecodesAsWithout) {
     ASSERT_GT(reference.pictures.size(), 10u);
     PictureBufferPool pool(4);
     EXPECT_EQ(DecodeAll(PoolFixture(file), 1, &pool).pictures, reference.pictures);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// The context's threads follow the cores the process may run on (as `taskset` or a cgroup
+// leaves them), not the machine's count: one core opens no threaded context at all.
+TEST(LeadInContext, TakesAsManyThreadsAsTheCoresItMayRunOn) {
+  cpu_set_t allowed;
+  CPU_ZERO(&allowed);
+  ASSERT_EQ(sched_getaffinity(0, sizeof allowed, &allowed), 0);
+  std::vector<int> cores;
+  for (int cpu = 0; cpu < CPU_SETSIZE && cores.size() < 3; ++cpu)
+    if (CPU_ISSET(cpu, &allowed)) cores.push_back(cpu);
+  const struct {
+    std::size_t cores;
+    int threads;
+  } cases[] = {{1, 0}, {2, 2}, {3, 3}};
+  for (const auto& c : cases) {
+    if (cores.size() < c.cores) continue;
+    SCOPED_TRACE(c.cores);
+    int threads = -1;
+    std::thread kept([&] {
+      cpu_set_t mask;
+      CPU_ZERO(&mask);
+      for (std::size_t i = 0; i < c.cores; ++i) CPU_SET(cores[i], &mask);
+      if (sched_setaffinity(0, sizeof mask, &mask) == 0) threads = LeadInContext::Threads();
+    });
+    kept.join();
+    EXPECT_EQ(threads, c.threads);
   }
 }
 
