@@ -48,11 +48,12 @@ void LeadInContext::PacketFree::operator()(AVPacket* packet) const { av_packet_f
 
 LeadInContext::~LeadInContext() { Reset(); }
 
-// The cores this process may run on (its affinity mask), not the machine's: a player kept to
-// two cores gains nothing from eight threads, and each holds its own copy of the decoder.
+// Two threads a core: a frame thread waits for its reference pictures' rows, and with one
+// thread a core that core then idles. The cores are those this process may run on (its
+// affinity mask), not the machine's: each thread holds its own copy of the decoder.
 int LeadInContext::Threads() {
   const int cores = av_cpu_count();
-  return cores < 2 ? 0 : std::min(cores, 8);
+  return cores < 2 ? 0 : std::min(2 * cores, 8);
 }
 
 void LeadInContext::StartOpening(const AVCodecParameters* parameters, PictureBufferPool* pictures,

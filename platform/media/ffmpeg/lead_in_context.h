@@ -28,8 +28,8 @@ class LeadInContext {
   LeadInContext(const LeadInContext&) = delete;
   LeadInContext& operator=(const LeadInContext&) = delete;
 
-  // Threads for the context, by the cores the process may run on: 0 on one (no threaded
-  // context then).
+  // Threads for the context: two for each core the process may run on, at most 8; 0 on one
+  // core (no threaded context then).
   static int Threads();
   // Starts opening a context for the stream in the background, its pictures from `pictures`
   // (null: its own), which outlives this object and the context. `keyFrame`: the stream's

@@ -267,18 +267,18 @@ TEST(PictureBufferPool, ADecoderTakingPicturesMadeAheadDecodesAsWithout) {
 namespace {
 
 // The context's threads follow the cores the process may run on (as `taskset` or a cgroup
-// leaves them), not the machine's count: one core opens no threaded context at all.
+// leaves them), not the machine's count: two a core up to eight, and none on one core.
 TEST(LeadInContext, TakesAsManyThreadsAsTheCoresItMayRunOn) {
   cpu_set_t allowed;
   CPU_ZERO(&allowed);
   ASSERT_EQ(sched_getaffinity(0, sizeof allowed, &allowed), 0);
   std::vector<int> cores;
-  for (int cpu = 0; cpu < CPU_SETSIZE && cores.size() < 3; ++cpu)
+  for (int cpu = 0; cpu < CPU_SETSIZE && cores.size() < 5; ++cpu)
     if (CPU_ISSET(cpu, &allowed)) cores.push_back(cpu);
   const struct {
     std::size_t cores;
     int threads;
-  } cases[] = {{1, 0}, {2, 2}, {3, 3}};
+  } cases[] = {{1, 0}, {2, 4}, {3, 6}, {4, 8}, {5, 8}};
   for (const auto& c : cases) {
     if (cores.size() < c.cores) continue;
     SCOPED_TRACE(c.cores);
