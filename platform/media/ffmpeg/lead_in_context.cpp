@@ -73,6 +73,7 @@ void LeadInContext::StartOpening(const AVCodecParameters* parameters, PictureBuf
     }
   }
   pictures_ = pictures;
+  threads_ = threads;
   opening_ = std::async(std::launch::async, [copy = std::move(copy), threads, pictures] {
     return CFFmpegDecoderFilter::OpenContext(copy.get(), threads, pictures);
   });
@@ -96,7 +97,7 @@ void LeadInContext::StartWarming(std::chrono::milliseconds quiet) {
   if (!opening_.valid() || !keyFrame_ || warmed_) return;
   warmed_ = true;
   // The pictures its threads hold, made ahead with their pages mapped in.
-  if (pictures_) pictures_->MakeMore(Threads());
+  if (pictures_) pictures_->MakeMore(threads_);
   // The object outlives the task: taking the context (which Reset does) waits for it.
   opening_ =
       std::async(std::launch::async, [this, quiet, opened = std::move(opening_), key = std::move(keyFrame_)]() mutable {
@@ -121,4 +122,5 @@ void LeadInContext::Reset() {
   platform::MutexLock lock(mutex_);
   warmed_ = false;
   pictures_ = nullptr;
+  threads_ = 0;
 }

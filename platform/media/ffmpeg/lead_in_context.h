@@ -69,5 +69,6 @@ class LeadInContext {
   bool wanted_ GUARDED_BY(wantedMutex_) = false;
   std::unique_ptr<AVPacket, PacketFree> keyFrame_ GUARDED_BY(mutex_);
   PictureBufferPool* pictures_ GUARDED_BY(mutex_) = nullptr;
+  int threads_ GUARDED_BY(mutex_) = 0;  // of the context being opened
   bool warmed_ GUARDED_BY(mutex_) = false;
 };

@@ -180,8 +180,9 @@ bool CFFmpegVideoDecoder::OpenLeadInContext() {
   leadInPicturesMade_ = leadInPicturesMade_ || picturesMade;
   if (leadInCodec_) return true;
   const CodecBlock* block = CodecOf(input_->CurrentMediaType());
-  if (LeadInContext::Threads() == 0 || !block) return false;
-  leadInCodec_ = OpenContext(block->parameters, LeadInContext::Threads(), pictures_.get());
+  const int threads = LeadInContext::Threads();
+  if (threads == 0 || !block) return false;
+  leadInCodec_ = OpenContext(block->parameters, threads, pictures_.get());
   return leadInCodec_ != nullptr;
 }
 
@@ -196,7 +197,7 @@ HRESULT CFFmpegVideoDecoder::ChooseContext(IMediaSample* sample, bool leadIn) {
     // Its first lead-in: each thread holds a picture more than the playing context.
     if (onLeadInCodec_ && !leadInPicturesMade_) {
       leadInPicturesMade_ = true;
-      pictures_->MakeMore(LeadInContext::Threads());
+      pictures_->MakeMore(leadInCodec_->thread_count);
     }
     return S_OK;
   }
