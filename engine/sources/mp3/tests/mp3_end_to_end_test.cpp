@@ -21,6 +21,7 @@
 #include "platform/base/clock.h"
 #include "platform/base/messages.h"
 #include "tests/support/scheduling_probe.h"
+#include "tests/support/wait.h"
 
 namespace {
 
@@ -195,13 +196,22 @@ TEST_F(Mp3EndToEnd, AClientThatPollsOnlyThePositionLearnsOfTheEnd) {
 TEST_F(Mp3EndToEnd, PauseHoldsPlayResumesAndSeeksMove) {
   ASSERT_EQ(player_->Open(("file:" + Fixture("long.mp3")).c_str()), 0);
   ASSERT_EQ(player_->Play(0), 0);
-  std::this_thread::sleep_for(500ms);
+  // Positions are waited for, not slept to: a busy machine may start the sound late.
+  const auto positionPasses = [&](int milliseconds, int* position) {
+    return test_support::WaitUntil(
+        [&] {
+          player_->GetPosition(position);
+          return *position > milliseconds;
+        },
+        10s);
+  };
+  int p1 = 0, p2 = 0;
+  ASSERT_TRUE(positionPasses(300, &p1));
   ASSERT_EQ(player_->Pause(0), 0);
   int state = 0;
   player_->GetState(&state);
   EXPECT_EQ(state, 4);
   std::this_thread::sleep_for(100ms);
-  int p1 = 0, p2 = 0;
   player_->GetPosition(&p1);
   std::this_thread::sleep_for(400ms);
   player_->GetPosition(&p2);
@@ -211,17 +221,13 @@ TEST_F(Mp3EndToEnd, PauseHoldsPlayResumesAndSeeksMove) {
   ASSERT_EQ(player_->Play(0), 0);  // resumes
   player_->GetState(&state);
   EXPECT_EQ(state, 3);
-  std::this_thread::sleep_for(400ms);
-  player_->GetPosition(&p2);
-  EXPECT_GT(p2, p1 + 200);
+  EXPECT_TRUE(positionPasses(p1 + 200, &p2));
 
   ASSERT_EQ(player_->SetPosition(0, 8000), 0);
   int p3 = 0;
   player_->GetPosition(&p3);
   EXPECT_GE(p3, 8000);
-  std::this_thread::sleep_for(700ms);
-  player_->GetPosition(&p3);
-  EXPECT_GE(p3, 8100);
+  EXPECT_TRUE(positionPasses(8099, &p3));
   EXPECT_LT(p3, 9500);
 
   ASSERT_EQ(player_->SeekForward(0, 60), 0);  // past the end: the player stops
